@@ -1,0 +1,20 @@
+#pragma once
+// The one source of "today" and "now". Tests set it; the program reads the system clock.
+
+#include <QDate>
+#include <QDateTime>
+
+#include "store/DateTime.h"
+
+class Clock
+{
+public:
+    static QDateTime now();
+    static QDate today() { return now().date(); }
+    static TDateTime nowValue() { return QDateTimeToDateTime(now()); }
+    static TDateTime todayValue() { return DateToDateTime(today()); }
+
+    // Fixes the clock at a moment (tests); an invalid value returns to the system clock.
+    static void setFixed(const QDateTime &moment);
+    static void reset() { setFixed(QDateTime()); }
+};

@@ -1,0 +1,92 @@
+#include "store/ErrProcess.h"
+
+#include "store/Clock.h"
+#include "store/Exception.h"
+#include "store/GbkText.h"
+#include "store/platform/Folders.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+QMutex logMutex;
+
+QStringList recordHead(const QString &message)
+{
+    return {QString(), QString(45, QLatin1Char('-')),
+            QStringLiteral("时间：") + Clock::now().toString(QLatin1String(DateTimeFormat)),
+            QStringLiteral("错误信息：") + message};
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const Exception *>(&e))
+        return own->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+QString classOf(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const Exception *>(&e))
+        return QString::fromLatin1(own->className());
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("EOutOfMemory");
+    return QStringLiteral("Exception");
+}
+
+} // namespace
+
+QString TErrProcess::LogFileName()
+{
+    return PathJoin(UserRoot(), QStringLiteral("LB4Log.txt"));
+}
+
+void TErrProcess::WriteLog(const QString &message)
+{
+    WriteRecord(recordHead(message));
+}
+
+void TErrProcess::WriteException(const std::exception *e, const QString &debugText)
+{
+    if (e) {
+        WriteException(messageOf(*e), classOf(*e), debugText);
+        return;
+    }
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return;
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception &handled) {
+        WriteException(messageOf(handled), classOf(handled), debugText);
+    } catch (...) {
+        WriteException(QStringLiteral("未知错误"), QStringLiteral("Exception"), debugText);
+    }
+}
+
+void TErrProcess::WriteException(const QString &message, const QString &className, const QString &debugText)
+{
+    QStringList lines = recordHead(message);
+    lines << QStringLiteral("错误对象：") + className << QString() << QStringLiteral("调试信息：") + debugText;
+    WriteRecord(lines);
+}
+
+void TErrProcess::WriteRecord(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += gbk::encode(line) + "\r\n";
+    QMutexLocker lock(&logMutex);
+    QFile file(LogFileName());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size()) {
+        file.close();
+        return;
+    }
+    // The log must never take the caller down: the record goes to stderr instead.
+    std::fwrite(lines.join(QLatin1Char('\n')).toLocal8Bit().constData(), 1,
+                size_t(lines.join(QLatin1Char('\n')).toLocal8Bit().size()), stderr);
+    std::fputc('\n', stderr);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Where the program's files live. The installed resources are read-only; everything the program
+// writes goes below the user root, which has the installation folder's layout (Data, Backup, ...).
+
+#include <QString>
+#include <QStringList>
+
+// The shipped, read-only resource root: $TALLYBOOK_RESOURCE_ROOT when set, else
+// <folder of the executable>/../share/tallybook.
+QString ResourceRoot();
+// The writable user root: $TALLYBOOK_HOME when set, else $XDG_DATA_HOME/tallybook
+// (~/.local/share/tallybook). Created when missing.
+QString UserRoot();
+
+// Joins path pieces with single "/" separators; a piece may itself hold "/" or "\" separators.
+QString PathJoin(const QStringList &pieces);
+inline QString PathJoin(const QString &a, const QString &b) { return PathJoin(QStringList{a, b}); }
+
+// Resolves a relative program path below a root: "\" becomes "/", and each segment is matched
+// without regard to case against what exists. Segments that do not exist are kept as written.
+QString ResolvePathNoCase(const QString &root, const QString &relative);

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "store/GbkText.h"
+
+TEST(GbkText, EncodesChineseAsGbkBytes)
+{
+    EXPECT_EQ(gbk::encode(u"中文"), QByteArray("\xD6\xD0\xCE\xC4"));
+    EXPECT_EQ(gbk::decode(QByteArray("\xD6\xD0\xCE\xC4")), QStringLiteral("中文"));
+    EXPECT_EQ(gbk::byteLength(u"ab中文"), 6);
+}
+
+TEST(GbkText, CharacterOutsideTheCodePageCountsTwoAndIsWrittenAsQuestionMark)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(gbk::byteLength(emoji), 2);
+    EXPECT_EQ(gbk::encode(emoji), QByteArray("?"));
+}
+
+TEST(GbkText, OrdersByGbkBytesNotCodePoints)
+{
+    // 阿 is B0A2 and 中 is D6D0 in GBK, though 阿 (U+963F) comes after 中 (U+4E2D) by code point.
+    EXPECT_LT(gbk::compare(u"阿", u"中"), 0);
+    EXPECT_GT(gbk::compare(u"b", u"B"), 0);
+    EXPECT_EQ(gbk::compareNoCase(u"abc", u"ABC"), 0);
+    EXPECT_LT(gbk::compareNoCase(u"ab", u"ABC"), 0);
+}
+
+struct CopyCase {
+    const char16_t *text;
+    int from;
+    int count;
+    const char16_t *expected;
+};
+
+class CopyDBCSTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyDBCSTest, CutsWithoutSplittingADoubleByteCharacter)
+{
+    const CopyCase &c = GetParam();
+    EXPECT_EQ(CopyDBCS(QString::fromUtf16(c.text), c.from, c.count), QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyDBCSTest, ::testing::Values(
+    CopyCase{u"ab中文", 1, 3, u"ab"},       // the cut would fall inside 中
+    CopyCase{u"ab中文", 1, 4, u"ab中"},
+    CopyCase{u"ab中文", 1, 100, u"ab中文"},
+    CopyCase{u"short  ", 1, 50, u"short"},   // shorter than the width: whole, trailing blanks gone
+    CopyCase{u"abcdef", 2, 3, u"bcd"},       // from byte 2
+    CopyCase{u"中文字", 3, 4, u"文字"},
+    CopyCase{u"a \"b\" c", 1, 4, u"a \"b"},
+    CopyCase{u"", 1, 10, u""}));

@@ -1,0 +1,25 @@
+#include "support/RecordingUserInterface.h"
+
+int RecordingUserInterface::messageBox(const QString &text, const QString &caption, unsigned flags)
+{
+    boxes.push_back({text, caption, flags});
+    if (!boxAnswers.empty()) {
+        const int a = boxAnswers.front();
+        boxAnswers.pop_front();
+        return a;
+    }
+    const unsigned buttons = flags & 0xF;
+    return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+int RecordingUserInterface::promptPassword(const QString &bookName, QString &password)
+{
+    promptedBooks << bookName;
+    if (passwordAnswers.empty()) {
+        password.clear();
+        return 2;
+    }
+    password = passwordAnswers.front();
+    passwordAnswers.pop_front();
+    return 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A user interface for tests: records every box and prompt and answers as told. Installed for the
+// life of the object.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "store/platform/UserInterface.h"
+
+class RecordingUserInterface final : public IUserInterface
+{
+public:
+    struct Box {
+        QString text;
+        QString caption;
+        unsigned flags;
+    };
+
+    RecordingUserInterface() { SetUserInterface(this); }
+    ~RecordingUserInterface() override { SetUserInterface(nullptr); }
+
+    int messageBox(const QString &text, const QString &caption, unsigned flags) override;
+    int promptPassword(const QString &bookName, QString &password) override;
+    void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; if (busy) ++busyCalls; }
+
+    // Answers for the next boxes and prompts, in order; when none is queued a box answers IDOK
+    // (IDYES for questions) and a prompt is cancelled.
+    std::deque<int> boxAnswers;
+    std::deque<QString> passwordAnswers; // each is typed and confirmed
+
+    std::vector<Box> boxes;
+    QStringList promptedBooks;
+    int busyDepth = 0;
+    int busyCalls = 0;
+};
