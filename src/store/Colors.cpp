@@ -78,17 +78,6 @@ TColor ColorToRGB(TColor color)
     return TColor(uint32_t(color) & 0x00FFFFFFu);
 }
 
-QColor ToQColor(TColor color)
-{
-    const uint32_t c = uint32_t(ColorToRGB(color));
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-TColor FromQColor(const QColor &color)
-{
-    return RGBToColor(color.red(), color.green(), color.blue());
-}
-
 bool IdentToColor(const QString &ident, TColor &color)
 {
     for (const NamedColor &n : namedColors) {

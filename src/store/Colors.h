@@ -3,7 +3,6 @@
 // low one); values with the top byte 0xFF are system colours (0xFF000000 | index) resolved through a
 // table of the standard system colours.
 
-#include <QColor>
 #include <QString>
 #include <cstdint>
 
@@ -15,8 +14,6 @@ inline constexpr TColor RGBToColor(int r, int g, int b) { return TColor((b << 16
 
 // The RGB value of a colour; system colours resolve to their standard value.
 TColor ColorToRGB(TColor color);
-QColor ToQColor(TColor color);
-TColor FromQColor(const QColor &color);
 
 // A colour identifier ("clWhite", "clBtnFace", ...; compared without regard to case) to its value.
 bool IdentToColor(const QString &ident, TColor &color);
