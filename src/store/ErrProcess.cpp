@@ -5,7 +5,9 @@
 #include "store/GbkText.h"
 #include "store/platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStringList>
 #include <cstdio>
@@ -41,7 +43,8 @@ QString classOf(const std::exception &e)
 
 QString TErrProcess::LogFileName()
 {
-    return PathJoin(UserRoot(), QStringLiteral("LB4Log.txt"));
+    // The log lies beside the executable, in the user root's "Program" folder.
+    return PathJoin({UserRoot(), QStringLiteral("Program"), QStringLiteral("LB4Log.txt")});
 }
 
 void TErrProcess::WriteLog(const QString &message)
@@ -80,7 +83,9 @@ void TErrProcess::WriteRecord(const QStringList &lines)
     for (const QString &line : lines)
         bytes += gbk::encode(line) + "\r\n";
     QMutexLocker lock(&logMutex);
-    QFile file(LogFileName());
+    const QString fileName = LogFileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size()) {
         file.close();
         return;

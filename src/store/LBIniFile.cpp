@@ -1,0 +1,378 @@
+#include "store/LBIniFile.h"
+
+#include "store/GbkText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int ValueBuffer = 1024;   // a value read back holds at most ValueBuffer - 1 characters
+constexpr int SectionBuffer = 16384; // the section read: key=value lines, each ended by a NUL
+
+QMutex &iniLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// One line of an ini file: its bytes as they stand and the decoded text.
+struct Line {
+    QByteArray raw;
+    QString text;
+};
+
+struct IniText {
+    std::vector<Line> lines;
+    bool endsWithNewline = true;
+};
+
+IniText load(const QString &fileName)
+{
+    IniText ini;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return ini;
+    const QByteArray all = f.readAll();
+    if (all.isEmpty())
+        return ini;
+    QList<QByteArray> parts = all.split('\n');
+    ini.endsWithNewline = all.endsWith('\n');
+    if (ini.endsWithNewline)
+        parts.removeLast();
+    ini.lines.reserve(size_t(parts.size()));
+    for (QByteArray &p : parts) {
+        QByteArray content = p.endsWith('\r') ? p.chopped(1) : p;
+        ini.lines.push_back({p, gbk::decode(content)});
+    }
+    return ini;
+}
+
+bool save(const QString &fileName, const IniText &ini)
+{
+    QByteArray out;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        out += ini.lines[i].raw;
+        if (i + 1 < ini.lines.size() || ini.endsWithNewline)
+            out += '\n';
+    }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(out);
+    return f.commit();
+}
+
+Line makeLine(const QString &text)
+{
+    return {gbk::encode(text) + "\r", text};
+}
+
+// The section name of a "[name]" line.
+std::optional<QString> sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+bool isComment(const QString &line)
+{
+    return line.trimmed().startsWith(QLatin1Char(';'));
+}
+
+// A "key=value" line split into its trimmed parts.
+bool splitEntry(const QString &line, QString &key, QString &value)
+{
+    if (isComment(line))
+        return false;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    key = line.left(eq).trimmed();
+    value = line.mid(eq + 1).trimmed();
+    return !key.isEmpty();
+}
+
+QString stripQuotes(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front(), last = value.back();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && first == last)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The range [begin, end) of a section's body lines, or -1 when the section is missing.
+struct SectionRange {
+    qsizetype header = -1;
+    qsizetype begin = -1;
+    qsizetype end = -1;
+};
+
+SectionRange findSection(const IniText &ini, const QString &section)
+{
+    SectionRange r;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        const auto name = sectionName(ini.lines[i].text);
+        if (!name)
+            continue;
+        if (r.header >= 0) {
+            r.end = qsizetype(i);
+            return r;
+        }
+        if (name->compare(section, Qt::CaseInsensitive) == 0) {
+            r.header = qsizetype(i);
+            r.begin = qsizetype(i) + 1;
+        }
+    }
+    if (r.header >= 0)
+        r.end = qsizetype(ini.lines.size());
+    return r;
+}
+
+qsizetype findKey(const IniText &ini, const SectionRange &r, const QString &ident)
+{
+    QString key, value;
+    for (qsizetype i = r.begin; i < r.end; ++i)
+        if (splitEntry(ini.lines[size_t(i)].text, key, value) && key.compare(ident, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::optional<QString> readValue(const QString &fileName, const QString &section, const QString &ident)
+{
+    const IniText ini = load(fileName);
+    const SectionRange r = findSection(ini, section);
+    if (r.header < 0)
+        return std::nullopt;
+    const qsizetype i = findKey(ini, r, ident);
+    if (i < 0)
+        return std::nullopt;
+    QString key, value;
+    splitEntry(ini.lines[size_t(i)].text, key, value);
+    return stripQuotes(value).left(ValueBuffer - 1);
+}
+
+bool writeValue(const QString &fileName, const QString &section, const QString &ident, const QString &value)
+{
+    IniText ini = load(fileName);
+    const Line entry = makeLine(ident + QLatin1Char('=') + value);
+    const SectionRange r = findSection(ini, section);
+    if (r.header < 0) {
+        if (!ini.lines.empty() && !ini.endsWithNewline)
+            ini.endsWithNewline = true;
+        ini.lines.push_back(makeLine(QLatin1Char('[') + section + QLatin1Char(']')));
+        ini.lines.push_back(entry);
+        ini.endsWithNewline = true;
+        return save(fileName, ini);
+    }
+    const qsizetype i = findKey(ini, r, ident);
+    if (i >= 0) {
+        ini.lines[size_t(i)] = entry;
+    } else {
+        // After the section's last non-empty line, so that a blank line before the next section stays.
+        qsizetype at = r.end;
+        while (at > r.begin && ini.lines[size_t(at - 1)].text.trimmed().isEmpty())
+            --at;
+        ini.lines.insert(ini.lines.begin() + at, entry);
+        if (at == qsizetype(ini.lines.size()) - 1)
+            ini.endsWithNewline = true;
+    }
+    return save(fileName, ini);
+}
+
+} // namespace
+
+QString TLBIniFile::ReadProfileString(const QString &fileName, const QString &section,
+                                      const QString &ident, const QString &defaultValue)
+{
+    QMutexLocker lock(&iniLock());
+    const auto value = readValue(fileName, section, ident);
+    return (value && !value->isEmpty()) ? *value : defaultValue;
+}
+
+QString TLBIniFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue) const
+{
+    return ReadProfileString(FileName, section, ident, defaultValue);
+}
+
+QString TLBIniFile::ReadStringNoDef(const QString &section, const QString &ident) const
+{
+    return ReadString(section, ident, QString());
+}
+
+int TLBIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
+{
+    bool ok = false;
+    const int v = ReadStringNoDef(section, ident).trimmed().toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+TDateTime TLBIniFile::ReadDate(const QString &section, const QString &ident, TDateTime defaultValue) const
+{
+    TDateTime v = 0;
+    return TextToDateTime(ReadStringNoDef(section, ident), v) ? v : defaultValue;
+}
+
+bool TLBIniFile::ReadBool(const QString &section, const QString &ident, bool defaultValue) const
+{
+    const QString v = ReadStringNoDef(section, ident);
+    if (v == QLatin1String("1"))
+        return true;
+    if (v == QLatin1String("0"))
+        return false;
+    return defaultValue;
+}
+
+TColor TLBIniFile::ReadColor(const QString &section, const QString &ident, TColor defaultValue) const
+{
+    TColor c = 0;
+    return TextToColor(ReadStringNoDef(section, ident), c) ? c : defaultValue;
+}
+
+bool TLBIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    QMutexLocker lock(&iniLock());
+    return writeValue(FileName, section, ident, value);
+}
+
+bool TLBIniFile::WriteInteger(const QString &section, const QString &ident, int value)
+{
+    return WriteString(section, ident, QString::number(value));
+}
+
+bool TLBIniFile::WriteDateTime(const QString &section, const QString &ident, TDateTime value)
+{
+    const bool hasTime = value != DatePart(value);
+    return WriteString(section, ident, hasTime ? DateTimeToText(value) : DateToText(value));
+}
+
+bool TLBIniFile::WriteBool(const QString &section, const QString &ident, bool value)
+{
+    return WriteString(section, ident, BoolToText(value));
+}
+
+bool TLBIniFile::WriteColor(const QString &section, const QString &ident, TColor value)
+{
+    return WriteString(section, ident, ColorToText(value));
+}
+
+bool TLBIniFile::DeleteKey(const QString &section, const QString &ident)
+{
+    QMutexLocker lock(&iniLock());
+    IniText ini = load(FileName);
+    const SectionRange r = findSection(ini, section);
+    const qsizetype i = r.header < 0 ? -1 : findKey(ini, r, ident);
+    if (i < 0)
+        return true;
+    ini.lines.erase(ini.lines.begin() + i);
+    return save(FileName, ini);
+}
+
+bool TLBIniFile::EraseSection(const QString &section)
+{
+    QMutexLocker lock(&iniLock());
+    IniText ini = load(FileName);
+    const SectionRange r = findSection(ini, section);
+    if (r.header < 0)
+        return true;
+    ini.lines.erase(ini.lines.begin() + r.header, ini.lines.begin() + r.end);
+    return save(FileName, ini);
+}
+
+int TLBIniFile::ReadSection(const QString &section)
+{
+    SectionLines.clear();
+    QMutexLocker lock(&iniLock());
+    const IniText ini = load(FileName);
+    const SectionRange r = findSection(ini, section);
+    if (r.header < 0)
+        return 0;
+    int used = 0;
+    QString key, value;
+    for (qsizetype i = r.begin; i < r.end; ++i) {
+        if (!splitEntry(ini.lines[size_t(i)].text, key, value))
+            continue;
+        const QString entry = key + QLatin1Char('=') + stripQuotes(value);
+        // The section is read through one buffer; what does not fit (with its NUL) is cut off.
+        if (used + entry.size() + 1 > SectionBuffer - 1)
+            break;
+        used += int(entry.size()) + 1;
+        SectionLines << entry;
+    }
+    return int(SectionLines.size());
+}
+
+QStringList TLBIniFile::ReadSections() const
+{
+    QMutexLocker lock(&iniLock());
+    QStringList names;
+    for (const Line &l : load(FileName).lines)
+        if (const auto name = sectionName(l.text))
+            names << *name;
+    return names;
+}
+
+void TLBIniFile::FormatFile()
+{
+    QMutexLocker lock(&iniLock());
+    if (!QFileInfo::exists(FileName))
+        return;
+    IniText ini = load(FileName);
+    std::vector<Line> out;
+    out.reserve(ini.lines.size() + 16);
+    for (const Line &l : ini.lines) {
+        if (l.text.startsWith(QLatin1Char('[')) && !out.empty() && !out.back().text.isEmpty())
+            out.push_back(makeLine(QString()));
+        out.push_back(l);
+    }
+    if (out.size() == ini.lines.size())
+        return;
+    ini.lines = std::move(out);
+    save(FileName, ini);
+}
+
+QString TLBIniFile::ColorToText(TColor value)
+{
+    const uint32_t c = uint32_t(ColorToRGB(value));
+    return QStringLiteral("#%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+bool TLBIniFile::TextToColor(const QString &text, TColor &value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    if (t.startsWith(QLatin1Char('#'))) {
+        const uint rgb = t.mid(1).toUInt(&ok, 16);
+        if (!ok || t.size() != 7)
+            return false;
+        value = RGBToColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+        return true;
+    }
+    const int decimal = t.toInt(&ok);
+    if (ok) {
+        value = decimal;
+        return true;
+    }
+    QString ident = t.toLower();
+    if (!ident.contains(QLatin1String("cl")))
+        ident.prepend(QLatin1String("cl"));
+    return IdentToColor(ident, value);
+}
