@@ -1,6 +1,7 @@
 #include "store/LBIniFile.h"
 
 #include "store/GbkText.h"
+#include "store/Utils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -265,7 +266,7 @@ bool TLBIniFile::WriteBool(const QString &section, const QString &ident, bool va
 
 bool TLBIniFile::WriteColor(const QString &section, const QString &ident, TColor value)
 {
-    return WriteString(section, ident, ColorToText(value));
+    return WriteString(section, ident, ColorToHex(value));
 }
 
 bool TLBIniFile::DeleteKey(const QString &section, const QString &ident)
@@ -343,35 +344,24 @@ void TLBIniFile::FormatFile()
     save(FileName, ini);
 }
 
-QString TLBIniFile::ColorToText(TColor value)
-{
-    const uint32_t c = uint32_t(ColorToRGB(value));
-    return QStringLiteral("#%1%2%3")
-        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 bool TLBIniFile::TextToColor(const QString &text, TColor &value)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
     if (t.startsWith(QLatin1Char('#'))) {
-        const uint rgb = t.mid(1).toUInt(&ok, 16);
-        if (!ok || t.size() != 7)
+        bool hex = false;
+        t.mid(1).toUInt(&hex, 16);
+        if (t.size() != 7 || !hex)
             return false;
-        value = RGBToColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+        value = HexToColor(t);
         return true;
     }
-    const int decimal = t.toInt(&ok);
-    if (ok) {
-        value = decimal;
+    if (IsInteger(t)) {
+        value = HexToColor(t); // a decimal colour value
         return true;
     }
     QString ident = t.toLower();
+    if (ident.isEmpty())
+        return false;
     if (!ident.contains(QLatin1String("cl")))
         ident.prepend(QLatin1String("cl"));
     return IdentToColor(ident, value);

@@ -53,8 +53,7 @@ public:
     // Rewrites the file with one empty line before every "[" line that follows a non-empty line.
     void FormatFile();
 
-    // The written forms of the value kinds.
+    // The written and read forms of the value kinds (colours are written by ColorToHex).
     static QString BoolToText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-    static QString ColorToText(TColor value);
     static bool TextToColor(const QString &text, TColor &value);
 };

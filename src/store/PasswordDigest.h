@@ -1,0 +1,21 @@
+#pragma once
+// The book password's verifier. A book keeps a salted, slow digest of its password, written as
+// "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"; an empty verifier means no password. Books
+// written before keep a 32-digit MD5 digest of the password's GBK bytes, which is still accepted
+// and is replaced by the salted form on the next correct entry.
+
+#include <QString>
+
+namespace PasswordDigest {
+
+inline constexpr int Iterations = 120000;
+
+// A new salted verifier of a password; "" for the empty password.
+QString Make(const QString &password);
+// The MD5 form of older books: 32 upper-case hexadecimal digits; "" for the empty password.
+QString LegacyMD5(const QString &password);
+bool IsLegacy(const QString &verifier);
+// True when the typed text is the password the verifier was made from (case and blanks count).
+bool Matches(const QString &typed, const QString &verifier);
+
+} // namespace PasswordDigest
