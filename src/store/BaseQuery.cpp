@@ -1,0 +1,523 @@
+#include "store/BaseQuery.h"
+
+#include "store/DBConnect.h"
+#include "store/ErrProcess.h"
+#include "store/Exception.h"
+#include "store/SqlText.h"
+#include "store/WriteScope.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+using sqltext::QuoteIdentifier;
+
+namespace {
+
+// Leaves a cached statement ready for its next use.
+struct StatementReset {
+    sqlite3_stmt *stmt;
+    ~StatementReset()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+QString textOf(const unsigned char *text, int bytes)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
+}
+
+QString nameOf(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+std::vector<TColumnInfo> columnsOf(sqlite3_stmt *stmt)
+{
+    std::vector<TColumnInfo> columns;
+    const int n = sqlite3_column_count(stmt);
+    for (int c = 0; c < n; ++c)
+        columns.push_back({nameOf(sqlite3_column_name(stmt, c)), nameOf(sqlite3_column_database_name(stmt, c)),
+                           nameOf(sqlite3_column_table_name(stmt, c)), nameOf(sqlite3_column_origin_name(stmt, c))});
+    return columns;
+}
+
+TRowSet::Row rowOf(sqlite3_stmt *stmt)
+{
+    const int n = sqlite3_column_count(stmt);
+    TRowSet::Row row(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            row[size_t(c)] = QVariant(qint64(sqlite3_column_int64(stmt, c)));
+            break;
+        case SQLITE_FLOAT:
+            row[size_t(c)] = QVariant(sqlite3_column_double(stmt, c));
+            break;
+        case SQLITE_TEXT:
+            row[size_t(c)] = QVariant(textOf(sqlite3_column_text(stmt, c), sqlite3_column_bytes(stmt, c)));
+            break;
+        case SQLITE_BLOB:
+            row[size_t(c)] = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                                 sqlite3_column_bytes(stmt, c)));
+            break;
+        default:
+            break; // NULL
+        }
+    }
+    return row;
+}
+
+int bindOne(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray blob = v.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+bool sameTable(const TColumnInfo &a, const TColumnInfo &b)
+{
+    return a.schema == b.schema && a.table.compare(b.table, Qt::CaseInsensitive) == 0;
+}
+
+void splitValues(const TColumnValues &values, QStringList *columns, SqlParams *params)
+{
+    for (const TColumnValue &v : values) {
+        *columns << v.column;
+        params->push_back(v.value);
+    }
+}
+
+// Closes the query when a one-shot read is done, also when the read raises.
+struct CloseAfter {
+    TBaseQuery &query;
+    ~CloseAfter() { query.Close(); }
+};
+
+} // namespace
+
+TBaseQuery::TBaseQuery(TDBConnect *connect)
+    : m_connect(connect)
+{
+}
+
+TBaseQuery::~TBaseQuery() = default;
+
+void TBaseQuery::SetConnect(TDBConnect *connect)
+{
+    Close();
+    m_connect = connect;
+}
+
+bool TBaseQuery::Fail(const QString &message, const QString &sql)
+{
+    TErrProcess::WriteException(message, QStringLiteral("ESqlError"), sql);
+    if (WriteScope *scope = m_connect ? m_connect->ActiveScope() : nullptr)
+        scope->fail();
+    return false;
+}
+
+bool TBaseQuery::Bind(sqlite3_stmt *stmt, const SqlParams &params, const QString &sql)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != int(params.size()))
+        return Fail(QStringLiteral("参数个数不符：语句需要 %1 个，给出 %2 个").arg(expected).arg(params.size()), sql);
+    for (int i = 0; i < expected; ++i)
+        if (bindOne(stmt, i + 1, params[size_t(i)].variant()) != SQLITE_OK)
+            return Fail(m_connect->ErrorMessage(), sql);
+    return true;
+}
+
+bool TBaseQuery::Execute(const QString &sql, const SqlParams &params, TRowSet *into)
+{
+    if (!m_connect)
+        return Fail(QStringLiteral("数据库未连接！"), sql);
+    sqlite3_stmt *stmt = m_connect->Prepare(sql);
+    if (!stmt)
+        return Fail(m_connect->ErrorMessage(), sql);
+    StatementReset reset{stmt};
+    if (!Bind(stmt, params, sql))
+        return false;
+    if (into)
+        into->Reset(columnsOf(stmt));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        if (into)
+            into->AddRow(rowOf(stmt));
+    if (rc != SQLITE_DONE) {
+        if (into)
+            into->Close();
+        return Fail(m_connect->ErrorMessage(), sql);
+    }
+    m_rowsAffected = sqlite3_changes(m_connect->Handle());
+    if (into)
+        into->Activate();
+    return true;
+}
+
+bool TBaseQuery::ExecSQL(const QString &sql, const SqlParams &params)
+{
+    Close();
+    return Execute(sql, params, nullptr);
+}
+
+bool TBaseQuery::OpenSQL(const QString &sql, const SqlParams &params)
+{
+    Close();
+    m_sql = sql;
+    return Execute(sql, params, &m_rows);
+}
+
+QString TBaseQuery::GetSQLValue(const QString &sql, const QString &fieldName, const SqlParams &params)
+{
+    CloseAfter closer{*this};
+    if (!OpenSQL(sql, params) || Eof())
+        return QString();
+    return FieldByName(fieldName)->AsString();
+}
+
+bool TBaseQuery::RecordExists(const QString &sql, const SqlParams &params)
+{
+    CloseAfter closer{*this};
+    return OpenSQL(sql, params) && !Eof();
+}
+
+bool TBaseQuery::InsertRow(const QString &table, const TColumnValues &values, qint64 *newId)
+{
+    QStringList columns;
+    SqlParams params;
+    splitValues(values, &columns, &params);
+    if (!ExecSQL(sqltext::InsertStatement(QuoteIdentifier(table), columns), params))
+        return false;
+    if (newId)
+        *newId = sqlite3_last_insert_rowid(m_connect->Handle());
+    return true;
+}
+
+bool TBaseQuery::UpdateRow(const QString &table, const TColumnValues &values, const QString &keyColumn,
+                           const SqlValue &key)
+{
+    QStringList columns;
+    SqlParams params;
+    splitValues(values, &columns, &params);
+    params.push_back(key);
+    return ExecSQL(sqltext::UpdateStatement(QuoteIdentifier(table), columns, sqltext::KeyCondition({keyColumn})),
+                   params);
+}
+
+void TBaseQuery::Close()
+{
+    m_rows.Close();
+}
+
+TField *TBaseQuery::FieldByName(const QString &name)
+{
+    if (!Active())
+        return nullptr;
+    if (TField *field = m_rows.FindField(name))
+        return field;
+    throw ESqlError(QStringLiteral("找不到字段 %1").arg(name));
+}
+
+// ---- cursor ----
+
+bool TBaseQuery::LeaveEditState()
+{
+    return !m_rows.Editing() || Post();
+}
+
+void TBaseQuery::First()
+{
+    if (LeaveEditState())
+        m_rows.First();
+}
+
+void TBaseQuery::Last()
+{
+    if (LeaveEditState())
+        m_rows.Last();
+}
+
+void TBaseQuery::Next()
+{
+    if (LeaveEditState())
+        m_rows.Next();
+}
+
+void TBaseQuery::Prior()
+{
+    if (LeaveEditState())
+        m_rows.Prior();
+}
+
+void TBaseQuery::SetRecNo(int recNo)
+{
+    if (LeaveEditState())
+        m_rows.SetRecNo(recNo);
+}
+
+bool TBaseQuery::Locate(const QString &keyFields, const QVariantList &values, unsigned options)
+{
+    return LeaveEditState() && m_rows.Locate(keyFields, values, options);
+}
+
+// ---- editing ----
+
+void TBaseQuery::Edit()
+{
+    if (m_rows.State() == TRowSetState::Browse)
+        m_rows.BeginEdit();
+}
+
+void TBaseQuery::Append()
+{
+    if (LeaveEditState())
+        m_rows.BeginAppend();
+}
+
+const TColumnInfo *TBaseQuery::UpdateTable(QString *failure) const
+{
+    const TColumnInfo *origin = nullptr;
+    for (int c = 0; c < m_rows.FieldCount(); ++c) {
+        const TColumnInfo &info = m_rows.Column(c);
+        if (info.origin.isEmpty())
+            continue;
+        if (origin && !sameTable(*origin, info)) {
+            *failure = QStringLiteral("数据集的字段来自多个表，不能更新");
+            return nullptr;
+        }
+        origin = &info;
+    }
+    if (!origin)
+        *failure = QStringLiteral("数据集没有可更新的字段");
+    return origin;
+}
+
+bool TBaseQuery::Post()
+{
+    if (!m_rows.Editing())
+        return true;
+    QString failure;
+    const TColumnInfo *table = UpdateTable(&failure);
+    if (!table)
+        return Fail(failure, m_sql);
+    const bool ok = m_rows.State() == TRowSetState::Insert ? PostInsert(*table) : PostUpdate(*table);
+    if (ok)
+        m_rows.EndEdit();
+    return ok;
+}
+
+std::vector<int> TBaseQuery::ModifiedColumns() const
+{
+    std::vector<int> modified;
+    for (int c = 0; c < m_rows.FieldCount(); ++c)
+        if (m_rows.Modified(c) && !m_rows.Column(c).origin.isEmpty())
+            modified.push_back(c);
+    return modified;
+}
+
+bool TBaseQuery::HasRowId(const TColumnInfo &table) const
+{
+    return sqlite3_table_column_metadata(m_connect->Handle(), table.schema.toUtf8().constData(),
+                                         table.table.toUtf8().constData(), "rowid", nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
+bool TBaseQuery::PostInsert(const TColumnInfo &table)
+{
+    const int row = m_rows.CurrentRow();
+    QStringList names;
+    SqlParams params;
+    for (int c : ModifiedColumns()) {
+        names << m_rows.Column(c).origin;
+        params.push_back(SqlValue::fromVariant(m_rows.RawValue(row, c)));
+    }
+    const QString name = sqltext::QualifiedTable(table.schema, table.table);
+    if (!Execute(sqltext::InsertStatement(name, names), params, nullptr))
+        return false;
+    if (HasRowId(table))
+        ReadBack(name, sqlite3_last_insert_rowid(m_connect->Handle()));
+    return true;
+}
+
+QStringList TBaseQuery::PrimaryKey(const TColumnInfo &table)
+{
+    TRowSet keys;
+    QStringList names;
+    if (Execute(QStringLiteral("select name from pragma_table_info(?, ?) where pk>0 order by pk"),
+                {table.table, table.schema}, &keys))
+        for (int r = 0; r < keys.RecordCount(); ++r)
+            names << keys.Value(r, 0).toString();
+    return names;
+}
+
+std::vector<int> TBaseQuery::KeyColumns(const TColumnInfo &table, bool *byKey)
+{
+    std::vector<int> all, key;
+    *byKey = false;
+    for (int c = 0; c < m_rows.FieldCount(); ++c)
+        if (!m_rows.Column(c).origin.isEmpty())
+            all.push_back(c);
+    for (const QString &k : PrimaryKey(table)) {
+        const auto it = std::find_if(all.begin(), all.end(), [&](int c) {
+            return m_rows.Column(c).origin.compare(k, Qt::CaseInsensitive) == 0;
+        });
+        if (it == all.end())
+            return all;
+        key.push_back(*it);
+    }
+    *byKey = !key.empty();
+    return *byKey ? key : all;
+}
+
+bool TBaseQuery::PostUpdate(const TColumnInfo &table)
+{
+    const std::vector<int> modified = ModifiedColumns();
+    if (modified.empty())
+        return true;
+    const int row = m_rows.CurrentRow();
+    QStringList names;
+    SqlParams params;
+    for (int c : modified) {
+        names << m_rows.Column(c).origin;
+        params.push_back(SqlValue::fromVariant(m_rows.RawValue(row, c)));
+    }
+    // The row is found by the table's primary key when the select has all of it, else by the former
+    // values of every selected column of the table (one row of them).
+    bool byKey = false;
+    const std::vector<int> key = KeyColumns(table, &byKey);
+    QStringList keyNames;
+    for (int c : key) {
+        keyNames << m_rows.Column(c).origin;
+        params.push_back(SqlValue::fromVariant(m_rows.OriginalValue(c)));
+    }
+    const QString name = sqltext::QualifiedTable(table.schema, table.table);
+    if (!byKey && !HasRowId(table))
+        return Fail(QStringLiteral("找不到要更新的记录的键"), m_sql);
+    const QString condition = byKey ? sqltext::KeyCondition(keyNames)
+                                    : QStringLiteral("rowid in (select rowid from %1 where %2 limit 1)")
+                                          .arg(name, sqltext::KeyCondition(keyNames, true));
+    const QString sql = sqltext::UpdateStatement(name, names, condition);
+    if (!Execute(sql, params, nullptr))
+        return false;
+    if (m_rowsAffected == 0)
+        return Fail(QStringLiteral("要更新的记录已不存在"), sql);
+    return true;
+}
+
+void TBaseQuery::ReadBack(const QString &table, qint64 rowId)
+{
+    QStringList names;
+    std::vector<int> columns;
+    for (int c = 0; c < m_rows.FieldCount(); ++c) {
+        if (m_rows.Column(c).origin.isEmpty())
+            continue;
+        names << QuoteIdentifier(m_rows.Column(c).origin);
+        columns.push_back(c);
+    }
+    TRowSet stored;
+    if (!Execute(QStringLiteral("select %1 from %2 where rowid=?").arg(names.join(QLatin1Char(',')), table), {rowId},
+                 &stored) ||
+        stored.RecordCount() != 1)
+        return;
+    for (size_t i = 0; i < columns.size(); ++i)
+        m_rows.StoreValue(columns[i], stored.Value(0, int(i)));
+}
+
+// ---- columns ----
+
+bool TBaseQuery::AddColumn(const QString &table, const QString &column, const QString &typeText)
+{
+    const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(QuoteIdentifier(table), QuoteIdentifier(column), sqltext::ColumnType(typeText));
+    if (!sqltext::IsPlainTypeText(typeText))
+        return Fail(QStringLiteral("无效的字段类型"), sql);
+    if (m_connect && m_connect->FieldExists(table, column))
+        return true;
+    return ExecSQL(sql);
+}
+
+bool TBaseQuery::AlterColumn(const QString &table, const QString &column, const QString &typeText)
+{
+    const QString what = QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3")
+                             .arg(QuoteIdentifier(table), QuoteIdentifier(column), typeText);
+    if (!sqltext::IsPlainTypeText(typeText))
+        return Fail(QStringLiteral("无效的字段类型"), what);
+    if (m_connect && m_connect->InWriteScope())
+        return Fail(QStringLiteral("写入单元内不能改变表结构"), what);
+    TRowSet schema;
+    if (!Execute(QStringLiteral("select name, sql from main.sqlite_master where type='table' and name=? collate nocase"),
+                 {table}, &schema))
+        return false;
+    if (schema.RecordCount() != 1)
+        return Fail(QStringLiteral("找不到表 %1").arg(table), what);
+    const QString stored = schema.Value(0, 0).toString();
+    const auto create = sqltext::RetypeColumn(schema.Value(0, 1).toString(), stored + QStringLiteral("_rebuild"),
+                                              column, sqltext::ColumnType(typeText));
+    if (!create)
+        return Fail(QStringLiteral("找不到字段 %1").arg(column), what);
+    TRowSet dependents;
+    if (!Execute(QStringLiteral("select sql from main.sqlite_master where type in ('index','trigger') and "
+                                "tbl_name=? collate nocase and sql is not null"),
+                 {table}, &dependents))
+        return false;
+    QStringList recreate;
+    for (int r = 0; r < dependents.RecordCount(); ++r)
+        recreate << dependents.Value(r, 0).toString();
+
+    // Foreign keys must be off while the table is dropped (cascades would fire) and can only be
+    // switched outside a transaction.
+    ExecSQL(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    const bool ok = ExecSQL(QStringLiteral("BEGIN")) && RebuildTable(stored, *create, recreate) &&
+                    ExecSQL(QStringLiteral("COMMIT"));
+    if (!ok && !sqlite3_get_autocommit(m_connect->Handle()))
+        ExecSQL(QStringLiteral("ROLLBACK"));
+    ExecSQL(QStringLiteral("PRAGMA foreign_keys=ON"));
+    return ok;
+}
+
+bool TBaseQuery::RebuildTable(const QString &table, const QString &create, const QStringList &dependents)
+{
+    const QString name = QuoteIdentifier(table);
+    const QString rebuilt = QuoteIdentifier(table + QStringLiteral("_rebuild"));
+    const bool hasSequence =
+        RecordExists(QStringLiteral("select 1 from main.sqlite_master where name='sqlite_sequence'"));
+    const QString sequence =
+        hasSequence ? GetSQLValue(QStringLiteral("select seq from sqlite_sequence where name=?"), QStringLiteral("seq"),
+                                  {table})
+                    : QString();
+    if (!ExecSQL(create) || !ExecSQL(QStringLiteral("insert into %1 select * from %2").arg(rebuilt, name)) ||
+        !ExecSQL(QStringLiteral("drop table %1").arg(name)))
+        return false;
+    // The legacy rename leaves views and triggers of other tables as they are written.
+    ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    const bool renamed = ExecSQL(QStringLiteral("alter table %1 rename to %2").arg(rebuilt, name));
+    ExecSQL(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+    if (!renamed)
+        return false;
+    for (const QString &sql : dependents)
+        if (!ExecSQL(sql))
+            return false;
+    // Ids are never handed out twice: the sequence goes on from where the old table left it.
+    if (!sequence.isEmpty() &&
+        !ExecSQL(QStringLiteral("update sqlite_sequence set seq=max(seq, ?) where name=?"), {sequence.toLongLong(), table}))
+        return false;
+    if (RecordExists(QStringLiteral("select 1 from pragma_foreign_key_check(?)"), {table}))
+        return Fail(QStringLiteral("改变字段类型后外键不符"), QStringLiteral("PRAGMA foreign_key_check"));
+    return true;
+}

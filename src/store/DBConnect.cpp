@@ -1,0 +1,333 @@
+#include "store/DBConnect.h"
+
+#include "store/ErrProcess.h"
+#include "store/Exception.h"
+#include "store/GbkText.h"
+#include "store/WriteScope.h"
+#include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+TDBConnect *sharedConnection = nullptr;
+
+constexpr int CacheLimit = 64;
+
+int gbkCollate(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return gbk::compareNoCase(QString::fromUtf8(static_cast<const char *>(a), lengthA),
+                              QString::fromUtf8(static_cast<const char *>(b), lengthB));
+}
+
+QString engineMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Runs one statement with one bound text (a file name); false and the engine's message on failure.
+bool execWithFileName(sqlite3 *db, const char *sql, const QString &fileName, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray name = QFile::encodeName(fileName);
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+    }
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok && error)
+        *error = engineMessage(db);
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+// The first column of every row of a statement with at most one bound text.
+QStringList textsOf(sqlite3 *db, const char *sql, const QString &param = QString())
+{
+    QStringList out;
+    sqlite3_stmt *stmt = nullptr;
+    if (!db || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return out;
+    const QByteArray p = param.toUtf8();
+    if (!param.isNull())
+        sqlite3_bind_text(stmt, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                 sqlite3_column_bytes(stmt, 0));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+bool containsNoCase(const QStringList &list, const QString &name)
+{
+    return list.contains(name, Qt::CaseInsensitive);
+}
+
+// Whether what follows a statement is only blanks and semicolons.
+bool onlySeparators(const char *tail)
+{
+    for (; tail && *tail; ++tail)
+        if (*tail != ';' && !QChar::isSpace(uchar(*tail)))
+            return false;
+    return true;
+}
+
+void logFailure(const QString &message, const char *className, const QString &debugText)
+{
+    TErrProcess::WriteException(message, QString::fromLatin1(className), debugText);
+}
+
+// PRAGMA quick_check of a database file opened read-only on a connection of its own.
+bool passesQuickCheck(const QString &fileName, QString *error)
+{
+    sqlite3 *db = nullptr;
+    bool ok = false;
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        TDBConnect::ConfigureHandle(db);
+        const QStringList result = textsOf(db, "PRAGMA quick_check");
+        ok = result == QStringList{QStringLiteral("ok")};
+        if (!ok)
+            *error = result.isEmpty() ? engineMessage(db) : result.join(QLatin1Char(' '));
+    } else {
+        *error = engineMessage(db);
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+} // namespace
+
+TDBConnect *SharedConnection()
+{
+    return sharedConnection;
+}
+
+void SetSharedConnection(TDBConnect *connection)
+{
+    sharedConnection = connection;
+}
+
+TDBConnect::TDBConnect() = default;
+
+TDBConnect::~TDBConnect()
+{
+    Q_ASSERT(!m_scope);
+    Close();
+    if (sharedConnection == this)
+        sharedConnection = nullptr;
+}
+
+void TDBConnect::SetDBFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw EFileError(QStringLiteral("数据库不存在！"));
+    Close();
+    m_file = info.absoluteFilePath();
+}
+
+void TDBConnect::SetCommonDBFile(const QString &fileName)
+{
+    const QString path = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+    if (path == m_commonFile)
+        return;
+    if (m_db && !m_commonFile.isEmpty())
+        sqlite3_exec(m_db, "DETACH DATABASE common", nullptr, nullptr, nullptr);
+    m_commonFile = path;
+    if (m_db)
+        Attach();
+}
+
+void TDBConnect::ConfigureHandle(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
+    sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollate, nullptr);
+}
+
+void TDBConnect::Open()
+{
+    if (!m_workgroupFile.isEmpty() && !QFileInfo::exists(m_workgroupFile))
+        throw Exception(QStringLiteral("请重新安装软件！"));
+    if (m_file.isEmpty() || !QFileInfo(m_file).isFile())
+        throw EFileError(QStringLiteral("数据库不存在！"));
+    Close();
+    sqlite3 *db = nullptr;
+    // Read-write without SQLITE_OPEN_CREATE: a book that vanished is reported, never recreated.
+    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        ConfigureHandle(db);
+        // Reading the schema makes a file that is no database fail here rather than at first use.
+        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = engineMessage(db);
+        sqlite3_close_v2(db);
+        throw ESqlError(message);
+    }
+    m_db = db;
+    try {
+        Attach();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TDBConnect::Attach()
+{
+    if (m_commonFile.isEmpty())
+        return;
+    if (!QFileInfo(m_commonFile).isFile())
+        throw EFileError(QStringLiteral("指定的文件 ") + m_commonFile + QStringLiteral(" 不存在！"));
+    QString error;
+    if (!execWithFileName(m_db, "ATTACH DATABASE ? AS common", m_commonFile, &error))
+        throw ESqlError(error);
+}
+
+void TDBConnect::Close()
+{
+    if (!m_db)
+        return;
+    // Closing ends the transaction: an open write is lost, and its scope with it.
+    if (m_scope)
+        m_scope->fail();
+    ClearStatementCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void TDBConnect::SetConnected(bool connected)
+{
+    if (connected == GetConnected())
+        return;
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+QString TDBConnect::ErrorMessage() const
+{
+    if (!m_prepareError.isEmpty())
+        return m_prepareError;
+    return m_db ? engineMessage(m_db) : QStringLiteral("数据库未连接！");
+}
+
+sqlite3_stmt *TDBConnect::Prepare(const QString &sql)
+{
+    m_prepareError.clear();
+    if (!m_db) {
+        m_prepareError = QStringLiteral("数据库未连接！");
+        return nullptr;
+    }
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->sql == sql) {
+            m_cache.splice(m_cache.begin(), m_cache, it);
+            return m_cache.front().stmt;
+        }
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+        SQLITE_OK)
+        return nullptr;
+    if (!stmt || !onlySeparators(tail)) {
+        sqlite3_finalize(stmt);
+        m_prepareError = stmt ? QStringLiteral("一次只能执行一条语句") : QStringLiteral("语句为空");
+        return nullptr;
+    }
+    m_cache.push_front({sql, stmt});
+    if (int(m_cache.size()) > CacheLimit) {
+        sqlite3_finalize(m_cache.back().stmt);
+        m_cache.pop_back();
+    }
+    return stmt;
+}
+
+void TDBConnect::ClearStatementCache()
+{
+    for (const CachedStatement &c : m_cache)
+        sqlite3_finalize(c.stmt);
+    m_cache.clear();
+}
+
+bool TDBConnect::TableExists(const QString &name, QStringList *list)
+{
+    const QStringList tables =
+        textsOf(m_db, "select name from main.sqlite_master where type='table' and name not like 'sqlite\\_%' "
+                      "escape '\\' order by name");
+    if (list)
+        *list = tables;
+    return containsNoCase(tables, name);
+}
+
+bool TDBConnect::FieldExists(const QString &table, const QString &field, QStringList *list)
+{
+    const QStringList fields = textsOf(m_db, "select name from pragma_table_info(?)", table);
+    if (list)
+        *list = fields;
+    return containsNoCase(fields, field);
+}
+
+// ---- compaction ----
+
+bool TDBConnect::VacuumInto(const QString &target)
+{
+    QString error;
+    if (execWithFileName(m_db, "VACUUM main INTO ?", target, &error))
+        return true;
+    logFailure(error, "ESqlError", QStringLiteral("VACUUM main INTO ?"));
+    return false;
+}
+
+bool TDBConnect::ReplaceBook(const QString &compacted)
+{
+    QString error;
+    if (!passesQuickCheck(compacted, &error)) {
+        logFailure(error, "ESqlError", QStringLiteral("PRAGMA quick_check"));
+        return false;
+    }
+    QFile::setPermissions(compacted, QFile::permissions(m_file));
+    // Journals of the old file would be applied to the new one: they go first.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(m_file + QLatin1String(suffix));
+    if (ReplaceFileAtomically(compacted, m_file, &error))
+        return true;
+    logFailure(error, "EFileError", compacted);
+    return false;
+}
+
+bool TDBConnect::CompactDB()
+{
+    if (m_file.isEmpty() || !QFileInfo(m_file).isFile() || m_scope)
+        return false;
+    const QString target = PathJoin(QFileInfo(m_file).absolutePath(), QLatin1String(CompactScratchName));
+    const QFileInfo scratch(target);
+    if ((scratch.exists() || scratch.isSymLink()) && !QFile::remove(target)) {
+        logFailure(QStringLiteral("不能删除文件 ") + target, "EFileError", target);
+        return false;
+    }
+    const bool wasOpen = GetConnected();
+    bool ok = false;
+    try {
+        if (!wasOpen)
+            Open();
+        ok = VacuumInto(target);
+    } catch (const Exception &e) {
+        TErrProcess::WriteException(&e, m_file);
+    }
+    Close(); // no handle may stay on the file that is replaced
+    ok = ok && ReplaceBook(target);
+    if (!ok && QFileInfo(target).isFile())
+        QFile::remove(target);
+    if (wasOpen)
+        Open();
+    return ok;
+}

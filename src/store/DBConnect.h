@@ -1,0 +1,102 @@
+#pragma once
+// The connection to a book: one SQLite database file, opened read-write and never created by
+// opening. Every connection is set up alike (ConfigureHandle): double-quoted words are identifiers
+// only, foreign keys are enforced, and the "GBK" collation (GBK byte order, ASCII letters folded) is
+// registered. When a common-database file is given, it is attached under the schema CommonSchema at
+// every opening, so the book's statements name its tables unqualified.
+//
+// Prepared statements are kept in a small cache keyed by their text; they are finalized when the
+// connection closes.
+
+#include <QString>
+#include <QStringList>
+#include <list>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class WriteScope;
+
+class TDBConnect
+{
+public:
+    static constexpr const char *CommonSchema = "common";
+    // The compaction's scratch file, beside the book.
+    static constexpr const char *CompactScratchName = "~$TMP_DB.$$$";
+
+    TDBConnect();
+    ~TDBConnect();
+    TDBConnect(const TDBConnect &) = delete;
+    TDBConnect &operator=(const TDBConnect &) = delete;
+
+    // Raises EFileError "数据库不存在！" when the file does not exist; closes an open connection; keeps
+    // the file's absolute path.
+    void SetDBFile(const QString &fileName);
+    QString GetDBFile() const { return m_file; }
+
+    // The common database attached at every opening (none when empty). Given while connected, it is
+    // attached at once (the former one detached); raises ESqlError when it cannot be attached.
+    void SetCommonDBFile(const QString &fileName);
+    QString GetCommonDBFile() const { return m_commonFile; }
+
+    // The workgroup file of the installation: when one is named and it is missing, Open refuses with
+    // "请重新安装软件！". The database itself does not use it.
+    void SetWorkgroupFile(const QString &fileName) { m_workgroupFile = fileName; }
+
+    // Opens the stored file. Raises Exception "请重新安装软件！" (workgroup file missing), EFileError
+    // "数据库不存在！" (book missing), ESqlError with the engine's message (no database, cannot attach).
+    void Open();
+    void Close();
+    bool GetConnected() const { return m_db != nullptr; }
+    void SetConnected(bool connected);
+
+    // Compacts the stored book in place: VACUUM INTO the scratch file beside it, PRAGMA quick_check of
+    // the copy, then an atomic replace (fsync and rename). The connection is left as it was found.
+    // False, with the book byte for byte as it was, when the book is missing, a write scope is open,
+    // or any step fails (the failure is written to the error log).
+    bool CompactDB();
+
+    // The book's tables (main schema, without SQLite's own), and whether Name is among them; case is
+    // ignored. The list, when given, is emptied first.
+    bool TableExists(const QString &name, QStringList *list = nullptr);
+    // The columns of Table (in the book or the common database), and whether Field is among them.
+    bool FieldExists(const QString &table, const QString &field, QStringList *list = nullptr);
+
+    // The engine's handle (none while closed), for the query layer and for tools that need the C API.
+    sqlite3 *Handle() const { return m_db; }
+    // A prepared statement for a text, from the cache; none when the text does not compile (the
+    // engine's message is then in ErrorMessage). Trailing text after one statement is refused.
+    sqlite3_stmt *Prepare(const QString &sql);
+    QString ErrorMessage() const;
+
+    // The innermost write scope open on this connection, none outside of scopes.
+    WriteScope *ActiveScope() const { return m_scope; }
+    bool InWriteScope() const { return m_scope != nullptr; }
+
+    // Sets up a freshly opened handle as every connection of the program is set up.
+    static void ConfigureHandle(sqlite3 *db);
+
+private:
+    friend class WriteScope;
+
+    void Attach();
+    void ClearStatementCache();
+    bool VacuumInto(const QString &target);
+    bool ReplaceBook(const QString &compacted);
+
+    sqlite3 *m_db = nullptr;
+    QString m_file;
+    QString m_commonFile;
+    QString m_workgroupFile;
+    WriteScope *m_scope = nullptr;
+    QString m_prepareError;
+    struct CachedStatement {
+        QString sql;
+        sqlite3_stmt *stmt;
+    };
+    std::list<CachedStatement> m_cache; // most recently used first
+};
+
+// The process-wide connection that every query binds to. The settings object creates and owns it,
+// installs it at start-up and removes it (nullptr) before freeing it.
+TDBConnect *SharedConnection();
+void SetSharedConnection(TDBConnect *connection);

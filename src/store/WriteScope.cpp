@@ -1,0 +1,111 @@
+#include "store/WriteScope.h"
+
+#include "store/DBConnect.h"
+#include "store/ErrProcess.h"
+
+#include <QByteArray>
+#include <QString>
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray savepointStatement(const char *verb, int depth)
+{
+    return QByteArray(verb) + " tb_write_" + QByteArray::number(depth);
+}
+
+} // namespace
+
+WriteScope::WriteScope()
+    : WriteScope(SharedConnection())
+{
+}
+
+WriteScope::WriteScope(TDBConnect *connection)
+    : m_connection(connection)
+    , m_parent(connection ? connection->m_scope : nullptr)
+    , m_outermost(m_parent ? m_parent->m_outermost : this)
+    , m_depth(m_parent ? m_parent->m_depth + 1 : 1)
+{
+    if (connection)
+        connection->m_scope = this;
+    m_savepointOpen = exec(savepointStatement("SAVEPOINT", m_depth));
+    if (!m_savepointOpen)
+        fail();
+}
+
+WriteScope::~WriteScope()
+{
+    if (m_finished)
+        return;
+    fail();
+    rollbackLevel();
+    leave();
+}
+
+bool WriteScope::exec(const char *sql) const
+{
+    sqlite3 *db = m_connection ? m_connection->Handle() : nullptr;
+    if (db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未连接！");
+    TErrProcess::WriteException(message, QStringLiteral("ESqlError"), QString::fromLatin1(sql));
+    return false;
+}
+
+bool WriteScope::commit()
+{
+    if (m_finished)
+        return !failed();
+    if (failed() || !exec(savepointStatement("RELEASE", m_depth))) {
+        fail();
+        rollbackLevel();
+        leave();
+        return false;
+    }
+    leave();
+    if (this == m_outermost) {
+        const std::vector<std::function<void()>> moves = std::move(m_moves);
+        m_moves.clear();
+        for (const auto &move : moves)
+            move();
+    }
+    return true;
+}
+
+void WriteScope::onCommit(std::function<void()> move)
+{
+    if (!failed())
+        m_outermost->m_moves.push_back(std::move(move));
+}
+
+void WriteScope::fail()
+{
+    m_outermost->m_doomed = true;
+    m_outermost->m_moves.clear();
+}
+
+bool WriteScope::failed() const
+{
+    return m_outermost->m_doomed;
+}
+
+void WriteScope::rollbackLevel()
+{
+    sqlite3 *db = m_connection ? m_connection->Handle() : nullptr;
+    // A failure the engine answers with a rollback of its own (full disk, I/O error) leaves no
+    // transaction to roll back.
+    if (!m_savepointOpen || !db || sqlite3_get_autocommit(db))
+        return;
+    if (exec(savepointStatement("ROLLBACK TO", m_depth)))
+        exec(savepointStatement("RELEASE", m_depth));
+}
+
+void WriteScope::leave()
+{
+    m_finished = true;
+    if (!m_connection)
+        return;
+    Q_ASSERT(m_connection->m_scope == this); // scopes end in the reverse order of their opening
+    m_connection->m_scope = m_parent;
+}

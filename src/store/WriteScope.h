@@ -1,0 +1,53 @@
+#pragma once
+// A write to the book, as one unit: every business write opens a WriteScope first and leaves it by
+// commit() or by destruction, which rolls it back.
+//
+// Scopes nest (a transaction save runs account and line saves): each level is a SAVEPOINT, and only
+// the outermost commit makes the writes durable. What the writes imply for memory (cache moves, the
+// data-change counter) is queued with onCommit() and run when the outermost scope commits, in the
+// order queued; a rollback drops it.
+//
+// Failure dooms the whole unit: a statement that fails on the scope's connection (TBaseQuery marks the
+// innermost scope failed), fail(), or a nested scope left without commit rolls back everything since
+// the outermost scope began. From then on commit() answers false at every level, and no queued move
+// runs. A caller that wants to keep earlier work after a failure commits it in a scope of its own.
+
+#include <functional>
+#include <vector>
+
+class TDBConnect;
+
+class WriteScope
+{
+public:
+    WriteScope();                                // on the shared connection
+    explicit WriteScope(TDBConnect *connection); // none: a scope that has failed already
+    ~WriteScope();                               // rolls back unless committed
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+
+    // Ends this level. The outermost level commits and then runs the queued moves. False when the
+    // unit is doomed (then everything is rolled back) or the commit itself fails.
+    bool commit();
+
+    // Queues a move of the in-memory state for the outermost commit.
+    void onCommit(std::function<void()> move);
+
+    // Dooms the unit (see above).
+    void fail();
+    bool failed() const;
+
+private:
+    bool exec(const char *sql) const;
+    void rollbackLevel();
+    void leave();
+
+    TDBConnect *m_connection;
+    WriteScope *m_parent;
+    WriteScope *m_outermost;
+    int m_depth;
+    bool m_savepointOpen = false;
+    bool m_finished = false;
+    bool m_doomed = false;                      // kept in the outermost level
+    std::vector<std::function<void()>> m_moves; // kept in the outermost level
+};
