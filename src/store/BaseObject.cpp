@@ -4,37 +4,6 @@
 #include "store/SqlText.h"
 #include "store/WriteScope.h"
 
-namespace {
-
-int32_t changeCount = 0;
-
-void bumpChangeCount()
-{
-    // Wraps around instead of overflowing; readers only compare for a difference.
-    changeCount = int32_t(uint32_t(changeCount) + 1u);
-}
-
-} // namespace
-
-int32_t ChangeCount()
-{
-    return changeCount;
-}
-
-void SetChangeCount(int32_t value)
-{
-    changeCount = value;
-}
-
-void IncChangeCount()
-{
-    TDBConnect *shared = SharedConnection();
-    if (WriteScope *scope = shared ? shared->ActiveScope() : nullptr)
-        scope->onCommit(bumpChangeCount);
-    else
-        bumpChangeCount();
-}
-
 // ---- TLbQuery ----
 
 TLbQuery::TLbQuery()

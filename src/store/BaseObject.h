@@ -11,10 +11,8 @@
 #include <memory>
 
 #include "store/BaseQuery.h"
+#include "store/ChangeCount.h"
 
-int32_t ChangeCount();
-void SetChangeCount(int32_t value); // the book sets 1 at every opening
-void IncChangeCount();
 
 // A query bound to the shared connection.
 class TLbQuery : public TBaseQuery

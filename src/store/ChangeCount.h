@@ -5,5 +5,6 @@
 
 int ChangeCount();
 void SetChangeCount(int value);
-// One more change; writes inside a write scope move it when the outermost scope commits.
+// One more change. Inside a write scope on the shared connection the move waits for the outermost
+// commit and is dropped by a rollback, so the counter only moves for writes that stay.
 void IncChangeCount();

@@ -1,0 +1,367 @@
+#include "store/Settings.h"
+
+#include "store/Clock.h"
+#include "store/DBConnect.h"
+#include "store/MessageBox.h"
+#include "store/Utils.h"
+#include "store/platform/Folders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+TSettings *instance = nullptr;
+
+const QString section = QString::fromLatin1(TSettings::Section);
+
+// The link of the advertisement picture when none was downloaded yet: the maker's product page.
+const QString DefaultADHrefUrl = QStringLiteral("http://www.fernquill.com/");
+
+bool isWebAddress(const QString &url)
+{
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool hasBookExtension(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("tb1"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("lb4"), Qt::CaseInsensitive) == 0;
+}
+
+// Copies every shipped file that the user root does not hold yet; existing files are the user's.
+bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoot)
+{
+    if (!QFileInfo(resourceRoot).isDir())
+        return false;
+    QDirIterator it(resourceRoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = PathJoin(userRoot, QDir(resourceRoot).relativeFilePath(source));
+        if (QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (QFile::copy(source, target))
+            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+QString withSlash(const QString &dir)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+} // namespace
+
+TSettings &Settings()
+{
+    Q_ASSERT(instance);
+    return *instance;
+}
+
+bool SettingsExist()
+{
+    return instance != nullptr;
+}
+
+TSettings::TSettings()
+    : m_connection(std::make_unique<TDBConnect>())
+{
+    SetSharedConnection(m_connection.get());
+    instance = this;
+    Load();
+    m_connection->SetWorkgroupFile(GetWorkgroupFile());
+    m_registry.WriteString(QStringLiteral("LBProjectVersion"), QString::fromLatin1(ProjectVersion));
+    m_registry.WriteString(QStringLiteral("LBBuildDate"), BuildDate);
+    ProbeComponents();
+}
+
+TSettings::~TSettings()
+{
+    if (m_connection)
+        m_connection->Close();
+    SetSharedConnection(nullptr);
+    m_connection.reset();
+    m_ini.FormatFile();
+    if (instance == this)
+        instance = nullptr;
+}
+
+void TSettings::Load()
+{
+    // 1. The installation folder: the user root, which the shipped resources fill at first use.
+    TLBRegistry machine;
+    machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
+    QString stored = machine.ReadString(QStringLiteral("InstallDir"));
+    while (stored.endsWith(QLatin1Char('/')) && stored.size() > 1)
+        stored.chop(1);
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
+        m_installDir = stored;
+    } else {
+        m_installDir = UserRoot();
+        SetInstallDir(m_installDir);
+    }
+    if (!copyMissingShippedFiles(ResourceRoot(), m_installDir)
+        || !QFileInfo::exists(PathJoin(GetDataPath(), QStringLiteral("blank4"))))
+        ShowErrorMsg(QStringLiteral("您没有正确安装本软件，程序某些功能可能无法正常使用！"), QStringLiteral("E_01202"),
+                     QString(), MB_ICONERROR);
+
+    // 2. The branding texts.
+    const TLBIniFile custom(GetCustomFile());
+    m_imageTitlePath = custom.ReadStringNoDef(section, QStringLiteral("ImageTitlePath"));
+    m_imageTitleUrl = custom.ReadStringNoDef(section, QStringLiteral("ImageTitleUrl"));
+    m_aboutVersionStr = custom.ReadStringNoDef(section, QStringLiteral("AboutVersionStr"));
+
+    // 3. The settings file.
+    m_ini.FileName = GetSettingsFile();
+
+    // 4. The current user's registry values.
+    m_registry.OpenProductKey(TRootKey::HKEY_CURRENT_USER);
+    m_defaultDB = m_registry.ReadString(QStringLiteral("DefaultDB"));
+    ReadBackupPath();
+
+    // 5. The options.
+    m_exitKind = m_ini.ReadInteger(section, QStringLiteral("ExitKind"), 2);
+    m_delConf = m_ini.ReadBool(section, QStringLiteral("DelConf"), true);
+    m_keepOpenWindows = m_ini.ReadBool(section, QStringLiteral("KeepOpenWindows"), true);
+    m_imeName = NbspToBlanks(m_ini.ReadString(section, QStringLiteral("IMEName"),
+                                              qEnvironmentVariable("QT_IM_MODULE")));
+    m_usedTimes = std::max(0, m_ini.ReadInteger(section, QStringLiteral("UsedTimes"), 0));
+    m_reserveBakFileNum = m_ini.ReadInteger(section, QStringLiteral("ReserveBakFileNum"), 10);
+    const TDateTime yearAgo = Clock::todayValue() - 365;
+    m_lastGetAdDate = m_ini.ReadDate(section, QStringLiteral("LastGetAdDate"), yearAgo);
+    {
+        QMutexLocker lock(&m_threadValues);
+        m_lastDownAdPicDate = m_ini.ReadDate(section, QStringLiteral("LastDownAdPicDate"), yearAgo);
+        const QString url = m_ini.ReadString(section, QStringLiteral("ADHrefUrl"), DefaultADHrefUrl);
+        m_adHrefUrl = isWebAddress(url) ? url : DefaultADHrefUrl;
+    }
+    m_passwordProtect = m_ini.ReadBool(section, QStringLiteral("PasswordProtect"), false);
+
+    // 6. The colour scheme.
+    ResolveSchemeFile(m_ini.ReadStringNoDef(section, QStringLiteral("SchemeFile")));
+
+    // 7. One more start.
+    SetUsedTimes(m_usedTimes + 1);
+}
+
+void TSettings::ReadBackupPath()
+{
+    const QString stored = m_registry.ReadString(QStringLiteral("BackupPath"));
+    if (stored.isEmpty()) {
+        m_backupPath = DefaultBackupPath();
+        m_registry.WriteString(QStringLiteral("BackupPath"), m_backupPath);
+    } else if (!QFileInfo(stored).isDir()) {
+        // A folder that is gone: the default for this run, the stored value left as it is.
+        m_backupPath = DefaultBackupPath();
+    } else {
+        m_backupPath = stored;
+    }
+    QDir().mkpath(m_backupPath);
+}
+
+void TSettings::ResolveSchemeFile(const QString &stored)
+{
+    m_schemeFile = GetSettingsFile();
+    const QString name = QFileInfo(stored).fileName();
+    if (name.isEmpty())
+        return;
+    const QString candidate = GetProgramPath() + name;
+    if (QFileInfo::exists(candidate)
+        && !TLBIniFile(candidate).ReadStringNoDef(QStringLiteral("ColorScheme"), QStringLiteral("SchemeName")).trimmed().isEmpty())
+        m_schemeFile = candidate;
+}
+
+void TSettings::ProbeComponents()
+{
+    // The data-access and compaction engines are SQLite itself, always present.
+    m_adoInstalled = true;
+    m_jroInstalled = true;
+#ifdef TALLYBOOK_HAVE_XLSXWRITER
+    m_excelInstalled = true;
+#else
+    m_excelInstalled = false;
+#endif
+}
+
+QString TSettings::GetProgramPath() const { return withSlash(PathJoin(m_installDir, QStringLiteral("Program"))); }
+QString TSettings::GetDataPath() const { return withSlash(PathJoin(m_installDir, QStringLiteral("Data"))); }
+QString TSettings::GetPluginPath() const { return withSlash(PathJoin(m_installDir, QStringLiteral("plugin"))); }
+QString TSettings::GetCenterPath() const { return withSlash(PathJoin(m_installDir, QStringLiteral("Center"))); }
+QString TSettings::GetHelpPath() const { return withSlash(PathJoin(m_installDir, QStringLiteral("Help"))); }
+QString TSettings::GetWorkgroupFile() const { return GetProgramPath() + QStringLiteral("lb.mdw"); }
+QString TSettings::GetSettingsFile() const { return GetProgramPath() + QStringLiteral("Ledgerbay.ini"); }
+QString TSettings::GetCustomFile() const { return GetProgramPath() + QStringLiteral("Custom.ini"); }
+QString TSettings::DefaultBackupPath() const { return PathJoin(m_installDir, QStringLiteral("Backup")); }
+
+QString TSettings::GetUserGuid()
+{
+    TLBRegistry machine;
+    machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
+    QString guid = machine.ReadString(QStringLiteral("UserGuid"));
+    if (guid.isEmpty()) {
+        guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        machine.WriteString(QStringLiteral("UserGuid"), guid);
+    }
+    return guid;
+}
+
+QString TSettings::GetWorkgroupUser() const
+{
+    return QString::fromLocal8Bit(DecodeBase64(m_ini.ReadStringNoDef(section, QStringLiteral("WorkgroupUser"))));
+}
+
+QString TSettings::GetWorkgroupPassword() const
+{
+    return QString::fromLocal8Bit(DecodeBase64(m_ini.ReadStringNoDef(section, QStringLiteral("WorkgroupPassword"))));
+}
+
+TDateTime TSettings::LastDownAdPicDate() const
+{
+    QMutexLocker lock(&m_threadValues);
+    return m_lastDownAdPicDate;
+}
+
+QString TSettings::ADHrefUrl() const
+{
+    QMutexLocker lock(&m_threadValues);
+    return m_adHrefUrl;
+}
+
+void TSettings::SetDefaultDB(const QString &path)
+{
+    if (path == m_defaultDB)
+        return;
+    m_defaultDB = path;
+    if (hasBookExtension(path))
+        m_registry.WriteString(QStringLiteral("DefaultDB"), path);
+}
+
+void TSettings::SetBackupPath(const QString &path)
+{
+    if (path == m_backupPath)
+        return;
+    m_backupPath = path;
+    m_registry.WriteString(QStringLiteral("BackupPath"), path);
+}
+
+void TSettings::SetExitKind(int value)
+{
+    if (value == m_exitKind)
+        return;
+    m_exitKind = value;
+    m_ini.WriteInteger(section, QStringLiteral("ExitKind"), value);
+}
+
+void TSettings::SetDelConf(bool value)
+{
+    if (value == m_delConf)
+        return;
+    m_delConf = value;
+    m_ini.WriteBool(section, QStringLiteral("DelConf"), value);
+}
+
+void TSettings::SetKeepOpenWindows(bool value)
+{
+    if (value == m_keepOpenWindows)
+        return;
+    m_keepOpenWindows = value;
+    m_ini.WriteBool(section, QStringLiteral("KeepOpenWindows"), value);
+}
+
+void TSettings::SetIMEName(const QString &value)
+{
+    if (value == m_imeName)
+        return;
+    m_imeName = value;
+    m_ini.WriteString(section, QStringLiteral("IMEName"), BlanksToNbsp(value));
+}
+
+void TSettings::SetReserveBakFileNum(int value)
+{
+    if (value == m_reserveBakFileNum)
+        return;
+    m_reserveBakFileNum = value;
+    m_ini.WriteInteger(section, QStringLiteral("ReserveBakFileNum"), value);
+}
+
+void TSettings::SetLastGetAdDate(TDateTime value)
+{
+    if (value == m_lastGetAdDate)
+        return;
+    m_lastGetAdDate = value;
+    m_ini.WriteDateTime(section, QStringLiteral("LastGetAdDate"), value);
+}
+
+void TSettings::SetLastDownAdPicDate(TDateTime value)
+{
+    QMutexLocker lock(&m_threadValues);
+    if (value == m_lastDownAdPicDate)
+        return;
+    m_lastDownAdPicDate = value;
+    m_ini.WriteDateTime(section, QStringLiteral("LastDownAdPicDate"), value);
+}
+
+void TSettings::SetADHrefUrl(const QString &url)
+{
+    // The link comes from downloaded data and is opened later: only a web address is taken.
+    if (!isWebAddress(url))
+        return;
+    QMutexLocker lock(&m_threadValues);
+    if (url == m_adHrefUrl)
+        return;
+    m_adHrefUrl = url;
+    m_ini.WriteString(section, QStringLiteral("ADHrefUrl"), url);
+}
+
+void TSettings::SetSchemeFile(const QString &path)
+{
+    if (path.compare(m_schemeFile, Qt::CaseInsensitive) == 0)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    m_schemeFile = GetProgramPath() + name;
+    m_ini.WriteString(section, QStringLiteral("SchemeFile"), name);
+}
+
+void TSettings::SetPasswordProtect(bool value)
+{
+    if (value == m_passwordProtect)
+        return;
+    m_passwordProtect = value;
+    m_ini.WriteBool(section, QStringLiteral("PasswordProtect"), value);
+}
+
+void TSettings::SetInstallDir(const QString &dir)
+{
+    m_installDir = dir;
+    TLBRegistry machine;
+    if (machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE))
+        machine.WriteString(QStringLiteral("InstallDir"), dir);
+    m_registry.OpenProductKey(TRootKey::HKEY_CURRENT_USER);
+}
+
+void TSettings::SetUsedTimes(int value)
+{
+    if (value == m_usedTimes)
+        return;
+    m_usedTimes = value;
+    m_ini.WriteInteger(section, QStringLiteral("UsedTimes"), value);
+}
+
+QString TSettings::BlanksToNbsp(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+}
+
+QString TSettings::NbspToBlanks(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "store/Clock.h"
+#include "store/Settings.h"
+#include "store/platform/Folders.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    TempRoot root;
+    RecordingUserInterface ui;
+
+    static QString section() { return QString::fromLatin1(TSettings::Section); }
+    TLBIniFile ini() const { return TLBIniFile(root.file(QStringLiteral("Program/Ledgerbay.ini"))); }
+    TLBRegistry currentUser() const
+    {
+        TLBRegistry r;
+        r.OpenProductKey(TRootKey::HKEY_CURRENT_USER);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, FirstStartInAnEmptyRootLaysItOutAndSecondStartIsNoLongerTheFirst)
+{
+    {
+        TSettings s;
+        EXPECT_EQ(s.InstallDir(), QDir::cleanPath(root.path()));
+        EXPECT_TRUE(s.IsFirstRun());
+        EXPECT_EQ(s.UsedTimes(), 1);
+        EXPECT_EQ(s.BackupPath(), root.file(QStringLiteral("Backup")));
+        EXPECT_TRUE(QFileInfo(s.BackupPath()).isDir());
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), s.BackupPath());
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("LBProjectVersion")), QStringLiteral("1.00"));
+        // The shipped files were copied into the user root, so nothing was reported missing.
+        EXPECT_TRUE(QFileInfo::exists(root.file(QStringLiteral("Data/blank4"))));
+        EXPECT_TRUE(QFileInfo::exists(root.file(QStringLiteral("Program/Custom.ini"))));
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_FALSE(s.AboutVersionStr().isEmpty());
+        EXPECT_EQ(s.GetDataPath(), root.file(QStringLiteral("Data/")));
+    }
+    TSettings again;
+    EXPECT_FALSE(again.IsFirstRun());
+    EXPECT_EQ(again.UsedTimes(), 2);
+}
+
+TEST_F(SettingsTest, MissingShippedResourcesAreReportedOnce)
+{
+    const QByteArray resources = qgetenv("TALLYBOOK_RESOURCE_ROOT");
+    qputenv("TALLYBOOK_RESOURCE_ROOT", root.file(QStringLiteral("no-resources")).toLocal8Bit());
+    {
+        TSettings s;
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("错误编号：01202")));
+    }
+    qputenv("TALLYBOOK_RESOURCE_ROOT", resources);
+}
+
+TEST_F(SettingsTest, UsedTimesCountsEveryStartAndNeverBelowZero)
+{
+    const std::pair<const char *, int> cases[] = {{"-5", 1}, {"x", 1}, {"3", 4}};
+    for (const auto &[stored, expected] : cases) {
+        ini().WriteString(section(), QStringLiteral("UsedTimes"), QString::fromLatin1(stored));
+        TSettings s;
+        EXPECT_EQ(s.UsedTimes(), expected) << stored;
+        EXPECT_EQ(ini().ReadInteger(section(), QStringLiteral("UsedTimes"), 0), expected);
+    }
+}
+
+TEST_F(SettingsTest, DefaultBookIsStoredOnlyForBookFiles)
+{
+    TSettings s;
+    const std::pair<const char *, bool> cases[] = {
+        {"/b/home.TB1", true}, {"/b/old.lb4", true}, {"/b/home_2006-01-01.tb1k", false}, {"/b/notes.txt", false}};
+    for (const auto &[path, written] : cases) {
+        currentUser().WriteString(QStringLiteral("DefaultDB"), QStringLiteral("before"));
+        s.SetDefaultDB(QString::fromLatin1(path));
+        EXPECT_EQ(s.DefaultDB(), QString::fromLatin1(path));
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("DefaultDB")),
+                  written ? QString::fromLatin1(path) : QStringLiteral("before")) << path;
+    }
+}
+
+TEST_F(SettingsTest, InputMethodNameKeepsItsBlanks)
+{
+    {
+        TSettings s;
+        s.SetIMEName(QStringLiteral("Chinese (Simplified) - Pinyin"));
+    }
+    EXPECT_EQ(ini().ReadStringNoDef(section(), QStringLiteral("IMEName")),
+              QStringLiteral("Chinese&nbsp;(Simplified)&nbsp;-&nbsp;Pinyin"));
+    TSettings again;
+    EXPECT_EQ(again.IMEName(), QStringLiteral("Chinese (Simplified) - Pinyin"));
+}
+
+TEST_F(SettingsTest, SchemeFileResolvesToTheSettingsFileUnlessTheSchemeNamesItself)
+{
+    struct Case { const char *setting; const char *schemeName; bool ownFile; };
+    const Case cases[] = {{"", nullptr, false}, {"Missing.ini", nullptr, false}, {"Blue.ini", "", false},
+                          {"Blue.ini", "   ", false}, {"Blue.ini", "蓝色", true}};
+    for (const Case &c : cases) {
+        const QString scheme = root.file(QStringLiteral("Program/Blue.ini"));
+        QFile::remove(scheme);
+        if (c.schemeName)
+            TLBIniFile(scheme).WriteString(QStringLiteral("ColorScheme"), QStringLiteral("SchemeName"),
+                                           QString::fromUtf8(c.schemeName));
+        ini().WriteString(section(), QStringLiteral("SchemeFile"), QString::fromLatin1(c.setting));
+        TSettings s;
+        EXPECT_EQ(s.SchemeFile(), c.ownFile ? scheme : s.GetSettingsFile()) << c.setting;
+    }
+}
+
+TEST_F(SettingsTest, VanishedBackupFolderFallsBackForThisRunOnly)
+{
+    const QString gone = root.file(QStringLiteral("old-backups"));
+    {
+        TSettings s;
+        s.SetBackupPath(gone);
+    }
+    TSettings s;
+    EXPECT_EQ(s.BackupPath(), root.file(QStringLiteral("Backup")));
+    EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), gone);
+}
+
+TEST_F(SettingsTest, OptionsWriteThroughAndAdvertisementLinkMustBeAWebAddress)
+{
+    {
+        TSettings s;
+        EXPECT_EQ(s.ExitKind(), 2);
+        EXPECT_EQ(s.ReserveBakFileNum(), 10);
+        EXPECT_TRUE(s.DelConf());
+        EXPECT_EQ(s.LastGetAdDate(), Clock::todayValue() - 365);
+        s.SetExitKind(0);
+        s.SetDelConf(false);
+        s.SetADHrefUrl(QStringLiteral("https://example.org/ad"));
+        s.SetADHrefUrl(QStringLiteral("file:///etc/passwd"));
+        EXPECT_EQ(s.ADHrefUrl(), QStringLiteral("https://example.org/ad"));
+    }
+    TSettings s;
+    EXPECT_EQ(s.ExitKind(), 0);
+    EXPECT_FALSE(s.DelConf());
+    EXPECT_EQ(s.ADHrefUrl(), QStringLiteral("https://example.org/ad"));
+    EXPECT_EQ(s.GetUserGuid().size(), 36);
+    EXPECT_EQ(s.GetUserGuid(), s.GetUserGuid());
+}
