@@ -90,9 +90,9 @@ bool passesQuickCheck(const QString &fileName, QString *error)
         TDBConnect::ConfigureHandle(db);
         const QStringList result = textsOf(db, "PRAGMA quick_check");
         ok = result == QStringList{QStringLiteral("ok")};
-        if (!ok)
+        if (!ok && error)
             *error = result.isEmpty() ? engineMessage(db) : result.join(QLatin1Char(' '));
-    } else {
+    } else if (error) {
         *error = engineMessage(db);
     }
     sqlite3_close_v2(db);
@@ -330,4 +330,9 @@ bool TDBConnect::CompactDB()
     if (wasOpen)
         Open();
     return ok;
+}
+
+bool TDBConnect::QuickCheck(const QString &fileName, QString *error)
+{
+    return passesQuickCheck(fileName, error);
 }

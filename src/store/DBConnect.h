@@ -72,6 +72,9 @@ public:
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
 
+    // PRAGMA quick_check of a database file on a read-only connection of its own.
+    static bool QuickCheck(const QString &fileName, QString *error = nullptr);
+
     // Sets up a freshly opened handle as every connection of the program is set up.
     static void ConfigureHandle(sqlite3 *db);
 

@@ -1,0 +1,119 @@
+#pragma once
+// The open account book: one SQLite file with the extension ".tb1". TBook checks a file before it
+// is opened, opens it (with a snapshot for crash recovery, the common database, the structure
+// upgrades and the caches the rest of the program needs), closes it, creates books from the
+// template, backs them up, restores and compacts them, and keeps the shell's two small tables in the
+// book (the pages that were open, the last register).
+//
+// Every replacement of a book file is made safe: the new content is written beside the target,
+// checked with PRAGMA quick_check, stale "-journal"/"-wal"/"-shm" files are removed, and only then is
+// it renamed over the target. A failure leaves the target as it was.
+
+#include <QDateTime>
+
+#include "store/DateTime.h"
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TDBConnect;
+
+// An entry of the book lists of the open-book and restore dialogs.
+struct TBookRec {
+    QString Name;     // the file name without folder and extension
+    QString FileName; // the full path
+};
+using TBookRecList = std::vector<TBookRec>;
+void ClearBookRecList(TBookRecList &list);
+QString GetBookRecFileName(const TBookRecList &list, int index);
+
+// The entries of TbHistory: a page class name and its id.
+using THistoryList = std::vector<std::pair<QString, int>>;
+
+// The steps of opening and closing a book that belong to the caches of the business model. The
+// model installs one hook for each when it starts; OpenBook and CloseBook run them at these places.
+enum class TBookHook {
+    ResetReminders,   // open step 8: the reminders rebuild at the next poll
+    CreatePriceCache, // open step 13
+    ResetFeeTable,    // open step 14: the dealing-fee table reloads at its next use
+    LoadPriceCache,   // open step 15: synchronise with the common prices, then load
+    LoadBalances,     // open step 16: the balance cache
+    LoadDictionaries, // open step 17: the lookup dictionaries
+    CreateDefaultBudget, // open step 18, when the current budget id is below 1
+    FreeDictionaries, // close
+    ClearPriceCache,  // close
+    FreeBalances,     // close
+    ClearClipboard,   // close
+};
+
+class TBook
+{
+public:
+    static constexpr const char *DefaultExt = ".tb1";
+    static constexpr const char *BackupExt = ".tb1k";
+
+    explicit TBook(TDBConnect &connection);
+    ~TBook();
+    TBook(const TBook &) = delete;
+    TBook &operator=(const TBook &) = delete;
+
+    // The model's part of opening and closing (see TBookHook); a later hook of a kind replaces one.
+    void SetHook(TBookHook hook, std::function<void()> run);
+
+    // 0 when the file can be opened; else the code of the failing check, after its error box. On 0,
+    // Hash holds the book's password verifier when it has one and the user typed it.
+    int CanOpenBook(const QString &fileName, QString &hash);
+    // 0, or −1 when the common database is read-only; other failures raise Exception.
+    int OpenBook(const QString &fileName, const QString &hash);
+    void CloseBook();
+    bool IsOpen() const;
+    const QString &GetBookVersion() const { return Version; }
+
+    bool CreateBook(const QString &name);
+    bool BackupBook(const QString &source, const QString &target, bool overwrite);
+    void DeleteTooMuchBackupFiles(int keep);
+    QString GetBackupFileName(const QString &book) const;
+    TDateTime GetLastBackupDate() const;
+    bool RestoreBook(const QString &backup, const QString &target);
+    bool CompactBook(const QString &fileName, const QString &copyTo);
+    int SetLinkDB();
+    QString GetTempBookName(const QString &book = QString()) const;
+
+    int LoadHistory(THistoryList &list);
+    void SaveHistory(const THistoryList &list);
+    QString GetLastRegisterAcct();
+    void SetLastRegisterAcct(const QString &text);
+
+    // The password: a verifier of the typed text; SetPassword stores it for the open book.
+    static QString HashPassword(const QString &text);
+    bool SetPassword(const QString &text);
+    const QString &GetPasswordHash() const { return PasswordHash; }
+    // Whether a typed text opens the open book (its password as it stood at opening).
+    bool CheckPassword(const QString &typed) const;
+
+    QString BookFile;
+    QString TempFile;
+    QString TemplateFile;
+    QString PasswordHash;
+    QString Version;
+
+private:
+    void CheckOpen() const;
+    void Reconnect();
+    void RunHook(TBookHook hook);
+    bool CreateTempBook();
+    void DeleteTempBook();
+    void RecoverFromAbnormalEnd();
+    int CheckPassword(const QString &fileName, class TBusiSetting &settings, QString &hash);
+    QString FreeBackupName(const QString &wanted) const;
+    QString ReadBookVersion();
+    QString CommonDBFile() const;
+
+    TDBConnect &m_connection;
+    std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
+};
+
+// The process-wide book object (owned by the page controller; none while it does not exist).
+TBook *Book();
+void SetBook(TBook *book);

@@ -1,0 +1,18 @@
+#pragma once
+// Bringing books of older structures forward in place. OpenBook runs the three procedures in this
+// order at every opening; each reads the structure version, does the steps below it and writes the
+// new version text last. A failing statement is logged and the next step goes on.
+
+#include <QString>
+
+class TBook;
+
+// The structure version as a number × 10000 ("4.05" → 40500); raises Exception when it is no number.
+int BookVersionX10000(const QString &version);
+
+void Upgrade406BookStructure(TBook &book);
+void Upgrade41BookStructure(TBook &book);
+void ResetFixedDepositCAcct(TBook &book);
+
+// Leading and trailing blanks of a text become "_"; inner blanks stay.
+QString BlanksToUnderscores(const QString &text);

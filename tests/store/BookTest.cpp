@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "store/BaseQuery.h"
+#include "store/BusiSetting.h"
+#include "store/ChangeCount.h"
+#include "store/Clock.h"
+#include "store/Exception.h"
+#include "store/PasswordDigest.h"
+#include "support/BookFixture.h"
+
+namespace {
+
+class BookTest : public ::testing::Test, public BookFixture
+{
+protected:
+    void SetUp() override { Clock::setFixed(QDateTime(QDate(2006, 3, 8), QTime(9, 0))); }
+    void TearDown() override { Clock::reset(); }
+
+    QString lastBoxText() const { return ui.boxes.empty() ? QString() : ui.boxes.back().text; }
+    int check(const QString &file)
+    {
+        QString hash;
+        return book.CanOpenBook(file, hash);
+    }
+    QString scalar(const QString &sql)
+    {
+        TBaseQuery q(&settings.DBConnect());
+        return q.OpenSQL(sql) && q.RecordCount() > 0 ? q.Fields(0)->AsString() : QStringLiteral("<none>");
+    }
+    void setVersionRow(const QString &file, const QString &version)
+    {
+        TDBConnect c;
+        c.SetDBFile(file);
+        c.Open();
+        TBaseQuery(&c).ExecSQL(QStringLiteral("update TBSystem set SysValue=? where ID=0"), {version});
+    }
+};
+
+} // namespace
+
+TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
+{
+    const QString good = createBook();
+    const QString missing = dataFile(QStringLiteral("missing.tb1"));
+    const QString backup = dataFile(QStringLiteral("x.TB1K"));
+    QFile::copy(good, backup);
+    const QString small = dataFile(QStringLiteral("small.tb1"));
+    TempRoot::writeBytes(small, QByteArray(1024, 'S'));
+    const QString random = dataFile(QStringLiteral("random.tb1"));
+    QByteArray noise(4096, '\0');
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->bounded(256));
+    TempRoot::writeBytes(random, noise);
+    const QString plain = dataFile(QStringLiteral("plain.tb1"));
+    {
+        QFile::copy(good, plain);
+        TDBConnect c;
+        c.SetDBFile(plain);
+        c.Open();
+        TBaseQuery(&c).ExecSQL(QStringLiteral("drop table TBSystem"));
+    }
+    const QString blank = dataFile(QStringLiteral("blank.tb1"));
+    QFile::copy(good, blank);
+    setVersionRow(blank, QStringLiteral("  "));
+    const QString old = dataFile(QStringLiteral("old.tb1"));
+    QFile::copy(good, old);
+    setVersionRow(old, QStringLiteral("3.5"));
+
+    struct Case { QString file; int code; const char *id; };
+    const Case cases[] = {
+        {missing, -1, "01308"}, {backup, -5, "01310"}, {small, -3, "01311"}, {random, -3, "01311"},
+        {plain, 1, "01315"},    {blank, 2, "01316"},   {old, 2, "01317"},    {good, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        ui.boxes.clear();
+        EXPECT_EQ(check(c.file), c.code) << c.file.toStdString();
+        if (c.id) {
+            ASSERT_EQ(ui.boxes.size(), 1u) << c.file.toStdString();
+            EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：") + QLatin1String(c.id))) << lastBoxText().toStdString();
+        } else {
+            EXPECT_TRUE(ui.boxes.empty());
+        }
+    }
+}
+
+TEST_F(BookTest, CheckRefusesAReadOnlyBook)
+{
+    const QString readOnly = createBook();
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    if (QFileInfo(readOnly).isWritable())
+        GTEST_SKIP() << "running as a user who may write read-only files";
+    EXPECT_EQ(check(readOnly), -2);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01309")));
+}
+
+TEST_F(BookTest, PasswordIsAskedThreeTimesAtMost)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.SetPassword(QStringLiteral("家Abc")));
+    book.CloseBook();
+
+    ui.passwordAnswers = {QStringLiteral("家abc"), QStringLiteral("家Abc ")};
+    QString hash;
+    EXPECT_EQ(book.CanOpenBook(file, hash), 3); // two wrong, then cancel
+    EXPECT_EQ(ui.promptedBooks.size(), 3);
+    EXPECT_EQ(ui.promptedBooks.front(), QStringLiteral("家庭.tb1"));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    ui.passwordAnswers = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    EXPECT_EQ(book.CanOpenBook(file, hash), 4);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(lastBoxText(), QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + file + QStringLiteral("！"));
+
+    ui.passwordAnswers = {QStringLiteral("wrong"), QStringLiteral("家Abc")};
+    EXPECT_EQ(book.CanOpenBook(file, hash), 0);
+    EXPECT_TRUE(PasswordDigest::Matches(QStringLiteral("家Abc"), hash));
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_TRUE(book.CheckPassword(QStringLiteral("家Abc")));
+
+    // An empty password removes it: the next check asks nothing.
+    ASSERT_TRUE(book.SetPassword(QString()));
+    book.CloseBook();
+    ui.promptedBooks.clear();
+    EXPECT_EQ(book.CanOpenBook(file, hash), 0);
+    EXPECT_TRUE(ui.promptedBooks.isEmpty());
+}
+
+TEST_F(BookTest, OlderUnsaltedDigestOpensAndIsReplacedByTheSaltedForm)
+{
+    const QString file = openNewBook();
+    BusiSetting()->SetPasswordHash(PasswordDigest::LegacyMD5(QStringLiteral("密码")));
+    book.CloseBook();
+    ui.passwordAnswers = {QStringLiteral("密码")};
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    EXPECT_FALSE(PasswordDigest::IsLegacy(hash));
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_EQ(BusiSetting()->GetPasswordHash(), hash);
+}
+
+TEST_F(BookTest, LifeOfABookFromCreationToClose)
+{
+    SetChangeCount(57);
+    const QString file = openNewBook();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(book.IsOpen());
+    EXPECT_EQ(ChangeCount(), 1);
+    EXPECT_EQ(book.GetBookVersion(), QStringLiteral("4.1"));
+    EXPECT_EQ(settings.DefaultDB(), file);
+    EXPECT_TRUE(QFileInfo::exists(book.TempFile));
+    EXPECT_EQ(QFileInfo(book.TempFile).fileName(), QStringLiteral("~$家庭"));
+    // The common tables are reachable from the book.
+    EXPECT_NE(scalar(QStringLiteral("select count(*) from HbRate")), QStringLiteral("<none>"));
+
+    book.SaveHistory({{QStringLiteral("TFinanceCenterFm"), 0}, {QStringLiteral("TCashRegisterFm"), 12}});
+    book.SetLastRegisterAcct(QStringLiteral("TCashRegisterFm|12"));
+    book.CloseBook();
+    EXPECT_FALSE(book.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(book.TempFile));
+    EXPECT_THROW(book.SetLastRegisterAcct(QStringLiteral("x")), Exception);
+
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    THistoryList pages;
+    EXPECT_EQ(book.LoadHistory(pages), 2);
+    EXPECT_EQ(pages, (THistoryList{{QStringLiteral("TFinanceCenterFm"), 0}, {QStringLiteral("TCashRegisterFm"), 12}}));
+    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|12"));
+}
+
+TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
+{
+    const QString file = openNewBook();
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("家庭")));
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01306")));
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("../escape")));
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("a:b")));
+    EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("escape.tb1"))));
+
+    createBook(QStringLiteral("其他"));
+    ui.boxAnswers = {IDNO};
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("其他")));
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("已经存在，是否覆盖？")));
+    EXPECT_TRUE(book.IsOpen());
+}
+
+TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
+{
+    const QString file = openNewBook();
+    const QString snapshot = book.TempFile;
+    const QByteArray snapshotBytes = TempRoot::readBytes(snapshot);
+    // The program ended without closing: the connection goes, the snapshot stays.
+    settings.DBConnect().Close();
+    const QString todays = book.GetBackupFileName(file);
+    EXPECT_TRUE(todays.endsWith(QStringLiteral("/Backup/家庭_2006-03-08.tb1k")));
+    TempRoot::writeBytes(todays, "a real backup made this morning");
+
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01301")));
+    EXPECT_EQ(TempRoot::readBytes(todays), QByteArray("a real backup made this morning"));
+    const QString recovered = settings.BackupPath() + QStringLiteral("/家庭_2006-03-08(2).tb1k");
+    EXPECT_EQ(TempRoot::readBytes(recovered), snapshotBytes);
+    EXPECT_TRUE(lastBoxText().contains(recovered));
+    EXPECT_TRUE(QFileInfo::exists(book.TempFile)); // a fresh snapshot of this opening
+}
+
+TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), false));
+    const QString backup = book.GetBackupFileName(file);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(book.IsOpen());
+    EXPECT_GT(book.GetLastBackupDate(), 0);
+
+    TempRoot::writeBytes(backup, "older backup");
+    ui.boxAnswers = {IDNO};
+    EXPECT_FALSE(book.BackupBook(QString(), QString(), false));
+    EXPECT_EQ(TempRoot::readBytes(backup), QByteArray("older backup"));
+    EXPECT_TRUE(book.BackupBook(QString(), QString(), true));
+    EXPECT_NE(TempRoot::readBytes(backup), QByteArray("older backup"));
+
+    // Twelve ordinary backups of two books and three settlement backups.
+    QDir(settings.BackupPath()).removeRecursively();
+    QDir().mkpath(settings.BackupPath());
+    QStringList ordinary;
+    for (int i = 0; i < 12; ++i) {
+        const QString f = settings.BackupPath() + QStringLiteral("/%1_2006-01-%2.tb1k").arg(i % 2 ? QStringLiteral("甲") : QStringLiteral("乙")).arg(i + 10);
+        TempRoot::writeBytes(f, "b");
+        QFile h(f);
+        h.open(QIODevice::ReadWrite);
+        h.setFileTime(QDateTime(QDate(2006, 1, 1).addDays(i), QTime(8, 0)), QFileDevice::FileModificationTime);
+        ordinary << f;
+    }
+    for (int i = 0; i < 3; ++i)
+        TempRoot::writeBytes(settings.BackupPath() + QStringLiteral("/甲 %1 结算备份.tb1k").arg(i), "s");
+    book.DeleteTooMuchBackupFiles(10);
+    EXPECT_FALSE(QFileInfo::exists(ordinary[0]));
+    EXPECT_FALSE(QFileInfo::exists(ordinary[1]));
+    for (int i = 2; i < 12; ++i)
+        EXPECT_TRUE(QFileInfo::exists(ordinary[i]));
+    EXPECT_EQ(QDir(settings.BackupPath()).entryList({QStringLiteral("*结算*")}, QDir::Files).size(), 3);
+}
+
+TEST_F(BookTest, RestoreOverTheOpenBookClosesItFirstAndTakesOnlyAGoodBackup)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
+    const QString backup = book.GetBackupFileName(file);
+    TBaseQuery(&settings.DBConnect()).ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values ('after', '2006-03-08')"));
+
+    const QString broken = settings.BackupPath() + QStringLiteral("/broken.tb1k");
+    TempRoot::writeBytes(broken, QByteArray(8192, 'x'));
+    const QByteArray before = TempRoot::readBytes(file);
+    EXPECT_FALSE(book.RestoreBook(broken, file));
+    EXPECT_EQ(TempRoot::readBytes(file), before);
+
+    EXPECT_TRUE(book.RestoreBook(backup, file));
+    EXPECT_FALSE(book.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBDiary")), QStringLiteral("0"));
+    EXPECT_THROW(book.RestoreBook(settings.BackupPath() + QStringLiteral("/none.tb1k"), file), Exception);
+}
+
+TEST_F(BookTest, CompactionKeepsTheDataAndRefusesTheSnapshot)
+{
+    const QString file = openNewBook();
+    const QString rates = scalar(QStringLiteral("select count(*) from TBTransType"));
+    EXPECT_TRUE(book.CompactBook(file, QString()));
+    EXPECT_TRUE(book.IsOpen());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBTransType")), rates);
+    EXPECT_NE(scalar(QStringLiteral("select count(*) from HbRate")), QStringLiteral("<none>"));
+    const QByteArray snapshot = TempRoot::readBytes(book.TempFile);
+    EXPECT_FALSE(book.CompactBook(book.TempFile, QString()));
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01304")));
+    EXPECT_EQ(TempRoot::readBytes(book.TempFile), snapshot);
+}
+
+TEST_F(BookTest, ReadOnlyCommonDatabaseStopsTheOpeningCleanly)
+{
+    const QString file = createBook();
+    const QString common = dataFile(QStringLiteral("lblink.mdb"));
+    QFile::setPermissions(common, QFileDevice::ReadOwner);
+    if (QFileInfo(common).isWritable())
+        GTEST_SKIP() << "running as a user who may write read-only files";
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    EXPECT_EQ(book.OpenBook(file, hash), -1);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01302")));
+    EXPECT_FALSE(book.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(book.TempFile));
+}
