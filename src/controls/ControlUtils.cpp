@@ -1,0 +1,49 @@
+#include "controls/ControlUtils.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+QColor ToQColor(TColor color)
+{
+    const uint32_t bgr = uint32_t(ColorToRGB(color));
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+TColor FromQColor(const QColor &color)
+{
+    return RGBToColor(color.red(), color.green(), color.blue());
+}
+
+QFont ProgramFont(bool bold)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    font.setBold(bold);
+    return font;
+}
+
+QPixmap ResourcePicture(const QString &name)
+{
+    return QPixmap(QStringLiteral(":/pictures/") + name.toUpper() + QStringLiteral(".png"));
+}
+
+void CenterOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameSize().isValid() ? window->frameSize() : window->size();
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+int Tag(const QObject *control)
+{
+    return control->property("Tag").toInt();
+}
+
+void SetTag(QObject *control, int tag)
+{
+    control->setProperty("Tag", tag);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What every control and screen of the program shares: the stored colour values as Qt colours, the
+// program's font and its built-in pictures.
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+#include <QWidget>
+
+#include "store/Colors.h"
+
+// A stored colour (0x00BBGGRR; system colours resolve to their standard value) as a Qt colour.
+QColor ToQColor(TColor color);
+// A Qt colour as a stored colour value.
+TColor FromQColor(const QColor &color);
+
+// The font of the program's forms: "宋体" 12 pixels high (9 points on the 96-dpi screens the layouts
+// were made for); the shell maps "宋体" to an installed Chinese font.
+QFont ProgramFont(bool bold = false);
+
+// The Tag of a control: a free integer the forms give their controls (the property "Tag"; 0 when
+// unset).
+int Tag(const QObject *control);
+void SetTag(QObject *control, int tag);
+
+// Stores a changed value in a widget's field and repaints the widget; true when it changed.
+template <typename T>
+bool StoreAndRepaint(QWidget *widget, T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    widget->update();
+    return true;
+}
+
+// Moves a window to the middle of the screen it is on (or the primary screen).
+void CenterOnScreen(QWidget *window);
+
+// A built-in picture by its resource name ("IMG_OK", "CLOSE", ...; upper-cased first); a null pixmap
+// when there is none.
+QPixmap ResourcePicture(const QString &name);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+
+#include "shell/PwdCheckFm.h"
+#include "shell/platform/QtUserInterface.h"
+#include "store/MessageBox.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+// The Qt user interface, installed for the test's life.
+class QtUserInterfaceTest : public ::testing::Test
+{
+protected:
+    TQtUserInterface ui;
+    void SetUp() override { SetUserInterface(&ui); }
+    void TearDown() override { SetUserInterface(nullptr); }
+};
+
+QPushButton *buttonCaptioned(QMessageBox *box, const QString &caption)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == caption)
+            return qobject_cast<QPushButton *>(b);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(QtUserInterfaceTest, TheErrorBoxShowsTheNumberAndTheMessage)
+{
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        box->defaultButton()->click();
+    });
+    EXPECT_EQ(ShowErrorMsg(QStringLiteral("打开账簿失败！"), QStringLiteral("E_01309")), int(IDOK));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("错误编号：01309")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("打开账簿失败！")));
+    EXPECT_EQ(caption, ProductCaption.toString());
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST_F(QtUserInterfaceTest, FlagsChooseButtonsIconAndDefaultAndTheClickIsTheAnswer)
+{
+    struct Case {
+        unsigned flags;
+        QStringList captions;
+        QMessageBox::Icon icon;
+        const char16_t *defaultCaption;
+        const char16_t *click; // nullptr: Esc
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONWARNING, {"确定"}, QMessageBox::Warning, u"确定", nullptr, IDOK},
+        {MB_OKCANCEL | MB_ICONINFORMATION, {"确定", "取消"}, QMessageBox::Information, u"确定", nullptr, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, {"是(&Y)", "否(&N)"}, QMessageBox::Question, u"是(&Y)", u"是(&Y)", IDYES},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {"是(&Y)", "否(&N)"}, QMessageBox::Question, u"否(&N)", nullptr,
+         IDNO},
+        {MB_YESNOCANCEL, {"是(&Y)", "否(&N)", "取消"}, QMessageBox::NoIcon, u"是(&Y)", u"否(&N)", IDNO},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QMessageBox> box(TQtUserInterface::CreateBox(QStringLiteral("文字"), QStringLiteral("标题"), c.flags));
+        QStringList captions;
+        for (QAbstractButton *b : box->buttons())
+            captions << b->text();
+        captions.sort();
+        QStringList expected = c.captions;
+        expected.sort();
+        EXPECT_EQ(captions, expected) << c.flags;
+        EXPECT_EQ(box->icon(), c.icon) << c.flags;
+        EXPECT_EQ(box->defaultButton()->text(), QString::fromUtf16(c.defaultCaption)) << c.flags;
+
+        WhenModal([&](QWidget *w) {
+            auto *shown = qobject_cast<QMessageBox *>(w);
+            if (c.click)
+                buttonCaptioned(shown, QString::fromUtf16(c.click))->click();
+            else
+                QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        EXPECT_EQ(ui.messageBox(QStringLiteral("文字"), QStringLiteral("标题"), c.flags), c.answer) << c.flags;
+    }
+}
+
+TEST_F(QtUserInterfaceTest, TheWaitCursorNestsAndNeverUnderflows)
+{
+    ui.setBusy(true);
+    ui.setBusy(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ui.setBusy(false);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    ui.setBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QApplication::setOverrideCursor(Qt::CrossCursor); // someone else's cursor stays
+    ui.setBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
+}
+
+TEST_F(QtUserInterfaceTest, ThePasswordPromptConfirmsWithEnterAndCancelsWithEsc)
+{
+    QString book;
+    QWidget *focus = nullptr;
+    bool bookReadOnly = false, bookSkipped = false;
+    int maxLength = 0;
+    WhenModal([&](QWidget *w) {
+        auto *form = qobject_cast<TpwdCheckFm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("密码输入"));
+        EXPECT_EQ(form->size(), QSize(354, 176));
+        book = form->BookEdit()->text();
+        bookReadOnly = form->BookEdit()->isReadOnly();
+        bookSkipped = form->BookEdit()->focusPolicy() == Qt::NoFocus;
+        maxLength = form->PasswordEdit()->maxLength();
+        focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, form->PasswordEdit());
+        QTest::keyClicks(form->PasswordEdit(), QStringLiteral("Ab c123456789XYZ"));
+        QTest::keyClick(form->PasswordEdit(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // now on Cancel
+        EXPECT_EQ(QApplication::focusWidget(), form->CancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Enter still confirms
+    });
+    QString password = QStringLiteral("old");
+    EXPECT_EQ(ui.promptPassword(QStringLiteral("我的家"), password), 1);
+    EXPECT_EQ(password, QStringLiteral("Ab c12345678")); // at most 12 characters, blanks and case kept
+    EXPECT_EQ(book, QStringLiteral("我的家"));
+    EXPECT_TRUE(bookReadOnly);
+    EXPECT_TRUE(bookSkipped);
+    EXPECT_EQ(maxLength, 12);
+
+    WhenModal([](QWidget *w) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ui.promptPassword(QStringLiteral("我的家"), password), 2);
+    EXPECT_TRUE(password.isEmpty());
+}
+
+TEST(PwdCheckFmTest, ThePasswordShowsAsStars)
+{
+    TpwdCheckFm form(QStringLiteral("例子账簿"));
+    form.show();
+    QLineEdit *edit = form.PasswordEdit();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), int('*'));
+    EXPECT_FALSE(form.BookEdit()->hasFrame());
+}
