@@ -301,3 +301,62 @@ TEST_F(BookTest, ReadOnlyCommonDatabaseStopsTheOpeningCleanly)
     EXPECT_FALSE(book.IsOpen());
     EXPECT_FALSE(QFileInfo::exists(book.TempFile));
 }
+
+namespace {
+
+// Occupies a scratch name with a folder that holds a file, so that neither a copy nor a removal can
+// take the name: the step that needs it fails as a full disk would.
+void blockScratch(const QString &path)
+{
+    QDir().mkpath(path);
+    TempRoot::writeBytes(path + QStringLiteral("/keep"), "x");
+}
+
+} // namespace
+
+TEST_F(BookTest, FailedStepsLeaveBooksAndBackupsAsTheyWere)
+{
+    const QString file = openNewBook();
+    const QString backup = book.GetBackupFileName(file);
+    TempRoot::writeBytes(backup, "older backup");
+
+    // The backup's compaction fails: no new backup, the old one and the book untouched.
+    book.CloseBook();
+    const QByteArray bookBytes = TempRoot::readBytes(file);
+    blockScratch(QFileInfo(file).absolutePath() + QStringLiteral("/~$TMP_DB.$$$"));
+    EXPECT_FALSE(book.BackupBook(file, backup, true));
+    EXPECT_EQ(TempRoot::readBytes(backup), QByteArray("older backup"));
+    EXPECT_EQ(TempRoot::readBytes(file), bookBytes);
+    QDir(QFileInfo(file).absolutePath() + QStringLiteral("/~$TMP_DB.$$$")).removeRecursively();
+
+    // The copy of a restore fails: the book stays as it was.
+    ASSERT_TRUE(book.BackupBook(file, backup, true));
+    const QByteArray before = TempRoot::readBytes(file);
+    blockScratch(file + QStringLiteral(".~copy"));
+    EXPECT_FALSE(book.RestoreBook(backup, file));
+    EXPECT_EQ(TempRoot::readBytes(file), before);
+
+    // Overwriting a book with the template fails the same way: the book stays.
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("家庭")));
+    EXPECT_EQ(TempRoot::readBytes(file), before);
+}
+
+TEST_F(BookTest, LastBackupDateIsTheNewestOrdinaryBackupOfTheOpenBook)
+{
+    const QString file = openNewBook();
+    EXPECT_EQ(book.GetLastBackupDate(), 0);
+    const QString dir = settings.BackupPath() + QLatin1Char('/');
+    auto backupAt = [&](const QString &name, const QDateTime &when) {
+        TempRoot::writeBytes(dir + name, "b");
+        QFile f(dir + name);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    const QDateTime newest(QDate(2006, 3, 1), QTime(10, 0));
+    backupAt(QStringLiteral("家庭_2006-02-01.tb1k"), QDateTime(QDate(2006, 2, 1), QTime(10, 0)));
+    backupAt(QStringLiteral("家庭_2006-03-01.tb1k"), newest);
+    backupAt(QStringLiteral("家庭_2006-03-05 结算备份.tb1k"), QDateTime(QDate(2006, 3, 5), QTime(10, 0)));
+    backupAt(QStringLiteral("其他_2006-03-06.tb1k"), QDateTime(QDate(2006, 3, 6), QTime(10, 0)));
+    EXPECT_EQ(DateToText(book.GetLastBackupDate()), QStringLiteral("2006-03-01"));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("家庭.tb1")));
+}
