@@ -1,5 +1,6 @@
 #include "store/Book.h"
 
+#include "store/BaseQuery.h"
 #include "store/BookUpgrade.h"
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
@@ -200,14 +201,19 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
     }
 
     TDBConnect second;
+    QString failure;
     try {
         second.SetDBFile(fileName);
         second.Open();
-        if (!second.TableExists(QStringLiteral("TbSystem")))
-            second.TableExists(QString()); // forces the schema to be read; the answer below decides
+        // The engine opens lazily: reading the schema makes the opening real.
+        if (!TBaseQuery(&second).OpenSQL(QStringLiteral("select count(*) from sqlite_master")))
+            failure = second.ErrorMessage();
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const Exception *>(&e);
-        showError(QStringLiteral("不能打开账簿：%1").arg(own ? own->message() : QString::fromLocal8Bit(e.what())), "E_01314");
+        failure = own ? own->message() : QString::fromLocal8Bit(e.what());
+    }
+    if (!failure.isNull()) {
+        showError(QStringLiteral("不能打开账簿：%1").arg(failure), "E_01314");
         return -1;
     }
     if (!second.TableExists(QStringLiteral("TbSystem")) || !second.TableExists(QStringLiteral("TBStdTransObject"))) {
