@@ -1,0 +1,8 @@
+#include "model/ModelHooks.h"
+
+#include "model/DicTableUT.h"
+
+void InstallModelHooks(TBook &book)
+{
+    InstallDictionaryHooks(book);
+}
