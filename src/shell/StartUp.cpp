@@ -1,0 +1,14 @@
+#include "shell/StartUp.h"
+
+#include "store/MessageBox.h"
+
+bool CheckLocale(const QLocale &locale)
+{
+    if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China)
+        return true;
+    ShowErrorMsg(QStringLiteral("岚澄记账本－－澜桥银行客户专用版是针对简体中文版操作系统而设计的应用软件，如果您使用的操作系统就是简体中文版，\n"
+                                "您需要在控制面板->区域(和语言)选项->常规页中检查一下区域设置是否为\"中文(中国)\"，\n"
+                                "否则界面可能会出现乱码而影响您正常使用软件！"),
+                 QString());
+    return false;
+}
