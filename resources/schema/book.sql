@@ -491,8 +491,11 @@ CREATE TABLE TBSchedule (
   AutoExecute  INTEGER NOT NULL DEFAULT 0 CHECK (AutoExecute IN (0, 1)),
   Endflag      INTEGER NOT NULL DEFAULT 0 CHECK (Endflag IN (0, 1)),
   ExcutedTimes INTEGER NOT NULL DEFAULT 0,
-  LastDate     TEXT    CHECK (LastDate IS NULL OR LastDate = '' OR (LastDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(LastDate, '+0 days') IS LastDate)) -- NULL: never run
+  LastDate     TEXT    CHECK (LastDate IS NULL OR LastDate = '' OR (LastDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(LastDate, '+0 days') IS LastDate)), -- NULL: never run
+  AcctRole     INTEGER NOT NULL DEFAULT 0            -- a schedule the account keeps itself: 1 deposit plan, 2 maturity reminder, 3 repayment plan; 0 the user's
 );
+-- An account's own schedules, found by their role.
+CREATE INDEX TBSchedule_AcctRole ON TBSchedule (AcctID, AcctRole);
 
 CREATE TABLE TBDiary (
   ID      INTEGER PRIMARY KEY AUTOINCREMENT,
