@@ -1,5 +1,7 @@
 #include "model/AcctServices.h"
 
+#include "model/DicTableUT.h"
+
 #include "store/BaseObject.h"
 #include "store/DBConnect.h"
 
@@ -93,11 +95,21 @@ public:
     }
 };
 
-class TNoAcctDictionary final : public IAcctDictionary
+// The account dictionary of the open book (nothing while no book is open).
+class TBookAcctDictionary final : public IAcctDictionary
 {
 public:
-    void AddAcct(const TAcctDicEntry &) override {}
-    void RemoveAcct(int) override {}
+    void AddAcct(const TAcctDicEntry &e) override
+    {
+        if (TDicTableList *list = DicTableList())
+            list->Accounts.AddAcct(e.Name, e.ID, e.Hidden, QString::number(e.AcctType), QString::number(e.CurrType),
+                                   e.Finished, e.NoCapitalAcct);
+    }
+    void RemoveAcct(int id) override
+    {
+        if (TDicTableList *list = DicTableList())
+            list->Accounts.RemoveEntry(id);
+    }
 };
 
 template <class Interface, class Default>
@@ -110,7 +122,7 @@ struct TServiceSlot {
 TServiceSlot<IAcctBalanceSource, TStatementBalances> balances;
 TServiceSlot<IAcctPriceSource, TBookPrices> prices;
 TServiceSlot<IDepositRateSource, TCommonDepositRates> depositRates;
-TServiceSlot<IAcctDictionary, TNoAcctDictionary> dictionary;
+TServiceSlot<IAcctDictionary, TBookAcctDictionary> dictionary;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the accounts ask of the model's caches: the balance cache, the price cache, the deposit-rate
 // table and the account dictionary. Each is a small interface with a default that answers from the
-// book and the common database directly (the dictionary's default keeps nothing, there being no
-// dictionary to keep). The real caches install themselves with the setters when they exist and
+// book and the common database directly (the dictionary's default is the account dictionary of
+// the open book). The real caches install themselves with the setters when they exist and
 // remove themselves with nullptr, which brings the default back.
 
 #include <QDate>

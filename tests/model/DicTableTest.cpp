@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/AcctKinds.h"
 #include "model/Category.h"
 #include "model/DicTableUT.h"
 #include "model/PersonOrg.h"
@@ -35,6 +36,12 @@ protected:
         TDicTableList fresh;
         EXPECT_EQ(entries(DicTableList()->GetCategoryDicTable()), entries(fresh.GetCategoryDicTable()));
         EXPECT_EQ(entries(DicTableList()->GetPersonDicTable()), entries(fresh.GetPersonDicTable()));
+        // An edited account moves to the end until the next load: the same entries, in another order.
+        auto byId = [](auto list) {
+            std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return std::get<1>(a) < std::get<1>(b); });
+            return list;
+        };
+        EXPECT_EQ(byId(entries(DicTableList()->GetAcctDicTable())), byId(entries(fresh.GetAcctDicTable())));
     }
 };
 
@@ -145,6 +152,30 @@ TEST_F(DicTableTest, EverySaveRenameAndDeleteKeepsTheDictionariesAsAFreshBuild)
     expectSameAsFreshBuild();
     ASSERT_TRUE(friendOf.Delete());
     EXPECT_EQ(DicTableList()->GetPersonDicTable().GetText(friendOf.ID), QString());
+    expectSameAsFreshBuild();
+}
+
+TEST_F(DicTableTest, AccountSavesWriteOffsAndDeletesKeepTheAccountDictionaryCurrent)
+{
+    DicTableList()->GetAcctDicTable();
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    EXPECT_EQ(DicTableList()->GetAcctDicTable().GetText(wallet.ID), QStringLiteral("钱包"));
+    TCashAcct purse;
+    purse.Name = QStringLiteral("零钱");
+    purse.CurrType = 2;
+    ASSERT_TRUE(purse.Save());
+    expectSameAsFreshBuild();
+    wallet.Name = QStringLiteral("大钱包");
+    ASSERT_TRUE(wallet.Save());
+    expectSameAsFreshBuild();
+    ASSERT_TRUE(purse.WriteOff());
+    EXPECT_EQ(DicTableList()->GetAcctDicTable().GetText(purse.ID), QStringLiteral("已注销账户"));
+    expectSameAsFreshBuild();
+    ASSERT_TRUE(wallet.Delete());
+    EXPECT_EQ(DicTableList()->GetAcctDicTable().IndexOfID(wallet.ID), -1);
     expectSameAsFreshBuild();
 }
 
