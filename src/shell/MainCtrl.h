@@ -1,0 +1,165 @@
+#pragma once
+// The page controller, the one controller of the shell. Every page is opened through it by its
+// registered class name and an id; it keeps the page registry with the page codes, fills the
+// navigation bar, creates pages and docks them in the main window's client panel, keeps them in the
+// page cache and records the visits in the back/forward trail, decides when a shown page refreshes,
+// titles the main window, opens and closes books in the shell (converting books of versions below
+// 4.06), and offers the account wizards and the add-new entries of the pick lists to the screens.
+//
+// The controller is the receiver of CM_CHILDFORMCLOSED for every page it shows (their MainWnd).
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "shell/History.h"
+#include "shell/HistoryObject.h"
+#include "shell/PageHost.h"
+#include "shell/PageRegistry.h"
+
+class IAccountWizard;
+class IMainHost;
+class TBook;
+class TViewBarList;
+
+// An entry of the back or forward drop-down list: the page's title and its trail position.
+struct TTrailItem {
+    QString Title;
+    int Position = 0;
+    bool operator==(const TTrailItem &) const = default;
+};
+
+class TMainCtrl : public QObject, public IPageHost
+{
+    Q_OBJECT
+public:
+    static constexpr int NavigatePageCode = 15;
+    // The back and forward lists hold at most this many pages.
+    static constexpr int TrailListMax = 10;
+
+    // Creates the process-wide book on the settings' shared connection, or works on the given book
+    // (not owned). Registers the page classes and installs itself as MainCtrl() and the page host.
+    // The host must outlive the controller.
+    explicit TMainCtrl(IMainHost &host, TBook *book = nullptr);
+    ~TMainCtrl() override;
+    TMainCtrl(const TMainCtrl &) = delete;
+    TMainCtrl &operator=(const TMainCtrl &) = delete;
+
+    // True while ShowPage refreshes and records a page; the main window refuses to close meanwhile.
+    bool Busy() const { return m_busy; }
+    TChildForm *CurrentPage() override { return m_currentPage; }
+    void ShowHelp(const QString &className) override;
+    QString ImeName() override;
+
+    THistory &PageCache() { return m_cache; }
+    THistoryObject &Trail() { return m_trail; }
+    TPageRegistry &PageRegistry() { return m_registry; }
+    TViewBarList *ViewBar() const;
+
+    // The sixteen page classes with their codes and groups (their factories come from the screens).
+    void RegisterPageClasses();
+    // Gives a registered class its factory; false for a class that is not registered.
+    bool SetPageFactory(const QString &className, TPageFactory factory);
+    // What shows a help topic (the help window is installed by the main window).
+    void SetHelp(std::function<void(const QString &className)> help) { m_help = std::move(help); }
+
+    // --- Pages and navigation ---
+    // Shows the page of a registered class for an id and selects its sub-page (-1 keeps the page's
+    // own). Restoring (the cache or the trail re-creating a page) skips the leave question, the
+    // refresh, the record in the trail and the showing. True when the page is current afterwards.
+    bool ShowPage(const QString &className, int id, int page = -1, bool restoring = false);
+    // Refreshes the current page unless it is the shared page.
+    void RefreshCurrentPage();
+    // A page closed (CM_CHILDFORMCLOSED): its entry, bar and trail entries go; with showNext the page
+    // that followed it in the cache is shown, or the finance centre when none is left.
+    bool PageClosed(int pageCode, int pageId, bool showNext);
+    // The navigation bar's change event.
+    void ViewBarChange(const QString &className, int innerNum, bool &cancel);
+    bool GoBack();
+    bool GoForward();
+    bool GoToHistory(int position);
+    // The titles of the cached pages before (after) the trail position, nearest first.
+    QList<TTrailItem> GetBackList() const;
+    QList<TTrailItem> GetForwardList() const;
+    void UpdatePrintButton();
+    // "%s - %s - [%s]" with the product, the book and the page title (the current page's own when
+    // pageTitle is empty); the product title alone without a book.
+    void UpdateTitle(const QString &pageTitle = QString());
+    bool ShowHomePage();
+    bool ShowLastView();
+    // Fills the navigation bar with the fixed bars of an open book.
+    void BuildViewBar();
+    // Loads a colour-scheme file and recolours the window and every cached page.
+    void ChangeColorScheme(const QString &fileName);
+
+    // --- Books ---
+    // Opens a book in the shell: the current page must let go, the book is checked, the open one
+    // closed, the new one opened (and converted when it is older than 4.06), the navigation bar
+    // built, the stored pages re-created and the home page shown.
+    bool LoadBook(const QString &path, bool skipCheck = false);
+    // Closes the book in the shell, storing its open pages first. False, with the book still open,
+    // while the current page refuses to close; with force the pages are not asked and their unsaved
+    // edits are dropped.
+    bool UnloadBook(bool force = false);
+    // The conversion of a book of a version below 4.06 (the book is open); true when it may be used.
+    bool UpgradeOldBook();
+
+    // --- Accounts and pick lists ---
+    // Kinds 1 to 4 give "TCashRegisterFm", 5 "TFixedAcctRegisterFm"; any other kind leaves the name.
+    static void GetRegisterClassName(int acctType, QString &className);
+    // The wizard of kinds 1 to 5; nullptr for any other kind.
+    std::unique_ptr<IAccountWizard> CreateAccountWizard(int acctType);
+    // Runs the wizard of a kind; the new account's id (0 for a kind without a wizard). With
+    // showRegister the new account's register is shown.
+    int NewAccount(int acctType, int mode, bool showRegister);
+    // The account-kind chooser, then the wizard of the chosen kind; the new id, 0 when cancelled.
+    int NewAccountGuide(bool showRegister);
+    // Closes the cached register of an account (after the account was deleted or written off).
+    void CloseAccountPage(int acctId, int acctType);
+    // Renames the bar of an account's cached register.
+    void RenameAccountPage(int acctId, int acctType, const QString &newName);
+    // A new transaction of a kind for the current page's account; the dialog's result.
+    int NewTransaction(int transType);
+    // The dialog for a new "Currency", "Family", "Institution", "Person" or "Category"; true when it
+    // created one (its id in newId).
+    bool AddNewItem(const QString &kind, int &newId);
+
+    // --- For the page cache and the trail ---
+    // Whether the current page may be left (CM_HIDECHILDFORM not answered negatively).
+    bool CurrentPageLetsGo();
+    // The trail's re-show: the page is re-created if needed, refreshed when stale (a report page
+    // too), shown and titled.
+    void ReShow(const QString &className, int id);
+    void SetCurrentPage(TChildForm *page) { m_currentPage = page; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    TChildForm *CachedOrNewPage(const QString &className, int id);
+    TChildForm *CreatePage(const TPageClass &pageClass, const QString &className, int id, QString &title);
+    TChildForm *NewPageOf(const TPageClass &pageClass, bool shared);
+    void Dock(TChildForm *page);
+    void Present(TChildForm *page);
+    void RecordVisit(TChildForm *page, const QString &className, int id);
+    void UpdateCloseButton(const QString &className);
+    QList<TTrailItem> TrailList(int step) const;
+    bool BookIsOpen() const;
+
+    IMainHost &m_host;
+    std::unique_ptr<TBook> m_ownBook;
+    TBook *m_book;
+    THistory m_cache;
+    THistoryObject m_trail;
+    TPageRegistry m_registry;
+    QPointer<TChildForm> m_currentPage;
+    QPointer<TChildForm> m_navigatePage;
+    std::function<void(const QString &)> m_help;
+    bool m_busy = false;
+};
+
+// The process-wide controller; nullptr while none exists.
+TMainCtrl *MainCtrl();
