@@ -1,0 +1,358 @@
+#include "model/Balance.h"
+
+#include <climits>
+#include <memory>
+#include <set>
+
+#include "model/BalanceLookups.h"
+#include "store/Book.h"
+#include "store/BusiSetting.h"
+#include "store/Clock.h"
+#include "store/DBConnect.h"
+#include "store/WriteScope.h"
+
+namespace {
+
+// The sums of every pair of an account and a trade object, read through the covering index on
+// (AcctID, TransObjectID, TransDate, Amount, Cost); the one parameter is the day TodaySum counts up
+// to. Insurance accounts without savings value (Zero) and pairs at 0 and 0 give no row.
+const char *BuildStatement =
+    "select o.ObjectTypeID, g.TransObjectID, g.AcctID, a.AcctType, a.CurrType, a.Name,"
+    " coalesce(i.AsSave = 0, 0) as Zero, c.ChineseName as currname,"
+    " g.LastSum, g.LastCost, g.CurrenctSum, o.ObjName as transname"
+    " from (select AcctID, TransObjectID, sum(Amount) as LastSum, sum(Cost) as LastCost,"
+    "       sum(iif(TransDate <= ?, Amount, 0)) as CurrenctSum"
+    "       from TBStatement where AcctID > 0 group by AcctID, TransObjectID) as g"
+    " join TBStdAcct a on a.ID = g.AcctID"
+    " join TBStdTransObject o on o.TransObjID = g.TransObjectID"
+    " left join TBInsure i on i.AcctID = g.AcctID"
+    " left join TBCurrency c on c.TransObjID = a.CurrType"
+    " where coalesce(i.AsSave, 1) <> 0 and (g.LastSum <> 0 or g.CurrenctSum <> 0)"
+    " order by o.ObjectTypeID";
+
+// What a pair added outside a rebuild learns of its account and object.
+const char *PairStatement =
+    "select a.Name, a.CurrType, c.ChineseName as currname, coalesce(i.AsSave, 1) as AsSave,"
+    " exists(select 1 from TBStdTransObject where TransObjID = ?) as ObjExists"
+    " from TBStdAcct a left join TBInsure i on i.AcctID = a.ID"
+    " left join TBCurrency c on c.TransObjID = a.CurrType where a.ID = ?";
+
+quint64 lastEpoch = 0;
+std::unique_ptr<TAcctObjBalance> cache;
+
+bool InWriteScope()
+{
+    TDBConnect *shared = SharedConnection();
+    return shared && shared->InWriteScope();
+}
+
+// Fills a new item from its account's row; false when the account or the object does not exist.
+bool LookupPair(int acctID, int objID, TAcctObjBalanceItem &item)
+{
+    item.AcctID = acctID;
+    item.ObjID = objID;
+    TLbQuery q;
+    if (!q.OpenSQL(QLatin1String(PairStatement), {objID, acctID}) || q.Eof())
+        return false;
+    item.KeepsBalance = q.FieldByName(QStringLiteral("AsSave"))->AsBoolean();
+    item.AcctName = q.FieldByName(QStringLiteral("Name"))->AsString();
+    item.CurrType = q.FieldByName(QStringLiteral("CurrType"))->AsInteger();
+    item.CurrName = q.FieldByName(QStringLiteral("currname"))->AsString();
+    return q.FieldByName(QStringLiteral("ObjExists"))->AsBoolean();
+}
+
+} // namespace
+
+// ---- TAcctObjBalanceItem ----
+
+const QString &TAcctObjBalanceItem::GetObjName()
+{
+    if (ObjName.isEmpty())
+        ObjName = TransObjectNames().GetDisplayName(ObjID);
+    return ObjName;
+}
+
+// ---- TAcctObjBalance ----
+
+TAcctObjBalance::TAcctObjBalance(const QDate &asOf)
+    : BuildSQL(QLatin1String(BuildStatement))
+    , m_asOf(asOf)
+    , m_today(asOf.isValid() ? asOf : Clock::today())
+{
+}
+
+QString TAcctObjBalance::MakeKey(int acctID, int objID)
+{
+    return QString::asprintf("%10d%10d", acctID, objID);
+}
+
+bool TAcctObjBalance::CachesLive()
+{
+    const TBusiSetting *settings = BusiSetting();
+    return !settings || settings->KeepCachesLive;
+}
+
+void TAcctObjBalance::LoadFromQuery(TBaseQuery *query)
+{
+    // Inside a write scope the book holds lines that may yet be rolled back: the process-wide cache
+    // is rebuilt on the commit instead.
+    if (!query && this == AcctObjBalance() && InWriteScope()) {
+        SharedConnection()->ActiveScope()->onCommit([] {
+            if (TAcctObjBalance *current = AcctObjBalance())
+                current->Rebuild(nullptr);
+        });
+        return;
+    }
+    Rebuild(query);
+}
+
+void TAcctObjBalance::Rebuild(TBaseQuery *query)
+{
+    m_items.clear();
+    m_epoch = ++lastEpoch;
+    m_today = m_asOf.isValid() ? m_asOf : Clock::today();
+    TBaseQuery *source = query;
+    if (!source) {
+        if (!m_query.OpenSQL(BuildSQL, {m_today}))
+            return;
+        source = &m_query;
+    }
+    if (HasColumns(*source))
+        for (source->First(); !source->Eof(); source->Next())
+            ReadRow(*source);
+    if (!query)
+        m_query.Close();
+}
+
+bool TAcctObjBalance::HasColumns(TBaseQuery &query) const
+{
+    return query.FindField(AcctIDField) && query.FindField(KeyObjIDField) && query.FindField(TotalField) &&
+           (AcctNameField.isEmpty() || query.FindField(AcctNameField));
+}
+
+void TAcctObjBalance::ReadRow(TBaseQuery &query)
+{
+    const auto field = [&query](const QString &name) { return name.isEmpty() ? nullptr : query.FindField(name); };
+    const auto amount = [&field](const QString &name) {
+        const TField *f = field(name);
+        return f ? f->AsCurrency() : Currency();
+    };
+    const auto text = [&field](const QString &name) {
+        const TField *f = field(name);
+        return f ? f->AsString() : QString();
+    };
+    const int acctID = field(AcctIDField)->AsInteger();
+    TAcctObjBalanceItem &item = m_items[{acctID, field(KeyObjIDField)->AsInteger()}];
+    const TField *zero = field(QStringLiteral("Zero"));
+    item.KeepsBalance = !(zero && zero->AsBoolean());
+    item.Total = amount(TotalField);
+    item.TodaySum = amount(TodaySumField);
+    item.Cost = amount(QStringLiteral("LastCost"));
+    item.AcctName = text(AcctNameField);
+    item.AcctID = acctID;
+    const TField *objID = field(ObjIDField);
+    item.ObjID = objID ? objID->AsInteger() : field(KeyObjIDField)->AsInteger();
+    item.CurrName = text(CurrNameField);
+    const TField *currType = field(CurrTypeField);
+    item.CurrType = currType ? currType->AsInteger() : 0;
+    // The display name replaces the query's object name; it is fetched when first asked for.
+    item.ObjName.clear();
+}
+
+void TAcctObjBalance::FollowClock()
+{
+    // Outside write scopes the cache holds exactly what the book holds, so a rebuild is safe.
+    if (m_asOf.isValid() || Clock::today() == m_today || InWriteScope())
+        return;
+    Rebuild(nullptr);
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::FindItem(int acctID, int objID)
+{
+    FollowClock();
+    const auto it = m_items.find({acctID, objID});
+    return it == m_items.end() ? nullptr : &it->second;
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::GetOrAddItem(int acctID, int objID)
+{
+    const auto it = m_items.find({acctID, objID});
+    if (it != m_items.end())
+        return &it->second;
+    TAcctObjBalanceItem item;
+    LookupPair(acctID, objID, item);
+    return &m_items.emplace(Key{acctID, objID}, item).first->second;
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::AddKnownPair(int acctID, int objID)
+{
+    TAcctObjBalanceItem item;
+    if (!LookupPair(acctID, objID, item))
+        return nullptr;
+    return &m_items.emplace(Key{acctID, objID}, item).first->second;
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::Move(int acctID, int objID, const Delta &delta)
+{
+    if (!CachesLive() || acctID <= 0)
+        return nullptr;
+    const auto it = m_items.find({acctID, objID});
+    TAcctObjBalanceItem *item = it == m_items.end() ? nullptr : &it->second;
+    if (!item) {
+        if (delta.total.isZero() && delta.today.isZero())
+            return nullptr;
+        item = AddKnownPair(acctID, objID);
+        if (!item)
+            return nullptr;
+    }
+    if (item->KeepsBalance) {
+        item->Total += delta.total;
+        item->TodaySum += delta.today;
+        item->Cost += delta.cost;
+    } else {
+        item->Total = item->TodaySum = item->Cost = Currency();
+    }
+    if (item->Total.isZero() && item->TodaySum.isZero()) {
+        m_items.erase({acctID, objID});
+        return nullptr;
+    }
+    return item;
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::UpdateBalance(int acctID, int objID, TDateTime date, Currency amount)
+{
+    const bool dueToday = DateTimeToDate(date) <= m_today;
+    return Move(acctID, objID, {amount, dueToday ? amount : Currency(), Currency()});
+}
+
+void TAcctObjBalance::ApplyMoves(const std::vector<TBalanceMove> &moves)
+{
+    std::map<Key, Delta> deltas;
+    for (const TBalanceMove &move : moves) {
+        if (move.AcctID <= 0)
+            continue;
+        Delta &delta = deltas[{move.AcctID, move.ObjID}];
+        delta.total += move.Amount;
+        if (move.Date <= m_today)
+            delta.today += move.Amount;
+        delta.cost += move.Cost;
+    }
+    for (const auto &[key, delta] : deltas)
+        Move(key.first, key.second, delta);
+}
+
+bool TAcctObjBalance::DeleteItem(int acctID, int objID)
+{
+    return CachesLive() && m_items.erase({acctID, objID}) > 0;
+}
+
+void TAcctObjBalance::Clear()
+{
+    m_items.clear();
+}
+
+int TAcctObjBalance::Count()
+{
+    FollowClock();
+    return int(m_items.size());
+}
+
+void TAcctObjBalance::CopyItemsTo(std::vector<std::pair<QString, TAcctObjBalanceItem *>> &list)
+{
+    FollowClock();
+    for (auto &[key, item] : m_items)
+        list.emplace_back(MakeKey(key.first, key.second), &item);
+}
+
+double TAcctObjBalance::GetAcctValue(int acctID, bool allDates)
+{
+    FollowClock();
+    double value = 0;
+    for (auto it = m_items.lower_bound({acctID, INT_MIN}); it != m_items.end() && it->first.first == acctID; ++it) {
+        TAcctObjBalanceItem &item = it->second;
+        if (item.CurrType == 0)
+            item.CurrType = AcctLookup().GetCurrTypeByID(acctID);
+        const Currency quantity = allDates ? item.Total : item.TodaySum;
+        value += PriceLookup().GetPrice(item.ObjID, item.CurrType) * quantity.toDouble();
+    }
+    return value;
+}
+
+double TAcctObjBalance::ConvertToCurrency(int acctID, int currID, double amount)
+{
+    if (amount == 0)
+        return 0;
+    FollowClock();
+    int currType = 0;
+    for (auto it = m_items.lower_bound({acctID, INT_MIN});
+         currType == 0 && it != m_items.end() && it->first.first == acctID; ++it)
+        currType = it->second.CurrType;
+    if (currType == 0)
+        currType = AcctLookup().GetCurrTypeByID(acctID);
+    return currType == 0 ? amount : amount * PriceLookup().GetPrice(currType, currID);
+}
+
+void TAcctObjBalance::RenameObject(int objID, const QString &name)
+{
+    if (!CachesLive())
+        return;
+    for (auto &[key, item] : m_items)
+        if (key.second == objID)
+            item.SetObjName(name);
+}
+
+QString TAcctObjBalance::GetHeldObjectIDs(const QStringList &acctIDs)
+{
+    if (acctIDs.isEmpty())
+        return QStringLiteral("-1");
+    FollowClock();
+    std::set<int> accounts;
+    for (const QString &text : acctIDs) {
+        bool ok = false;
+        const int id = text.trimmed().toInt(&ok);
+        if (ok)
+            accounts.insert(id);
+    }
+    QString held = QStringLiteral("-2,");
+    std::set<int> listed;
+    for (const auto &[key, item] : m_items)
+        if (accounts.count(key.first) && listed.insert(key.second).second)
+            held += QString::number(key.second) + QLatin1Char(',');
+    return held + QStringLiteral("-1");
+}
+
+// ---- The process-wide cache ----
+
+TAcctObjBalance *AcctObjBalance()
+{
+    return cache.get();
+}
+
+void LoadAcctObjBalance()
+{
+    if (!cache)
+        cache = std::make_unique<TAcctObjBalance>();
+    cache->LoadFromQuery();
+}
+
+void FreeAcctObjBalance()
+{
+    cache.reset();
+}
+
+void InstallBalanceHooks(TBook &book)
+{
+    book.SetHook(TBookHook::LoadBalances, LoadAcctObjBalance);
+    book.SetHook(TBookHook::FreeBalances, FreeAcctObjBalance);
+}
+
+void QueueBalanceMoves(WriteScope &scope, std::vector<TBalanceMove> moves)
+{
+    if (!cache || moves.empty())
+        return;
+    scope.onCommit([moves = std::move(moves), epoch = cache->Epoch()] {
+        TAcctObjBalance *current = AcctObjBalance();
+        if (current && current->Epoch() == epoch)
+            current->ApplyMoves(moves);
+    });
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The balance cache: for every (account, trade object) pair that has statement lines in the live
+// store, the quantity over all lines (Total), the quantity dated up to the cache's day (TodaySum)
+// and the cost (Cost). One process-wide instance, AcctObjBalance(), serves the open book: built when
+// the book opens, freed when it closes, moved by every save and delete of a live transaction.
+//
+// What holds, after every outermost commit: each item equals the sums over the pair's lines in
+// TBStatement, exactly (fixed-point sums), as a rebuild from the book would give them:
+//   * only pairs of an existing account (lines of account −1 and 0 never count) and an existing
+//     trade object, with Total or TodaySum non-zero, have an item; a pair moved back to 0 and 0 is
+//     removed;
+//   * an insurance account whose policy has no savings value (TBInsure.AsSave 0) keeps nothing;
+//   * TodaySum counts the lines dated on or before Today(); the cache follows the clock and is
+//     rebuilt at the first read after the day has changed.
+// The moves of a save are queued in its write scope and applied on the outermost commit; a rollback
+// drops them. A rebuild asked for inside a write scope waits for the commit too, and a rebuild
+// voids the moves of the same commit that have not run yet (it has read them from the book).
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "store/BaseObject.h"
+#include "store/Currency.h"
+#include "store/DateTime.h"
+
+class TBook;
+class WriteScope;
+
+struct TAcctObjBalanceItem {
+    Currency Total;           // all lines of the pair
+    Currency TodaySum;        // the lines dated up to the cache's day
+    Currency Cost;            // Cost of all lines; the cost recomputation sets it as well
+    bool KeepsBalance = true; // false for an insurance policy without savings value
+    QString AcctName;
+    int AcctID = 0;
+    int ObjID = 0;
+    QString CurrName;         // the account currency's name
+    int CurrType = 0;         // the account's currency; 0 until known
+    QString ObjName;          // empty until GetObjName fetched it or RenameObject set it
+
+    // The object's display name, fetched once when still empty.
+    const QString &GetObjName();
+    void SetObjName(const QString &name) { ObjName = name; }
+};
+
+// One statement line's move of a pair: +line to add it, −line to take it back.
+struct TBalanceMove {
+    int AcctID = 0;
+    int ObjID = 0;
+    QDate Date;
+    Currency Amount;
+    Currency Cost;
+};
+
+class TAcctObjBalance
+{
+public:
+    // A cache of the open book that follows the clock's day; or, with a valid date, one that counts
+    // the lines up to that fixed day (an account's balance at a date).
+    explicit TAcctObjBalance(const QDate &asOf = QDate());
+    TAcctObjBalance(const TAcctObjBalance &) = delete;
+    TAcctObjBalance &operator=(const TAcctObjBalance &) = delete;
+
+    // "%10d%10d": both ids right-aligned in ten characters.
+    static QString MakeKey(int acctID, int objID);
+
+    // Rebuilds the cache from an open query with the build statement's columns, or, without one,
+    // from the build statement (BuildSQL with Today() bound). A query lacking the account id, the
+    // object id or the total column (or the account-name column when its name is set) leaves the
+    // cache empty; so does a build statement that fails.
+    void LoadFromQuery(TBaseQuery *query = nullptr);
+
+    TAcctObjBalanceItem *FindItem(int acctID, int objID);
+    // The item, added (with its account's KeepsBalance) when absent; the caller fills it.
+    TAcctObjBalanceItem *GetOrAddItem(int acctID, int objID);
+    // Moves a pair by one line dated Date; the item, or none when the pair ends at 0 and 0 (or is no
+    // pair of an existing account and object).
+    TAcctObjBalanceItem *UpdateBalance(int acctID, int objID, TDateTime date, Currency amount);
+    // The moves of one save or delete, summed per pair before they are applied.
+    void ApplyMoves(const std::vector<TBalanceMove> &moves);
+    bool DeleteItem(int acctID, int objID);
+    void Clear();
+
+    int Count();
+    // Appends every key with its item, in key order; the items stay owned by the cache.
+    void CopyItemsTo(std::vector<std::pair<QString, TAcctObjBalanceItem *>> &list);
+    // The account's value in its own currency: Σ price × (Total, or TodaySum without AllDates).
+    double GetAcctValue(int acctID, bool allDates);
+    // An amount in the account's currency converted into another currency.
+    double ConvertToCurrency(int acctID, int currID, double amount);
+    // Sets the object name of every item of the object.
+    void RenameObject(int objID, const QString &name);
+    // "-2," then each distinct object the given accounts hold followed by ",", in key order, then
+    // "-1"; just "-1" for no accounts. Texts that are no integer are skipped.
+    QString GetHeldObjectIDs(const QStringList &acctIDs);
+
+    // The day TodaySum counts up to.
+    QDate Today() const { return m_today; }
+
+    // The names of the columns LoadFromQuery reads.
+    QString AcctIDField = QStringLiteral("acctid");
+    QString KeyObjIDField = QStringLiteral("transobjectid");
+    QString ObjIDField = QStringLiteral("transobjectid");
+    QString ObjNameField = QStringLiteral("transname");
+    QString TodaySumField = QStringLiteral("CurrenctSum");
+    QString TotalField = QStringLiteral("LastSum");
+    QString AcctNameField = QStringLiteral("name");
+    QString CurrTypeField = QStringLiteral("currtype");
+    QString CurrNameField = QStringLiteral("currname");
+    // The build statement; its one parameter is the day TodaySum counts up to.
+    QString BuildSQL;
+
+    // Identifies the last rebuild; moves queued before it are not applied after it.
+    quint64 Epoch() const { return m_epoch; }
+
+private:
+    using Key = std::pair<int, int>;
+    struct Delta {
+        Currency total;
+        Currency today;
+        Currency cost;
+    };
+
+    void Rebuild(TBaseQuery *query);
+    bool HasColumns(TBaseQuery &query) const;
+    void ReadRow(TBaseQuery &query);
+    void FollowClock();
+    TAcctObjBalanceItem *Move(int acctID, int objID, const Delta &delta);
+    TAcctObjBalanceItem *AddKnownPair(int acctID, int objID);
+    static bool CachesLive();
+
+    std::map<Key, TAcctObjBalanceItem> m_items;
+    TLbQuery m_query;
+    QDate m_asOf;
+    QDate m_today;
+    quint64 m_epoch = 0;
+};
+
+// The process-wide cache; none while no book is open.
+TAcctObjBalance *AcctObjBalance();
+// Creates the cache when missing and rebuilds it from the book.
+void LoadAcctObjBalance();
+void FreeAcctObjBalance();
+// The book's opening builds the cache, its closing frees it.
+void InstallBalanceHooks(TBook &book);
+
+// Queues the moves of a save or delete on the process-wide cache for the scope's outermost commit.
+void QueueBalanceMoves(WriteScope &scope, std::vector<TBalanceMove> moves);

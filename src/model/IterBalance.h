@@ -1,0 +1,72 @@
+#pragma once
+// The running balances of one register page: after each row, the account's balance up to and
+// including that row. Loaded once from the register's row query with the balance before its first
+// row; afterwards the register reports every added, changed and deleted row, and only the balances
+// from that row on are recomputed. Rows are kept in key order: the day, then the transaction id.
+
+#include <QDate>
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "store/Currency.h"
+#include "store/DateTime.h"
+
+class TBaseQuery;
+
+// The row key: the date as "yyyyMMdd" followed by the id right-aligned in 12 characters.
+QString IterBalanceKey(int id, TDateTime date);
+QString IterBalanceKey(int id, const QDate &date);
+
+// One row: its signed amount and the balance after it.
+struct TSumIter {
+    TSumIter(Currency prevBalance, Currency amount) : Amount(amount) { Recalc(prevBalance); }
+    Currency Recalc(Currency prevBalance) { return Balance = prevBalance + Amount; }
+
+    Currency Amount;
+    Currency Balance;
+};
+
+class TIterBalance
+{
+public:
+    // Rebuilds the rows from an open query (nothing at all for none): one row per record, keyed by
+    // its id and date, its amount from AmountField (NULL counts as 0). Balance is left to the
+    // caller. A key met twice keeps the later row.
+    void LoadFromQuery(TBaseQuery *query, Currency openingBalance);
+    void SetIDFieldName(const QString &name) { IDField = name; }
+
+    TSumIter *FindItem(const QString &key);
+    // Adds the row, or replaces the row of the same key.
+    TSumIter *AddItem(const QString &key, Currency amount);
+    // For a row whose date, id or amount changed; nothing when OldKey is absent.
+    void ReplaceItem(const QString &oldKey, const QString &newKey, Currency amount);
+    void DeleteItem(const QString &key);
+    // Recomputes the balances from a row on (a negative index counts as 0).
+    void RecalcFrom(int index);
+    // No rows; InTotal and OutTotal 0.
+    void Clear();
+
+    int Count() const { return int(m_rows.size()); }
+    const QString &Key(int index) const { return m_rows[size_t(index)].first; }
+    const TSumIter &Item(int index) const { return m_rows[size_t(index)].second; }
+
+    Currency OutTotal;       // Σ |amount| of the negative rows
+    Currency InTotal;        // Σ amount of the rows at 0 or above
+    Currency Balance;        // the account's balance: set by the caller, moved by every change
+    Currency OpeningBalance; // the balance before the first row
+    QString DateField = QStringLiteral("TransDate");
+    QString IDField = QStringLiteral("ID");
+    QString AmountField = QStringLiteral("IterBala");
+
+private:
+    using Row = std::pair<QString, TSumIter>;
+
+    int IndexOf(const QString &key) const; // −1 when absent
+    int LowerBound(const QString &key) const;
+    int Insert(const QString &key, Currency amount); // the new index; the key must be absent
+    void Remove(int index);
+    void Count(Currency amount, int sign);
+
+    std::vector<Row> m_rows;
+};

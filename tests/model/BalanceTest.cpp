@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "ModelBook.h"
+#include "model/BalanceLookups.h"
+#include "store/WriteScope.h"
+
+namespace {
+
+struct Sums {
+    Currency total, today, cost;
+    bool operator==(const Sums &) const = default;
+};
+using PairSums = std::map<std::pair<int, int>, Sums>;
+
+void PrintTo(const PairSums &sums, std::ostream *os)
+{
+    for (const auto &[key, s] : sums)
+        *os << "(" << key.first << "," << key.second << ")=" << s.total.toString(4).toStdString() << "/"
+            << s.today.toString(4).toStdString() << "/" << s.cost.toString(4).toStdString() << " ";
+}
+
+class BalanceTest : public ModelBook
+{
+protected:
+    // What the cache must hold, worked out from the lines themselves: the pairs of existing accounts
+    // and objects, nothing for an insurance policy without savings value, no pair at 0 and 0.
+    static PairSums fromLines()
+    {
+        TLbQuery q;
+        EXPECT_TRUE(q.OpenSQL(QStringLiteral(
+            "select s.AcctID, s.TransObjectID, s.Amount, s.Cost, s.TransDate,"
+            " exists(select 1 from TBStdAcct where ID = s.AcctID) as AcctExists,"
+            " exists(select 1 from TBStdTransObject where TransObjID = s.TransObjectID) as ObjExists,"
+            " coalesce((select AsSave from TBInsure where AcctID = s.AcctID), 1) as Keeps from TBStatement s")));
+        PairSums sums;
+        const QString today = Clock::today().toString(QLatin1String(DateFormat));
+        for (; !q.Eof(); q.Next()) {
+            const auto f = [&q](const char *name) { return q.FieldByName(QLatin1String(name)); };
+            if (!f("AcctExists")->AsBoolean() || !f("ObjExists")->AsBoolean() || !f("Keeps")->AsBoolean())
+                continue;
+            Sums &s = sums[{f("AcctID")->AsInteger(), f("TransObjectID")->AsInteger()}];
+            s.total += f("Amount")->AsCurrency();
+            s.cost += f("Cost")->AsCurrency();
+            if (f("TransDate")->AsString() <= today)
+                s.today += f("Amount")->AsCurrency();
+        }
+        std::erase_if(sums, [](const auto &entry) { return entry.second.total.isZero() && entry.second.today.isZero(); });
+        return sums;
+    }
+    static PairSums held(TAcctObjBalance &cache)
+    {
+        std::vector<std::pair<QString, TAcctObjBalanceItem *>> items;
+        cache.CopyItemsTo(items);
+        PairSums sums;
+        for (const auto &[key, item] : items) {
+            EXPECT_EQ(key, TAcctObjBalance::MakeKey(item->AcctID, item->ObjID));
+            sums[{item->AcctID, item->ObjID}] = {item->Total, item->TodaySum, item->Cost};
+        }
+        return sums;
+    }
+    static PairSums rebuilt()
+    {
+        TAcctObjBalance fresh;
+        fresh.LoadFromQuery();
+        return held(fresh);
+    }
+    // The cache as saves and deletes left it, a fresh rebuild and the lines agree.
+    static void expectInvariant()
+    {
+        const PairSums lines = fromLines();
+        EXPECT_EQ(held(*AcctObjBalance()), lines);
+        EXPECT_EQ(rebuilt(), lines);
+    }
+    static void expectItem(int acct, int obj, double total, double today)
+    {
+        const TAcctObjBalanceItem *item = AcctObjBalance()->FindItem(acct, obj);
+        ASSERT_NE(item, nullptr) << acct << "," << obj;
+        EXPECT_EQ(item->Total, Currency::fromDouble(total));
+        EXPECT_EQ(item->TodaySum, Currency::fromDouble(today));
+    }
+    static void expectNoItem(int acct, int obj) { EXPECT_EQ(AcctObjBalance()->FindItem(acct, obj), nullptr); }
+};
+
+TEST(AcctObjBalanceKey, BothIdsRightAlignedInTenCharacters)
+{
+    EXPECT_EQ(TAcctObjBalance::MakeKey(5, 1), QStringLiteral("         5         1"));
+}
+
+TEST_F(BalanceTest, SavesAndDeletesMoveThePairsAsTheLinesSay)
+{
+    const QDate yesterday = TestToday.addDays(-1), tomorrow = TestToday.addDays(1);
+    const int cash = addAccount(QStringLiteral("现金"));
+    const int card = addAccount(QStringLiteral("信用卡"), 3);
+    const int premiums = addInsurance(QStringLiteral("意外险"), false);
+    const int savings = addInsurance(QStringLiteral("分红险"), true);
+
+    saved(yesterday, {line(cash, 1, 100), line(-1, 1, -100)});
+    expectItem(cash, 1, 100, 100);
+    expectNoItem(-1, 1); // counter lines count for no account
+
+    const int later = saved(tomorrow, {line(cash, 1, -30), line(-1, 1, 30)});
+    expectItem(cash, 1, 70, 100);
+
+    const int first = saved(tomorrow, {line(card, 1, -12.5)});
+    expectItem(card, 1, -12.5, 0);
+    ASSERT_TRUE(TStdTransaction::CreateFromID(first)->Delete());
+    expectNoItem(card, 1);
+    saved(yesterday, {line(card, 1, -1)});
+    expectItem(card, 1, -1, -1);
+
+    saved(yesterday, {line(premiums, 1, 500), line(savings, 1, 800)});
+    expectNoItem(premiums, 1);
+    expectItem(savings, 1, 800, 800);
+
+    saved(yesterday, {line(0, 1, 5), line(cash, 9999, 5)}); // no account; no such object
+    expectNoItem(0, 1);
+    expectNoItem(cash, 9999);
+
+    // Deleting with the date changed in memory still takes the lines back as they were stored.
+    auto moved = TStdTransaction::CreateFromID(later);
+    moved->TransDate = DateToDateTime(yesterday);
+    ASSERT_TRUE(moved->Delete());
+    expectItem(cash, 1, 100, 100);
+    expectInvariant();
+
+    // The book's next opening builds the same cache.
+    const QString file = fixture.book.BookFile;
+    fixture.book.CloseBook();
+    EXPECT_EQ(AcctObjBalance(), nullptr);
+    QString hash;
+    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+    fixture.book.OpenBook(file, hash);
+    ASSERT_NE(AcctObjBalance(), nullptr);
+    expectItem(cash, 1, 100, 100);
+    expectInvariant();
+}
+
+TEST_F(BalanceTest, TodaySumFollowsTheClockAndRebuildsWaitForTheCommit)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    saved(TestToday.addDays(1), {line(cash, 1, 40)});
+    expectItem(cash, 1, 40, 0);
+
+    Clock::setFixed(QDateTime(TestToday.addDays(1), QTime(0, 0, 1)));
+    {
+        WriteScope scope;
+        expectItem(cash, 1, 40, 0); // inside a scope the book may hold lines that are rolled back
+    }
+    expectItem(cash, 1, 40, 40);
+    EXPECT_EQ(AcctObjBalance()->Today(), TestToday.addDays(1));
+
+    {
+        WriteScope scope;
+        saved(TestToday, {line(cash, 1, 1)});
+        LoadAcctObjBalance(); // runs on the commit, after the moves queued so far
+        saved(TestToday, {line(cash, 1, 2)});
+        ASSERT_TRUE(scope.commit());
+    }
+    expectItem(cash, 1, 43, 43);
+    {
+        WriteScope scope;
+        saved(TestToday, {line(cash, 1, 4)});
+        LoadAcctObjBalance();
+    }
+    expectItem(cash, 1, 43, 43);
+    expectInvariant();
+}
+
+TEST_F(BalanceTest, ThousandsOfSmallMovesComeBackToExactlyNothing)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    std::vector<Currency> moves;
+    for (int i = 0; i < 2500; ++i)
+        for (const Currency step : {Currency::fromRaw(1), Currency::fromDouble(0.1)})
+            moves.insert(moves.end(), {step, -step});
+    std::shuffle(moves.begin(), moves.end(), std::mt19937(7));
+    const TDateTime today = Clock::todayValue();
+    TAcctObjBalanceItem *last = nullptr;
+    for (const Currency move : moves)
+        last = AcctObjBalance()->UpdateBalance(cash, 1, today, move);
+    EXPECT_EQ(last, nullptr);
+    expectNoItem(cash, 1);
+}
+
+TEST_F(BalanceTest, APrivateCacheCountsUpToItsOwnDayOrReadsAGivenQuery)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    saved(TestToday.addDays(-5), {line(cash, 1, 10)});
+    saved(TestToday.addDays(-1), {line(cash, 1, 20)});
+    TAcctObjBalance atDate(TestToday.addDays(-3));
+    atDate.LoadFromQuery();
+    Clock::setFixed(QDateTime(TestToday.addDays(4), QTime(9, 0)));
+    ASSERT_NE(atDate.FindItem(cash, 1), nullptr);
+    EXPECT_EQ(atDate.FindItem(cash, 1)->TodaySum, Currency::fromInt(10));
+    EXPECT_EQ(atDate.FindItem(cash, 1)->Total, Currency::fromInt(30));
+
+    TLbQuery q;
+    TAcctObjBalance given;
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select 3 as AcctID, 1 as TransObjectID, 50000 as LastSum, 'x' as Name")));
+    given.LoadFromQuery(&q);
+    ASSERT_NE(given.FindItem(3, 1), nullptr);
+    EXPECT_EQ(given.FindItem(3, 1)->Total, Currency::fromInt(5));
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select 3 as AcctID, 1 as TransObjectID, 'x' as Name"))); // no total
+    given.LoadFromQuery(&q);
+    EXPECT_EQ(given.Count(), 0);
+}
+
+class FixedPrice : public IPriceLookup
+{
+public:
+    double GetPrice(int, int) override { return 2; }
+};
+
+TEST_F(BalanceTest, AnAccountsValueIsItsQuantitiesAtTheirPrices)
+{
+    const int broker = addAccount(QStringLiteral("证券"), 8);
+    const int priced = addSecurity(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+    const int unpriced = addSecurity(QStringLiteral("600001"), QStringLiteral("邯郸钢铁"));
+    ASSERT_TRUE(exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, MessureQuant)"
+                                    " values ('2024-06-01', ?, 1, 10000, 125000)"),
+                     {priced}));
+    saved(TestToday.addDays(-3), {line(broker, priced, 60, 0, 700)});
+    saved(TestToday.addDays(2), {line(broker, priced, 40, 0, 500)});
+    saved(TestToday.addDays(-3), {line(broker, unpriced, 10)});
+
+    TAcctObjBalance &cache = *AcctObjBalance();
+    EXPECT_DOUBLE_EQ(cache.GetAcctValue(broker, true), 100 * 12.5 + 10);
+    EXPECT_DOUBLE_EQ(cache.GetAcctValue(broker, false), 60 * 12.5 + 10);
+    EXPECT_EQ(cache.FindItem(broker, priced)->Cost, Currency::fromInt(1200));
+    EXPECT_EQ(cache.FindItem(broker, priced)->GetObjName(), QStringLiteral("600000|浦发银行"));
+    cache.RenameObject(priced, QStringLiteral("浦发"));
+    EXPECT_EQ(cache.FindItem(broker, priced)->GetObjName(), QStringLiteral("浦发"));
+
+    const int dollars = addAccount(QStringLiteral("美元"), 2, 2);
+    // The template's rate of the dollar, then a newer one.
+    EXPECT_NEAR(cache.ConvertToCurrency(dollars, 1, 100), 797, 1e-9); // no item: the account's own currency
+    ASSERT_TRUE(exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, MessureQuant)"
+                                    " values ('2024-06-01', 2, 1, 10000, 71000)")));
+    EXPECT_NEAR(cache.ConvertToCurrency(dollars, 1, 100), 710, 1e-9);
+    EXPECT_NEAR(cache.ConvertToCurrency(broker, 2, 710), 100, 1e-9); // the price read the other way
+    EXPECT_DOUBLE_EQ(cache.ConvertToCurrency(9999, 1, 100), 100);     // no such account
+    EXPECT_DOUBLE_EQ(cache.ConvertToCurrency(dollars, 1, 0), 0);
+
+    FixedPrice fixed; // the price cache plugs in here
+    SetPriceLookup(&fixed);
+    EXPECT_DOUBLE_EQ(cache.GetAcctValue(broker, true), 2 * 110);
+    SetPriceLookup(nullptr);
+}
+
+TEST_F(BalanceTest, HeldObjectsAreListedForAnInCondition)
+{
+    const int a = addAccount(QStringLiteral("甲")), b = addAccount(QStringLiteral("乙")), empty = addAccount(QStringLiteral("丙"));
+    saved(TestToday, {line(a, 7, 1), line(a, 1, 2), line(b, 7, 3)});
+    const QString ida = QString::number(a), idb = QString::number(b);
+    const struct {
+        QStringList accounts;
+        const char *held;
+    } cases[] = {
+        {{ida, idb}, "-2,1,7,-1"},
+        {{idb, QStringLiteral("x"), ida}, "-2,1,7,-1"},
+        {{QString::number(empty)}, "-2,-1"},
+        {{}, "-1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AcctObjBalance()->GetHeldObjectIDs(c.accounts), QLatin1String(c.held)) << c.accounts.join(u',').toStdString();
+}
+
+TEST_F(BalanceTest, TheBuildReadsOnlyTheCoveringIndexOfTheLines)
+{
+    TLbQuery q;
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("explain query plan ") + AcctObjBalance()->BuildSQL, {TestToday}));
+    QStringList plan;
+    for (; !q.Eof(); q.Next())
+        plan << q.FieldByName(QStringLiteral("detail"))->AsString();
+    const QString text = plan.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("USING COVERING INDEX TBStatement_AcctObjDate"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SCAN s"))) << text.toStdString();
+}
+
+// ---- The invariant over a random sequence of saves, edits and deletes ----
+
+class BalanceInvariantTest : public BalanceTest
+{
+protected:
+    void SetUp() override
+    {
+        BalanceTest::SetUp();
+        ASSERT_TRUE(exec(QStringLiteral("create trigger poison before insert on TBStatement when new.Amount = 7777770000"
+                                        " begin select raise(abort, 'injected'); end")));
+        accounts = {addAccount(QStringLiteral("现金")),       addAccount(QStringLiteral("活期"), 2),
+                    addAccount(QStringLiteral("美元"), 2, 2), addAccount(QStringLiteral("证券"), 8),
+                    addInsurance(QStringLiteral("意外险"), false), addInsurance(QStringLiteral("分红险"), true)};
+        objects = {1, 2, addSecurity(QStringLiteral("600000"), QStringLiteral("浦发银行")),
+                   addSecurity(QStringLiteral("000001"), QStringLiteral("平安银行"))};
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    Currency amount()
+    {
+        const int64_t scale = pick(3) == 0 ? 1 : pick(2) == 0 ? 1000 : 10000; // 0.0001, 0.1 or whole units
+        return Currency::fromRaw(std::uniform_int_distribution<int64_t>(-5000, 5000)(rng) * scale);
+    }
+    int account() { return pick(12) == 0 ? (pick(2) ? 0 : 9999) : accounts[size_t(pick(int(accounts.size())))]; }
+    int object() { return pick(15) == 0 ? 9999 : objects[size_t(pick(int(objects.size())))]; }
+    QDate date() { return Clock::today().addDays(pick(40) - 30); }
+
+    // The lines of one of the shapes the kinds write.
+    std::vector<TStatementLine> lines()
+    {
+        const Currency a = amount();
+        const int obj = object();
+        switch (pick(4)) {
+        case 0: // income or expense with its counter line
+            return {{account(), 10, obj, a, {}, {}}, {-1, 10, obj, -a, {}, {}}};
+        case 1: // transfer
+            return {{account(), 0, obj, -a, {}, {}}, {account(), 0, obj, a, {}, {}}};
+        case 2: // purchase of a holding with its cost, paid from an account
+            return {{account(), 0, obj, a, a + amount(), {}}, {account(), 0, 1, -a, {}, a}};
+        default: // adjustment
+            return {{account(), 0, obj, a, amount(), {}}};
+        }
+    }
+    std::unique_ptr<TStdTransaction> fresh(int store = tsLive)
+    {
+        return transaction(date(), lines(), store, pick(TStdTransaction::MaxTransType + 1));
+    }
+    int storedId()
+    {
+        TLbQuery q;
+        std::vector<int> ids;
+        q.OpenSQL(QStringLiteral("select ID from TBTransaction order by ID"));
+        for (; !q.Eof(); q.Next())
+            ids.push_back(q.FieldByName(QStringLiteral("ID"))->AsInteger());
+        return ids.empty() ? 0 : ids[size_t(pick(int(ids.size())))];
+    }
+    void edit(TStdTransaction &t)
+    {
+        t.Lines.Clear();
+        for (const TStatementLine &l : lines())
+            t.Lines.Add(l);
+        if (pick(2))
+            t.TransDate = DateToDateTime(date());
+    }
+    static void poison(TStdTransaction &t)
+    {
+        TStatementLine bad{1, 0, 1, Currency::fromRaw(7777770000), {}, {}};
+        if (t.Lines.Count() < 2)
+            t.Lines.Add(bad);
+        else
+            t.Lines.Put(1, bad);
+    }
+
+    std::mt19937 rng{20240615};
+    std::vector<int> accounts, objects;
+};
+
+TEST_F(BalanceInvariantTest, TheCacheIsTheSumOfTheLinesAfterEveryStep)
+{
+    for (int step = 0; step < 400; ++step) {
+        const int op = pick(20);
+        SCOPED_TRACE(::testing::Message() << "step " << step << " operation " << op);
+        const PairSums before = fromLines();
+        if (op < 7) {
+            ASSERT_TRUE(fresh()->Save());
+        } else if (op < 12) {
+            if (auto t = TStdTransaction::CreateFromID(storedId())) {
+                edit(*t);
+                ASSERT_TRUE(t->Save());
+            }
+        } else if (op < 15) {
+            if (auto t = TStdTransaction::CreateFromID(storedId())) {
+                ASSERT_TRUE(t->Delete());
+            }
+        } else if (op < 17) {
+            auto t = pick(2) ? TStdTransaction::CreateFromID(storedId()) : fresh();
+            if (t) {
+                edit(*t);
+                poison(*t);
+                ASSERT_FALSE(t->Save());
+                ASSERT_EQ(fromLines(), before);
+            }
+        } else if (op == 17) {
+            WriteScope scope;
+            ASSERT_TRUE(fresh()->Save());
+            if (auto t = TStdTransaction::CreateFromID(storedId())) {
+                ASSERT_TRUE(t->Delete());
+            }
+            if (pick(2)) {
+                ASSERT_TRUE(scope.commit());
+            }
+        } else if (op == 18) {
+            ASSERT_TRUE(fresh(pick(2) ? tsArchived : tsPlanned)->Save());
+        } else {
+            Clock::setFixed(QDateTime(Clock::today().addDays(1), QTime(8, 0)));
+        }
+        const PairSums after = fromLines();
+        ASSERT_EQ(held(*AcctObjBalance()), after);
+        ASSERT_EQ(rebuilt(), after);
+    }
+    EXPECT_GT(value(QStringLiteral("select count(*) as v from TBTransaction")), 20);
+}
+
+} // namespace
