@@ -152,7 +152,9 @@ TEST_F(AcctGroupTest, PasswordIsSealedAtRestAndReadBack)
     ASSERT_TRUE(acct->Save());
     const QString stored = Value(QStringLiteral("select Password as V from TBAcctDetail where AcctID=?"), {acct->ID});
     EXPECT_FALSE(stored.isEmpty());
-    EXPECT_FALSE(stored.contains(QStringLiteral("pw")));
+    // Sealed text is random: it holds neither the password nor its bytes written out.
+    EXPECT_FALSE(stored.contains(Secret));
+    EXPECT_FALSE(stored.contains(QStringLiteral("9876")));
     EXPECT_EQ(TStdAcct::CreateFromID(acct->ID)->Detail().Password(), Secret);
 
     // The key file is the user's alone.
