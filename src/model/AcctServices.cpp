@@ -1,5 +1,6 @@
 #include "model/AcctServices.h"
 
+#include "model/Balance.h"
 #include "model/DicTableUT.h"
 
 #include "store/BaseObject.h"
@@ -65,8 +66,30 @@ public:
         return value;
     }
 
-    void Rebuild() override {}
-    void SetCurrencyPair(int, const QString &, int, bool, Currency, Currency) override {}
+    // The balance cache of the open book follows what the accounts changed.
+    void Rebuild() override
+    {
+        if (TAcctObjBalance *cache = AcctObjBalance())
+            cache->LoadFromQuery();
+    }
+    void SetCurrencyPair(int acctId, const QString &acctName, int currType, bool keepsBalance, Currency total,
+                         Currency todaySum) override
+    {
+        TAcctObjBalance *cache = AcctObjBalance();
+        if (!cache)
+            return;
+        // A pair at 0 and 0, or of a policy without savings value, has no item.
+        if (!keepsBalance || (total.isZero() && todaySum.isZero())) {
+            cache->DeleteItem(acctId, currType);
+            return;
+        }
+        if (TAcctObjBalanceItem *item = cache->GetOrAddItem(acctId, currType)) {
+            item->AcctName = acctName;
+            item->Total = total;
+            item->TodaySum = todaySum;
+            item->KeepsBalance = keepsBalance;
+        }
+    }
 
 private:
     // False for an insurance policy without savings value.

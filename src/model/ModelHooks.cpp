@@ -1,8 +1,15 @@
 #include "model/ModelHooks.h"
 
+#include "model/Balance.h"
 #include "model/DicTableUT.h"
 
 void InstallModelHooks(TBook &book)
 {
-    InstallDictionaryHooks(book);
+    InstallBalanceHooks(book);    // open step 16, close
+    InstallDictionaryHooks(book); // open step 17, close
+    // The trade-object dictionaries pass new display names on to the balance cache.
+    SetObjectRenameHandler([](int id, const QString &name) {
+        if (TAcctObjBalance *cache = AcctObjBalance())
+            cache->RenameObject(id, name);
+    });
 }
