@@ -24,17 +24,21 @@ CREATE TABLE TbTransFee (
 );
 
 -- Closing prices of listed securities (ObjType 3) and net values of funds (4) by code: on PriceDate,
--- ObjectQuant units are worth Price units of the currency object CurrType (both x 10000).
+-- ObjectQuant units are worth Price units of the currency object CurrType (both x 10000). A code is
+-- unique within one exchange only (the Shanghai composite index and a Shenzhen share are both
+-- "000001"), so a quote also names its exchange: Market 0 indexes, 1 Shenzhen, 2 Shanghai, 3 Hong
+-- Kong, 4 NASDAQ, -1 not known (funds, and sources that do not say).
 CREATE TABLE TBSecuPrice (
   SecuCode    TEXT    NOT NULL DEFAULT '' COLLATE NOCASE, -- the security's SecuCode or the fund's Code
   PriceDate   TEXT    NOT NULL CHECK (PriceDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(PriceDate, '+0 days') IS PriceDate),
   Price       INTEGER NOT NULL DEFAULT 0,
   ObjectQuant INTEGER NOT NULL DEFAULT 10000,
   CurrType    INTEGER NOT NULL DEFAULT 1,
-  ObjType     INTEGER NOT NULL DEFAULT 3
+  ObjType     INTEGER NOT NULL DEFAULT 3,
+  Market      INTEGER NOT NULL DEFAULT -1
 );
 -- The latest quote of every code (price cache sync), the quote of one code and day (replace).
-CREATE INDEX TBSecuPrice_Code ON TBSecuPrice (ObjType, SecuCode, PriceDate);
+CREATE INDEX TBSecuPrice_Code ON TBSecuPrice (ObjType, SecuCode, Market, PriceDate);
 -- The quotes of one day (price updates).
 CREATE INDEX TBSecuPrice_Date ON TBSecuPrice (PriceDate, ObjType);
 
