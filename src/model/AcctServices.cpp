@@ -1,6 +1,7 @@
 #include "model/AcctServices.h"
 
 #include "model/Balance.h"
+#include "model/PriceMemory.h"
 #include "model/DicTableUT.h"
 
 #include "store/BaseObject.h"
@@ -11,33 +12,14 @@ namespace {
 // The last day any line can carry: "all lines" as a date bound.
 const QDate LastDay(9999, 12, 31);
 
-// The price of the latest row of TBStdPrice that values ObjectID in MeasureID, or its inverse.
-class TBookPrices final : public IAcctPriceSource
+// The price cache of the open book; 1 while there is none.
+class TCachePrices final : public IAcctPriceSource
 {
 public:
     double GetPrice(int objectId, int measureId) override
     {
-        if (objectId == measureId)
-            return 1;
-        if (double price = 0; LatestQuote(objectId, measureId, price))
-            return price;
-        if (double inverse = 0; LatestQuote(measureId, objectId, inverse) && inverse != 0)
-            return 1 / inverse;
-        return 1;
-    }
-
-private:
-    static bool LatestQuote(int objectId, int measureId, double &price)
-    {
-        TLbQuery q;
-        if (!q.OpenSQL(QStringLiteral("select ObjectQuant, MessureQuant from TBStdPrice where ObjectID=? and "
-                                      "MessureObjectID=? order by PriceDate desc, ID desc limit 1"),
-                       {objectId, measureId}) ||
-            q.Eof() || q.FieldByName(QStringLiteral("ObjectQuant"))->AsInt64() == 0)
-            return false;
-        price = double(q.FieldByName(QStringLiteral("MessureQuant"))->AsInt64()) /
-                double(q.FieldByName(QStringLiteral("ObjectQuant"))->AsInt64());
-        return true;
+        const TPriceMemory *prices = PriceMemory();
+        return prices ? double(prices->GetPrice(objectId, measureId)) : 1.0;
     }
 };
 
@@ -143,7 +125,7 @@ struct TServiceSlot {
 };
 
 TServiceSlot<IAcctBalanceSource, TStatementBalances> balances;
-TServiceSlot<IAcctPriceSource, TBookPrices> prices;
+TServiceSlot<IAcctPriceSource, TCachePrices> prices;
 TServiceSlot<IDepositRateSource, TCommonDepositRates> depositRates;
 TServiceSlot<IAcctDictionary, TBookAcctDictionary> dictionary;
 

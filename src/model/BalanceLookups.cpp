@@ -1,5 +1,7 @@
 #include "model/BalanceLookups.h"
 
+#include "model/PriceMemory.h"
+
 #include "store/BaseObject.h"
 
 namespace {
@@ -17,36 +19,14 @@ public:
     }
 };
 
-// The newest stored price of the pair, in either direction.
-class TBookPriceLookup : public IPriceLookup
+// The price cache of the open book; 1 while there is none.
+class TCachePriceLookup : public IPriceLookup
 {
 public:
     double GetPrice(int objectID, int measureID) override
     {
-        if (objectID == measureID)
-            return 1;
-        double price = 1;
-        if (NewestRatio(objectID, measureID, false, price) || NewestRatio(measureID, objectID, true, price))
-            return price;
-        return 1;
-    }
-
-private:
-    static bool NewestRatio(int objectID, int measureID, bool inverse, double &price)
-    {
-        TLbQuery q;
-        if (!q.OpenSQL(QStringLiteral("select ObjectQuant, MessureQuant from TBStdPrice"
-                                      " where ObjectID=? and MessureObjectID=? order by PriceDate desc, ID desc limit 1"),
-                       {objectID, measureID}) ||
-            q.Eof())
-            return false;
-        const double objectQuant = q.FieldByName(QStringLiteral("ObjectQuant"))->AsCurrency().toDouble();
-        const double measureQuant = q.FieldByName(QStringLiteral("MessureQuant"))->AsCurrency().toDouble();
-        const double divisor = inverse ? measureQuant : objectQuant;
-        if (divisor == 0)
-            return false;
-        price = (inverse ? objectQuant : measureQuant) / divisor;
-        return true;
+        const TPriceMemory *prices = PriceMemory();
+        return prices ? double(prices->GetPrice(objectID, measureID)) : 1.0;
     }
 };
 
@@ -105,7 +85,7 @@ private:
 };
 
 SeamSlot<IAcctLookup, TBookAcctLookup> acctSlot;
-SeamSlot<IPriceLookup, TBookPriceLookup> priceSlot;
+SeamSlot<IPriceLookup, TCachePriceLookup> priceSlot;
 SeamSlot<ITransObjectNames, TBookObjectNames> namesSlot;
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "model/DicTableUT.h"
 
 #include "model/DicList.h"
+#include "model/SecuType.h"
+#include "model/StdTransObject.h"
 #include "store/BaseObject.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"
@@ -10,23 +12,6 @@ namespace {
 
 std::unique_ptr<TDicTableList> processList;
 std::function<void(int, const QString &)> renameHandler;
-
-// The group and the currency object of each security type in the securities dictionary; 0 stands
-// for the book's base currency.
-struct SecuTypeKeys {
-    int group;
-    int currency;
-};
-constexpr SecuTypeKeys secuTypeKeys[] = {{6, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1},
-                                         {1, 1}, {3, 3}, {2, 2}, {4, 3}, {5, 2}};
-
-SecuTypeKeys keysOfSecuType(int secuType)
-{
-    SecuTypeKeys k = secuType >= 0 && secuType < int(std::size(secuTypeKeys)) ? secuTypeKeys[secuType] : SecuTypeKeys{6, 0};
-    if (k.currency == 0)
-        k.currency = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
-    return k;
-}
 
 QString padded(int value)
 {
@@ -367,8 +352,8 @@ void TTransObjectDicTable::Load(TBaseQuery &q)
     loadObjects(Securities, q, QStringLiteral(
         "select a.TransObjID, a.ObjName, b.SecuType from TBStdTransObject as a, TBSecurities as b "
         "where a.TransObjID = b.TransObjID order by a.TransObjID"), [](TBaseQuery &query) {
-            const SecuTypeKeys k = keysOfSecuType(number(query, "SecuType"));
-            return Keys{QString::number(k.currency), QString::number(k.group)};
+            const int type = number(query, "SecuType");
+            return Keys{QString::number(SecuTypeCurrency(type)), QString::number(SecuTypeGroup(type))};
         });
     loadObjects(Bonds, q, QStringLiteral(
         "select a.TransObjID, a.ObjName, b.CurrType from TBStdTransObject as a, TBDebtObject as b "
@@ -441,8 +426,48 @@ void FreeDicTableList()
     processList.reset();
 }
 
+namespace {
+
+// The trade objects' saves and deletes reach the dictionaries of the open book.
+class TOpenBookTransObjectDictionaries final : public ITransObjectDictionaries
+{
+public:
+    void AddEntry(int objectTypeID, const QString &text, int id, const QString &groupText,
+                  const QString &typeText) override
+    {
+        if (TDicTable *t = table(objectTypeID))
+            t->AddEntryEx(text, id, groupText, typeText);
+    }
+    void RemoveEntry(int objectTypeID, int id) override
+    {
+        if (TDicTable *t = table(objectTypeID))
+            t->RemoveEntry(id);
+    }
+
+private:
+    static TDicTable *table(int objectTypeID)
+    {
+        if (!processList || !processList->TransObjects.Loaded)
+            return nullptr; // loaded from the book at first use, with every saved object
+        TTransObjectDicTable &t = processList->TransObjects;
+        switch (objectTypeID) {
+        case 1: return &t.Currencies;
+        case 2: return &t.Goods;
+        case 3: return &t.Securities;
+        case 4: return &t.Funds;
+        case 5: return &t.Bonds;
+        default: return nullptr;
+        }
+    }
+};
+
+TOpenBookTransObjectDictionaries transObjectDictionaries;
+
+} // namespace
+
 void InstallDictionaryHooks(TBook &book)
 {
+    SetTransObjectDictionaries(&transObjectDictionaries);
     book.SetHook(TBookHook::LoadDictionaries, CreateDicTableList);
     book.SetHook(TBookHook::FreeDictionaries, FreeDicTableList);
 }

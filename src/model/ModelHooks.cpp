@@ -2,11 +2,16 @@
 
 #include "model/Balance.h"
 #include "model/DicTableUT.h"
+#include "model/PriceMemory.h"
+#include "store/Book.h"
 
 void InstallModelHooks(TBook &book)
 {
+    InstallPriceHooks(book);      // open steps 13 and 15, close
     InstallBalanceHooks(book);    // open step 16, close
     InstallDictionaryHooks(book); // open step 17, close
+    // The caches kept across books go with the book object.
+    book.SetHook(TBookHook::FreeCaches, [] { FreePriceMemory(); });
     // The trade-object dictionaries pass new display names on to the balance cache.
     SetObjectRenameHandler([](int id, const QString &name) {
         if (TAcctObjBalance *cache = AcctObjBalance())

@@ -115,6 +115,7 @@ TBook::~TBook()
 {
     if (IsOpen())
         CloseBook();
+    RunHook(TBookHook::FreeCaches);
     FreeBusiSetting();
 }
 

@@ -45,6 +45,7 @@ enum class TBookHook {
     ClearPriceCache,  // close
     FreeBalances,     // close
     ClearClipboard,   // close
+    FreeCaches,       // the book object's end: the caches kept across books go
 };
 
 class TBook

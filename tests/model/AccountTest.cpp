@@ -1,6 +1,7 @@
 // The account base on real books: the factory, save rules, the delete and write-off cascades, the
 // balance queries, and what every kind keeps through save, reload, write-off and delete.
 
+#include "model/PriceMemory.h"
 #include <functional>
 #include <typeinfo>
 
@@ -306,6 +307,7 @@ TEST_F(AccountTest, BalanceValuesEveryObjectInTheAccountCurrency)
     AddTransaction({}, acct->ID, 0, QDate(2005, 7, 1), {{acct->ID, 7, 100}, {-1, 1, -100}});
     ASSERT_TRUE(Exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, "
                                     "MessureQuant) values ('2005-01-01', 7, 1, 10000, 125000)")));
+    PriceMemory()->Load(); // a price written behind the cache's back is read again
     EXPECT_EQ(acct->GetBalance(), Currency::fromInt(50 + 1250));
     EXPECT_EQ(acct->GetBalanceAt(QDate(2005, 6, 30)), Currency::fromInt(50));
 }

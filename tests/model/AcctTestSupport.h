@@ -2,6 +2,7 @@
 // A new book opened for account tests, with plain-SQL helpers: statement lines and transactions are
 // written straight into the stores, so the tests do not lean on the transaction classes.
 
+#include "model/ModelHooks.h"
 #include <QDate>
 #include <QString>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ protected:
     void SetUp() override
     {
         Clock::setFixed(QDateTime(QDate(2005, 6, 15), QTime(9, 0)));
+        InstallModelHooks(fixture.book);
         fixture.openNewBook();
         ASSERT_TRUE(fixture.book.IsOpen());
     }

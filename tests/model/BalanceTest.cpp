@@ -1,3 +1,4 @@
+#include "model/PriceMemory.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -223,6 +224,7 @@ TEST_F(BalanceTest, AnAccountsValueIsItsQuantitiesAtTheirPrices)
     ASSERT_TRUE(exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, MessureQuant)"
                                     " values ('2024-06-01', ?, 1, 10000, 125000)"),
                      {priced}));
+    PriceMemory()->Load(); // prices written behind the cache's back are read again
     saved(TestToday.addDays(-3), {line(broker, priced, 60, 0, 700)});
     saved(TestToday.addDays(2), {line(broker, priced, 40, 0, 500)});
     saved(TestToday.addDays(-3), {line(broker, unpriced, 10)});
@@ -240,6 +242,7 @@ TEST_F(BalanceTest, AnAccountsValueIsItsQuantitiesAtTheirPrices)
     EXPECT_NEAR(cache.ConvertToCurrency(dollars, 1, 100), 797, 1e-9); // no item: the account's own currency
     ASSERT_TRUE(exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, MessureQuant)"
                                     " values ('2024-06-01', 2, 1, 10000, 71000)")));
+    PriceMemory()->Load();
     EXPECT_NEAR(cache.ConvertToCurrency(dollars, 1, 100), 710, 1e-9);
     EXPECT_NEAR(cache.ConvertToCurrency(broker, 2, 710), 100, 1e-9); // the price read the other way
     EXPECT_DOUBLE_EQ(cache.ConvertToCurrency(9999, 1, 100), 100);     // no such account

@@ -2,6 +2,7 @@
 
 #include "model/Category.h"
 #include "model/DicTableUT.h"
+#include "model/ModelHooks.h"
 #include "store/BaseQuery.h"
 #include "store/ChangeCount.h"
 #include "support/BookFixture.h"
@@ -13,7 +14,7 @@ class CategoryTest : public ::testing::Test, public BookFixture
 protected:
     void SetUp() override
     {
-        InstallDictionaryHooks(book);
+        InstallModelHooks(book);
         openNewBook();
     }
     void exec(const QString &sql, const SqlParams &p = {}) { ASSERT_TRUE(TBaseQuery(&settings.DBConnect()).ExecSQL(sql, p)); }

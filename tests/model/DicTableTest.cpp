@@ -3,6 +3,7 @@
 #include "model/AcctKinds.h"
 #include "model/Category.h"
 #include "model/DicTableUT.h"
+#include "model/ModelHooks.h"
 #include "model/PersonOrg.h"
 #include "store/BaseQuery.h"
 #include "store/BusiSetting.h"
@@ -15,7 +16,7 @@ class DicTableTest : public ::testing::Test, public BookFixture
 protected:
     void SetUp() override
     {
-        InstallDictionaryHooks(book);
+        InstallModelHooks(book);
         openNewBook();
         ASSERT_NE(DicTableList(), nullptr);
     }

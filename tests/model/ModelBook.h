@@ -1,5 +1,5 @@
 #pragma once
-// A book from the template, opened with the balance cache's hooks, on a fixed clock; and the small
+// A book from the template, opened with every hook of the model, on a fixed clock; and the small
 // helpers the model's tests fill it with.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "model/Balance.h"
 #include "model/BusiTransUT.h"
+#include "model/ModelHooks.h"
 #include "store/BaseObject.h"
 #include "store/Clock.h"
 #include "store/ErrProcess.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         Clock::setFixed(QDateTime(TestToday, QTime(10, 30)));
-        InstallBalanceHooks(fixture.book);
+        InstallModelHooks(fixture.book);
         fixture.openNewBook();
         ASSERT_TRUE(fixture.book.IsOpen());
         ASSERT_NE(AcctObjBalance(), nullptr);

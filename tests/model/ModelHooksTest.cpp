@@ -13,7 +13,6 @@ class ModelHooksTest : public ModelBook
 protected:
     void SetUp() override
     {
-        InstallModelHooks(fixture.book);
         ModelBook::SetUp();
         ASSERT_NE(DicTableList(), nullptr);
     }

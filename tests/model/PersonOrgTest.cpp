@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/DicTableUT.h"
+#include "model/ModelHooks.h"
 #include "model/PersonOrg.h"
 #include "store/BaseQuery.h"
 #include "store/ChangeCount.h"
@@ -13,7 +14,7 @@ class PersonOrgTest : public ::testing::Test, public BookFixture
 protected:
     void SetUp() override
     {
-        InstallDictionaryHooks(book);
+        InstallModelHooks(book);
         openNewBook();
     }
 };
