@@ -1,6 +1,7 @@
 #include "model/BalanceLookups.h"
 
 #include "model/PriceMemory.h"
+#include "model/StdTransObject.h"
 
 #include "store/BaseObject.h"
 
@@ -36,39 +37,8 @@ class TBookObjectNames : public ITransObjectNames
 public:
     QString GetDisplayName(int transObjID) override
     {
-        TLbQuery q;
-        if (!q.OpenSQL(QStringLiteral(
-                           "select o.ObjectTypeID, c.ChineseName, c.CashOrBill, c.EnglishAbbr, p.PracName,"
-                           " s.SecuCode, s.SecuName, f.Code, f.ShortName, d.DebtName"
-                           " from TBStdTransObject o"
-                           " left join TBCurrency c on c.TransObjID = o.TransObjID"
-                           " left join TBPracObj p on p.TransObjID = o.TransObjID"
-                           " left join TBSecurities s on s.TransObjID = o.TransObjID"
-                           " left join TBOpenFund f on f.TransObjID = o.TransObjID"
-                           " left join TBDebtObject d on d.TransObjID = o.TransObjID"
-                           " where o.TransObjID=?"),
-                       {transObjID}) ||
-            q.Eof())
-            return QString();
-        const auto text = [&q](const char *column) { return q.FieldByName(QLatin1String(column))->AsString(); };
-        switch (q.FieldByName(QStringLiteral("ObjectTypeID"))->AsInteger()) {
-        case 1: {
-            QString name = text("ChineseName");
-            if (q.FieldByName(QStringLiteral("CashOrBill"))->AsBoolean() && !name.contains(QStringLiteral("汇")))
-                name += QStringLiteral("(汇)");
-            return name + text("EnglishAbbr");
-        }
-        case 2:
-            return text("PracName");
-        case 3:
-            return text("SecuCode") + QLatin1Char('|') + text("SecuName");
-        case 4:
-            return text("Code") + QLatin1Char('|') + text("ShortName");
-        case 5:
-            return text("DebtName");
-        default:
-            return QString();
-        }
+        const auto object = TStdTransObject::CreateFromID(transObjID);
+        return object ? object->GetDisplayName() : QString();
     }
 };
 
