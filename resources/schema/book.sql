@@ -258,6 +258,18 @@ CREATE TABLE TBDepositAcct (
   RemindFlag INTEGER NOT NULL DEFAULT 0 CHECK (RemindFlag IN (0, 1))
 );
 
+-- The term a fixed deposit was in before a maturity (kind 10) rolled it over into the next one, kept
+-- with that maturity, so that deleting or changing the maturity puts the deposit back exactly (month
+-- ends do not come back by subtracting months).
+CREATE TABLE TBRollOver (
+  TransID    INTEGER PRIMARY KEY,                    -- the maturity (TBTransaction)
+  AcctID     INTEGER NOT NULL DEFAULT 0,             -- the deposit (TBDepositAcct)
+  BeginDate  TEXT    CHECK (BeginDate IS NULL OR BeginDate = '' OR (BeginDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(BeginDate, '+0 days') IS BeginDate)),
+  EndDate    TEXT    CHECK (EndDate IS NULL OR EndDate = '' OR (EndDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(EndDate, '+0 days') IS EndDate)),
+  InitSum    INTEGER NOT NULL DEFAULT 0,             -- amount
+  EndAmount  INTEGER NOT NULL DEFAULT 0              -- amount
+);
+
 CREATE TABLE TBDebtAcct (
   AcctID      INTEGER PRIMARY KEY,
   Creditor    INTEGER NOT NULL DEFAULT 0,            -- TBPerson

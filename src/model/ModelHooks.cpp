@@ -1,6 +1,8 @@
 #include "model/ModelHooks.h"
 
 #include "model/Balance.h"
+#include "model/CashTransKinds.h"
+#include "model/ClipBoardRecord.h"
 #include "model/DicTableUT.h"
 #include "model/PriceMemory.h"
 #include "store/Book.h"
@@ -10,6 +12,7 @@ void InstallModelHooks(TBook &book)
     InstallPriceHooks(book);      // open steps 13 and 15, close
     InstallBalanceHooks(book);    // open step 16, close
     InstallDictionaryHooks(book); // open step 17, close
+    InstallClipboardHooks(book);  // close
     // The caches kept across books go with the book object.
     book.SetHook(TBookHook::FreeCaches, [] { FreePriceMemory(); });
     // The trade-object dictionaries pass new display names on to the balance cache.
@@ -17,4 +20,9 @@ void InstallModelHooks(TBook &book)
         if (TAcctObjBalance *cache = AcctObjBalance())
             cache->RenameObject(id, name);
     });
+}
+
+void RegisterModelTransKinds()
+{
+    RegisterCashTransKinds();
 }

@@ -5,3 +5,6 @@
 class TBook;
 
 void InstallModelHooks(TBook &book);
+
+// Every transaction kind that has its own class joins the factory (once, at start-up).
+void RegisterModelTransKinds();

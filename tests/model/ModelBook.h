@@ -34,6 +34,9 @@ protected:
     {
         fixture.book.CloseBook();
         Clock::reset();
+        // A test that registered kind classes (the cash books do) leaves the factory bare again.
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
     }
 
     static bool exec(const QString &sql, const SqlParams &params = {}) { return TLbQuery().ExecSQL(sql, params); }

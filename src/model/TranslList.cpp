@@ -1,0 +1,63 @@
+#include "model/TranslList.h"
+
+namespace {
+
+// ?1 the account, ?2 the currency, ?3 and ?4 the dates.
+const char *CashAcctListSQL = R"(
+select r.*,
+       case when r.TransType in (1, 2) then c.CName
+            when r.XX > 0 then a.Name || '|' || r.TransName
+            else r.TransName end as CategoryName
+from (select s.*, coalesce(iif(s.Inc <> 0, s.Inc, -s.Exp), 0) as Iterbala
+      from (select t.ID as ID, t.ID as TransId,
+                   case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1
+                        when t.AcctNo2 = ?1 then 0
+                        else t.AcctNo2 end as XX,
+                   t.AcctNo1 as AcctNO1, t.AcctNo2 as AcctNO2, t.Description, t.TransType, t.PersonID, t.FIID,
+                   t.CategoryID, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate as TransDate, ?1 as AID,
+                   case when t.AcctNo1 = ?1 and t.AssetID1 = ?2 and t.Sum1 > 0 then t.Sum1
+                        when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2 end as Inc,
+                   case when t.AcctNo1 = ?1 and t.AssetID1 = ?2 and t.Sum1 < 0 then abs(t.Sum1)
+                        when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 < 0 then abs(t.Sum2) end as Exp,
+                   y.Name as TransName
+            from TBTransaction t join TBTransType y on t.TransType = y.ID
+            where (t.AcctNo1 = ?1 or t.AcctNo2 = ?1) and t.TDate >= ?3 and t.TDate <= ?4) s) r
+left join TBCategory c on c.ID = r.CategoryID
+left join TBStdAcct a on a.ID = r.XX
+order by r.TransDate, r.ID)";
+
+// ?1 the account, ?2 and ?3 the dates.
+const char *FixedAcctListSQL = R"(
+select r.ID, r.AcctID, r.Transdate, r.TransObjectID, r.Corpus,
+       iif(r.Corpus > 0, r.Corpus, 0) as Inc, iif(r.Corpus < 0, abs(r.Corpus), 0) as Decr,
+       iif(r.Sum2 <> 0, abs(r.Sum2) - abs(r.Sum1), 0) as Interest,
+       r.TransType, r.AcctNo1, r.AcctNo2, r.AssetID1, r.AssetID2, r.Sum1, r.Sum2, r.CategoryID, r.Description,
+       r.PersonID, r.FIID, r.XX, r.CAcct, r.TransName, r.Iterbala
+from (select t.ID as ID, ?1 as AcctID, t.TDate as Transdate, t.AssetID1 as TransObjectID,
+             case when t.AcctNo1 = ?1 then iif(t.AcctNo1 = t.AcctNo2, 0, t.Sum1)
+                  when t.AcctNo2 = ?1 then t.Sum2
+                  else 0 end as Corpus,
+             t.TransType, t.AcctNo1, t.AcctNo2, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.CategoryID,
+             t.Description, t.PersonID, t.FIID,
+             case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1
+                  when t.AcctNo2 = ?1 then 0
+                  else t.AcctNo2 end as XX,
+             iif(t.AcctNo1 <> ?1, t.AcctNo1, t.AcctNo2) as CAcct,
+             y.Name as TransName, coalesce(l.ASum, 0) as Iterbala
+      from TBTransaction t join TBTransType y on t.TransType = y.ID
+      left join (select TransID, sum(Amount) as ASum from TBStatement
+                 where AcctID = ?1 and TransDate >= ?2 and TransDate <= ?3 group by TransID) l on l.TransID = t.ID
+      where (t.AcctNo1 = ?1 or t.AcctNo2 = ?1) and t.TDate >= ?2 and t.TDate <= ?3) r
+order by r.Transdate, r.ID)";
+
+} // namespace
+
+bool TTranslList::OpenCashAcctList(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate)
+{
+    return Query().OpenSQL(QLatin1String(CashAcctListSQL), {acctId, currencyId, fromDate, toDate});
+}
+
+bool TTranslList::OpenFixedAcctList(int acctId, const QDate &fromDate, const QDate &toDate)
+{
+    return Query().OpenSQL(QLatin1String(FixedAcctListSQL), {acctId, fromDate, toDate});
+}

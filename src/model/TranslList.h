@@ -1,0 +1,33 @@
+#pragma once
+// The row sets of the account registers: one row per transaction of an account between two dates
+// (both included), read from the headers and their summary columns, in date order and, within a
+// date, in the order the transactions were entered. Amounts are raw fixed-point values.
+//
+// Cash register (accounts of kinds 1-4), one currency C of account A. Columns: ID, TransId, XX (the other
+// account: AcctNo1 when it is not A and above 0, else 0 when AcctNo2 is A, else AcctNo2), AcctNO1,
+// AcctNO2, Description, TransType, PersonID, FIID, CategoryID, AssetID1, AssetID2, Sum1, Sum2,
+// TransDate, AID (= A), Inc and Exp (the side of A in C, by its sign; NULL when the transaction moves
+// A in another currency), Iterbala (Inc, or −Exp; 0 for another currency), TransName (the kind's
+// name) and CategoryName (the category of an income or expense, else "<other account>|<kind>", else
+// the kind's name).
+//
+// Fixed-deposit register (accounts of kind 5). Columns: ID, AcctID (= A), Transdate, TransObjectID (AssetID1),
+// Corpus (the principal moved: Sum1 when A is the first account and the second is another one, 0
+// when it is A as well, Sum2 when A is the second account), Inc and Decr (Corpus by sign), Interest
+// (|Sum2| − |Sum1| when Sum2 is not 0), TransType, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, Sum2,
+// CategoryID, Description, PersonID, FIID, XX, CAcct (AcctNo1 when it is not A, else AcctNo2),
+// TransName and Iterbala (the sum of A's lines of the transaction dated within the two dates).
+
+#include <QDate>
+
+#include "store/BaseObject.h"
+
+class TTranslList : public TBaseListQ
+{
+public:
+    // On a given query (not owned), or on a query of its own.
+    explicit TTranslList(TBaseQuery *query = nullptr) : TBaseListQ(query) {}
+
+    bool OpenCashAcctList(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate);
+    bool OpenFixedAcctList(int acctId, const QDate &fromDate, const QDate &toDate);
+};
