@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QToolButton>
 
@@ -355,6 +357,22 @@ TEST_F(MainFormCommandsTest, KeysGoToThePageAsHotKeys)
     f.form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0);
     EXPECT_TRUE(f.form->PreviewKey(escape));
     EXPECT_NE(f.CurrentClass(), QStringLiteral("TFinanceCenterFm"));
+}
+
+// Keys typed into a page pass the window's preview first.
+TEST_F(MainFormCommandsTest, KeysTypedInAPageArePreviewed)
+{
+    f.form->show();
+    f.form->activateWindow();
+    QApplication::setActiveWindow(f.form.get());
+    f.form->Ctrl().ShowPage(QStringLiteral("TCategoryListFm"), 0);
+    CtrlTestPage *list = f.Current();
+    auto *edit = new QLineEdit(list);
+    edit->show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_B);
+    EXPECT_EQ(list->Messages.count(WM_HOTKEY), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("b"));
 }
 
 TEST_F(MainFormCommandsTest, TodayTextWithTheLunarDate)

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
+#include <QAbstractButton>
 
 #include "MainFormTestSupport.h"
 #include "shell/platform/SingleInstance.h"
@@ -249,9 +250,13 @@ TEST(MainFormHandOver, SecondStartOpensItsBookInTheFirst)
     ASSERT_TRUE(f.books.book.CreateBook(path));
     ASSERT_GT(path.toUtf8().size(), 255);
 
+    f.form->show();
+    f.form->setWindowState(Qt::WindowMinimized);
+
     ASSERT_TRUE(TSingleInstance::HandOver({path, QStringLiteral("other.tb1")}));
 
     ASSERT_TRUE(WaitFor([&] { return f.books.book.IsOpen(); }));
+    EXPECT_FALSE(f.form->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(f.books.book.BookFile, QFileInfo(path).absoluteFilePath());
     EXPECT_TRUE(f.form->Valid());
     EXPECT_FALSE(f.services.calls.contains(QStringLiteral("OpenBook")));
@@ -332,6 +337,42 @@ TEST(MainFormLayout, RoundTripAndNavigationPanelLimits)
     f.CreateForm();
     EXPECT_FALSE(f.form->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(f.form->geometry().size(), QSize(700, 500));
+}
+
+TEST(MainFormLayout, NavigationPanelMenuAndColourSchemes)
+{
+    MainFormFixture f;
+    QMenu *menu = f.form->Menu(QStringLiteral("ViewBarMenu"));
+    QAction *side = f.form->Action(QStringLiteral("mnuViewBarSide"));
+    QAction *visible = f.form->Action(QStringLiteral("mnuViewBarVisible"));
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(side->text(), QStringLiteral("区域靠左显示"));
+    EXPECT_EQ(visible->text(), QStringLiteral("区域最小化"));
+    side->trigger();
+    visible->trigger();
+    Q_EMIT menu->aboutToShow();
+    EXPECT_FALSE(f.form->NavAlignRight());
+    EXPECT_EQ(side->text(), QStringLiteral("区域靠右显示"));
+    EXPECT_EQ(visible->text(), QStringLiteral("区域恢复"));
+    static_cast<QAbstractButton *>(f.form->Component(QStringLiteral("RzShapeL")))->click();
+    EXPECT_TRUE(f.form->NavVisible());
+
+    // The shipped schemes follow "默认"; choosing one checks it alone and stores it.
+    QStringList schemes;
+    QList<QAction *> items;
+    for (QAction *item : menu->actions())
+        if (item->text().startsWith(QStringLiteral("配色方案 - "))) {
+            schemes << item->text();
+            items << item;
+        }
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(schemes.front(), QStringLiteral("配色方案 - 默认"));
+    EXPECT_TRUE(items.front()->isChecked() || Settings().SchemeFile().isEmpty());
+    items[1]->trigger();
+    EXPECT_EQ(Settings().SchemeFile(), items[1]->data().toString());
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_FALSE(items[2]->isChecked());
 }
 
 struct RecentItem {
