@@ -464,113 +464,124 @@ QMenu *TMainForm::NewMenu(const QString &name, const QString &caption)
     return menu;
 }
 
+// A row of a menu: a command with its handler, or a page command (class name and sub-page); a row
+// without a name is a separator.
+struct TMainForm::MenuRow {
+    const char16_t *Name;
+    const char16_t *Caption;
+    void (TMainForm::*Handler)() = nullptr;
+    const char16_t *PageClass = nullptr;
+    int SubPage = 0;
+};
+
+void TMainForm::AddMenuRows(QMenu *menu, std::initializer_list<MenuRow> rows)
+{
+    for (const MenuRow &row : rows) {
+        if (!row.Name) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString name = QString::fromUtf16(row.Name);
+        QAction *action = Action(name);
+        if (!action && row.PageClass)
+            action = PageAction(name, QString::fromUtf16(row.Caption), QString::fromUtf16(row.PageClass), row.SubPage);
+        else if (!action)
+            action = NewAction(name, QString::fromUtf16(row.Caption), row.Handler);
+        menu->addAction(action);
+    }
+}
+
 void TMainForm::BuildMenus()
 {
-    QMenuBar *bar = menuBar();
-    const auto separator = [this](QMenu *menu) { menu->addSeparator(); };
-
-    QAction *openBook = NewAction(QStringLiteral("dxBBOpenBook"), QStringLiteral("新建/打开账簿(&O)"), &TMainForm::OpenBookCmd);
-    openBook->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction *exit = NewAction(QStringLiteral("dxBBExit"), QStringLiteral("退出(&X)"), &TMainForm::ExitCmd);
     for (int k = 1; k <= TRecentBooks::MaxItems; ++k) {
         QAction *item = NewAction(QStringLiteral("dxBBMRU%1").arg(k), QString(), nullptr);
         item->setCheckable(true);
         item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, item] {
-            m_ctrl->LoadBook(item->statusTip(), false);
-        });
+        connect(item, &QAction::triggered, this, [this, item] { m_ctrl->LoadBook(item->statusTip(), false); });
         m_recentItems << item;
     }
-    QAction *help = NewAction(QStringLiteral("dxBBHelp"), QStringLiteral("帮助目录(&H)"), &TMainForm::HelpCmd);
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    QAction *advice = NewAction(QStringLiteral("dxBBAdvice"), QStringLiteral("用户意见反馈(&Q)"), &TMainForm::AdviceCmd);
-    QAction *about = NewAction(QStringLiteral("dxBBAbout"), QStringLiteral("关于(&A)"), &TMainForm::AboutCmd);
+    const MenuRow separator{nullptr, nullptr};
+    const auto addRecent = [this](QMenu *menu) { menu->addActions(m_recentItems); };
 
     // The full bar "MainMenu".
     m_fileMenu = NewMenu(QStringLiteral("mnuFile"), QStringLiteral("账簿文件(&F)"));
-    m_fileMenu->addAction(openBook);
-    m_fileMenu->addAction(NewAction(QStringLiteral("dxBBSampleBook"), QStringLiteral("打开例子账簿(&S)"), &TMainForm::SampleBookCmd));
-    separator(m_fileMenu);
-    QAction *backup = NewAction(QStringLiteral("dxBBBackup"), QStringLiteral("账薄备份(&B)"), &TMainForm::BackupCmd);
-    backup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    m_fileMenu->addAction(backup);
-    m_fileMenu->addAction(NewAction(QStringLiteral("dxBBRestore"), QStringLiteral("账薄恢复(&R)"), &TMainForm::RestoreCmd));
-    m_fileMenu->addAction(NewAction(QStringLiteral("dxBBPassword"), QStringLiteral("设置账薄密码(&P)"), &TMainForm::PasswordCmd));
-    separator(m_fileMenu);
-    m_fileMenu->addActions(m_recentItems);
-    separator(m_fileMenu);
-    m_fileMenu->addAction(exit);
+    AddMenuRows(m_fileMenu, {{u"dxBBOpenBook", u"新建/打开账簿(&O)", &TMainForm::OpenBookCmd},
+                             {u"dxBBSampleBook", u"打开例子账簿(&S)", &TMainForm::SampleBookCmd},
+                             separator,
+                             {u"dxBBBackup", u"账薄备份(&B)", &TMainForm::BackupCmd},
+                             {u"dxBBRestore", u"账薄恢复(&R)", &TMainForm::RestoreCmd},
+                             {u"dxBBPassword", u"设置账薄密码(&P)", &TMainForm::PasswordCmd},
+                             separator});
+    addRecent(m_fileMenu);
+    AddMenuRows(m_fileMenu, {separator, {u"dxBBExit", u"退出(&X)", &TMainForm::ExitCmd}});
 
     QMenu *tally = NewMenu(QStringLiteral("mnuTally"), QStringLiteral("记账(&T)"));
-    tally->addAction(PageAction(QStringLiteral("dxBBFinanceCenter"), QStringLiteral("我的账务中心(&F)"), QStringLiteral("TFinanceCenterFm")));
-    separator(tally);
+    AddMenuRows(tally, {{u"dxBBFinanceCenter", u"我的账务中心(&F)", nullptr, u"TFinanceCenterFm"}, separator});
     QMenu *cash = NewMenu(QStringLiteral("mnuCashRegister"), QStringLiteral("收支记账"));
-    cash->addAction(NewAction(QStringLiteral("dxBBNewCashAcct"), QStringLiteral("新建账户(&N)"), &TMainForm::NewCashAcctCmd));
+    AddMenuRows(cash, {{u"dxBBNewCashAcct", u"新建账户(&N)", &TMainForm::NewCashAcctCmd}});
     connect(cash, &QMenu::aboutToShow, this, [this, cash] { RebuildAccountMenu(cash, 14, 1); });
     tally->addMenu(cash);
     QMenu *fixed = NewMenu(QStringLiteral("mnuFixedRegister"), QStringLiteral("定期存款记账"));
-    fixed->addAction(NewAction(QStringLiteral("dxBBNewFixedAcct"), QStringLiteral("新建账户(&N)"), &TMainForm::NewFixedAcctCmd));
+    AddMenuRows(fixed, {{u"dxBBNewFixedAcct", u"新建账户(&N)", &TMainForm::NewFixedAcctCmd}});
     connect(fixed, &QMenu::aboutToShow, this, [this, fixed] { RebuildAccountMenu(fixed, 32, 5); });
     tally->addMenu(fixed);
-    tally->addAction(PageAction(QStringLiteral("dxBBSavingList"), QStringLiteral("存单列表(&S)"), QStringLiteral("TSavingAccountListFm")));
-    separator(tally);
-    tally->addAction(PageAction(QStringLiteral("dxBBCategory"), QStringLiteral("收支分类(&C)"), QStringLiteral("TCategoryListFm")));
-    tally->addAction(PageAction(QStringLiteral("dxBBPerson"), QStringLiteral("人员、机构设置(&S)"), QStringLiteral("TPersonListFm")));
-    tally->addAction(PageAction(QStringLiteral("dxBBCurrency"), QStringLiteral("货币与汇率(&U)"), QStringLiteral("TCurrListFm")));
+    AddMenuRows(tally, {{u"dxBBSavingList", u"存单列表(&S)", nullptr, u"TSavingAccountListFm"},
+                        separator,
+                        {u"dxBBCategory", u"收支分类(&C)", nullptr, u"TCategoryListFm"},
+                        {u"dxBBPerson", u"人员、机构设置(&S)", nullptr, u"TPersonListFm"},
+                        {u"dxBBCurrency", u"货币与汇率(&U)", nullptr, u"TCurrListFm"}});
 
     QMenu *diary = NewMenu(QStringLiteral("mnuDiary"), QStringLiteral("日历日记(&D)"));
-    QAction *calendar = PageAction(QStringLiteral("dxBBCalendar"), QStringLiteral("日历(&L)"), CalendarFm);
-    calendar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    diary->addAction(calendar);
-    diary->addAction(NewAction(QStringLiteral("dxBBDiary"), QStringLiteral("写日记(&D)"), &TMainForm::DiaryCmd));
+    AddMenuRows(diary, {{u"dxBBCalendar", u"日历(&L)", nullptr, u"TFinancialCalendarFm"},
+                        {u"dxBBDiary", u"写日记(&D)", &TMainForm::DiaryCmd}});
 
     QMenu *reports = NewMenu(QStringLiteral("mnuReports"), QStringLiteral("报表(&R)"));
-    reports->addAction(PageAction(QStringLiteral("dxBBReportsCenter"), QStringLiteral("报表中心(&R)"), QStringLiteral("TReportsCenterFm")));
-    separator(reports);
-    reports->addAction(PageAction(QStringLiteral("dxBBRptYearIncExp"), QStringLiteral("年度收支统计表"), QStringLiteral("TRptYearIncExpFm")));
-    reports->addAction(PageAction(QStringLiteral("dxBBRptIncExp"), QStringLiteral("日常收支表"), QStringLiteral("TRptIncExpFm")));
-    reports->addAction(PageAction(QStringLiteral("dxBBRptCapital"), QStringLiteral("资金流量表"), QStringLiteral("TRptAcctCapitalDetailFm")));
-    reports->addAction(PageAction(QStringLiteral("dxBBRptCompare"), QStringLiteral("两段时间收支对比报表和图"), QStringLiteral("TRptCompareIncExpFm")));
-    reports->addAction(PageAction(QStringLiteral("dxBBRptMonth"), QStringLiteral("月平均收支报表图"), QStringLiteral("TRptMonthIncExpfm")));
+    AddMenuRows(reports, {{u"dxBBReportsCenter", u"报表中心(&R)", nullptr, u"TReportsCenterFm"},
+                          separator,
+                          {u"dxBBRptYearIncExp", u"年度收支统计表", nullptr, u"TRptYearIncExpFm"},
+                          {u"dxBBRptIncExp", u"日常收支表", nullptr, u"TRptIncExpFm"},
+                          {u"dxBBRptCapital", u"资金流量表", nullptr, u"TRptAcctCapitalDetailFm"},
+                          {u"dxBBRptCompare", u"两段时间收支对比报表和图", nullptr, u"TRptCompareIncExpFm"},
+                          {u"dxBBRptMonth", u"月平均收支报表图", nullptr, u"TRptMonthIncExpfm"}});
 
     QMenu *assistant = NewMenu(QStringLiteral("mnuAssistant"), QStringLiteral("理财助手(&A)"));
-    assistant->addAction(PageAction(QStringLiteral("dxBBOnlineCenter"), QStringLiteral("联网更新中心(&O)"), QStringLiteral("TOnlineCenterFm")));
-    separator(assistant);
-    assistant->addAction(PageAction(QStringLiteral("dxBBKnowledge"), QStringLiteral("学习理财知识(&K)"), NavigateFm, 1));
-    assistant->addAction(NewAction(QStringLiteral("dxBBForum"), QStringLiteral("岚澄论坛(&F)"), &TMainForm::ForumCmd));
-    separator(assistant);
-    assistant->addAction(NewAction(QStringLiteral("dxBBTaxCalc"), QStringLiteral("个人所得税计算器(&T)"), &TMainForm::TaxCalcCmd));
-    assistant->addAction(NewAction(QStringLiteral("dxBBSavingCalc"), QStringLiteral("整存整取计算器(&Z)"), &TMainForm::SavingCalcCmd));
-    assistant->addAction(NewAction(QStringLiteral("dxBBMonthSaving"), QStringLiteral("零存整取计算器(&L)"), &TMainForm::MonthSavingCmd));
-    assistant->addAction(NewAction(QStringLiteral("dxBBCalculator"), QStringLiteral("Windows计算器(&C)"), &TMainForm::CalculatorCmd));
-    separator(assistant);
-    assistant->addAction(NewAction(QStringLiteral("dxBBSetting"), QStringLiteral("系统设置(&S)"), &TMainForm::SettingCmd));
+    AddMenuRows(assistant, {{u"dxBBOnlineCenter", u"联网更新中心(&O)", nullptr, u"TOnlineCenterFm"},
+                            separator,
+                            {u"dxBBKnowledge", u"学习理财知识(&K)", nullptr, u"TNavigateFm", 1},
+                            {u"dxBBForum", u"岚澄论坛(&F)", &TMainForm::ForumCmd},
+                            separator,
+                            {u"dxBBTaxCalc", u"个人所得税计算器(&T)", &TMainForm::TaxCalcCmd},
+                            {u"dxBBSavingCalc", u"整存整取计算器(&Z)", &TMainForm::SavingCalcCmd},
+                            {u"dxBBMonthSaving", u"零存整取计算器(&L)", &TMainForm::MonthSavingCmd},
+                            {u"dxBBCalculator", u"Windows计算器(&C)", &TMainForm::CalculatorCmd},
+                            separator,
+                            {u"dxBBSetting", u"系统设置(&S)", &TMainForm::SettingCmd}});
 
-    QMenu *helpMenu = NewMenu(QStringLiteral("mnuHelp"), QStringLiteral("帮助(&H)"));
-    helpMenu->addAction(help);
-    helpMenu->addAction(advice);
-    helpMenu->addAction(NewAction(QStringLiteral("dxBBUpgrade"), QStringLiteral("在线升级(&U)"), &TMainForm::UpgradeCmd));
-    separator(helpMenu);
-    helpMenu->addAction(about);
+    QMenu *help = NewMenu(QStringLiteral("mnuHelp"), QStringLiteral("帮助(&H)"));
+    AddMenuRows(help, {{u"dxBBHelp", u"帮助目录(&H)", &TMainForm::HelpCmd},
+                       {u"dxBBAdvice", u"用户意见反馈(&Q)", &TMainForm::AdviceCmd},
+                       {u"dxBBUpgrade", u"在线升级(&U)", &TMainForm::UpgradeCmd},
+                       separator,
+                       {u"dxBBAbout", u"关于(&A)", &TMainForm::AboutCmd}});
 
-    for (QMenu *menu : {m_fileMenu, tally, diary, reports, assistant, helpMenu})
+    QMenuBar *bar = menuBar();
+    for (QMenu *menu : {m_fileMenu, tally, diary, reports, assistant, help})
         m_fullBar << bar->addMenu(menu);
 
-    // The reduced bar "FakeMenu".
+    // The reduced bar "FakeMenu" shares the commands of the full one.
     m_fakeFileMenu = NewMenu(QStringLiteral("mnuFakeFile"), QStringLiteral("账簿文件(&F)"));
-    m_fakeFileMenu->addAction(openBook);
-    separator(m_fakeFileMenu);
-    m_fakeFileMenu->addActions(m_recentItems);
-    separator(m_fakeFileMenu);
-    m_fakeFileMenu->addAction(exit);
+    AddMenuRows(m_fakeFileMenu, {{u"dxBBOpenBook", nullptr}, separator});
+    addRecent(m_fakeFileMenu);
+    AddMenuRows(m_fakeFileMenu, {separator, {u"dxBBExit", nullptr}});
     QMenu *fakeHelp = NewMenu(QStringLiteral("mnuFakeHelp"), QStringLiteral("帮助(&H)"));
-    fakeHelp->addAction(help);
-    fakeHelp->addAction(advice);
-    separator(fakeHelp);
-    fakeHelp->addAction(about);
+    AddMenuRows(fakeHelp, {{u"dxBBHelp", nullptr}, {u"dxBBAdvice", nullptr}, separator, {u"dxBBAbout", nullptr}});
     for (QMenu *menu : {m_fakeFileMenu, fakeHelp})
         m_reducedBar << bar->addMenu(menu);
 
+    Action(QStringLiteral("dxBBOpenBook"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action(QStringLiteral("dxBBBackup"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    Action(QStringLiteral("dxBBCalendar"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    Action(QStringLiteral("dxBBHelp"))->setShortcut(QKeySequence(Qt::Key_F1));
     for (QMenu *file : {m_fileMenu, m_fakeFileMenu})
         connect(file, &QMenu::aboutToShow, this, &TMainForm::EnableRecentItems);
 }

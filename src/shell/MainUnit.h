@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 
 #include "shell/MainHost.h"
@@ -151,6 +152,9 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void BuildMenus();
+    struct MenuRow;
+    // Adds rows to a menu; a row whose command exists already adds that command.
+    void AddMenuRows(QMenu *menu, std::initializer_list<MenuRow> rows);
     QAction *NewAction(const QString &name, const QString &caption, void (TMainForm::*handler)());
     QAction *PageAction(const QString &name, const QString &caption, const QString &className, int page = 0);
     QMenu *NewMenu(const QString &name, const QString &caption);
