@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/build.sh
 cmake --install build >/dev/null
-export LANG=${LANG:-zh_CN.UTF-8}
+# The program runs under the Chinese (China) locale it is made for.
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 exec ./prefix/bin/tallybook "$@"

@@ -1,13 +1,90 @@
-// The program's entry. The main window is not part of this build yet: the program says so and ends.
-#include <QCoreApplication>
+// The program's entry, in the order of the start: the locale check, the dates of the process, the
+// hand-over to a running instance, the splash, the settings, the version check, the default book of
+// the command line, the title, the main window and the message loop.
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
+#include <exception>
 
-#include "store/platform/Folders.h"
+#include "shell/MainUnit.h"
+#include "shell/OnlineServices.h"
+#include "shell/SplashForm.h"
+#include "shell/StartUp.h"
+#include "shell/platform/ShellPlatform.h"
+#include "shell/platform/SingleInstance.h"
+#include "store/MessageBox.h"
+#include "store/Settings.h"
+
+namespace {
+
+// The application object with the program's handler of exceptions that no screen caught.
+class TTallybookApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &error) {
+            TMainForm::ExceptionHandler(error);
+        } catch (...) {
+            TMainForm::ExceptionHandler(std::runtime_error("未知错误"));
+        }
+        return false;
+    }
+};
+
+QStringList programArguments(const QApplication &app)
+{
+    QStringList arguments = app.arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << QStringLiteral("岚澄记账本：本版本尚无主窗口，程序结束。资源目录：")
-                        << ResourceRoot() << QStringLiteral("，用户目录：") << UserRoot() << Qt::endl;
-    return 0;
+    TTallybookApplication app(argc, argv);
+    TShellPlatform platform;
+
+    if (!CheckLocale())
+        return 1;
+    // Dates are written "yyyy-MM-dd" inside the program; the user's own formats stay untouched.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    const QStringList arguments = programArguments(app);
+    TSingleInstance instance;
+    if (!instance.TryBecomePrimary()) {
+        if (!TSingleInstance::HandOver(arguments))
+            QTextStream(stderr) << QStringLiteral("岚澄记账本已经在运行，但没有回应。") << Qt::endl;
+        return 0;
+    }
+
+    auto *splash = new TSplashForm;
+    splash->show();
+    QApplication::processEvents();
+
+    TSettings settings;
+    if (IOnlineServices *online = OnlineServices())
+        online->StartCheckUpdate();
+    const QString book = TSingleInstance::BookArgument(arguments);
+    if (!book.isEmpty())
+        settings.SetDefaultDB(QFileInfo(book).absoluteFilePath());
+    QApplication::setApplicationName(ProductCaption.toString());
+
+    int result = 0;
+    {
+        TMainForm mainForm;
+        mainForm.SetSplash(splash);
+        mainForm.ConnectInstance(instance);
+        mainForm.show();
+        splash->raise();
+        result = QApplication::exec();
+    }
+    return result;
 }

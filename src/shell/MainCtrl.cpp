@@ -8,6 +8,7 @@
 
 #include "controls/ColorScheme.h"
 #include "controls/ViewBarList.h"
+#include "model/DicTableUT.h"
 #include "shell/ChildFormUnt.h"
 #include "shell/EntryServices.h"
 #include "shell/MainHost.h"
@@ -670,6 +671,26 @@ int TMainCtrl::NewAccountGuide(bool showRegister)
     if (!entry || !entry->ChooseAccountKind(kind, mode))
         return 0;
     return NewAccount(kind, mode, showRegister);
+}
+
+QList<TAccountItem> TMainCtrl::FillAccountList(unsigned typeMask)
+{
+    QList<TAccountItem> list;
+    TDicTableList *dictionaries = DicTableList();
+    if (!dictionaries)
+        return list;
+    TAcctDicTable &accounts = dictionaries->GetAcctDicTable();
+    const TIndex filter = accounts.Filter;
+    const bool filterOn = accounts.FilterOn;
+    accounts.Filter = TIndex();
+    accounts.Filter.TypeSet = typeMask;
+    accounts.FilterOn = true;
+    for (int i = 0; i < accounts.GetCount(); ++i)
+        if (accounts.MatchFilter(i))
+            list.push_back({DicPlainText(accounts.GetItem(i).Text), accounts.GetItem(i).ID});
+    accounts.Filter = filter;
+    accounts.FilterOn = filterOn;
+    return list;
 }
 
 void TMainCtrl::CloseAccountPage(int acctId, int acctType)

@@ -32,6 +32,13 @@ struct TTrailItem {
     bool operator==(const TTrailItem &) const = default;
 };
 
+// An account of the main window's register submenus.
+struct TAccountItem {
+    QString Name;
+    int ID = 0;
+    bool operator==(const TAccountItem &) const = default;
+};
+
 class TMainCtrl : public QObject, public IPageHost
 {
     Q_OBJECT
@@ -117,6 +124,9 @@ public:
     int NewAccount(int acctType, int mode, bool showRegister);
     // The account-kind chooser, then the wizard of the chosen kind; the new id, 0 when cancelled.
     int NewAccountGuide(bool showRegister);
+    // The accounts of the open book whose kinds are in typeMask (bit k set: account kind k), in the
+    // account dictionary's order; hidden accounts are left out.
+    static QList<TAccountItem> FillAccountList(unsigned typeMask);
     // Closes the cached register of an account (after the account was deleted or written off).
     void CloseAccountPage(int acctId, int acctType);
     // Renames the bar of an account's cached register.

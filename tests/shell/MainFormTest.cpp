@@ -1,0 +1,455 @@
+// The main window's frame: closing with each exit kind, the lock while minimised, the hand-over of
+// a second start, the first book at start-up, the layout and the recent-books list.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QAbstractButton>
+
+#include "MainFormTestSupport.h"
+#include "shell/platform/SingleInstance.h"
+#include "store/BusiSetting.h"
+#include "store/DBConnect.h"
+
+namespace {
+
+// Leaves free pages in the open book, so that a later compaction shows (freelist back to 0).
+void LeaveFreePages()
+{
+    TLbQuery query;
+    ASSERT_TRUE(query.ExecSQL(QStringLiteral("create table Junk(x blob)")));
+    ASSERT_TRUE(query.ExecSQL(QStringLiteral("insert into Junk values(randomblob(300000))")));
+    ASSERT_TRUE(query.ExecSQL(QStringLiteral("drop table Junk")));
+}
+
+int FreePages(const QString &bookFile)
+{
+    TDBConnect connection;
+    connection.SetDBFile(bookFile);
+    connection.Open();
+    const int pages = TBaseQuery(&connection).GetSQLValue(QStringLiteral("pragma freelist_count"), QStringLiteral("freelist_count")).toInt();
+    connection.Close();
+    return pages;
+}
+
+struct ExitRow {
+    const char *name;
+    int exitKind;
+    bool bookOpen;
+    int dialogAnswer;
+    bool allowed;
+    bool dialogAsked;
+    bool backedUp;
+    bool compacted; // the book file has no free pages afterwards
+};
+
+class MainFormExitTest : public ::testing::TestWithParam<ExitRow>
+{
+};
+
+TEST_P(MainFormExitTest, ExitKindDecidesBackupAndCompaction)
+{
+    const ExitRow &row = GetParam();
+    MainFormFixture f;
+    f.books.settings.SetExitKind(row.exitKind);
+    f.services.exitAnswer = row.dialogAnswer;
+    QString path;
+    if (row.bookOpen) {
+        path = f.OpenBook();
+        ASSERT_TRUE(f.books.book.IsOpen());
+        LeaveFreePages();
+    }
+
+    EXPECT_EQ(f.form->CloseQuery(), row.allowed);
+    EXPECT_EQ(f.services.calls.contains(QStringLiteral("Exit")), row.dialogAsked);
+    EXPECT_EQ(!MainFormFixture::Backups().isEmpty(), row.backedUp) << MainFormFixture::Backups().join(u',').toStdString();
+    if (row.bookOpen) {
+        EXPECT_EQ(f.books.book.IsOpen(), !row.allowed);
+        if (!f.books.book.IsOpen()) {
+            EXPECT_EQ(FreePages(path) == 0, row.compacted);
+        }
+    }
+    EXPECT_EQ(f.services.sounds.contains(4), row.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MainFormExitTest,
+    ::testing::Values(ExitRow{"Kind0BacksUp", 0, true, 2, true, false, true, true},
+                      ExitRow{"Kind1Compacts", 1, true, 2, true, false, false, true},
+                      ExitRow{"Kind7Compacts", 7, true, 2, true, false, false, true},
+                      ExitRow{"DialogBackedUp", 2, true, 0, true, true, false, false},
+                      ExitRow{"DialogCloseCompact", 2, true, 1, true, true, false, true},
+                      ExitRow{"DialogCancel", 2, true, 2, false, true, false, false},
+                      ExitRow{"NoBookKind0", 0, false, 2, true, false, false, false},
+                      ExitRow{"NoBookKind2", 2, false, 2, true, false, false, false}),
+    [](const ::testing::TestParamInfo<ExitRow> &info) { return std::string(info.param.name); });
+
+TEST(MainFormExit, RefusedWhileBusyOrWhenThePageCannotClose)
+{
+    MainFormFixture f;
+    f.books.settings.SetExitKind(1);
+    f.OpenBook();
+    CtrlTestPage *page = f.Current();
+    ASSERT_NE(page, nullptr);
+
+    page->AskCloseAnswer = 1;
+    EXPECT_FALSE(f.form->CloseQuery());
+    page->AskCloseAnswer = 0;
+
+    // A close asked while the controller shows a page (a message pumped inside a refresh).
+    bool allowedWhileBusy = true;
+    f.form->Ctrl().SetPageFactory(QStringLiteral("TCategoryListFm"), [&]() -> TChildForm * {
+        auto *list = new CtrlTestPage(QStringLiteral("收支分类"));
+        list->OnRefresh = [&] { allowedWhileBusy = f.form->CloseQuery(); };
+        return list;
+    });
+    ASSERT_TRUE(f.form->Ctrl().ShowPage(QStringLiteral("TCategoryListFm"), 0));
+    EXPECT_FALSE(allowedWhileBusy);
+    EXPECT_TRUE(f.books.book.IsOpen());
+}
+
+// The exit backup is checked: a backup that cannot be written asks before the program leaves.
+TEST(MainFormExit, FailedBackupIsNeverPassedSilently)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        MainFormFixture f;
+        f.books.settings.SetExitKind(0);
+        const QString blocker = PathJoin(f.books.root.path(), QStringLiteral("不是目录"));
+        TempRoot::writeBytes(blocker, "x");
+        f.books.settings.SetBackupPath(PathJoin(blocker, QStringLiteral("Backup")));
+        const QString path = f.OpenBook();
+        f.books.ui.boxes.clear();
+        f.books.ui.boxAnswers = {answer};
+
+        const bool allowed = f.form->CloseQuery();
+
+        ASSERT_FALSE(f.books.ui.boxes.empty());
+        EXPECT_TRUE(f.books.ui.boxes.back().text.contains(QStringLiteral("备份失败")));
+        EXPECT_EQ(allowed, answer == IDYES);
+        // Staying opens the book again.
+        EXPECT_EQ(f.books.book.IsOpen(), answer == IDNO);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+}
+
+// The default exit dialog backs the book up before it closes.
+TEST(MainFormExit, DefaultExitDialogBacksUp)
+{
+    MainFormFixture f;
+    SetShellServices(nullptr);
+    f.books.settings.SetExitKind(2);
+    f.OpenBook();
+    EXPECT_TRUE(f.form->CloseQuery());
+    EXPECT_FALSE(f.books.book.IsOpen());
+    EXPECT_EQ(MainFormFixture::Backups().size(), 1);
+    SetShellServices(&f.services);
+}
+
+// --- The lock while minimised --------------------------------------------------------------------
+
+class MainFormLockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.books.settings.SetPasswordProtect(true);
+        path = f.OpenBook();
+        ASSERT_TRUE(f.books.book.SetPassword(QStringLiteral("芝麻开门")));
+        f.form->MinimizeLock();
+        ASSERT_FALSE(f.form->Valid());
+        f.books.ui.boxes.clear();
+    }
+
+    MainFormFixture f;
+    QString path;
+};
+
+TEST_F(MainFormLockTest, RightPasswordOnTheSecondTryUnlocks)
+{
+    f.books.ui.passwordAnswers = {QStringLiteral("错"), QStringLiteral("芝麻开门")};
+    f.form->RestoreUnlock();
+    EXPECT_TRUE(f.form->Valid());
+    EXPECT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.ui.promptedBooks, QStringList({QStringLiteral("家庭.tb1"), QStringLiteral("家庭.tb1")}));
+    EXPECT_TRUE(f.books.ui.boxes.empty());
+}
+
+TEST_F(MainFormLockTest, ThreeWrongPasswordsCloseTheBook)
+{
+    f.books.ui.passwordAnswers = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("芝麻开门")};
+    f.form->RestoreUnlock();
+    EXPECT_FALSE(f.books.book.IsOpen());
+    EXPECT_FALSE(f.form->Valid());
+    EXPECT_EQ(f.books.ui.promptedBooks.size(), 3);
+    ASSERT_EQ(f.books.ui.boxes.size(), 1u);
+    EXPECT_EQ(f.books.ui.boxes[0].text, QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + path + QStringLiteral("！"));
+}
+
+TEST_F(MainFormLockTest, CancelClosesTheBookWithoutAMessage)
+{
+    f.form->RestoreUnlock(); // no answer queued: the prompt is cancelled
+    EXPECT_FALSE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.ui.promptedBooks.size(), 1);
+    EXPECT_TRUE(f.books.ui.boxes.empty());
+}
+
+TEST_F(MainFormLockTest, WindowStateChangesLockAndAsk)
+{
+    f.books.ui.passwordAnswers = {QStringLiteral("芝麻开门")};
+    f.form->RestoreUnlock();
+    ASSERT_TRUE(f.form->Valid());
+    f.books.ui.promptedBooks.clear();
+
+    f.form->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(f.form->Valid());
+    f.books.ui.passwordAnswers = {QStringLiteral("芝麻开门")};
+    f.form->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(f.books.ui.promptedBooks.size(), 1);
+    EXPECT_TRUE(f.form->Valid());
+}
+
+TEST(MainFormLock, NothingWithoutProtectionOrPassword)
+{
+    MainFormFixture f;
+    f.OpenBook();
+    ASSERT_TRUE(f.books.book.SetPassword(QStringLiteral("abc")));
+    f.form->MinimizeLock(); // PasswordProtect is off
+    f.form->RestoreUnlock();
+    EXPECT_TRUE(f.form->Valid());
+    EXPECT_TRUE(f.books.ui.promptedBooks.isEmpty());
+}
+
+// --- The hand-over -----------------------------------------------------------------------------
+
+// Delivers events until the condition holds or two seconds passed.
+bool WaitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+TEST(MainFormHandOver, SecondStartOpensItsBookInTheFirst)
+{
+    MainFormFixture f;
+    TSingleInstance primary;
+    ASSERT_TRUE(primary.TryBecomePrimary());
+    f.form->ConnectInstance(primary);
+    // A long Chinese path with blanks.
+    QString folder = f.books.root.path();
+    for (int i = 0; i < 6; ++i)
+        folder = PathJoin(folder, QStringLiteral("我的 账簿 文件夹 第%1层 长长的名字").arg(i));
+    QDir().mkpath(folder);
+    const QString path = PathJoin(folder, QStringLiteral("家庭 账本.tb1"));
+    ASSERT_TRUE(f.books.book.CreateBook(path));
+    ASSERT_GT(path.toUtf8().size(), 255);
+
+    f.form->show();
+    f.form->setWindowState(Qt::WindowMinimized);
+
+    ASSERT_TRUE(TSingleInstance::HandOver({path, QStringLiteral("other.tb1")}));
+
+    ASSERT_TRUE(WaitFor([&] { return f.books.book.IsOpen(); }));
+    EXPECT_FALSE(f.form->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(f.books.book.BookFile, QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(f.form->Valid());
+    EXPECT_FALSE(f.services.calls.contains(QStringLiteral("OpenBook")));
+}
+
+TEST(MainFormHandOver, OpenBookWithoutParametersRunsTheOpenBookDialog)
+{
+    MainFormFixture f;
+    PostMessage(f.form.get(), CM_OPENBOOK, 0, 0);
+    DeliverPosted();
+    EXPECT_EQ(f.services.calls, QStringList{QStringLiteral("OpenBook")});
+    EXPECT_FALSE(f.books.book.IsOpen());
+}
+
+// --- Start-up ----------------------------------------------------------------------------------
+
+TEST(MainFormStartUp, FirstRunCreatesAndOpensMyHome)
+{
+    MainFormFixture f;
+    ASSERT_TRUE(f.books.settings.IsFirstRun());
+    f.form->StartUpTimer();
+    const QString path = f.books.dataFile(QStringLiteral("我的家.tb1"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.BookFile, path);
+    EXPECT_TRUE(f.form->Valid());
+    EXPECT_EQ(f.CurrentClass(), QStringLiteral("TFinanceCenterFm"));
+    EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("我的家")));
+}
+
+TEST(MainFormStartUp, LaterRunOpensTheDefaultBookOrTheDialog)
+{
+    MainFormFixture f;
+    f.books.settings.SetUsedTimes(5);
+    const QString path = f.books.createBook(QStringLiteral("上次"));
+    f.books.settings.SetDefaultDB(path);
+    f.form->StartUpTimer();
+    EXPECT_EQ(f.books.book.BookFile, path);
+    EXPECT_TRUE(f.services.calls.isEmpty());
+
+    f.form->Ctrl().UnloadBook();
+    QFile::remove(path);
+    f.form->StartUpTimer();
+    EXPECT_EQ(f.services.calls.back(), QStringLiteral("OpenBook"));
+    EXPECT_FALSE(QFileInfo::exists(f.books.dataFile(QStringLiteral("我的家.tb1"))));
+}
+
+// --- Layout and recent books -------------------------------------------------------------------
+
+TEST(MainFormLayout, RoundTripAndNavigationPanelLimits)
+{
+    MainFormFixture f;
+    f.form->setWindowState(Qt::WindowMaximized);
+    f.form->SetNavWidth(10);
+    EXPECT_FALSE(f.form->NavVisible());
+    EXPECT_EQ(f.form->NavWidth(), 160);
+    f.form->SetNavVisible(true);
+    f.form->SetNavWidth(300);
+    EXPECT_EQ(f.form->NavWidth(), 160);
+    f.form->SetNavWidth(120);
+    f.form->SetNavAlignRight(false);
+    f.form->SaveLayout();
+
+    TLBIniFile &ini = Settings().IniFile();
+    for (const char *key : {"Width", "Height", "Left", "Top"})
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QLatin1String(key), -1), 0) << key;
+
+    f.CreateForm();
+    EXPECT_TRUE(f.form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f.form->NavWidth(), 120);
+    EXPECT_FALSE(f.form->NavAlignRight());
+    EXPECT_FALSE(f.form->Component(QStringLiteral("RzShapeL"))->isHidden());
+    EXPECT_TRUE(f.form->Component(QStringLiteral("RzShapeR"))->isHidden());
+
+    f.form->setWindowState(Qt::WindowNoState);
+    f.form->setGeometry(30, 40, 700, 500);
+    f.form->SaveLayout();
+    f.CreateForm();
+    EXPECT_FALSE(f.form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f.form->geometry().size(), QSize(700, 500));
+}
+
+TEST(MainFormLayout, NavigationPanelMenuAndColourSchemes)
+{
+    MainFormFixture f;
+    QMenu *menu = f.form->Menu(QStringLiteral("ViewBarMenu"));
+    QAction *side = f.form->Action(QStringLiteral("mnuViewBarSide"));
+    QAction *visible = f.form->Action(QStringLiteral("mnuViewBarVisible"));
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(side->text(), QStringLiteral("区域靠左显示"));
+    EXPECT_EQ(visible->text(), QStringLiteral("区域最小化"));
+    side->trigger();
+    visible->trigger();
+    Q_EMIT menu->aboutToShow();
+    EXPECT_FALSE(f.form->NavAlignRight());
+    EXPECT_EQ(side->text(), QStringLiteral("区域靠右显示"));
+    EXPECT_EQ(visible->text(), QStringLiteral("区域恢复"));
+    static_cast<QAbstractButton *>(f.form->Component(QStringLiteral("RzShapeL")))->click();
+    EXPECT_TRUE(f.form->NavVisible());
+
+    // The shipped schemes follow "默认"; choosing one checks it alone and stores it.
+    QStringList schemes;
+    QList<QAction *> items;
+    for (QAction *item : menu->actions())
+        if (item->text().startsWith(QStringLiteral("配色方案 - "))) {
+            schemes << item->text();
+            items << item;
+        }
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(schemes.front(), QStringLiteral("配色方案 - 默认"));
+    EXPECT_TRUE(items.front()->isChecked() || Settings().SchemeFile().isEmpty());
+    items[1]->trigger();
+    EXPECT_EQ(Settings().SchemeFile(), items[1]->data().toString());
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_FALSE(items[2]->isChecked());
+}
+
+struct RecentItem {
+    QString caption;
+    QString hint;
+    bool checked;
+};
+
+QList<RecentItem> ShownRecentItems(TMainForm &form)
+{
+    QList<RecentItem> items;
+    for (int k = 1; k <= 5; ++k)
+        if (QAction *item = form.Action(QStringLiteral("dxBBMRU%1").arg(k)); item->isVisible())
+            items.push_back({item->text(), item->statusTip(), item->isChecked()});
+    return items;
+}
+
+TEST(MainFormRecentBooks, MenuItemsFollowTheList)
+{
+    MainFormFixture f;
+    const QString data = f.books.settings.GetDataPath();
+    const QString outside = QStringLiteral("/媒体/外部磁盘/很长很长的文件夹名字/再来一层很长的文件夹/家庭账簿备份/旧账.tb1");
+    f.form->AddRecentBook(data + QStringLiteral("a.tb1"));
+    f.form->AddRecentBook(outside);
+    f.form->AddRecentBook(data + QStringLiteral("A.TB1")); // the same book in another case moves up
+    QList<RecentItem> items = ShownRecentItems(*f.form);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].caption, QStringLiteral("&1 A.TB1"));
+    EXPECT_EQ(items[1].caption, QStringLiteral("&2 ") + ShortenPath(outside, 50));
+    EXPECT_EQ(items[1].hint, outside);
+
+    for (const char *name : {"b", "c", "d", "e"})
+        f.form->AddRecentBook(data + QLatin1String(name) + QStringLiteral(".tb1"));
+    items = ShownRecentItems(*f.form);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0].caption, QStringLiteral("&1 e.tb1"));
+    EXPECT_EQ(items[4].caption, QStringLiteral("&5 A.TB1"));
+
+    // Opening a book puts it first with the check mark; the file menu enables existing files only.
+    const QString opened = f.OpenBook(QStringLiteral("家庭"));
+    items = ShownRecentItems(*f.form);
+    EXPECT_EQ(items[0].caption, QStringLiteral("&1 家庭.tb1"));
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_FALSE(items[1].checked);
+    Q_EMIT f.form->Menu(QStringLiteral("mnuFile"))->aboutToShow();
+    EXPECT_TRUE(f.form->Action(QStringLiteral("dxBBMRU1"))->isEnabled());
+    EXPECT_FALSE(f.form->Action(QStringLiteral("dxBBMRU2"))->isEnabled());
+
+    // Five keys are written and read back in order.
+    f.form->SaveLayout();
+    TLBIniFile &ini = Settings().IniFile();
+    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File1")), opened);
+    EXPECT_TRUE(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File6")).isEmpty());
+    f.CreateForm();
+    EXPECT_EQ(ShownRecentItems(*f.form)[0].hint, opened);
+    EXPECT_EQ(ShownRecentItems(*f.form).size(), 5);
+}
+
+TEST(MainFormRecentBooks, LoadWithGapsKeepsTheOrder)
+{
+    MainFormFixture f;
+    f.form.reset(); // it would write its own list when it goes
+    TLBIniFile &ini = Settings().IniFile();
+    ini.EraseSection(QStringLiteral("Recent File List"));
+    ini.WriteString(QStringLiteral("Recent File List"), QStringLiteral("File1"), QStringLiteral("/x/one.tb1"));
+    ini.WriteString(QStringLiteral("Recent File List"), QStringLiteral("File3"), QStringLiteral("/x/three.tb1"));
+    f.CreateForm();
+    EXPECT_EQ(f.form->RecentBooks().Paths(), QStringList({QStringLiteral("/x/one.tb1"), QStringLiteral("/x/three.tb1")}));
+}
+
+TEST(MainFormRecentBooks, ItemOpensItsBook)
+{
+    MainFormFixture f;
+    const QString path = f.books.createBook(QStringLiteral("最近"));
+    f.form->AddRecentBook(path);
+    f.form->Action(QStringLiteral("dxBBMRU1"))->trigger();
+    EXPECT_EQ(f.books.book.BookFile, path);
+}
+
+} // namespace
