@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <exception>
 
+#include "model/ModelHooks.h"
 #include "shell/MainUnit.h"
 #include "shell/OnlineServices.h"
 #include "shell/SplashForm.h"
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     TSettings settings;
+    RegisterModelTransKinds();
     if (IOnlineServices *online = OnlineServices())
         online->StartCheckUpdate();
     const QString book = TSingleInstance::BookArgument(arguments);
