@@ -112,6 +112,16 @@ bool TDicTable::CachesLive()
     return !BusiSetting() || BusiSetting()->KeepCachesLive;
 }
 
+TIndex TDicTable::EntryKeys(const QString &groupText, const QString &typeText)
+{
+    TIndex keys;
+    keys.Flag1 = 1;
+    keys.Flag2 = 0;
+    keys.GroupText = groupText;
+    keys.TypeText = typeText;
+    return keys;
+}
+
 ADicRec &TDicTable::Append(const QString &text, int id, const TIndex &keys)
 {
     auto e = std::make_unique<ADicRec>();
@@ -132,12 +142,7 @@ void TDicTable::AddEntryEx(const QString &text, int id, const QString &groupText
     if (!CachesLive())
         return;
     RemoveEntry(id);
-    TIndex keys;
-    keys.Flag1 = 1;
-    keys.Flag2 = 0;
-    keys.GroupText = groupText;
-    keys.TypeText = typeText;
-    Append(text, id, keys);
+    Append(text, id, EntryKeys(groupText, typeText));
     if (OnRenamed)
         OnRenamed(id, DicDisplayText(text));
 }
@@ -193,11 +198,7 @@ void TCategoryDicTable::AddCategory(const QString &text, int id, int freq, int p
     if (!CachesLive())
         return;
     RemoveEntry(id);
-    TIndex keys;
-    keys.Flag1 = 1;
-    keys.Flag2 = 0;
-    keys.GroupText = hideText;
-    ADicRec &e = Append(text, id, keys);
+    ADicRec &e = Append(text, id, EntryKeys(hideText, QString()));
     e.Extra = std::make_unique<RCategoryOrder>(RCategoryOrder{parentFreq, freq, parentID, id});
     if (m_sorted)
         Sort();

@@ -75,6 +75,8 @@ public:
 
 protected:
     static bool CachesLive();
+    // The keys of a plain entry: Flag1 1, Flag2 0 and the two texts.
+    static TIndex EntryKeys(const QString &groupText, const QString &typeText);
     ADicRec &Append(const QString &text, int id, const TIndex &keys);
     std::vector<std::unique_ptr<ADicRec>> m_entries;
 };

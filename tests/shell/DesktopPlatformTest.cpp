@@ -17,20 +17,9 @@
 #include "store/platform/Folders.h"
 #include "support/TempRoot.h"
 
-namespace {
+#include "RecordingOpener.h"
 
-class RecordingOpener final : public IUrlOpener
-{
-public:
-    RecordingOpener() { SetUrlOpener(this); }
-    ~RecordingOpener() override { SetUrlOpener(nullptr); }
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
+namespace {
 
 class KeyRecorder : public QObject
 {

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QUrl>
 #include <map>
+
+#include "RecordingOpener.h"
 #include <memory>
 
 #include "MainCtrlTestSupport.h"
@@ -128,19 +130,6 @@ public:
     std::unique_ptr<IWebDownloader> CreateWebDownloader(QWidget *) override { return nullptr; }
 
     QStringList log;
-};
-
-class RecordingOpener final : public IUrlOpener
-{
-public:
-    RecordingOpener() { SetUrlOpener(this); }
-    ~RecordingOpener() override { SetUrlOpener(nullptr); }
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
 };
 
 class FakeReminder final : public IReminder
