@@ -23,6 +23,24 @@ void save(const char *name, int w, int h, const std::function<void(QPainter &)> 
     img.save(QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
+// A ledger with a red spine and ruled lines: each line keeps margin from the spine and from the right
+// edge; the first lies first below the top, then one every step down to 4 above the bottom.
+struct LedgerLook {
+    double pen, corner, spine, margin, first, step;
+};
+
+void ledger(QPainter &p, const QRectF &book, const LedgerLook &look)
+{
+    p.setPen(QPen(QColor(60, 50, 30), look.pen));
+    p.setBrush(QColor(247, 235, 214));
+    p.drawRoundedRect(book, look.corner, look.corner);
+    p.setBrush(QColor(150, 60, 40));
+    p.drawRect(QRectF(book.left(), book.top(), look.spine, book.height()));
+    p.setPen(QPen(QColor(150, 140, 110), 1));
+    for (double y = book.top() + look.first; y < book.bottom() - 4; y += look.step)
+        p.drawLine(QPointF(book.left() + look.spine + look.margin, y), QPointF(book.right() - look.margin, y));
+}
+
 void floppy(QPainter &p, const QColor &body)
 {
     p.setPen(QPen(QColor(30, 40, 80), 1));
@@ -94,19 +112,38 @@ int main(int argc, char **argv)
         g.setColorAt(0, QColor(90, 125, 90));
         g.setColorAt(1, QColor(222, 215, 181));
         p.fillRect(0, 0, 113, 225, g);
-        p.setPen(QPen(QColor(60, 50, 30), 1.5));
-        p.setBrush(QColor(247, 235, 214));
-        p.drawRoundedRect(QRectF(22, 60, 70, 90), 4, 4);
-        p.setBrush(QColor(150, 60, 40));
-        p.drawRect(QRectF(22, 60, 10, 90));
-        p.setPen(QPen(QColor(150, 140, 110), 1));
-        for (int y = 78; y < 145; y += 10)
-            p.drawLine(38, y, 86, y);
+        ledger(p, {22, 60, 70, 90}, {1.5, 4, 10, 6, 18, 10});
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(230, 190, 60));
         p.drawEllipse(QRectF(62, 150, 30, 30));
         p.setBrush(QColor(250, 215, 90));
         p.drawEllipse(QRectF(66, 154, 22, 22));
+    });
+    // The advertisement area's own picture, shown until a downloaded one exists: the product's name
+    // over a ledger and coins.
+    save("LOCALDOWNAD", 150, 110, [](QPainter &p) {
+        QLinearGradient g(0, 0, 0, 110);
+        g.setColorAt(0, QColor(46, 107, 63));
+        g.setColorAt(1, QColor(222, 215, 181));
+        p.fillRect(0, 0, 150, 110, g);
+        QFont title(QStringLiteral("Noto Sans CJK SC"));
+        title.setPixelSize(20);
+        title.setBold(true);
+        p.setFont(title);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 6, 150, 28), Qt::AlignCenter, QStringLiteral("岚澄记账本"));
+        QFont line(QStringLiteral("Noto Sans CJK SC"));
+        line.setPixelSize(12);
+        p.setFont(line);
+        p.drawText(QRectF(0, 32, 150, 18), Qt::AlignCenter, QStringLiteral("家庭理财好帮手"));
+        ledger(p, {36, 56, 44, 46}, {1.2, 3, 7, 4, 10, 7});
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(QColor(200, 160, 40));
+            p.drawEllipse(QRectF(88 + i * 6, 86 - i * 8, 26, 12));
+            p.setBrush(QColor(250, 215, 90));
+            p.drawEllipse(QRectF(90 + i * 6, 87 - i * 8, 22, 9));
+        }
     });
     return 0;
 }

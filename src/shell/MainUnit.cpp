@@ -28,6 +28,7 @@
 #include "controls/ViewBarList.h"
 #include "model/ModelHooks.h"
 #include "shell/ChildFormUnt.h"
+#include "shell/DownAdThread.h"
 #include "shell/EntryServices.h"
 #include "shell/HelpCtr.h"
 #include "shell/HelpWindow.h"
@@ -105,12 +106,6 @@ void openWebAddress(const QString &address)
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
         OpenDocument(url.toString());
-}
-
-// An installation address of the branding file ("" when it names none).
-QString customAddress(const QString &key)
-{
-    return TLBIniFile(Settings().GetCustomFile()).ReadString(QLatin1String(TSettings::Section), key, QString()).trimmed();
 }
 
 // The reminder item's two images: a bell at rest and a lit one.
@@ -254,7 +249,7 @@ TMainForm::TMainForm(TBook *book)
             m_advertisement->OnComplete = [] { Settings().SetLastGetAdDate(Clock::todayValue()); };
     }
     BuildSchemeMenu();
-    PostMessage(this, CM_SHOWADVERT);
+    StartAdvertisement();
     m_statusDate->setText(TodayText());
     ShowTitlePicture();
     qApp->installEventFilter(this);
@@ -1162,6 +1157,18 @@ void TMainForm::ShowTitlePicture()
     m_imageTitle->setCursor(m_titlePicture ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TMainForm::StartAdvertisement()
+{
+    if (Clock::todayValue() > Settings().LastDownAdPicDate())
+        TDownAdThread::Start(this, Settings().DownloadHostUrl());
+    PostMessage(this, CM_SHOWADVERT);
+}
+
+bool TMainForm::ConfigureValidator(const QString &url, const QString &pageText)
+{
+    return url.toUpper().contains(QLatin1String("CONFIGURE")) && pageText.toLower().contains(QLatin1String("fernquillurl"));
+}
+
 void TMainForm::ShowAdvert()
 {
     m_imgAd->clear();
@@ -1340,12 +1347,12 @@ void TMainForm::DiaryCmd()
 
 void TMainForm::ForumCmd()
 {
-    openWebAddress(customAddress(QStringLiteral("ForumUrl")));
+    openWebAddress(Settings().ForumUrl());
 }
 
 void TMainForm::HomePageCmd()
 {
-    openWebAddress(customAddress(QStringLiteral("HomePageUrl")));
+    openWebAddress(Settings().HomePageUrl());
 }
 
 void TMainForm::TaxCalcCmd()

@@ -133,8 +133,14 @@ public:
     void RebuildAccountMenu(QMenu *menu, unsigned typeMask, int kind);
     // Fills the colour-scheme items of the navigation panel's menu.
     void BuildSchemeMenu();
+    // The advertisement download, when today is after the picture's date; CM_SHOWADVERT in any case.
+    void StartAdvertisement();
     void ShowAdvert();
     QString TodayText() const;
+
+    // The acceptance test of the download host's configure file for the version checks: the address
+    // names "configure" and the page names the maker's address key.
+    static bool ConfigureValidator(const QString &url, const QString &pageText);
 
     // Shows an exception that no screen caught: the warning box with the product title.
     static void ExceptionHandler(const std::exception &error);

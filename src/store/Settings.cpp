@@ -19,7 +19,7 @@ TSettings *instance = nullptr;
 const QString section = QString::fromLatin1(TSettings::Section);
 
 // The link of the advertisement picture when none was downloaded yet: the maker's product page.
-const QString DefaultADHrefUrl = QStringLiteral("http://www.fernquill.com/");
+const QString DefaultADHrefUrl = QStringLiteral("https://www.fernquill.example/");
 
 bool isWebAddress(const QString &url)
 {
@@ -117,6 +117,11 @@ void TSettings::Load()
     m_imageTitlePath = custom.ReadStringNoDef(section, QStringLiteral("ImageTitlePath"));
     m_imageTitleUrl = custom.ReadStringNoDef(section, QStringLiteral("ImageTitleUrl"));
     m_aboutVersionStr = custom.ReadStringNoDef(section, QStringLiteral("AboutVersionStr"));
+    m_homePageUrl = custom.ReadStringNoDef(section, QStringLiteral("HomePageUrl")).trimmed();
+    m_forumUrl = custom.ReadStringNoDef(section, QStringLiteral("ForumUrl")).trimmed();
+    m_downloadHostUrl = custom.ReadStringNoDef(section, QStringLiteral("DownloadHostUrl")).trimmed();
+    while (m_downloadHostUrl.endsWith(QLatin1Char('/')))
+        m_downloadHostUrl.chop(1);
 
     // 3. The settings file.
     m_ini.FileName = GetSettingsFile();

@@ -55,6 +55,11 @@ public:
     const QString &ImageTitlePath() const { return m_imageTitlePath; }
     const QString &ImageTitleUrl() const { return m_imageTitleUrl; }
     const QString &AboutVersionStr() const { return m_aboutVersionStr; }
+    // The maker's addresses, settings of the installation in the branding file: the home page, the
+    // forum and the download host (a base address without the trailing "/"); "" when not set.
+    const QString &HomePageUrl() const { return m_homePageUrl; }
+    const QString &ForumUrl() const { return m_forumUrl; }
+    const QString &DownloadHostUrl() const { return m_downloadHostUrl; }
 
     const QString &DefaultDB() const { return m_defaultDB; }
     const QString &BackupPath() const { return m_backupPath; }
@@ -105,6 +110,7 @@ private:
 
     QString m_installDir;
     QString m_imageTitlePath, m_imageTitleUrl, m_aboutVersionStr;
+    QString m_homePageUrl, m_forumUrl, m_downloadHostUrl;
     QString m_defaultDB, m_backupPath;
     int m_exitKind = 2;
     bool m_delConf = true;

@@ -179,6 +179,18 @@ bool IsFloat(const QString &text)
     return ok && std::isfinite(value);
 }
 
+QString ValueOfLine(const QString &text, const QString &name)
+{
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && line.left(equals).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1).toString();
+    }
+    return {};
+}
+
 void SortStringList(QStringList &list)
 {
     std::stable_sort(list.begin(), list.end(),

@@ -54,6 +54,9 @@ QByteArray DecodeBase64(const QString &text);
 bool IsInteger(const QString &text);
 // The whole text is a finite real number written with "." as the decimal point.
 bool IsFloat(const QString &text);
+// The value of the first "name=value" line of a text whose name equals name without regard to case,
+// as it stands after the first "="; "" when no line has that name. Lines end with LF or CR LF.
+QString ValueOfLine(const QString &text, const QString &name);
 // Sorts ascending by the plain GBK bytes (case-sensitive); equal entries keep their order.
 void SortStringList(QStringList &list);
 

@@ -26,6 +26,7 @@ protected:
         TLBIniFile custom(Settings().GetCustomFile());
         custom.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("HomePageUrl"), QStringLiteral("https://home.example/"));
         custom.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("ForumUrl"), QStringLiteral("https://forum.example/"));
+        Settings().Load();
         f.OpenBook();
     }
 

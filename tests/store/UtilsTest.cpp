@@ -104,6 +104,16 @@ TEST(Utils, SplitTextKeepsQuotedStretchesWholeAndSkipsEmptyPieces)
     EXPECT_TRUE(none.isEmpty());
 }
 
+TEST(Utils, ValueOfLineTakesTheFirstLineOfTheNameWithoutRegardToCase)
+{
+    const QString text = QStringLiteral("LatestSVer=1.2\r\nadhrefurl=http://a/?x=1\r\nADHrefUrl=http://b/\nDownADUrl=\nno equals");
+    EXPECT_EQ(ValueOfLine(text, QStringLiteral("ADHrefUrl")), QStringLiteral("http://a/?x=1"));
+    EXPECT_EQ(ValueOfLine(text, QStringLiteral("LatestSVer")), QStringLiteral("1.2"));
+    EXPECT_EQ(ValueOfLine(text, QStringLiteral("DownADUrl")), QString());
+    EXPECT_EQ(ValueOfLine(text, QStringLiteral("no equals")), QString());
+    EXPECT_EQ(ValueOfLine(text, QStringLiteral("Latest")), QString());
+}
+
 TEST(Utils, DecodeBase64SkipsJunkAndDropsAnIncompleteLastGroup)
 {
     EXPECT_EQ(DecodeBase64(QStringLiteral("QUJD")), QByteArray("ABC"));

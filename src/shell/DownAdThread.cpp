@@ -1,0 +1,80 @@
+#include "shell/DownAdThread.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+
+#include "shell/platform/HttpFetch.h"
+#include "shell/platform/WindowMessage.h"
+#include "store/Clock.h"
+#include "store/Settings.h"
+#include "store/Utils.h"
+#include "store/platform/Folders.h"
+
+namespace {
+
+constexpr qint64 ConfigureMaxBytes = 64 * 1024;
+constexpr qint64 PictureMaxBytes = 2 * 1024 * 1024;
+
+THttpLimits limitsOf(qint64 maxBytes)
+{
+    THttpLimits limits;
+    limits.maxBytes = maxBytes;
+    return limits;
+}
+
+QString pictureFile()
+{
+    return PathJoin(Settings().InstallDir(), QStringLiteral("Picture/DownAd.gif"));
+}
+
+} // namespace
+
+TDownAdThread::TDownAdThread(QObject *window)
+    : QObject(window), m_window(window), m_manager(new QNetworkAccessManager(this)), m_fetch(new THttpFetch(m_manager, this))
+{
+}
+
+TDownAdThread *TDownAdThread::Start(QObject *window, const QString &hostUrl)
+{
+    if (hostUrl.trimmed().isEmpty())
+        return nullptr;
+    auto *download = new TDownAdThread(window);
+    connect(download->m_fetch, &THttpFetch::Finished, download, &TDownAdThread::ConfigureReceived);
+    if (!download->m_fetch->Get(hostUrl.trimmed() + QLatin1String(ConfigurePath), limitsOf(ConfigureMaxBytes))) {
+        delete download;
+        return nullptr;
+    }
+    return download;
+}
+
+void TDownAdThread::ConfigureReceived(bool ok, const QByteArray &body)
+{
+    m_fetch->disconnect(this);
+    if (!ok)
+        return End();
+    const QString text = QString::fromUtf8(body);
+    const QString link = ValueOfLine(text, QStringLiteral("ADHrefUrl")).trimmed();
+    if (!link.isEmpty())
+        Settings().SetADHrefUrl(link);
+    const QString picture = ValueOfLine(text, QStringLiteral("DownADUrl")).trimmed();
+    connect(m_fetch, &THttpFetch::Finished, this, &TDownAdThread::PictureReceived);
+    if (picture.isEmpty() || !m_fetch->Get(picture, limitsOf(PictureMaxBytes)))
+        End();
+}
+
+void TDownAdThread::PictureReceived(bool ok, const QByteArray &body)
+{
+    const QString file = pictureFile();
+    if (ok && QDir().mkpath(QFileInfo(file).path()) && SaveDownload(body, file)) {
+        Settings().SetLastDownAdPicDate(Clock::todayValue());
+        PostMessage(m_window, CM_SHOWADVERT);
+    }
+    End();
+}
+
+void TDownAdThread::End()
+{
+    Q_EMIT Done();
+    deleteLater();
+}

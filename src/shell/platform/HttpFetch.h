@@ -1,0 +1,74 @@
+#pragma once
+// Web requests in place of the URL-moniker download: one HTTP GET at a time, only for http and https
+// addresses, with a transfer timeout, an overall deadline and a size cap. A request succeeds only
+// when the network reports no error, the status is 2xx and the body is whole (as long as the server
+// announced), so a short or broken reply is never taken for a page or a file.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "store/platform/DesktopServices.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+struct THttpLimits {
+    int transferTimeoutMs = 30000; // no data for this long ends the request
+    int deadlineMs = 120000;       // the whole request
+    qint64 maxBytes = 4 * 1024 * 1024;
+};
+
+// True for an absolute http or https address.
+bool IsWebUrl(const QString &url);
+
+// One asynchronous GET on a manager of the caller's thread. Finished comes exactly once for every
+// started request, also after Abort.
+class THttpFetch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit THttpFetch(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    ~THttpFetch() override;
+
+    // Starts the request; false (and no signal) for an address that is not http or https or while
+    // a request runs.
+    bool Get(const QString &url, const THttpLimits &limits = {});
+    void Abort();
+
+Q_SIGNALS:
+    void Finished(bool ok, const QByteArray &body);
+
+private:
+    void Collect();
+    void Finish();
+
+    QNetworkAccessManager *m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QTimer *m_deadline;
+    QByteArray m_body;
+    qint64 m_maxBytes = 0;
+    bool m_failed = false;
+};
+
+// Writes a downloaded body to a file in one step; false (the file as it was) when that fails.
+bool SaveDownload(const QByteArray &body, const QString &fileName);
+
+// The body of a GET, or nothing; waits in a local event loop with a manager of its own, so it may be
+// called on any thread.
+std::optional<QByteArray> FetchBlocking(const QString &url, const THttpLimits &limits = {});
+
+// The file downloader of the non-visual code: the body of a GET written to a file in one step (the
+// file keeps its former content when the download fails).
+class THttpDownloader final : public IFileDownloader
+{
+public:
+    explicit THttpDownloader(const THttpLimits &limits = {}) : m_limits(limits) {}
+    bool downloadFile(const QString &url, const QString &fileName) override;
+
+private:
+    THttpLimits m_limits;
+};
