@@ -60,9 +60,9 @@ TEST_F(CategoryTest, SubcategoriesTakeTheirTopCategorysKind)
 
 TEST_F(CategoryTest, NewCategoriesSortFirstAmongTheirSiblings)
 {
-    exec(QStringLiteral("update TBCategory set Freq=70 where ID=6"));
+    exec(QStringLiteral("update TBCategory set Freq=700 where ID=6"));
     auto top = make(QStringLiteral("交通"), 2);
-    EXPECT_EQ(top->Freq, 80);
+    EXPECT_EQ(top->Freq, 710);
     EXPECT_EQ(make(QStringLiteral("公交"), 2, top->ID)->Freq, 10);
     auto second = make(QStringLiteral("地铁"), 2, top->ID);
     EXPECT_EQ(second->Freq, 20);
@@ -70,7 +70,7 @@ TEST_F(CategoryTest, NewCategoriesSortFirstAmongTheirSiblings)
     TCategory c;
     ASSERT_TRUE(c.IncFreq(second->ID, true));
     EXPECT_EQ(loaded(second->ID)->Freq, 21);
-    EXPECT_EQ(loaded(top->ID)->Freq, 81);
+    EXPECT_EQ(loaded(top->ID)->Freq, 711);
 }
 
 TEST_F(CategoryTest, HidingReachesSubcategoriesAndShowingOneShowsItsParent)

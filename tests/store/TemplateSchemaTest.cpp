@@ -288,15 +288,25 @@ TEST(TemplateRows, HoldTheSystemCategoriesWithKindsThatKeepTheReportsRight)
                                 "FROM TBCategory WHERE ID = " + std::to_string(c.id);
         EXPECT_EQ(book.text(sql.c_str()), std::to_string(static_cast<int>(c.counts)) + ",1,1") << "category " << c.id;
     }
-    EXPECT_EQ(book.text("SELECT count(*) FROM TBCategory WHERE ID >= 100"), "0");
 }
 
-TEST(TemplateRows, FirstUserCategoryGetsId100)
+TEST(TemplateRows, HouseholdCategoriesAreVisibleIncomeAndExpenseInTwoLevels)
 {
     const Database book = Database::copyInMemory(BookFile);
     ASSERT_TRUE(book.isOpen());
+    EXPECT_NE(book.text("SELECT count(*) FROM TBCategory WHERE ID >= 100 AND CType = 1"), "0");
+    EXPECT_NE(book.text("SELECT count(*) FROM TBCategory WHERE ID >= 100 AND CType = 2"), "0");
+    // Hidden, of another kind, nested deeper, under a system category, or of another kind than its
+    // top category: none.
+    EXPECT_EQ(book.text("SELECT count(*) FROM TBCategory c WHERE c.ID >= 100 AND (c.HideFlag <> 0"
+                        " OR c.CType NOT IN (1, 2) OR length(c.CName) NOT BETWEEN 1 AND 10"
+                        " OR (c.ID1 <> 0 AND NOT EXISTS (SELECT 1 FROM TBCategory p WHERE p.ID = c.ID1"
+                        " AND p.ID1 = 0 AND p.ID >= 100 AND p.CType = c.CType)))"),
+              "0");
+    // A category the user adds takes the next free id.
+    const std::string last = book.text("SELECT max(ID) FROM TBCategory");
     ASSERT_TRUE(book.run("INSERT INTO TBCategory (CName, CType) VALUES ('工资', 1)"));
-    EXPECT_EQ(book.lastInsertId(), 100);
+    EXPECT_EQ(book.lastInsertId(), std::stoll(last) + 1);
 }
 
 struct WriteCase {
