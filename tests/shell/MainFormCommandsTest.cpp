@@ -166,16 +166,19 @@ TEST_F(MainFormCommandsTest, BackAndForwardWalkTheTrail)
     EXPECT_EQ(f.CurrentClass(), QStringLiteral("TFinanceCenterFm"));
 }
 
-TEST_F(MainFormCommandsTest, SampleBookMissingWarns)
+TEST_F(MainFormCommandsTest, SampleBookOpensOrWarnsWhenMissing)
 {
+    // The shipped sample, copied into the data folder at start.
+    const QString sample = f.books.dataFile(QStringLiteral("例子账簿.tb1"));
+    Trigger(QStringLiteral("dxBBSampleBook"));
+    EXPECT_EQ(f.books.book.BookFile, sample);
+
+    f.OpenBook(QStringLiteral("家庭2"));
+    ASSERT_TRUE(QFile::remove(sample));
     f.books.ui.boxes.clear();
     Trigger(QStringLiteral("dxBBSampleBook"));
     ASSERT_EQ(f.books.ui.boxes.size(), 1u);
     EXPECT_EQ(f.books.ui.boxes[0].text, QStringLiteral("例子账簿不存在，请重新安装软件！"));
-
-    const QString sample = f.books.createBook(QStringLiteral("例子账簿"));
-    Trigger(QStringLiteral("dxBBSampleBook"));
-    EXPECT_EQ(f.books.book.BookFile, sample);
 }
 
 TEST_F(MainFormCommandsTest, SetDefaultPageStoresTheRegister)
