@@ -25,6 +25,10 @@ TEST(HelpCtr, TopicsComeFromTheMapAndFallBackToTheContents)
     // Every topic of the map is in the help set.
     for (const char *form : {"TMainForm", "TFinanceCenterFm", "TOpenBookFm", "TCashRegisterFm", "TNMarketBondBuyDlgFm"})
         EXPECT_FALSE(help.TopicFile(help.Lookup(QLatin1String(form))).isEmpty()) << form;
+    // The topics the centre pages' help menus name, written with the mixed case they use.
+    for (const char *topic : {"Web\\z30.htm", "web\\z02.htm", "web\\z03.htm", "web\\z05.htm", "web\\z06.htm",
+                              "web\\z07.htm", "web\\z08.htm", "web\\z27.htm", "web\\z29.htm", "web\\F03.htm"})
+        EXPECT_FALSE(help.TopicFile(QLatin1String(topic)).isEmpty()) << topic;
 
     TempRoot root;
     THelpCtr noMap(QString(), root.path());
