@@ -1,8 +1,8 @@
 #pragma once
 // What the non-visual code asks of the desktop and the network: a sound device, a key press posted
-// to a window, a file downloaded from a URL. The shell installs the desktop services and the online
-// layer the downloader; until they do, the answers are negative and nothing happens, so the store
-// never links Qt Gui, Multimedia or Network.
+// to a window, a file downloaded from a URL. The shell's platform layer installs both; until it does,
+// the answers are negative and nothing happens, so the store never links Qt Gui, Multimedia or
+// Network.
 
 #include <QString>
 
