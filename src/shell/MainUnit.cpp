@@ -37,6 +37,7 @@
 #include "shell/ReminderServices.h"
 #include "shell/ShellServices.h"
 #include "shell/platform/DocumentOpener.h"
+#include "shell/platform/HttpFetch.h"
 #include "shell/platform/ProgramStarter.h"
 #include "shell/platform/SingleInstance.h"
 #include "shell/platform/VirtualKeys.h"
@@ -102,10 +103,8 @@ bool isClass(const QString &className, const QString &name)
 // name anything).
 void openWebAddress(const QString &address)
 {
-    const QUrl url(address.trimmed());
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        OpenDocument(url.toString());
+    if (IsWebUrl(address))
+        OpenDocument(QUrl(address.trimmed()).toString());
 }
 
 // The reminder item's two images: a bell at rest and a lit one.
