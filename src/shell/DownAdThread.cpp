@@ -31,7 +31,7 @@ QString pictureFile()
 } // namespace
 
 TDownAdThread::TDownAdThread(QObject *window)
-    : QObject(window), m_window(window), m_manager(new QNetworkAccessManager(this)), m_fetch(new THttpFetch(m_manager, this))
+    : QObject(window), m_fetch(new THttpFetch(new QNetworkAccessManager(this), this))
 {
 }
 
@@ -51,8 +51,10 @@ TDownAdThread *TDownAdThread::Start(QObject *window, const QString &hostUrl)
 void TDownAdThread::ConfigureReceived(bool ok, const QByteArray &body)
 {
     m_fetch->disconnect(this);
-    if (!ok)
-        return End();
+    if (!ok) {
+        deleteLater();
+        return;
+    }
     const QString text = QString::fromUtf8(body);
     const QString link = ValueOfLine(text, QStringLiteral("ADHrefUrl")).trimmed();
     if (!link.isEmpty())
@@ -60,7 +62,7 @@ void TDownAdThread::ConfigureReceived(bool ok, const QByteArray &body)
     const QString picture = ValueOfLine(text, QStringLiteral("DownADUrl")).trimmed();
     connect(m_fetch, &THttpFetch::Finished, this, &TDownAdThread::PictureReceived);
     if (picture.isEmpty() || !m_fetch->Get(picture, limitsOf(PictureMaxBytes)))
-        End();
+        deleteLater();
 }
 
 void TDownAdThread::PictureReceived(bool ok, const QByteArray &body)
@@ -68,13 +70,7 @@ void TDownAdThread::PictureReceived(bool ok, const QByteArray &body)
     const QString file = pictureFile();
     if (ok && QDir().mkpath(QFileInfo(file).path()) && SaveDownload(body, file)) {
         Settings().SetLastDownAdPicDate(Clock::todayValue());
-        PostMessage(m_window, CM_SHOWADVERT);
+        PostMessage(parent(), CM_SHOWADVERT);
     }
-    End();
-}
-
-void TDownAdThread::End()
-{
-    Q_EMIT Done();
     deleteLater();
 }

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-class QNetworkAccessManager;
 class THttpFetch;
 
 class TDownAdThread : public QObject
@@ -21,17 +20,10 @@ public:
     // Starts the download for the window, its parent; nullptr when the download host is not set.
     static TDownAdThread *Start(QObject *window, const QString &hostUrl);
 
-Q_SIGNALS:
-    // After the last step, whatever its outcome, just before the object deletes itself.
-    void Done();
-
 private:
     explicit TDownAdThread(QObject *window);
     void ConfigureReceived(bool ok, const QByteArray &body);
     void PictureReceived(bool ok, const QByteArray &body);
-    void End();
 
-    QObject *m_window;
-    QNetworkAccessManager *m_manager;
     THttpFetch *m_fetch;
 };

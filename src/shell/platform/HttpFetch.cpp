@@ -79,7 +79,7 @@ void THttpFetch::Finish()
     const bool ok = !m_failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
                  && whole && m_body.size() <= m_maxBytes;
     reply->deleteLater();
-    const QByteArray body = ok ? std::exchange(m_body, {}) : QByteArray();
+    const QByteArray body = ok ? m_body : QByteArray();
     m_body.clear();
     Q_EMIT Finished(ok, body);
 }
