@@ -1,8 +1,10 @@
-// Dealing fees: the fee kinds, the fees of one trade, and the default and account fee tables.
+// Dealing fees: the fee kinds, the fees of one trade, and the default and account fee tables; and the
+// name of a currency pair, which also reads the book.
 
 #include "ModelBook.h"
 
 #include "model/BondCalc.h"
+#include "model/CurrExchangeCalc.h"
 
 namespace {
 
@@ -185,6 +187,18 @@ TEST_F(BondCalcTest, AFailedSaveKeepsTheFormerRows)
     EXPECT_FALSE(calc.SaveFees(acct));
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBAcctTransFee where AcctID = ?"), {acct}), 1);
     EXPECT_EQ(value(QStringLiteral("select cast(round(YJFL * 10) as integer) as v from TBAcctTransFee where AcctID = ?"), {acct}), 5);
+}
+
+} // namespace
+
+namespace {
+
+using CurrencyPairTest = ModelBook;
+
+TEST_F(CurrencyPairTest, PairNameJoinsTheAbbreviations)
+{
+    EXPECT_EQ(TCurrExchangeCalc::GetPairName(2, 1), QStringLiteral("USD/RMB"));
+    EXPECT_EQ(TCurrExchangeCalc::GetPairName(3, 999), QStringLiteral("HKD/"));
 }
 
 } // namespace
