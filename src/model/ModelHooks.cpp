@@ -1,6 +1,7 @@
 #include "model/ModelHooks.h"
 
 #include "model/Balance.h"
+#include "model/BondCalc.h"
 #include "model/CashTransKinds.h"
 #include "model/ClipBoardRecord.h"
 #include "model/DicTableUT.h"
@@ -10,6 +11,7 @@
 void InstallModelHooks(TBook &book)
 {
     InstallPriceHooks(book);      // open steps 13 and 15, close
+    InstallFeeHooks(book);        // open step 14
     InstallBalanceHooks(book);    // open step 16, close
     InstallDictionaryHooks(book); // open step 17, close
     InstallClipboardHooks(book);  // close
