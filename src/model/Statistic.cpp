@@ -336,6 +336,7 @@ int TBudgetQuery::Run(int budgetID, int year, int month, std::vector<BudgetActua
         "group by a.CType, %1, c.TransObjectID order by a.CType desc, %1, c.TransObjectID")
                                   .arg(x, AcctScope(QStringLiteral("d")), Category.Condition(QStringLiteral("a.ID")));
     TBaseQuery &rows = Query();
+    rows.SetFiltered(false);
     if (!rows.OpenSQL(budgetSql, {budgetID}) || !ActualQuery.OpenSQL(actualSql, {Options.BeginDate, Options.EndDate}))
         return currency;
 
