@@ -2,6 +2,7 @@
 
 #include "model/Balance.h"
 #include "model/BondCalc.h"
+#include "model/Budget.h"
 #include "model/CashTransKinds.h"
 #include "model/ClipBoardRecord.h"
 #include "model/DicTableUT.h"
@@ -15,6 +16,7 @@ void InstallModelHooks(TBook &book)
     InstallBalanceHooks(book);    // open step 16, close
     InstallDictionaryHooks(book); // open step 17, close
     InstallClipboardHooks(book);  // close
+    InstallBudgetHooks(book);     // open step 18
     // The caches kept across books go with the book object.
     book.SetHook(TBookHook::FreeCaches, [] { FreePriceMemory(); });
     // The trade-object dictionaries pass new display names on to the balance cache.

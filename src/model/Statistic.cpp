@@ -1,0 +1,377 @@
+#include "model/Statistic.h"
+
+#include <QCollator>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "model/DicTableUT.h"
+#include "model/IntegerList.h"
+#include "model/PriceMemory.h"
+#include "store/BusiSetting.h"
+
+namespace {
+
+const QChar Chr4(4);
+
+int baseCurrency()
+{
+    return BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
+}
+
+// An amount of one object in another, through the price cache (at par when no price links them).
+Currency convert(Currency amount, int from, int to)
+{
+    const TPriceMemory *prices = PriceMemory();
+    const long double price = prices ? prices->GetPrice(from, to) : 1.0L;
+    return Currency::fromRaw(int64_t(std::nearbyintl(price * amount.raw())));
+}
+
+// The currency of an account, the base currency when the account has no entry.
+int acctCurrency(int acctID, int base)
+{
+    bool ok = false;
+    const int currency = GetAcctCurrType(acctID).toInt(&ok);
+    return ok ? currency : base;
+}
+
+QString padded(int value)
+{
+    return QString::number(value).rightJustified(10, QLatin1Char('0'));
+}
+
+// The display name of a summary row: the category dictionary's, else the row's own; four blanks
+// before a subcategory's.
+QString summaryName(TBaseQuery &q)
+{
+    const int category = q.FieldByName(QStringLiteral("CategoryID"))->AsInteger();
+    QString name;
+    if (category != 0 && DicTableList())
+        name = DicTableList()->Categories.GetText(category);
+    if (name.isEmpty())
+        name = q.FieldByName(QStringLiteral("ccname"))->AsString();
+    if (q.FieldByName(QStringLiteral("CategoryID"))->AsString() != q.FieldByName(QStringLiteral("FatherID"))->AsString())
+        name.prepend(QStringLiteral("    "));
+    return name;
+}
+
+QString categoryKey(TBaseQuery &q)
+{
+    return q.FieldByName(QStringLiteral("CType"))->AsString() + QLatin1Char(',')
+        + padded(q.FieldByName(QStringLiteral("FatherID"))->AsInteger()) + QLatin1Char(',')
+        + padded(q.FieldByName(QStringLiteral("CategoryID"))->AsInteger()) + QLatin1Char(',') + summaryName(q)
+        + QLatin1Char(',');
+}
+
+Currency rowAmountInBase(TBaseQuery &q, int base)
+{
+    const int currency = acctCurrency(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base);
+    return convert(q.FieldByName(QStringLiteral("Cquant"))->AsCurrency(), currency, base);
+}
+
+bool isCurrencyObject(int objectID)
+{
+    return DicTableList() && DicTableList()->GetTransObjectDicTable().Currencies.IndexOfID(objectID) >= 0;
+}
+
+QString joinKinds(unsigned set)
+{
+    QStringList kinds;
+    for (int kind = 1; kind <= 13; ++kind)
+        if (set & (1u << kind))
+            kinds << QString::number(kind);
+    return kinds.join(QLatin1Char(','));
+}
+
+TFilterPair scope(const QString &text, const QString &none)
+{
+    const QString list = ParseIntegerList(text);
+    return list.isEmpty() ? TFilterPair{QStringLiteral("not"), none} : TFilterPair{QString(), list};
+}
+
+// The kind, category name and top category of a line: a staged debt payment (37) is an expense and a
+// staged withdrawal (38) an income, both under the kind's name.
+const char *LineCType = "iif(e.TransType not in (37,38), f.CType, iif(e.TransType=37, 2, 1))";
+const char *LineCName = "iif(e.TransType not in (37,38), f.CName, y.Name)";
+const char *LineFather = "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0)";
+
+} // namespace
+
+QString TFilterPair::Condition(const QString &column) const
+{
+    return QStringLiteral("%1 %2 in (%3)").arg(column, Word, List);
+}
+
+// ---- TStatistic ----
+
+void TStatistic::PrepareFilters(const TReportSet &options)
+{
+    SecuTypes = options.SecuTypeStr;
+    Acct = scope(options.AcctSetString, QStringLiteral("0"));
+    Type = scope(options.AcctTypeSetStr, QStringLiteral("-1"));
+    if (Type.Word == QLatin1String("not") && options.AcctTypeSet != 0 && !joinKinds(options.AcctTypeSet).isEmpty())
+        Type = {QString(), joinKinds(options.AcctTypeSet)};
+    Obj = scope(options.ObjSetStr, QStringLiteral("-1"));
+    Category = scope(options.CategorySetStr, QStringLiteral("-1"));
+    Person = scope(options.PersonSetStr, QStringLiteral("-1"));
+}
+
+QString TStatistic::AcctScope(const QString &alias) const
+{
+    return Acct.Condition(alias + QStringLiteral(".ID")) + QStringLiteral(" and ")
+        + Type.Condition(alias + QStringLiteral(".AcctType")) + QStringLiteral(" and ") + alias + QStringLiteral(".CAcct=0");
+}
+
+TSqlStatement TStatistic::IncExpSelect(const TReportSet &options, bool secondRange)
+{
+    PrepareFilters(options);
+    const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
+    QString sql = QStringLiteral(
+        "select h.*, iif(h.TransType in (37,38), 0, h.cateID) as CategoryID from ("
+        "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Quant, "
+        "iif(sum(a.Amount)>0, sum(a.Amount), 0) as InQuant, iif(sum(a.Amount)<0, -sum(a.Amount), 0) as OutQuant, "
+        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID "
+        "from TBStdAcct as c join TBStatement as a on a.AcctID=c.ID "
+        "join TBStdTransObject as d on d.TransObjID=a.TransObjectID "
+        "join TBTransaction as e on e.ID=a.TransID "
+        "left join TBTransType as y on y.ID=e.TransType "
+        "left join TBCategory as f on f.ID=a.CategoryID "
+        "where %4 and iif(e.TransType not in (37,38), f.CType in (1,2), a.CategoryID>0) "
+        "and a.TransDate>=?1 and a.TransDate<=?2 and d.ObjectTypeID=1 and %5 and %6 and %7 "
+        "group by a.AcctID, a.TransObjectID, a.TransDate, a.TransID, f.ID, e.TransType, e.PersonID, e.Description, "
+        "y.Name, %1, %2, %3) as h")
+                      .arg(ctype, cname, father, AcctScope(QStringLiteral("c")),
+                           Obj.Condition(QStringLiteral("d.TransObjID")), Person.Condition(QStringLiteral("e.PersonID")),
+                           Category.Condition(QStringLiteral("a.CategoryID")));
+    const QDate begin = secondRange ? options.BeginDate2 : options.BeginDate;
+    const QDate end = secondRange ? options.EndDate2 : options.EndDate;
+    return {sql, {begin, end}};
+}
+
+TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRange)
+{
+    TSqlStatement s = IncExpSelect(options, secondRange);
+    s.Text += QStringLiteral(" order by h.TransDate, h.TransID, h.AcctID, h.TransObjectID, h.cateID");
+    return s;
+}
+
+TSqlStatement TStatistic::GetIncExpSummarySQL(const TReportSet &options, bool secondRange)
+{
+    TSqlStatement s = IncExpSelect(options, secondRange);
+    const QString person = options.GroupByPerson ? QStringLiteral("PersonID, ") : QString();
+    const QString category = options.ListChild ? QStringLiteral("CategoryID") : QStringLiteral("FatherID");
+    const QString keys = person + QStringLiteral("CType, FatherID, ") + (options.ListChild ? QStringLiteral("CategoryID, ") : QString())
+        + QStringLiteral("AcctID");
+    s.Text = QStringLiteral("select CType, %1FatherID, %2 as CategoryID, AcctID, max(CName) as ccname, "
+                            "sum(Quant) as Cquant from (%3) as incexp group by %4 order by %4")
+                 .arg(person, category, s.Text, keys);
+    return s;
+}
+
+TSqlStatement TStatistic::GetAcctCapitalSQL(const TReportSet &options)
+{
+    PrepareFilters(options);
+    const bool chosen = Category.Word.isEmpty() && Category.List != QLatin1String("-1") && Category.List != QLatin1String("0");
+    const QString categories = (chosen ? QStringLiteral("e.TransType in (1,2) and ") : QString())
+        + Category.Condition(QStringLiteral("a.CategoryID"));
+    const QString other = QStringLiteral("iif(e.AcctNo2<>a.AcctID, e.AcctNo2, iif(e.AcctNo1<>a.AcctID, e.AcctNo1, 0))");
+    QString sql = QStringLiteral(
+        "select a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Amount, e.CategoryID, "
+        "%1 as CAcct, e.TransType, y.Name as TransName, c.CurrType as AcctCurrType, c.AcctType, t.Name as AcctTypeName "
+        "from TBStdAcct as c left join TBAcctType as t on t.ID=c.AcctType "
+        "join TBStatement as a on a.AcctID=c.ID "
+        "join TBStdTransObject as d on d.TransObjID=a.TransObjectID "
+        "join TBTransaction as e on e.ID=a.TransID "
+        "left join TBTransType as y on y.ID=e.TransType "
+        "where %2 and c.AcctType in (1,2,3,4,8,9,10,12) and c.CAcct=0 "
+        "and a.TransDate>=?1 and a.TransDate<=?2 and d.ObjectTypeID=1 and %3 and %4 and %5 "
+        "group by c.AcctType, t.Name, c.CurrType, a.AcctID, a.TransObjectID, a.TransDate, a.TransID, e.TransType, "
+        "y.Name, e.CategoryID, %1 "
+        "order by c.AcctType, a.AcctID, a.TransDate, a.TransID, a.TransObjectID")
+                      .arg(other, Acct.Condition(QStringLiteral("c.ID")), Obj.Condition(QStringLiteral("d.TransObjID")),
+                           Person.Condition(QStringLiteral("e.PersonID")), categories);
+    return {sql, {options.BeginDate, options.EndDate}};
+}
+
+TSqlStatement TStatistic::GetAcctIncExpSQL(int acctID, const QDate &beginDate, const QDate &endDate)
+{
+    TReportSet options;
+    options.AcctSetString = QString::number(acctID);
+    options.AcctTypeSetStr = QStringLiteral("1,2,3,4");
+    options.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4);
+    options.BeginDate = beginDate;
+    options.EndDate = endDate;
+    options.ObjKind = 1;
+    return GetIncExpSQL(options, false);
+}
+
+TSqlStatement TStatistic::GetAcctBalanceSQL(const TReportSet &options)
+{
+    PrepareFilters(options);
+    // A debt account (kind 6) has a balance per person; every other account one per object.
+    const QString person = QStringLiteral("iif(f.AcctType=6, a.PersonID, 0)");
+    QString sql = QStringLiteral(
+        "select f.ID as AcctId, f.Name as AcctName, f.AcctType, f.CurrType as LocalCurr, %1 as PersonID, "
+        "b.TransObjectID, sum(b.Amount) as Bala "
+        "from TBStdAcct as f join TBStatement as b on f.ID=b.AcctID "
+        "join TBTransaction as a on a.ID=b.TransID "
+        "where %2 and f.Finished=0 and f.WriteOff=0 and %3 and %4 "
+        "and b.TransDate>=?1 and b.TransDate<=?2 and %5 "
+        "group by f.AcctType, f.ID, f.Name, f.CurrType, %1, b.TransObjectID "
+        "order by f.AcctType, f.ID, %1, b.TransObjectID")
+                      .arg(person, Acct.Condition(QStringLiteral("f.ID")), Type.Condition(QStringLiteral("f.AcctType")),
+                           Obj.Condition(QStringLiteral("b.TransObjectID")), Person.Condition(QStringLiteral("a.PersonID")));
+    return {sql, {options.BeginDate, options.EndDate}};
+}
+
+std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &options)
+{
+    std::vector<TCompareEntry> list;
+    const int base = baseCurrency();
+    for (bool second : {false, true}) {
+        const TSqlStatement s = GetIncExpSummarySQL(options, second);
+        TBaseQuery &q = Query();
+        if (!q.OpenSQL(s.Text, s.Params))
+            continue;
+        for (; !q.Eof(); q.Next()) {
+            const QString key = categoryKey(q);
+            const Currency amount = rowAmountInBase(q, base);
+            auto it = std::find_if(list.begin(), list.end(), [&](const TCompareEntry &e) { return e.Key == key; });
+            if (it == list.end())
+                it = list.insert(list.end(), TCompareEntry{key, Currency(), Currency()});
+            (second ? it->Second : it->First) += amount;
+        }
+        q.Close();
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const TCompareEntry &a, const TCompareEntry &b) { return collator.compare(a.Key, b.Key) < 0; });
+    return list;
+}
+
+std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &options)
+{
+    std::vector<TMonthAvgEntry> list;
+    const int base = baseCurrency();
+    const TSqlStatement s = GetIncExpSummarySQL(options, false);
+    TBaseQuery &q = Query();
+    if (!q.OpenSQL(s.Text, s.Params))
+        return list;
+    for (; !q.Eof(); q.Next()) {
+        const Currency quant = q.FieldByName(QStringLiteral("Cquant"))->AsCurrency();
+        if (quant.isZero())
+            continue;
+        const QString owner = options.GroupByPerson ? padded(q.FieldByName(QStringLiteral("PersonID"))->AsInteger())
+                                                    : QStringLiteral("0");
+        const QString key = owner + QLatin1Char(',') + categoryKey(q);
+        const int currency = acctCurrency(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base);
+        const long double price = PriceMemory() ? PriceMemory()->GetPrice(currency, base) : 1.0L;
+        // Raw units are ten-thousandths: hundredths are raw / 100, truncated toward zero.
+        const qint64 value = qint64(std::truncl(price * quant.raw() / 100));
+        auto it = std::find_if(list.begin(), list.end(), [&](const TMonthAvgEntry &e) { return e.Key == key; });
+        if (it == list.end())
+            list.push_back({key, value});
+        else
+            it->Hundredths += value;
+    }
+    q.Close();
+    const QDate &b = options.BeginDate, &e = options.EndDate;
+    const qint64 months = (qint64(e.year()) * 12 + e.month()) - (qint64(b.year()) * 12 + b.month()) + 1;
+    if (months >= 1)
+        for (TMonthAvgEntry &entry : list)
+            entry.Hundredths /= months;
+    return list;
+}
+
+// ---- TBudgetQuery ----
+
+QString TBudgetQuery::BudgetExpression(const QDate &beginDate, const QDate &endDate)
+{
+    const QDate first(beginDate.year(), beginDate.month(), 1);
+    const QDate last(endDate.year(), endDate.month(), endDate.daysInMonth());
+    std::vector<std::pair<int, int>> terms; // month, times
+    for (QDate m = first; m <= last; m = m.addMonths(1)) {
+        auto it = std::find_if(terms.begin(), terms.end(), [&](const auto &t) { return t.first == m.month(); });
+        if (it != terms.end())
+            ++it->second;
+        else
+            terms.emplace_back(m.month(), 1);
+    }
+    QStringList parts;
+    for (const auto &[month, times] : terms)
+        parts << QStringLiteral(" Sum%1*%2").arg(month).arg(times);
+    return parts.join(QLatin1Char('+'));
+}
+
+int TBudgetQuery::Run(int budgetID, int year, int month, std::vector<BudgetActualRecord> &list)
+{
+    list.clear();
+    Options.CategorySetStr.clear();
+    Options.BeginDate = QDate(year, month, 1);
+    Options.EndDate = QDate(year, month, Options.BeginDate.daysInMonth());
+    Options.GroupDateSect = 0;
+    const QString stored = Query().GetSQLValue(QStringLiteral("select CurrTypeID from TBBudget where ID=?"),
+                                               QStringLiteral("CurrTypeID"), {budgetID});
+    const int currency = stored.isEmpty() ? baseCurrency() : stored.toInt();
+    if (!Options.BeginDate.isValid())
+        return currency;
+
+    PrepareFilters(Options);
+    const bool children = Options.ListChild;
+    const QString top = QStringLiteral("iif(a.ID1=0, a.ID, a.ID1)");
+    const QString x = children ? QStringLiteral("a.ID") : top;
+    const QString order = children ? QStringLiteral("iif(a.ID1=0, a.ID, a.ID1), a.ID1, a.ID") : top + QStringLiteral(", a.ID1");
+    const QString budgetSql = QStringLiteral(
+        "select a.ID as categoryID, a.ID1, %1 as TopID, a.CName, a.CType, %2 as BudgetSum from TBCategory as a "
+        "left join (select * from TBBudgetItem where BudgetID=?1) as b on a.ID=b.CategoryID "
+        "where %3 and a.CName<>'' %4 order by a.CType desc, %5")
+                                  .arg(x, BudgetExpression(Options.BeginDate, Options.EndDate),
+                                       Category.Condition(QStringLiteral("a.ID")),
+                                       children ? QString() : QStringLiteral("and a.ID1=0"), order);
+    const QString actualSql = QStringLiteral(
+        "select %1 as categoryID, c.TransObjectID, sum(c.Amount) as ActualAMT "
+        "from TBStdAcct as d join TBStatement as c on d.ID=c.AcctID left join TBCategory as a on a.ID=c.CategoryID "
+        "where %2 and %3 and c.TransDate>=?1 and c.TransDate<=?2 and c.CategoryID<>0 "
+        "group by a.CType, %1, c.TransObjectID order by a.CType desc, %1, c.TransObjectID")
+                                  .arg(x, AcctScope(QStringLiteral("d")), Category.Condition(QStringLiteral("a.ID")));
+    TBaseQuery &rows = Query();
+    rows.SetFiltered(false);
+    if (!rows.OpenSQL(budgetSql, {budgetID}) || !ActualQuery.OpenSQL(actualSql, {Options.BeginDate, Options.EndDate}))
+        return currency;
+
+    // The actual amounts by category, in the budget's currency; objects that are no currency are left out.
+    std::map<int, Currency> actual;
+    for (; !ActualQuery.Eof(); ActualQuery.Next()) {
+        const int object = ActualQuery.FieldByName(QStringLiteral("TransObjectID"))->AsInteger();
+        if (isCurrencyObject(object))
+            actual[ActualQuery.FieldByName(QStringLiteral("categoryID"))->AsInteger()] +=
+                convert(ActualQuery.FieldByName(QStringLiteral("ActualAMT"))->AsCurrency(), object, currency);
+    }
+    ActualQuery.Close();
+
+    const auto record = [&](bool child) {
+        const int id = rows.FieldByName(QStringLiteral("categoryID"))->AsInteger();
+        return BudgetActualRecord{id, rows.FieldByName(QStringLiteral("CName"))->AsString() + (child ? QString(Chr4) : QString()),
+                                  rows.FieldByName(QStringLiteral("CType"))->AsInteger(), actual[id],
+                                  rows.FieldByName(QStringLiteral("BudgetSum"))->AsCurrency()};
+    };
+    const auto shown = [](const BudgetActualRecord &r) { return !r.Budget.isZero() || !r.Actual.isZero(); };
+    while (!rows.Eof()) {
+        BudgetActualRecord parent = record(false);
+        std::vector<BudgetActualRecord> subs;
+        for (rows.Next(); children && !rows.Eof()
+             && rows.FieldByName(QStringLiteral("ID1"))->AsInteger() == parent.CategoryID;
+             rows.Next()) {
+            BudgetActualRecord sub = record(true);
+            parent.Actual += sub.Actual;
+            if (shown(sub))
+                subs.push_back(sub);
+        }
+        if (shown(parent))
+            list.push_back(parent);
+        list.insert(list.end(), subs.begin(), subs.end());
+    }
+    rows.Close();
+    return currency;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The statistics of the reports, the finance centre and the account overview, over the book's
+// statement lines: income and expense lines and their totals by category (and person), a comparison
+// of two periods, monthly averages, money movements per account, balances per account and trade
+// object, and the comparison of a budget month with what was actually booked.
+//
+// Only money counts: lines in currency objects of accounts without a linked capital account. Amounts
+// in other currencies are converted into the book's base currency with the price cache. Amounts stay
+// fixed-point (raw Currency values in the statements' sum columns).
+//
+// The scopes of the options (TReportSet) are texts of integers separated by commas; a text of any
+// other form counts as no scope. Only the parsed integers enter a statement; dates are bound.
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+#include "model/IntegerList.h"
+#include "model/ReportSet.h"
+#include "store/BaseObject.h"
+#include "store/Currency.h"
+
+// A statement with its bound values, ready for TBaseQuery::OpenSQL.
+struct TSqlStatement {
+    QString Text;
+    SqlParams Params;
+};
+
+// One scope of the statements: "<column> <Word> in (<List>)"; an empty scope is "not in (0)" or
+// "not in (-1)", which excludes nothing.
+struct TFilterPair {
+    QString Word;
+    QString List;
+
+    QString Condition(const QString &column) const;
+};
+
+// An entry of the two-period comparison, in the base currency.
+struct TCompareEntry {
+    QString Key;
+    Currency First;
+    Currency Second;
+};
+
+// An entry of the monthly averages: hundredths of the base currency.
+struct TMonthAvgEntry {
+    QString Key;
+    qint64 Hundredths = 0;
+};
+
+class TStatistic : public TBaseListQ
+{
+public:
+    explicit TStatistic(TBaseQuery *query = nullptr) : TBaseListQ(query) {}
+
+    void PrepareFilters(const TReportSet &options);
+
+    // The income and expense lines of the first (or the second) range: TransType, AcctID,
+    // TransObjectID, TransID, TransDate, Quant, InQuant, OutQuant, cateID, PersonID, Description,
+    // CType, CName, FatherID, CategoryID; in date and entry order.
+    TSqlStatement GetIncExpSQL(const TReportSet &options, bool secondRange);
+    // Those lines summed per kind, top category (and category with ListChild, person with
+    // GroupByPerson) and account: CType, [PersonID,] FatherID, CategoryID, AcctID, ccname, Cquant;
+    // ordered by those keys.
+    TSqlStatement GetIncExpSummarySQL(const TReportSet &options, bool secondRange);
+    // The money movements per account and transaction in the first range (the cash-flow report).
+    TSqlStatement GetAcctCapitalSQL(const TReportSet &options);
+    // The income and expense lines of one account between two dates.
+    TSqlStatement GetAcctIncExpSQL(int acctID, const QDate &beginDate, const QDate &endDate);
+    // The balance of every open account per trade object (per person for a debt account) over the
+    // lines of the first range: AcctId, AcctName, AcctType, LocalCurr, PersonID, TransObjectID, Bala.
+    TSqlStatement GetAcctBalanceSQL(const TReportSet &options);
+
+    // The two ranges per category, in the base currency, sorted by key.
+    std::vector<TCompareEntry> GetCompareIncExpList(const TReportSet &options);
+    // The monthly averages of the first range per category (and person), in ascending key order.
+    std::vector<TMonthAvgEntry> GetMonthAvgList(const TReportSet &options);
+
+    TReportSet Options;
+    TFilterPair Acct, Type, Obj, Category, Person;
+    QString SecuTypes;
+
+protected:
+    // The statement of GetIncExpSQL without its order.
+    TSqlStatement IncExpSelect(const TReportSet &options, bool secondRange);
+    // The lines' account scope: "<alias>.ID .. and <alias>.AcctType .. and <alias>.CAcct=0".
+    QString AcctScope(const QString &alias) const;
+};
+
+// One row of the budget comparison.
+struct BudgetActualRecord {
+    int CategoryID = 0;
+    QString Name; // a subcategory's name ends in chr(4)
+    int CType = 0;
+    Currency Actual; // in the budget's currency
+    Currency Budget;
+};
+
+class TBudgetQuery : public TStatistic
+{
+public:
+    explicit TBudgetQuery(TBaseQuery *query = nullptr) : TStatistic(query) {}
+
+    // The budget month and what was booked in it, per category: each top category before its
+    // subcategories (with ListChild), categories with neither amount left out, a parent's actual
+    // amount including its subcategories'. Answers the budget's currency.
+    int Run(int budgetID, int year, int month, std::vector<BudgetActualRecord> &list);
+
+    // " Sum<m>*<n>" terms of the months from the first day of Begin's month to the last of End's.
+    static QString BudgetExpression(const QDate &beginDate, const QDate &endDate);
+
+    TLbQuery ActualQuery;
+};
