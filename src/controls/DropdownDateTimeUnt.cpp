@@ -3,11 +3,13 @@
 #include <QCalendarWidget>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,13 +92,32 @@ TCalendarPopup::TCalendarPopup(int clientHeight, int minYear, int maxYear, const
     titleLayout->addStretch(1);
     titleLayout->addWidget(m_next);
 
-    m_weekdays = new QLabel(QStringLiteral("  日   一   二   三   四   五   六"), this);
+    // The weekday header: the caption's seven names, each centred over its calendar column.
+    m_weekdays = new QWidget(this);
     m_weekdays->setObjectName(QStringLiteral("RzPanel1"));
+    m_weekdays->setAccessibleName(WeekdayCaption());
     m_weekdays->setAutoFillBackground(true);
     m_weekdays->setFixedHeight(18);
+    auto *weekdayLayout = new QHBoxLayout(m_weekdays);
+    weekdayLayout->setContentsMargins(0, 0, 0, 0);
+    weekdayLayout->setSpacing(0);
+    for (const QString &name : WeekdayCaption().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        auto *day = new QLabel(name, m_weekdays);
+        day->setAlignment(Qt::AlignCenter);
+        weekdayLayout->addWidget(day, 1);
+    }
 
     m_calendar = new QCalendarWidget(this);
     m_calendar->setNavigationBarVisible(false);
+    // The pop-up's size holds, not the calendar's own wish: its rows and columns share what is left.
+    m_calendar->setMinimumSize(1, 1);
+    if (auto *view = m_calendar->findChild<QTableView *>()) {
+        view->setMinimumSize(1, 1);
+        for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
+            header->setMinimumSectionSize(1);
+            header->setSectionResizeMode(QHeaderView::Stretch);
+        }
+    }
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
@@ -168,12 +189,19 @@ void TCalendarPopup::SetColors(const QColor &titleColor, const QColor &titleFont
     QPalette header = m_weekdays->palette();
     header.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
     m_weekdays->setPalette(header);
+    for (QLabel *day : m_weekdays->findChildren<QLabel *>())
+        day->setPalette(header);
     QPalette calendar = m_calendar->palette();
     calendar.setColor(QPalette::Base, backColor);
     calendar.setColor(QPalette::Window, backColor);
     calendar.setColor(QPalette::Text, fontColor);
     calendar.setColor(QPalette::WindowText, fontColor);
     m_calendar->setPalette(calendar);
+}
+
+QString TCalendarPopup::WeekdayCaption()
+{
+    return QStringLiteral("  日   一   二   三   四   五   六");
 }
 
 QDate TCalendarPopup::CalendarDate() const

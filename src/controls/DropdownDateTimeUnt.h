@@ -35,6 +35,11 @@ public:
     // The year edit's change: moves by (year − the current year).
     void ChooseYear(int year);
     void GoToToday();
+    // Fills Labelnow with today's date.
+    void ShowToday();
+
+    // The weekday header's caption, Sunday first.
+    static QString WeekdayCaption();
 
     QDate CalendarDate() const;
     void SetCalendarDate(const QDate &date);
@@ -57,9 +62,6 @@ protected:
     TCalendarPopup(int clientHeight, int minYear, int maxYear, const QDate &minDate, const QDate &maxDate, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    // Fills Labelnow with today's date.
-    void ShowToday();
-
     QPushButton *m_today;
     QLabel *m_nowLabel;
     QWidget *m_bottom;
@@ -76,7 +78,7 @@ private:
     QLabel *m_monthLabel;
     QLabel *m_monthUnit;
     QSpinBox *m_yearEdit;
-    QLabel *m_weekdays;
+    QWidget *m_weekdays;
     QCalendarWidget *m_calendar;
     QMenu *m_monthMenu;
 };
