@@ -273,12 +273,17 @@ TEST_F(DropDownListTest, AClickOnARowChoosesItAndAClickOutsideCancels)
     });
     EXPECT_EQ(list.Key(), 13);
 
-    Drop([](TDropFM &popup) {
+    bool closedByTheClick = false;
+    Drop([&](TDropFM &popup) {
         QTest::keyClick(popup.SearchEdit(), Qt::Key_Down);
-        // A press outside the pop-up closes it.
+        // A press inside leaves it open; one outside the pop-up closes it.
+        QTest::mouseClick(&popup, Qt::LeftButton, {}, popup.SearchEdit()->geometry().center());
+        const bool openAfterInside = popup.isVisible();
         const QPoint outside = popup.mapFromGlobal(popup.geometry().bottomRight() + QPoint(40, 40));
         QTest::mouseClick(&popup, Qt::LeftButton, {}, outside);
+        closedByTheClick = openAfterInside && !popup.isVisible();
     });
+    EXPECT_TRUE(closedByTheClick);
     EXPECT_EQ(list.Key(), 13);
 }
 

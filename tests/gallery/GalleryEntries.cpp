@@ -165,7 +165,7 @@ Widget WizardCtrl(GalleryContext &)
 
 Widget MainForm(GalleryContext &context)
 {
-    // The shell before it opened a book (its pages are not all built yet).
+    // The shell before it opened a book.
     auto form = std::make_unique<TMainForm>(&context.Book);
     form->resize(800, 560);
     return form;
