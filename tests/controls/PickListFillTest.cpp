@@ -7,6 +7,8 @@
 #include "controls/PickListFill.h"
 #include "model/DicTableUT.h"
 #include "model/ModelHooks.h"
+#include "store/BaseObject.h"
+#include "store/Exception.h"
 #include "support/BookFixture.h"
 
 namespace {
@@ -171,6 +173,41 @@ TEST_F(PickListFillTest, CurrenciesAreAllListed)
     EXPECT_GT(list.Items.size(), 1);
     EXPECT_EQ(Tag(&list), 0);
     ASSERT_NE(list.SavedFilter(), nullptr);
+}
+
+TEST_F(PickListFillTest, LoadingFromADataSetChecksItsFields)
+{
+    TLbQuery q;
+    list.Dataset = &q;
+    list.KeyField = QStringLiteral("ID");
+    list.DispField = QStringLiteral("Name");
+    list.AllowNone = true;
+    list.LoadFromDataset(); // not open: nothing happens
+    EXPECT_TRUE(list.Items.isEmpty());
+
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select 41 as ID, '张三' as Name union all select 42, '李四'")));
+    list.LoadFromDataset();
+    EXPECT_EQ(keysOf(list.Items), QList<int>({0, 41, 42}));
+    EXPECT_EQ(list.Key(), 0);
+    EXPECT_EQ(list.text(), QString());
+
+    list.KeyField = QStringLiteral("PersonID");
+    try {
+        list.LoadFromDataset();
+        ADD_FAILURE() << "a missing key field raises";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("keyfield不存在"));
+    }
+    list.KeyField = QStringLiteral("ID");
+    list.DispField = QStringLiteral("PName");
+    try {
+        list.LoadFromDataset();
+        ADD_FAILURE() << "a missing display field raises";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Dispfield不存在"));
+    }
+    EXPECT_EQ(keysOf(list.Items), QList<int>({0, 41, 42}));
+    list.Dataset = nullptr;
 }
 
 } // namespace
