@@ -191,20 +191,18 @@ TEST_F(PickListFillTest, LoadingFromADataSetChecksItsFields)
     EXPECT_EQ(list.Key(), 0);
     EXPECT_EQ(list.text(), QString());
 
-    list.KeyField = QStringLiteral("PersonID");
-    try {
-        list.LoadFromDataset();
-        ADD_FAILURE() << "a missing key field raises";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("keyfield不存在"));
-    }
-    list.KeyField = QStringLiteral("ID");
-    list.DispField = QStringLiteral("PName");
-    try {
-        list.LoadFromDataset();
-        ADD_FAILURE() << "a missing display field raises";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Dispfield不存在"));
+    const struct {
+        const char *keyField, *dispField, *message;
+    } missing[] = {{"PersonID", "Name", "keyfield不存在"}, {"ID", "PName", "Dispfield不存在"}};
+    for (const auto &m : missing) {
+        list.KeyField = QString::fromUtf8(m.keyField);
+        list.DispField = QString::fromUtf8(m.dispField);
+        try {
+            list.LoadFromDataset();
+            ADD_FAILURE() << "a missing field raises: " << m.message;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(m.message));
+        }
     }
     EXPECT_EQ(keysOf(list.Items), QList<int>({0, 41, 42}));
     list.Dataset = nullptr;
