@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "controls/ColorScheme.h"
+#include "controls/LBDropDownList.h"
 #include "controls/ViewBarList.h"
 #include "model/DicTableUT.h"
 #include "shell/ChildFormUnt.h"
@@ -673,24 +674,9 @@ int TMainCtrl::NewAccountGuide(bool showRegister)
     return NewAccount(kind, mode, showRegister);
 }
 
-QList<TAccountItem> TMainCtrl::FillAccountList(unsigned typeMask)
+void TMainCtrl::FillAccountList(TObjectStrings &list, unsigned typeMask)
 {
-    QList<TAccountItem> list;
-    TDicTableList *dictionaries = DicTableList();
-    if (!dictionaries)
-        return list;
-    TAcctDicTable &accounts = dictionaries->GetAcctDicTable();
-    const TIndex filter = accounts.Filter;
-    const bool filterOn = accounts.FilterOn;
-    accounts.Filter = TIndex();
-    accounts.Filter.TypeSet = typeMask;
-    accounts.FilterOn = true;
-    for (int i = 0; i < accounts.GetCount(); ++i)
-        if (accounts.MatchFilter(i))
-            list.push_back({DicPlainText(accounts.GetItem(i).Text), accounts.GetItem(i).ID});
-    accounts.Filter = filter;
-    accounts.FilterOn = filterOn;
-    return list;
+    FillAcctStrings(typeMask, 3, list, 3);
 }
 
 void TMainCtrl::CloseAccountPage(int acctId, int acctType)
@@ -746,4 +732,44 @@ bool TMainCtrl::AddNewItem(const QString &kind, int &newId)
     else
         return false;
     return newId > 0;
+}
+
+bool TMainCtrl::AddNewToDropDown(const QString &kind, int &newId, TLBDropDownList &list)
+{
+    if (!AddNewItem(kind, newId))
+        return false;
+    TDicTableList *dictionaries = DicTableList();
+    if (!dictionaries)
+        return false;
+    const auto is = [&](const char *name) { return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Currency")) {
+        FillDropDownList(dictionaries->GetTransObjectDicTable().Currencies, list);
+    } else if (is("Category")) {
+        TCategoryDicTable &categories = dictionaries->GetCategoryDicTable();
+        categories.Filter.Flag1 = 3;
+        categories.Filter.GroupText = QStringLiteral(",0,");
+        categories.FilterOn = true;
+        FillDropDownList(categories, list);
+    } else {
+        FillDropDownList(dictionaries->GetPersonDicTable(), list);
+    }
+    return list.IndexOfKey(newId) >= 0;
+}
+
+int TMainCtrl::AddNewAccount(TLBDropDownList &list, bool showRegister)
+{
+    const int id = NewAccountGuide(showRegister);
+    if (id <= 0)
+        return 0;
+    if (TDicTableList *dictionaries = DicTableList())
+        FillDropDownList(dictionaries->GetAcctDicTable(), list);
+    return list.IndexOfKey(id) >= 0 ? id : -1;
+}
+
+int TMainCtrl::AddNewAccountOfKind(TLBDropDownList &list, int acctType, bool showRegister, int mode)
+{
+    const int id = NewAccount(acctType, mode, showRegister);
+    if (TDicTableList *dictionaries = DicTableList())
+        FillDropDownList(dictionaries->GetAcctDicTable(), list);
+    return id;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/PickListFill.h"
 #include "shell/History.h"
 #include "shell/HistoryObject.h"
 #include "shell/PageHost.h"
@@ -23,6 +24,7 @@
 class IAccountWizard;
 class IMainHost;
 class TBook;
+class TLBDropDownList;
 class TViewBarList;
 
 // An entry of the back or forward drop-down list: the page's title and its trail position.
@@ -30,13 +32,6 @@ struct TTrailItem {
     QString Title;
     int Position = 0;
     bool operator==(const TTrailItem &) const = default;
-};
-
-// An account of the main window's register submenus.
-struct TAccountItem {
-    QString Name;
-    int ID = 0;
-    bool operator==(const TAccountItem &) const = default;
 };
 
 class TMainCtrl : public QObject, public IPageHost
@@ -124,9 +119,10 @@ public:
     int NewAccount(int acctType, int mode, bool showRegister);
     // The account-kind chooser, then the wizard of the chosen kind; the new id, 0 when cancelled.
     int NewAccountGuide(bool showRegister);
-    // The accounts of the open book whose kinds are in typeMask (bit k set: account kind k), in the
-    // account dictionary's order; hidden accounts are left out.
-    static QList<TAccountItem> FillAccountList(unsigned typeMask);
+    // Fills the list with the accounts of the open book whose kinds are in typeMask (bit k set:
+    // account kind k; 0: every kind), in the account dictionary's order, with any other filter value
+    // accepted; hidden accounts are left out.
+    static void FillAccountList(TObjectStrings &list, unsigned typeMask);
     // Closes the cached register of an account (after the account was deleted or written off).
     void CloseAccountPage(int acctId, int acctType);
     // Renames the bar of an account's cached register.
@@ -136,6 +132,15 @@ public:
     // The dialog for a new "Currency", "Family", "Institution", "Person" or "Category"; true when it
     // created one (its id in newId).
     bool AddNewItem(const QString &kind, int &newId);
+    // "新增" of a pick list: the dialog of the kind, then the list is filled again from the
+    // dictionary of the kind (categories: the shown ones). True when the new id is in the refilled list.
+    bool AddNewToDropDown(const QString &kind, int &newId, TLBDropDownList &list);
+    // "新增" of an account pick list: the account-kind chooser and its wizard, then the list is filled
+    // again with its own filter. The new id; -1 when the new account is not in the list, 0 when
+    // cancelled.
+    int AddNewAccount(TLBDropDownList &list, bool showRegister);
+    // As AddNewAccount with the wizard of one kind in a mode; the new id (0 when cancelled).
+    int AddNewAccountOfKind(TLBDropDownList &list, int acctType, bool showRegister, int mode);
 
     // --- For the page cache and the trail ---
     // Whether the current page may be left (CM_HIDECHILDFORM not answered negatively).

@@ -1251,11 +1251,12 @@ void TMainForm::RebuildAccountMenu(QMenu *menu, unsigned typeMask, int kind)
         }
     QString className;
     TMainCtrl::GetRegisterClassName(kind, className);
-    const QList<TAccountItem> accounts = TMainCtrl::FillAccountList(typeMask);
-    for (const TAccountItem &account : accounts) {
+    TObjectStrings accounts;
+    TMainCtrl::FillAccountList(accounts, typeMask);
+    for (const TObjectString &account : accounts) {
         if (&account == &accounts.front())
             menu->addSeparator()->setStatusTip(AutoMenu);
-        QAction *item = menu->addAction(account.Name);
+        QAction *item = menu->addAction(account.Text);
         item->setStatusTip(AutoMenu);
         SetTag(item, account.ID);
         const int id = account.ID;

@@ -202,7 +202,12 @@ public:
         return std::make_unique<Wizard>(newAccountId);
     }
     void NewOnlineBankAcct(int) override {}
-    int AddPerson(int kind) override { return 100 + kind; }
+    int AddPerson(int kind) override
+    {
+        if (onAddPerson)
+            onAddPerson(kind, 100 + kind);
+        return 100 + kind;
+    }
     int AddCurrency() override { return -1; }
     int ShowCategoryDialog(int) override { return 120; }
     void ShowFeeSet() override {}
@@ -221,6 +226,7 @@ public:
     QString FormatChineseDate(TDateTime) override { return {}; }
     QString GetChineseWeekday(TDateTime) override { return {}; }
 
+    std::function<void(int kind, int id)> onAddPerson; // what the person dialog saves
     int chosenKind = 0; // 0: the chooser is cancelled
     int presetKind = 0;
     int chooserRuns = 0;

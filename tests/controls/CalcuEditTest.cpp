@@ -1,0 +1,157 @@
+// The calculator: exact fixed-point arithmetic chained left to right, and the amount edit that opens
+// it, takes its result and reopens it after an error.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QToolButton>
+
+#include "PopupTestSupport.h"
+#include "controls/Calculator.h"
+#include "controls/LBCalcuEdit.h"
+
+namespace {
+
+Currency amount(const char *text)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::tryParse(QString::fromLatin1(text), c)) << text;
+    return c;
+}
+
+TEST(CalcEngineTest, ComputesExactlyFromLeftToRight)
+{
+    struct Case {
+        const char *start;
+        const char *keys;
+        const char *result; // nullptr: an error
+    } cases[] = {
+        {"0", "12+3=", "15"},
+        {"0", "0.1+0.2=", "0.3"},
+        {"0", "2+3*4=", "20"},          // a pocket calculator's chain
+        {"0", "10-2.5*2=", "15"},
+        {"0", "1/3=", "0.3333"},
+        {"0", "2/3=", "0.6667"},        // four decimals, rounded
+        {"0", "1/0=", nullptr},
+        {"1234.5", "*2=", "2469"},      // the start value is the first operand
+        {"0", "5+*3=", "15"},           // a second operator replaces the first
+        {"0", "123BB4=", "14"},         // backspace
+        {"0", "7N+10=", "3"},           // change of sign
+        {"0", "200+10%=", "220"},
+        {"0", "1.23456=", "1.2345"},    // a fifth decimal is not taken
+        {"0", "9E4=", "4"},             // clear entry
+    };
+    for (const Case &c : cases) {
+        TCalcEngine e;
+        e.SetValue(amount(c.start));
+        e.PressKeys(c.keys);
+        if (!c.result) {
+            EXPECT_TRUE(e.Error()) << c.keys;
+            EXPECT_FALSE(e.Press('1'));
+            EXPECT_TRUE(e.Press('C'));
+            EXPECT_FALSE(e.Error());
+            continue;
+        }
+        EXPECT_FALSE(e.Error()) << c.keys;
+        EXPECT_EQ(e.Value(), amount(c.result)) << c.keys;
+        EXPECT_EQ(e.DisplayText(), QString::fromLatin1(c.result)) << c.keys;
+    }
+}
+
+TEST(CalcEngineTest, ResultsBeyondTheRangeAreErrors)
+{
+    TCalcEngine e;
+    e.SetValue(Currency::fromRaw(INT64_MAX / 4));
+    e.PressKeys("*1000=");
+    EXPECT_TRUE(e.Error());
+    Currency out;
+    EXPECT_TRUE(TCalcEngine::Multiply(amount("-1.5"), amount("0.0001"), out));
+    EXPECT_EQ(out, amount("-0.0002")); // -0.00015 rounded away from zero
+}
+
+// An edit on screen with its change event counted.
+class CalcuEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        edit.resize(120, 21);
+        edit.show();
+        edit.OnChange = [this](TLBCalcuEdit *) { ++changes; };
+    }
+    // Keys pressed on the calculator of the next pop-up; Esc when keys is empty.
+    void OnNextCalculator(const char *keys, QString *shown = nullptr)
+    {
+        WhenShown<TCalcuFm>([keys, shown](TCalcuFm &form) {
+            if (shown)
+                *shown = form.Calculator()->Engine().DisplayText();
+            if (!*keys)
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else
+                for (const char *k = keys; *k; ++k)
+                    form.Calculator()->Press(*k);
+        });
+    }
+
+    TLBCalcuEdit edit;
+    int changes = 0;
+};
+
+TEST_F(CalcuEditTest, TheResultIsWrittenBackAsAnExactAmount)
+{
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));
+    changes = 0;
+    edit.setText(QStringLiteral("1,234.50"));
+    changes = 0;
+    QString started;
+    OnNextCalculator("+0.1+0.2=", &started);
+    edit.DropButton()->click();
+    EXPECT_EQ(started, QStringLiteral("1234.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1234.80"));
+    EXPECT_EQ(edit.Value(), amount("1234.8"));
+    EXPECT_EQ(changes, 1);
+
+    edit.setText(QString());
+    changes = 0;
+    OnNextCalculator("0.1+0.2=", &started);
+    QTest::keyClick(&edit, Qt::Key_F4);
+    EXPECT_EQ(started, QStringLiteral("0"));
+    EXPECT_EQ(edit.text(), QStringLiteral("0.30"));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(CalcuEditTest, AnErrorSetsZeroAndReopensTheCalculator)
+{
+    edit.setText(QStringLiteral("8"));
+    changes = 0;
+    QString reopenedWith;
+    WhenShown<TCalcuFm>([&](TCalcuFm &form) {
+        for (char k : {'/', '0', '='})
+            form.Calculator()->Press(k);
+        // the second run
+        OnNextCalculator("", &reopenedWith);
+    });
+    QTest::keyClick(&edit, Qt::Key_Down);
+    EXPECT_EQ(reopenedWith, QStringLiteral("0"));
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));
+    EXPECT_FALSE(edit.Reopen());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(CalcuEditTest, TheFirstClickAfterEnteringSelectsAll)
+{
+    QLineEdit other;
+    other.show();
+    edit.setText(QStringLiteral("12.5"));
+    edit.setFocus();
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("12.5"));
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(edit.selectedText(), QString());
+    // Leaving and coming back: the first click selects again.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &out);
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("12.5"));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The date edit and the calendar pop-ups: month and year steps clamp to the month's end, placement on
+// the screen, results of the pop-ups and the valid date range.
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "PopupTestSupport.h"
+#include "controls/DropdownDateTimeUnt.h"
+#include "controls/MonthDay.h"
+#include "controls/PopupHook.h"
+#include "controls/fqDatetimePicker.h"
+#include "store/Clock.h"
+
+namespace {
+
+// Clicks the cell of a day of the month shown (a day from 8 to 21 appears once).
+void ClickDay(QCalendarWidget *calendar, int day)
+{
+    auto *view = calendar->findChild<QTableView *>();
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->index(r, c).data().toInt() == day && r >= 1) {
+                const QPoint at = view->visualRect(model->index(r, c)).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+    ADD_FAILURE() << "no cell for day " << day;
+}
+
+TEST(CalendarPopupTest, MonthAndYearStepsClampToTheMonthsEnd)
+{
+    TDropdowndate popup;
+    popup.SetCalendarDate(QDate(2025, 1, 31));
+    popup.ChooseMonth(2); // "二月" of the month menu
+    EXPECT_EQ(popup.CalendarDate(), QDate(2025, 2, 28));
+    EXPECT_EQ(popup.MonthLabel()->text(), QStringLiteral("2"));
+    EXPECT_EQ(popup.MonthMenu()->actions().at(1)->text(), QStringLiteral("二月"));
+    EXPECT_EQ(popup.MonthMenu()->actions().size(), 12);
+
+    popup.show();
+    popup.SetCalendarDate(QDate(2004, 2, 29));
+    QTest::mouseClick(popup.YearLabel(), Qt::LeftButton);
+    ASSERT_TRUE(popup.YearEdit()->isVisible());
+    EXPECT_EQ(popup.YearEdit()->value(), 2004);
+    popup.YearEdit()->setValue(2005);
+    EXPECT_EQ(popup.CalendarDate(), QDate(2005, 2, 28));
+    EXPECT_EQ(popup.YearLabel()->text(), QStringLiteral("2005"));
+
+    // Beyond the range the calendar stays.
+    popup.SetCalendarDate(QDate(2999, 12, 15));
+    EXPECT_FALSE(popup.MoveMonths(1));
+    EXPECT_EQ(popup.CalendarDate(), QDate(2999, 12, 15));
+}
+
+TEST(CalendarPopupTest, APressOnAnArrowMovesOneMonth)
+{
+    TDropdowndate popup;
+    popup.show();
+    popup.SetCalendarDate(QDate(2025, 3, 15));
+    QTest::mouseClick(popup.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(popup.CalendarDate(), QDate(2025, 4, 15));
+    QTest::mouseClick(popup.PriorButton(), Qt::LeftButton);
+    QTest::mouseClick(popup.PriorButton(), Qt::LeftButton);
+    EXPECT_EQ(popup.CalendarDate(), QDate(2025, 2, 15));
+    EXPECT_EQ(popup.NextButton()->autoRepeatDelay(), 400);
+    EXPECT_EQ(popup.NextButton()->autoRepeatInterval(), 100);
+}
+
+TEST(PopupPlacementTest, UnderTheControlOrAboveIt)
+{
+    const QRect work(0, 0, 1024, 740);
+    const QSize size(262, 178);
+    struct Case {
+        QRect anchor;
+        QPoint expected;
+    } cases[] = {
+        {QRect(400, 100, 300, 21), QPoint(438, 121)},  // right edges aligned, under the control
+        {QRect(400, 600, 300, 21), QPoint(438, 422)},  // near the bottom: above
+        {QRect(0, 100, 120, 21), QPoint(0, 121)},      // narrower than the pop-up at the left edge
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PopupPositionUnder(c.anchor, size, work), c.expected) << c.anchor.y();
+
+    const QSize screen(1024, 768);
+    const QSize form(262, 164);
+    EXPECT_EQ(MonthDayPosition(QPoint(100, 100), form, screen, 9), QPoint(100, 100));
+    EXPECT_EQ(MonthDayPosition(QPoint(100, 700), form, screen, 9), QPoint(100, 700 - 164 - 9));
+    EXPECT_EQ(MonthDayPosition(QPoint(900, 100), form, screen, 9), QPoint(1024 - 262 - 20, 100));
+    EXPECT_EQ(MonthDayPosition(QPoint(200, 100), form, QSize(250, 768), 9), QPoint(5, 100));
+}
+
+class DatetimePickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        picker.resize(110, 21);
+        picker.show();
+        picker.SetDate(QDate(2025, 6, 10));
+    }
+    void TearDown() override { Clock::reset(); }
+
+    TLBDatetimePicker picker;
+};
+
+TEST_F(DatetimePickerTest, ADayClickSetsTheDateAndEscKeepsIt)
+{
+    QColor title;
+    WhenShown<TDropdowndate>([&](TDropdowndate &popup) {
+        title = popup.TitleStrip()->palette().color(QPalette::Window);
+        ClickDay(popup.Calendar(), 18);
+    });
+    picker.SetCalendarTitleColor(Qt::darkCyan);
+    picker.DropButton()->click();
+    EXPECT_EQ(picker.date(), QDate(2025, 6, 18));
+    EXPECT_EQ(title, QColor(Qt::darkCyan)) << "the colours take effect at the drop-down";
+
+    WhenShown<TDropdowndate>([](TDropdowndate &popup) {
+        popup.NextButton()->click();
+        QTest::keyClick(&popup, Qt::Key_Escape);
+    });
+    QTest::keyClick(&picker, Qt::Key_F4);
+    EXPECT_EQ(picker.date(), QDate(2025, 6, 18));
+
+    Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
+    WhenShown<TDropdowndate>([](TDropdowndate &popup) { popup.TodayButton()->click(); });
+    picker.DropButton()->click();
+    EXPECT_EQ(picker.date(), QDate(2026, 12, 15));
+}
+
+TEST_F(DatetimePickerTest, DatesOutsideTheRangeAreRefused)
+{
+    EXPECT_FALSE(picker.SetDate(QDate(3000, 1, 1)));
+    EXPECT_FALSE(picker.SetDate(QDate(1899, 12, 30)));
+    EXPECT_EQ(picker.date(), QDate(2025, 6, 10));
+    EXPECT_TRUE(picker.SetDate(QDate(2999, 12, 31)));
+    EXPECT_TRUE(picker.SetDate(QDate(1899, 12, 31)));
+
+    // Typed: the year 3000 is not taken.
+    picker.SetDate(QDate(2025, 6, 10));
+    picker.setFocus();
+    picker.setCurrentSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(&picker, QStringLiteral("3000"));
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    EXPECT_LT(picker.date(), QDate(3000, 1, 1));
+}
+
+TEST(MonthDayTest, ResultsAreDatesWithoutTime)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(18, 45)));
+    TDateTime date = DateToDateTime(QDate(2025, 6, 10));
+    WhenShown<TMonthDayFm>([](TMonthDayFm &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("日历"));
+        EXPECT_EQ(form.size(), QSize(262, 164));
+        form.TodayButton()->click();
+    });
+    EXPECT_EQ(ShowMonthDayAt(100, 100, date), QDialog::Accepted);
+    EXPECT_EQ(date, DateToDateTime(QDate(2026, 12, 15)));
+
+    WhenShown<TMonthDayFm>([](TMonthDayFm &form) { QTest::keyClick(&form, Qt::Key_Escape); });
+    EXPECT_EQ(ShowMonthDayUnder(QRect(300, 200, 100, 20), date), QDialog::Rejected);
+    EXPECT_EQ(date, DateToDateTime(QDate(2026, 12, 15)));
+
+    WhenShown<TMonthDayFm>([](TMonthDayFm &form) { ClickDay(form.Calendar(), 9); });
+    EXPECT_EQ(ShowMonthDayAt(100, 100, date), QDialog::Accepted);
+    EXPECT_EQ(date, DateToDateTime(QDate(2026, 12, 9)));
+    Clock::reset();
+}
+
+} // namespace
