@@ -27,19 +27,53 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// The order of two stored values: NULL first, numbers by value, texts in GBK byte order (the
-// pinyin order of the common characters).
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (isNull(a) || isNull(b))
-        return int(!isNull(a)) - int(!isNull(b));
-    if (isNumber(a) && isNumber(b)) {
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
-            return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
+// A stored value made ready for comparing: NULL first, then numbers by value, then texts in GBK
+// byte order (the pinyin order of the common characters).
+struct SortValue {
+    enum Kind { Null, Integer, Real, Text } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    static SortValue of(const QVariant &v)
+    {
+        SortValue s;
+        if (isNull(v))
+            return s;
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            s.kind = Integer;
+            s.integer = v.toLongLong();
+        } else if (isNumber(v)) {
+            s.kind = Real;
+            s.real = v.toDouble();
+        } else {
+            s.kind = Text;
+            s.bytes = gbk::encode(v.toString());
+        }
+        return s;
     }
-    return gbk::compare(a.toString(), b.toString());
+};
+
+template <typename T>
+int threeWay(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareValues(const SortValue &a, const SortValue &b)
+{
+    const bool aNumber = a.kind == SortValue::Integer || a.kind == SortValue::Real;
+    const bool bNumber = b.kind == SortValue::Integer || b.kind == SortValue::Real;
+    if (a.kind == SortValue::Null || b.kind == SortValue::Null)
+        return int(a.kind != SortValue::Null) - int(b.kind != SortValue::Null);
+    if (a.kind == SortValue::Integer && b.kind == SortValue::Integer)
+        return threeWay(a.integer, b.integer);
+    if (aNumber && bNumber)
+        return threeWay(a.kind == SortValue::Integer ? double(a.integer) : a.real,
+                        b.kind == SortValue::Integer ? double(b.integer) : b.real);
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1;
+    return a.bytes.compare(b.bytes);
 }
 
 struct SortKey {
@@ -126,11 +160,18 @@ bool TRowSetModel::SetClientSort(const QString &sortText)
         m_order.resize(size_t(RecordCount()));
         for (size_t i = 0; i < m_order.size(); ++i)
             m_order[i] = int(i);
+        // Each value is made ready once, not at every comparison.
+        std::vector<std::vector<SortValue>> values(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            values[k].reserve(m_order.size());
+            for (size_t r = 0; r < m_order.size(); ++r)
+                values[k].push_back(SortValue::of(m_rows->Value(int(r), keys[k].field)));
+        }
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            for (const SortKey &key : keys) {
-                const int c = compareValues(m_rows->Value(a, key.field), m_rows->Value(b, key.field));
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const int c = compareValues(values[k][size_t(a)], values[k][size_t(b)]);
                 if (c != 0)
-                    return key.descending ? c > 0 : c < 0;
+                    return keys[k].descending ? c > 0 : c < 0;
             }
             return false;
         });
