@@ -120,6 +120,10 @@ TEST(FindDlgTest, OneDialogAtATimeOverRowsThatExist)
     EXPECT_EQ(captions, (QStringList{"编号", "名称", "日期"})) << "the hidden column is skipped, at most 3";
     ShowFindDialog(&f.query.RowSet(), &f.grid, 0);
     EXPECT_EQ(FindDialog(), &dlg) << "a second call does nothing";
+    dlg.RzButton2->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FindDialog(), nullptr) << "取消 closes and frees it";
+    f.Open();
     CloseFindDialog();
     EXPECT_EQ(FindDialog(), nullptr);
 
