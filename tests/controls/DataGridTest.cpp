@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "GridTestSupport.h"
@@ -263,6 +264,24 @@ TEST(ColumnChooserTest, ListsTaggedColumnsAndTogglesVisibilityAtOnce)
     EXPECT_EQ(ChooserPosition({100, 100}, size, screen), QPoint(100, 100));
     EXPECT_EQ(ChooserPosition({1000, 700}, size, screen), QPoint(862, 600));
     EXPECT_EQ(ChooserPosition({500, 668}, size, screen), QPoint(500, 568)) << "reaching the bottom is enough";
+}
+
+TEST(ColumnChooserTest, ARightClickOnTheHeaderOpensItUntilEsc)
+{
+    QueryGrid g;
+    g.grid.ShowColumnListPopup = true;
+    ShowFocused(g.grid);
+    int listed = -1;
+    QTimer::singleShot(50, [&listed] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *chooser = qobject_cast<TCustColumnFm *>(w); chooser && chooser->isVisible()) {
+                listed = chooser->DtlCustColumn->topLevelItemCount();
+                QTest::keyClick(chooser, Qt::Key_Escape);
+            }
+    });
+    QTest::mousePress(g.grid.horizontalHeader()->viewport(), Qt::RightButton, {}, QPoint(60, 5));
+    QTest::mouseRelease(g.grid.horizontalHeader()->viewport(), Qt::RightButton, {}, QPoint(60, 5));
+    EXPECT_EQ(listed, 4);
 }
 
 TEST(BrowseGridLayoutTest, TheLayoutSurvivesClosingAndReopeningThePage)
