@@ -7,6 +7,7 @@ packages=(
   cmake g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev
   libqt6sql6-sqlite libsqlite3-dev sqlite3 libxml2-dev libxlsxwriter-dev libssl-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev ccache fonts-noto-cjk locales xvfb imagemagick
+  poppler-utils
 )
 
 missing=()

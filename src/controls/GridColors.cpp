@@ -14,7 +14,7 @@ void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QStyleOptionViewItem opt(option);
     opt.state &= ~QStyle::State_HasFocus;
     if (!(opt.state & QStyle::State_Selected))
-        painter->fillRect(opt.rect, ToQColor(index.row() % 2 == 0 ? m_colors.Odd : m_colors.Even));
+        painter->fillRect(opt.rect, ToQColor(RowColor(index.row())));
     QStyledItemDelegate::paint(painter, opt, index);
 }
 

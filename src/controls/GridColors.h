@@ -18,11 +18,17 @@ public:
     void SetColors(const TGridColors &colors) { m_colors = colors; }
     const TGridColors &Colors() const { return m_colors; }
 
-    // Rows count from 1 as the user sees them: the first row is odd.
+    // The number of the first row: 1 (the first row is odd, as the user counts) or 0 (positions).
+    void SetFirstRowNumber(int number) { m_firstRowNumber = number; }
+    int FirstRowNumber() const { return m_firstRowNumber; }
+    // The background of a row that is not selected: the odd colour for odd row numbers.
+    TColor RowColor(int row) const { return (row + m_firstRowNumber) % 2 == 1 ? m_colors.Odd : m_colors.Even; }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     TGridColors m_colors;
+    int m_firstRowNumber = 1;
 };
 
 // Colours a grid; a grid without a TGridCellDelegate gets one.

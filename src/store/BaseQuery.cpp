@@ -180,6 +180,7 @@ bool TBaseQuery::OpenSQL(const QString &sql, const SqlParams &params)
 {
     Close();
     m_sql = sql;
+    m_params = params;
     return Execute(sql, params, &m_rows);
 }
 

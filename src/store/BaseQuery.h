@@ -52,6 +52,9 @@ public:
     QString GetSQLValue(const QString &sql, const QString &fieldName, const SqlParams &params = {});
     // Whether the select finds a row; the query is closed afterwards.
     bool RecordExists(const QString &sql, const SqlParams &params = {});
+    // The select the open rows came from and its values (the grids re-run it with a sort order).
+    const QString &SQL() const { return m_sql; }
+    const SqlParams &Params() const { return m_params; }
     // Rows changed by the last successful ExecSQL, InsertRow or UpdateRow.
     int RowsAffected() const { return m_rowsAffected; }
 
@@ -121,5 +124,6 @@ private:
     TDBConnect *m_connect = nullptr;
     TRowSet m_rows;
     QString m_sql; // the text the rows were selected with
+    SqlParams m_params;
     int m_rowsAffected = 0;
 };

@@ -1,4 +1,4 @@
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 
 #include <QCoreApplication>
 

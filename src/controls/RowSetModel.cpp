@@ -1,0 +1,410 @@
+#include "controls/RowSetModel.h"
+
+#include <QDate>
+#include <QStringList>
+#include <algorithm>
+
+#include "store/Currency.h"
+#include "store/GbkText.h"
+#include "store/RowSet.h"
+
+namespace {
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A stored value made ready for comparing: NULL first, then numbers by value, then texts in GBK
+// byte order (the pinyin order of the common characters).
+struct SortValue {
+    enum Kind { Null, Integer, Real, Text } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    static SortValue of(const QVariant &v)
+    {
+        SortValue s;
+        if (isNull(v))
+            return s;
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            s.kind = Integer;
+            s.integer = v.toLongLong();
+        } else if (isNumber(v)) {
+            s.kind = Real;
+            s.real = v.toDouble();
+        } else {
+            s.kind = Text;
+            s.bytes = gbk::encode(v.toString());
+        }
+        return s;
+    }
+};
+
+template <typename T>
+int threeWay(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareValues(const SortValue &a, const SortValue &b)
+{
+    const bool aNumber = a.kind == SortValue::Integer || a.kind == SortValue::Real;
+    const bool bNumber = b.kind == SortValue::Integer || b.kind == SortValue::Real;
+    if (a.kind == SortValue::Null || b.kind == SortValue::Null)
+        return int(a.kind != SortValue::Null) - int(b.kind != SortValue::Null);
+    if (a.kind == SortValue::Integer && b.kind == SortValue::Integer)
+        return threeWay(a.integer, b.integer);
+    if (aNumber && bNumber)
+        return threeWay(a.kind == SortValue::Integer ? double(a.integer) : a.real,
+                        b.kind == SortValue::Integer ? double(b.integer) : b.real);
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1;
+    return a.bytes.compare(b.bytes);
+}
+
+struct SortKey {
+    int field;
+    bool descending;
+};
+
+} // namespace
+
+TRowSetModel::TRowSetModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void TRowSetModel::SetColumns(std::vector<TGridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    endResetModel();
+}
+
+int TRowSetModel::FieldIndex(int column) const
+{
+    if (!m_rows || column < 0 || column >= int(m_columns.size()) || m_columns[size_t(column)].FieldName.isEmpty())
+        return -1;
+    return m_rows->IndexOf(m_columns[size_t(column)].FieldName);
+}
+
+void TRowSetModel::SetRowSet(TRowSet *rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_order.clear();
+    m_sortText.clear();
+    m_fetched = m_loadAll ? RecordCount() : std::min(RecordCount(), FetchBlock);
+    endResetModel();
+}
+
+void TRowSetModel::SetLoadAllRecords(bool on)
+{
+    if (m_loadAll == on)
+        return;
+    m_loadAll = on;
+    if (on && m_fetched < RecordCount()) {
+        beginInsertRows({}, m_fetched, RecordCount() - 1);
+        m_fetched = RecordCount();
+        endInsertRows();
+    }
+}
+
+int TRowSetModel::RecordCount() const
+{
+    return m_rows && m_rows->Active() ? m_rows->RecordCount() : 0;
+}
+
+void TRowSetModel::FetchUpTo(int row)
+{
+    const int wanted = std::min(row + 1, RecordCount());
+    if (wanted <= m_fetched)
+        return;
+    beginInsertRows({}, m_fetched, wanted - 1);
+    m_fetched = wanted;
+    endInsertRows();
+}
+
+bool TRowSetModel::SetClientSort(const QString &sortText)
+{
+    std::vector<SortKey> keys;
+    for (const QString &part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        QString name = words.first();
+        if (name.size() > 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const int field = m_rows ? m_rows->IndexOf(name) : -1;
+        if (field < 0)
+            return false;
+        keys.push_back({field, words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
+    }
+    beginResetModel();
+    m_sortText = sortText.trimmed();
+    m_order.clear();
+    if (!keys.empty()) {
+        m_order.resize(size_t(RecordCount()));
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = int(i);
+        // Each value is made ready once, not at every comparison.
+        std::vector<std::vector<SortValue>> values(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            values[k].reserve(m_order.size());
+            for (size_t r = 0; r < m_order.size(); ++r)
+                values[k].push_back(SortValue::of(m_rows->Value(int(r), keys[k].field)));
+        }
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const int c = compareValues(values[k][size_t(a)], values[k][size_t(b)]);
+                if (c != 0)
+                    return keys[k].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    endResetModel();
+    return true;
+}
+
+int TRowSetModel::RecordOfRow(int row) const
+{
+    if (row < 0 || row >= RecordCount())
+        return -1;
+    return m_order.empty() ? row : m_order[size_t(row)];
+}
+
+int TRowSetModel::RowOfRecord(int record) const
+{
+    if (record < 0 || record >= RecordCount())
+        return -1;
+    if (m_order.empty())
+        return record;
+    const auto it = std::find(m_order.begin(), m_order.end(), record);
+    return it == m_order.end() ? -1 : int(it - m_order.begin());
+}
+
+QString TRowSetModel::DisplayText(int record, int column) const
+{
+    if (!m_rows || record < 0 || record >= RecordCount() || column < 0 || column >= columnCount())
+        return QString();
+    const TGridColumn &col = m_columns[size_t(column)];
+    if (col.OnGetText)
+        return col.OnGetText(*m_rows, record);
+    const int field = FieldIndex(column);
+    if (field < 0)
+        return QString();
+    const QVariant &v = m_rows->Value(record, field);
+    if (isNull(v))
+        return QString();
+    switch (col.Kind) {
+    case TColumnKind::Integer:
+        return QString::number(v.toLongLong());
+    case TColumnKind::Float:
+        return QString::number(v.toDouble(), 'f', col.Decimals);
+    case TColumnKind::Currency:
+    case TColumnKind::Calc:
+        return Currency::fromRaw(v.toLongLong()).toString(col.Decimals);
+    case TColumnKind::Date:
+        return v.toString().left(10);
+    case TColumnKind::Check:
+        return v.toLongLong() != 0 ? QStringLiteral("√") : QString();
+    default:
+        return v.toString();
+    }
+}
+
+QVariant TRowSetModel::EditValue(int record, int column) const
+{
+    return DisplayText(record, column);
+}
+
+bool TRowSetModel::ToFieldValue(const TGridColumn &column, const QVariant &value, QVariant *out) const
+{
+    if (value.typeId() != QMetaType::QString) {
+        if (column.Kind == TColumnKind::Currency || column.Kind == TColumnKind::Calc) {
+            if (value.typeId() == QMetaType::Double) {
+                *out = qint64(Currency::fromDouble(value.toDouble()).raw());
+                return true;
+            }
+        }
+        *out = SqlValue::fromVariant(value).variant();
+        return true;
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty() && column.Kind != TColumnKind::Text && column.Kind != TColumnKind::PickList) {
+        *out = QVariant();
+        return true;
+    }
+    bool ok = true;
+    switch (column.Kind) {
+    case TColumnKind::Integer:
+        *out = text.toLongLong(&ok);
+        return ok;
+    case TColumnKind::Float:
+        *out = text.toDouble(&ok);
+        return ok;
+    case TColumnKind::Currency:
+    case TColumnKind::Calc: {
+        Currency amount;
+        ok = Currency::tryParse(text, amount);
+        *out = qint64(amount.raw());
+        return ok;
+    }
+    case TColumnKind::Date: {
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        *out = SqlValue(date).variant();
+        return date.isValid();
+    }
+    case TColumnKind::Check:
+        *out = qint64(text == QLatin1String("1") || text == QStringLiteral("√")
+                      || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        return true;
+    default:
+        *out = value.toString();
+        return true;
+    }
+}
+
+void TRowSetModel::PositionOn(int record)
+{
+    if (m_rows->CurrentRow() < 0 || m_rows->RecNo() != record + 1)
+        m_rows->SetRecNo(record + 1);
+}
+
+bool TRowSetModel::WriteCell(int row, int column, const QVariant &value)
+{
+    const int record = RecordOfRow(row);
+    const int field = FieldIndex(column);
+    if (record < 0 || field < 0 || m_columns[size_t(column)].ReadOnly || m_columns[size_t(column)].Calculated)
+        return false;
+    QVariant stored;
+    if (!ToFieldValue(m_columns[size_t(column)], value, &stored))
+        return false;
+    if (m_rows->Editing() && m_rows->RecNo() != record + 1 && !FinishEdit())
+        return false;
+    if (!m_rows->Editing()) {
+        PositionOn(record);
+        if (!m_rows->BeginEdit())
+            return false;
+    }
+    m_rows->SetValue(field, SqlValue::fromVariant(stored));
+    // A text handler may read any field of the row.
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+int TRowSetModel::AppendRecord()
+{
+    if (!m_rows || !m_rows->Active() || !FinishEdit())
+        return -1;
+    FetchUpTo(RecordCount() - 1);
+    const int row = RecordCount();
+    beginInsertRows({}, row, row);
+    m_rows->BeginAppend();
+    if (!m_order.empty())
+        m_order.push_back(row);
+    ++m_fetched;
+    endInsertRows();
+    return row;
+}
+
+bool TRowSetModel::Inserting() const
+{
+    return m_rows && m_rows->State() == TRowSetState::Insert;
+}
+
+bool TRowSetModel::FinishEdit()
+{
+    if (!m_rows || !m_rows->Editing())
+        return true;
+    if (Inserting() && !m_rows->AnyModified()) {
+        const int row = RowOfRecord(m_rows->RecNo() - 1);
+        beginRemoveRows({}, row, row);
+        m_rows->CancelEdit();
+        if (!m_order.empty())
+            m_order.erase(m_order.begin() + row);
+        --m_fetched;
+        endRemoveRows();
+        return true;
+    }
+    if (m_post)
+        return m_post();
+    m_rows->EndEdit();
+    return true;
+}
+
+int TRowSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::min(m_fetched, RecordCount());
+}
+
+int TRowSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TRowSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(RecordOfRow(index.row()), index.column());
+    case Qt::EditRole:
+        return EditValue(RecordOfRow(index.row()), index.column());
+    case Qt::TextAlignmentRole:
+        return int(m_columns[size_t(index.column())].Alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TRowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns[size_t(section)].Caption;
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+Qt::ItemFlags TRowSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && FieldIndex(index.column()) >= 0 && !m_columns[size_t(index.column())].ReadOnly
+        && !m_columns[size_t(index.column())].Calculated)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TRowSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    return role == Qt::EditRole && index.isValid() && WriteCell(index.row(), index.column(), value);
+}
+
+bool TRowSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_fetched < RecordCount();
+}
+
+void TRowSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        FetchUpTo(m_fetched + FetchBlock - 1);
+}

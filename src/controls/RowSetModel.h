@@ -1,0 +1,91 @@
+#pragma once
+// The table model of the data grids over a row set of the query layer. The rows stay in the row
+// set in their stored form; a cell's text is made in data() when the view asks for it, which it does
+// for the rows on screen only. Rows are handed to the view in blocks while it scrolls (loading on
+// demand) unless the model loads all records at once; a client-side sort order is kept as a
+// permutation of the rows, the row set itself is never reordered.
+//
+// Editing writes the row set: the first changed cell puts its row into the edit state, and the row is
+// finished (posted) before another row is written or appended, through the post step the grid sets
+// (the query's Post for a grid over a query). An appended row that was never changed is dropped when
+// it is finished.
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <vector>
+
+#include "controls/GridColumn.h"
+
+class TRowSet;
+
+class TRowSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Rows handed to the view at a time while it loads on demand.
+    static constexpr int FetchBlock = 256;
+
+    explicit TRowSetModel(QObject *parent = nullptr);
+
+    void SetColumns(std::vector<TGridColumn> columns);
+    const std::vector<TGridColumn> &Columns() const { return m_columns; }
+    const TGridColumn &Column(int column) const { return m_columns[size_t(column)]; }
+    // The row-set column of a grid column; −1 when it has no field or the row set lacks it.
+    int FieldIndex(int column) const;
+
+    // A row set filled anew (or another one): the view starts over, the client sort is dropped.
+    void SetRowSet(TRowSet *rows);
+    TRowSet *RowSet() const { return m_rows; }
+    void Reload() { SetRowSet(m_rows); }
+
+    void SetLoadAllRecords(bool on);
+    bool LoadAllRecords() const { return m_loadAll; }
+    // The rows of the row set (the view may hold fewer while it loads on demand); 0 when closed.
+    int RecordCount() const;
+    // Makes sure the view holds the row of a record.
+    void FetchUpTo(int row);
+
+    // The client-side sort: "Field ASC, Other DESC" (ASC when neither is given); blank keeps the row
+    // set's order. False, with the order unchanged, when a field is not in the row set.
+    bool SetClientSort(const QString &sortText);
+    const QString &ClientSort() const { return m_sortText; }
+
+    // Grid rows and row-set records (the index among the row set's visible rows).
+    int RecordOfRow(int row) const;
+    int RowOfRecord(int record) const;
+
+    // The text a cell shows (the column's text handler first) and the value an editor starts from.
+    QString DisplayText(int record, int column) const;
+    QVariant EditValue(int record, int column) const;
+
+    // Writes a cell of a row: a text is read as the column's kind reads it; false, with nothing
+    // written, for a read-only cell or a text the kind cannot take.
+    bool WriteCell(int row, int column, const QVariant &value);
+    // Appends an empty row after the last one; answers its grid row.
+    int AppendRecord();
+    // Finishes the row being edited (the post step); false when posting fails.
+    bool FinishEdit();
+    void SetPostStep(std::function<bool()> post) { m_post = std::move(post); }
+    bool Inserting() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    bool ToFieldValue(const TGridColumn &column, const QVariant &value, QVariant *out) const;
+    void PositionOn(int record);
+
+    std::vector<TGridColumn> m_columns;
+    TRowSet *m_rows = nullptr;
+    bool m_loadAll = false;
+    int m_fetched = 0;
+    std::vector<int> m_order; // grid row → record while a client sort is set
+    QString m_sortText;
+    std::function<bool()> m_post;
+};
