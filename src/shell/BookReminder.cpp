@@ -1,6 +1,8 @@
 #include "shell/BookReminder.h"
 
 #include "model/Reminder.h"
+#include "model/Schedule.h"
+#include "store/DateTime.h"
 #include "store/ChangeCount.h"
 
 bool TBookReminderService::CheckRemind()
@@ -19,6 +21,20 @@ void TBookReminderService::SetNoRemindToday(bool on)
 {
     if (TReminder *engine = BookReminder())
         engine->SetNoRemindToday(on);
+}
+
+QStringList TBookReminderService::RemindTexts()
+{
+    QStringList texts;
+    TReminder *engine = BookReminder();
+    if (!engine)
+        return texts;
+    for (const TScheduleEntry &due : engine->GetDueSchedules())
+        texts << due.Schedule->GetNextDate().toString(QLatin1String(DateFormat)) + QLatin1Char(' ') + due.Schedule->Describe;
+    for (const auto *list : {&engine->GetReminders(), &engine->GetBudgetReminders(), &engine->GetBondReminders()})
+        for (const TRemindEntry &entry : *list)
+            texts << entry.Remind.RemindText;
+    return texts;
 }
 
 bool TBookReminderService::GetViewed()

@@ -11,6 +11,8 @@ public:
     bool CheckRemind() override;
     bool IsNoRemindToday() override;
     void SetNoRemindToday(bool on) override;
+    // Due schedules by their title and next date, then the other reminders' texts.
+    QStringList RemindTexts() override;
     bool GetViewed() override;
     void SetRemindViewed(bool value) override;
     bool GetFirstCheck() override;

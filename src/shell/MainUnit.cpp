@@ -1092,6 +1092,7 @@ void TMainForm::ReminderPoll()
         if (!reminder || reminder->GetSeenCount() == ChangeCount())
             return;
         if (reminder->CheckRemind()) {
+            m_statusRemind->setToolTip(reminder->RemindTexts().join(QLatin1Char('\n')));
             // The user's "not again today" holds for every check of that day.
             if (!reminder->IsNoRemindToday()) {
                 if (reminder->GetFirstCheck() || reminder->GetViewed())

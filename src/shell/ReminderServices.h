@@ -3,6 +3,8 @@
 // model's engine reaches the poll through TBookReminderService (BookReminder.h), which the main
 // window installs unless another one (a test's) is installed already.
 
+#include <QStringList>
+
 #include "shell/ServiceSlot.h"
 
 class IReminder
@@ -15,6 +17,8 @@ public:
     // The user chose not to be reminded again today.
     virtual bool IsNoRemindToday() = 0;
     virtual void SetNoRemindToday(bool on) = 0;
+    // The texts of the current reminders, for the reminder item's tip.
+    virtual QStringList RemindTexts() { return {}; }
 
     // The state the poll keeps in the engine: the current reminders have been viewed; no check has
     // signalled yet in this run; the data-change counter at the poll's last look.
