@@ -24,6 +24,8 @@ TAcctSchedule ReadSchedule(TBaseQuery &q)
     s.AutoExecute = field("AutoExecute")->AsBoolean();
     s.EndFlag = field("Endflag")->AsBoolean();
     s.ExcutedTimes = field("ExcutedTimes")->AsInteger();
+    s.LastDate = QDate::fromString(field("LastDate")->AsString().left(10), QLatin1String(DateFormat));
+    s.Role = TAcctScheduleRole(field("AcctRole")->AsInteger());
     return s;
 }
 
@@ -37,6 +39,11 @@ std::optional<TAcctSchedule> FirstRow(TBaseQuery &q, const QString &sql, const S
 }
 
 } // namespace
+
+std::optional<TAcctSchedule> TAcctSchedules::Load(TBaseQuery &query, int id)
+{
+    return FirstRow(query, QStringLiteral("select * from TBSchedule where ID=?"), {id});
+}
 
 std::optional<TAcctSchedule> TAcctSchedules::Find(TBaseQuery &query, int acctId, TAcctScheduleRole role,
                                                   const QString &title)

@@ -40,6 +40,8 @@ struct TAcctSchedule {
     bool AutoExecute = false;
     bool EndFlag = false;
     int ExcutedTimes = 0;
+    QDate LastDate;                                   // read only: MarkExecuted writes it
+    TAcctScheduleRole Role = TAcctScheduleRole::None; // read only: Save takes the role it writes
 };
 
 class TAcctSchedules
@@ -47,6 +49,8 @@ class TAcctSchedules
 public:
     TAcctSchedules() = delete;
 
+    // The schedule row with that ID; none when there is no such row or it cannot be read.
+    static std::optional<TAcctSchedule> Load(TBaseQuery &query, int id);
     // The account's schedule of that role, else its unmarked schedule titled exactly Title.
     static std::optional<TAcctSchedule> Find(TBaseQuery &query, int acctId, TAcctScheduleRole role,
                                              const QString &title);

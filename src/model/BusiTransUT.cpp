@@ -57,6 +57,15 @@ void RegisterTransKind(int transType, TTransKindMaker maker)
         KindMakers()[size_t(transType)] = std::move(maker);
 }
 
+std::unique_ptr<TStdTransaction> CreateTransKind(int transType, int store)
+{
+    if (transType < 0 || transType > TStdTransaction::MaxTransType)
+        return nullptr;
+    std::unique_ptr<TStdTransaction> made = MakeKind(transType, store);
+    made->Category.TransType = transType;
+    return made;
+}
+
 // ---- Stores ----
 
 QString TStdTransaction::HeaderTable(int store)

@@ -113,3 +113,6 @@ using TTransKindMaker = std::function<std::unique_ptr<TStdTransaction>(int store
 // The kind's class for the factory (TransType 0-52; other values are ignored); none returns the kind
 // to the base class.
 void RegisterTransKind(int transType, TTransKindMaker maker);
+// An empty object of the kind's class in a store (the base class for a kind without one), with
+// the kind set; none for a TransType outside 0-52.
+std::unique_ptr<TStdTransaction> CreateTransKind(int transType, int store);

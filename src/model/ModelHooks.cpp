@@ -7,6 +7,7 @@
 #include "model/ClipBoardRecord.h"
 #include "model/DicTableUT.h"
 #include "model/PriceMemory.h"
+#include "model/Reminder.h"
 #include "store/Book.h"
 
 void InstallModelHooks(TBook &book)
@@ -17,8 +18,12 @@ void InstallModelHooks(TBook &book)
     InstallDictionaryHooks(book); // open step 17, close
     InstallClipboardHooks(book);  // close
     InstallBudgetHooks(book);     // open step 18
+    InstallReminderHooks(book);   // open step 8
     // The caches kept across books go with the book object.
-    book.SetHook(TBookHook::FreeCaches, [] { FreePriceMemory(); });
+    book.SetHook(TBookHook::FreeCaches, [] {
+        FreePriceMemory();
+        FreeBookReminder();
+    });
     // The trade-object dictionaries pass new display names on to the balance cache.
     SetObjectRenameHandler([](int id, const QString &name) {
         if (TAcctObjBalance *cache = AcctObjBalance())

@@ -34,7 +34,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/MainCtrl.h"
 #include "shell/OnlineServices.h"
-#include "shell/ReminderServices.h"
+#include "shell/BookReminder.h"
 #include "shell/ShellServices.h"
 #include "shell/platform/DocumentOpener.h"
 #include "shell/platform/HttpFetch.h"
@@ -221,6 +221,11 @@ TMainForm::TMainForm(TBook *book)
     m_ctrl = std::make_unique<TMainCtrl>(*this, book);
     m_book = Book();
     InstallModelHooks(*m_book);
+    // The model's reminder engine, unless another is installed already.
+    if (!Reminder()) {
+        m_reminderService = std::make_unique<TBookReminderService>();
+        SetReminder(m_reminderService.get());
+    }
     m_help = std::make_unique<THelpCtr>(QStringLiteral("TMainForm"), Settings().GetHelpPath());
     m_ctrl->SetHelp([this](const QString &className) {
         if (className.isEmpty())
@@ -261,6 +266,8 @@ TMainForm::~TMainForm()
     m_pollTimer->stop();
     SaveLayout();
     m_ctrl.reset();
+    if (m_reminderService && Reminder() == m_reminderService.get())
+        SetReminder(nullptr);
     m_help.reset();
     if (m_ownScheme) {
         AppColorScheme = nullptr;
@@ -1082,22 +1089,23 @@ void TMainForm::ReminderPoll()
             StopBlink();
             return;
         }
-        if (!reminder || reminder->SeenCount == ChangeCount())
+        if (!reminder || reminder->GetSeenCount() == ChangeCount())
             return;
         if (reminder->CheckRemind()) {
+            m_statusRemind->setToolTip(reminder->RemindTexts().join(QLatin1Char('\n')));
             // The user's "not again today" holds for every check of that day.
             if (!reminder->IsNoRemindToday()) {
-                if (reminder->FirstCheck || reminder->Viewed)
+                if (reminder->GetFirstCheck() || reminder->GetViewed())
                     ShellServices().PlayEventSound(2);
                 reminder->SetRemindViewed(false);
                 m_statusRemind->show();
                 m_remindTimer->start();
             }
-            reminder->FirstCheck = false;
+            reminder->SetFirstCheck(false);
         } else {
             StopBlink();
         }
-        reminder->SeenCount = ChangeCount();
+        reminder->SetSeenCount(ChangeCount());
     } catch (const std::exception &error) {
         m_pollOn = false;
         m_pollTimer->stop();

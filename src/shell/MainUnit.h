@@ -210,6 +210,7 @@ private:
     TBook *m_book = nullptr;
     std::unique_ptr<TMainCtrl> m_ctrl;
     std::unique_ptr<THelpCtr> m_help;
+    std::unique_ptr<class TBookReminderService> m_reminderService;
     std::unique_ptr<TColorScheme> m_ownScheme;
     std::unique_ptr<IAdvertisement> m_advertisement;
     TRecentBooks m_recent;

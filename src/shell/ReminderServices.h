@@ -1,7 +1,9 @@
 #pragma once
-// What the main window's reminder poll asks of the reminder engine of the open book. The engine is
-// built with the business model's reminders; it installs itself here when a book opens it and
-// removes itself when it goes.
+// What the main window's reminder poll asks of the reminder engine of the open book. The business
+// model's engine reaches the poll through TBookReminderService (BookReminder.h), which the main
+// window installs unless another one (a test's) is installed already.
+
+#include <QStringList>
 
 #include "shell/ServiceSlot.h"
 
@@ -15,11 +17,17 @@ public:
     // The user chose not to be reminded again today.
     virtual bool IsNoRemindToday() = 0;
     virtual void SetNoRemindToday(bool on) = 0;
-    void SetRemindViewed(bool value) { Viewed = value; }
+    // The texts of the current reminders, for the reminder item's tip.
+    virtual QStringList RemindTexts() { return {}; }
 
-    bool Viewed = false;    // the current reminders have been viewed
-    bool FirstCheck = true; // no check has signalled yet in this run
-    int SeenCount = -1;     // the data-change counter at the poll's last look
+    // The state the poll keeps in the engine: the current reminders have been viewed; no check has
+    // signalled yet in this run; the data-change counter at the poll's last look.
+    virtual bool GetViewed() = 0;
+    virtual void SetRemindViewed(bool value) = 0;
+    virtual bool GetFirstCheck() = 0;
+    virtual void SetFirstCheck(bool value) = 0;
+    virtual int GetSeenCount() = 0;
+    virtual void SetSeenCount(int value) = 0;
 };
 
 // The engine of the open book; nullptr while there is none.

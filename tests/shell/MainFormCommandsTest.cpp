@@ -334,6 +334,22 @@ TEST_F(MainFormCommandsTest, ExceptionInThePollIsShownOnceAndStopsIt)
     EXPECT_EQ(reminder.checks, 1);
 }
 
+TEST_F(MainFormCommandsTest, TheBookReminderEngineBlinksTheReminderItem)
+{
+    // No fake: the window reaches the model's engine of the open book.
+    f.form->ReminderPoll();
+    EXPECT_FALSE(f.form->Blinking());
+    const QDate soon = QDate::currentDate().addDays(1);
+    ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("insert into TBPerson (Name, Type, Birth) values (?, 0, ?)"),
+                                   {QStringLiteral("张三"), QDate(1980, soon.month(), soon.day())}));
+    IncChangeCount();
+    f.form->ReminderPoll();
+    EXPECT_TRUE(f.form->Blinking());
+    auto *item = qobject_cast<QToolButton *>(f.form->Component(QStringLiteral("RzGlyphStatus2")));
+    EXPECT_TRUE(item->isVisibleTo(f.form.get()));
+    EXPECT_TRUE(item->toolTip().startsWith(QStringLiteral("今天离\"张三\"的生日["))) << item->toolTip().toStdString();
+}
+
 // --- Keys and today ----------------------------------------------------------------------------
 
 TEST_F(MainFormCommandsTest, KeysGoToThePageAsHotKeys)

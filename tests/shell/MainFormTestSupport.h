@@ -146,6 +146,16 @@ public:
     }
     bool IsNoRemindToday() override { return noRemindToday; }
     void SetNoRemindToday(bool on) override { noRemindToday = on; }
+    bool GetViewed() override { return Viewed; }
+    void SetRemindViewed(bool value) override { Viewed = value; }
+    bool GetFirstCheck() override { return FirstCheck; }
+    void SetFirstCheck(bool value) override { FirstCheck = value; }
+    int GetSeenCount() override { return SeenCount; }
+    void SetSeenCount(int value) override { SeenCount = value; }
+
+    bool Viewed = false;
+    bool FirstCheck = true;
+    int SeenCount = -1;
 
     bool something = true;
     bool noRemindToday = false;

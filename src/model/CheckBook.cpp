@@ -1,0 +1,152 @@
+#include "model/CheckBook.h"
+
+#include <QFileInfo>
+
+#include "model/AcctBalaAdjust.h"
+#include "model/Balance.h"
+#include "model/CashTransKinds.h"
+#include "store/BaseObject.h"
+#include "store/Book.h"
+#include "store/ErrProcess.h"
+#include "store/Utils.h"
+#include "store/WriteScope.h"
+
+namespace {
+
+// The lines of the transactions dated up to the day, and lines without a header dated up to it.
+const QString SettledLines = QStringLiteral(
+    "(TransID in (select ID from TBTransaction where TDate<=?1) "
+    "or (TransDate<=?1 and not exists (select 1 from TBTransaction t where t.ID=TBStatement.TransID)))");
+
+} // namespace
+
+bool TCheckBook::GetItem(int index, TCheckBookItem &item) const
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    item = Items[size_t(index)];
+    return true;
+}
+
+bool TCheckBook::TakeSnapshot()
+{
+    Items.clear();
+    TLbQuery q;
+    if (!q.OpenSQL(QStringLiteral("select a.AcctID, (select AcctType from TBStdAcct where ID=a.AcctID) as AcctType, "
+                                  "a.TransObjectID, (select ObjectTypeID from TBStdTransObject where TransObjID=a.TransObjectID) "
+                                  "as ObjType, a.MaxTransDate, a.tAmount, a.tCost from (select sum(Amount) as tAmount, "
+                                  "sum(Cost) as tCost, AcctID, TransObjectID, max(TransDate) as MaxTransDate from TBStatement "
+                                  "where AcctID>0 and %1 group by AcctID, TransObjectID) as a "
+                                  "order by a.AcctID, a.TransObjectID")
+                       .arg(SettledLines),
+                   {SettleDate}))
+        return false;
+    for (; !q.Eof(); q.Next()) {
+        TCheckBookItem item;
+        item.AcctID = q.Fields(0)->AsInteger();
+        item.AcctType = q.Fields(1)->AsInteger();
+        item.TransObjectID = q.Fields(2)->AsInteger();
+        item.ObjType = q.Fields(3)->AsInteger();
+        item.MaxTransDate = DateTimeToDate(q.Fields(4)->AsDateTime());
+        item.Amount = q.Fields(5)->AsCurrency();
+        item.Cost = q.Fields(6)->AsCurrency();
+        Items.push_back(item);
+    }
+    return true;
+}
+
+bool TCheckBook::Settle()
+{
+    if (!SettleDate.isValid())
+        return false;
+    WriteScope scope;
+    TLbQuery q;
+    if (!TakeSnapshot() ||
+        !q.ExecSQL(QStringLiteral("delete from TBStatement where %1").arg(SettledLines), {SettleDate}) ||
+        // A maturity that goes keeps no former term of its deposit.
+        !q.ExecSQL(QStringLiteral("delete from TBRollOver where TransID in (select ID from TBTransaction where TDate<=?)"),
+                   {SettleDate}) ||
+        !q.ExecSQL(QStringLiteral("delete from TBTransaction where TDate<=?"), {SettleDate}))
+        return false;
+    IncChangeCount();
+    return scope.commit();
+}
+
+int TCheckBook::AdjustmentKind(const TCheckBookItem &item)
+{
+    const bool increase = item.Amount > Currency();
+    switch (item.ObjType) {
+    case 1:
+        if (item.AcctType == 7)
+            return increase ? 44 : 45;
+        if (item.AcctType == 13)
+            return increase ? 49 : 50;
+        return 0;
+    case 2:
+        return 41;
+    case 3:
+        return increase ? 11 : 12;
+    case 4:
+        return increase ? 27 : 28;
+    case 5:
+        return increase ? 20 : 21;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+bool SaveAdjustment(const TCheckBookItem &item, const QDate &settleDate)
+{
+    TAcctBalaAdjust adjust;
+    adjust.Category.TransType = TCheckBook::AdjustmentKind(item);
+    adjust.Direction = item.Amount < Currency() ? -1 : 1;
+    adjust.SetAcct(item.AcctID);
+    adjust.ObjectID = item.TransObjectID;
+    // The totals as they were, each with its own sign, so that the cost survives an amount of the
+    // other sign.
+    adjust.Amount = item.Amount;
+    adjust.Cost = item.Cost;
+    adjust.TransDate = DateToDateTime(settleDate.addDays(-1));
+    adjust.Description = DateToChineseText(DateToDateTime(settleDate)) + QStringLiteral("结算记录");
+    return adjust.Save();
+}
+
+} // namespace
+
+TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile)
+{
+    if (!book.IsOpen() || !date.isValid() || backupFile.trimmed().isEmpty())
+        return TSettleResult::Failed;
+    bool backedUp = false;
+    try {
+        backedUp = book.BackupBook(QString(), backupFile.trimmed(), true) && QFileInfo(backupFile.trimmed()).size() > 0;
+    } catch (const std::exception &e) {
+        TErrProcess::WriteException(&e, QString());
+    }
+    if (!backedUp)
+        return TSettleResult::NoBackup;
+    const bool ok = GuardedWrite([&] {
+        WriteScope scope;
+        TCheckBook check;
+        check.SetSettleDate(date);
+        if (!check.Settle())
+            return false;
+        for (const TCheckBookItem &item : check.Items)
+            if (!SaveAdjustment(item, date))
+                return false;
+        // The removed lines never moved the cache: it is read anew from the settled book.
+        scope.onCommit([] { LoadAcctObjBalance(); });
+        return scope.commit();
+    });
+    return ok ? TSettleResult::Settled : TSettleResult::Failed;
+}
+
+QString SettleBackupFileName(const TBook &book)
+{
+    QString name = book.GetBackupFileName(book.BookFile);
+    if (name.endsWith(QLatin1String(TBook::BackupExt), Qt::CaseInsensitive))
+        name.chop(int(qstrlen(TBook::BackupExt)));
+    return name + QStringLiteral(" 结算备份") + QLatin1String(TBook::BackupExt);
+}
