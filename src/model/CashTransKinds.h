@@ -11,12 +11,19 @@
 
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
 
+#include "model/BusiTransUT.h"
 #include "store/Currency.h"
 #include "store/ErrProcess.h"
 
-class TStdTransaction;
+// Makes Kind the factory's class of the transaction kind.
+template <typename Kind>
+void RegisterKindClass(int transType)
+{
+    RegisterTransKind(transType, [](int store) { return std::make_unique<Kind>(store); });
+}
 
 // Registers the classes of kinds 0-10, 51 and 52 with the factory (InstallModelHooks does it at
 // start-up).

@@ -6,6 +6,7 @@
 #include "model/IncExp.h"
 #include "model/Reconcile.h"
 #include "model/Split.h"
+#include "model/StockTrans.h"
 #include "model/Xfer.h"
 #include "store/Book.h"
 
@@ -119,6 +120,13 @@ bool TClipBoardRecord::Repoint(int acctId)
     if (auto *split = dynamic_cast<TSplit *>(&copy)) {
         split->SetAcct(acctId);
         return split->AcctID == acctId;
+    }
+    if (auto *trade = dynamic_cast<TStockTrans *>(&copy)) {
+        // The money side goes to the target account's own cash account, not the source's.
+        if (trade->SecAcct != acctId)
+            trade->CashAcct = 0;
+        trade->SetAcct(acctId);
+        return true;
     }
     if (auto *reconcile = dynamic_cast<TReconcile *>(&copy)) {
         reconcile->AcctID = acctId;

@@ -5,6 +5,7 @@
 #include "model/ClipBoardRecord.h"
 #include "model/DicTableUT.h"
 #include "model/PriceMemory.h"
+#include "model/StockTrans.h"
 #include "store/Book.h"
 
 void InstallModelHooks(TBook &book)
@@ -25,4 +26,5 @@ void InstallModelHooks(TBook &book)
 void RegisterModelTransKinds()
 {
     RegisterCashTransKinds();
+    RegisterStockTransKinds();
 }
