@@ -4,6 +4,10 @@
 #include "model/CashTransKinds.h"
 #include "model/ClipBoardRecord.h"
 #include "model/DicTableUT.h"
+#include "model/AssetInvest.h"
+#include "model/DebtLend.h"
+#include "model/InsurePayFee.h"
+#include "model/PracAssetBuy.h"
 #include "model/PriceMemory.h"
 #include "model/StockTrans.h"
 #include "store/Book.h"
@@ -27,4 +31,8 @@ void RegisterModelTransKinds()
 {
     RegisterCashTransKinds();
     RegisterStockTransKinds();
+    RegisterDebtTransKinds();
+    RegisterPracTransKinds();
+    RegisterAssetTransKinds();
+    RegisterInsureTransKinds();
 }

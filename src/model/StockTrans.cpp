@@ -3,7 +3,6 @@
 #include "model/BalanceList.h"
 #include "model/BussAccountUT.h"
 #include "model/CashTransKinds.h"
-#include "store/WriteScope.h"
 
 namespace {
 
@@ -37,21 +36,6 @@ Currency Signed(Currency value, int sign)
 Currency Abs(Currency value)
 {
     return value < Currency() ? -value : value;
-}
-
-// Runs a save or delete with the cost recomputation of the holding in one write; the former ID is
-// put back when it fails.
-template <typename Write>
-bool WithRecalc(TStdTransaction &transaction, Write write)
-{
-    const int formerId = transaction.ID;
-    const bool done = GuardedWrite([&] {
-        WriteScope scope(transaction.Query().GetConnect());
-        return write() && scope.commit();
-    });
-    if (!done)
-        transaction.ID = formerId;
-    return done;
 }
 
 bool RecalcAfter(const TStdTransaction &transaction, int acctId, int objectId, TDateTime date, int transId)
@@ -113,7 +97,7 @@ void TStockIn::Clear()
 
 bool TStockIn::Save()
 {
-    return WithRecalc(*this, [this] {
+    return WriteWithFollowUps(*this, [this] {
         return TAcctBalaAdjust::Save() && RecalcAfter(*this, AcctID, ObjectID, TransDate, ID);
     });
 }
@@ -125,7 +109,7 @@ bool TStockIn::Delete()
     if (!Loaded && !Load(ID))
         return false;
     const THoldingPoint point{AcctID, ObjectID, TransDate, ID};
-    return WithRecalc(*this, [&] {
+    return WriteWithFollowUps(*this, [&] {
         return TAcctBalaAdjust::Delete() && RecalcAfter(*this, point.AcctID, point.ObjectID, point.Date, point.TransID);
     });
 }
@@ -199,7 +183,7 @@ bool TStockTrans::Save()
 {
     if (SecAcct <= 0 || SecurityID == 0)
         return RefuseTransaction(QStringLiteral("账户、证券信息不足"));
-    return WithRecalc(*this, [this] { return SaveInScope(); });
+    return WriteWithFollowUps(*this, [this] { return SaveInScope(); });
 }
 
 bool TStockTrans::SaveInScope()
@@ -225,7 +209,7 @@ bool TStockTrans::Delete()
         return false;
     if (!Loaded && !Load(ID))
         return false;
-    return WithRecalc(*this, [this] { return DeleteInScope(); });
+    return WriteWithFollowUps(*this, [this] { return DeleteInScope(); });
 }
 
 bool TStockTrans::DeleteInScope()

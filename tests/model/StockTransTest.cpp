@@ -2,15 +2,12 @@
 // recomputation gives them, a balance cache that agrees with the book after every step, and loads
 // that give back what was saved.
 
-#include "CashBook.h"
+#include "KindBook.h"
 #include "model/AcctKinds.h"
 #include "model/StdTransObject.h"
 #include "model/StockTrans.h"
 
 namespace {
-
-// (AcctID, CategoryID, TransObjectID, Amount, Cost), amounts in raw units.
-using TCostLine = std::tuple<int, int, int, qint64, qint64>;
 
 struct TFamily {
     const char *name;
@@ -24,13 +21,12 @@ const TFamily Families[] = {
     {"funds", 27, 28, 29, 30, 31, 4},
 };
 
-class StockTransTest : public CashBook
+class StockTransTest : public KindBook
 {
 protected:
     void SetUp() override
     {
-        CashBook::SetUp();
-        RegisterStockTransKinds();
+        KindBook::SetUp();
         cash = newAccount<TCashAcct>(QStringLiteral("资金"));
         other = newAccount<TCashAcct>(QStringLiteral("零钱"));
         TSecurityAcct acct;
@@ -61,25 +57,6 @@ protected:
         EXPECT_TRUE(o.Save());
         return o.ID;
     }
-    // An empty object of the kind's class, made by the factory from a stored header.
-    static std::unique_ptr<TStdTransaction> ofKind(int kind)
-    {
-        const int id = newId(QStringLiteral("TBTransaction"), {{QStringLiteral("TransType"), kind},
-                                                               {QStringLiteral("TDate"), QDate(2024, 1, 2)}});
-        auto t = TStdTransaction::CreateFromID(id);
-        EXPECT_TRUE(t);
-        exec(QStringLiteral("delete from TBTransaction where ID=?"), {id});
-        if (t)
-            t->ID = 0;
-        return t;
-    }
-    template <typename T>
-    static std::unique_ptr<T> ofKindAs(int kind)
-    {
-        auto t = ofKind(kind);
-        EXPECT_NE(dynamic_cast<T *>(t.get()), nullptr) << kind;
-        return std::unique_ptr<T>(dynamic_cast<T *>(t.release()));
-    }
     int trade(int kind, int object, const QDate &date, double quantity, double cash, int acct = 0, int cashAcct = 0)
     {
         auto t = ofKindAs<TStockTrans>(kind);
@@ -102,35 +79,6 @@ protected:
         t->SetCost(Money(cost));
         EXPECT_TRUE(t->Save()) << kind;
         return t->ID;
-    }
-    static std::vector<TCostLine> lines(int transId)
-    {
-        TLbQuery q;
-        EXPECT_TRUE(q.OpenSQL(QStringLiteral("select AcctID, CategoryID, TransObjectID, Amount, Cost from TBStatement"
-                                             " where TransID=? order by ID"),
-                              {transId}));
-        std::vector<TCostLine> rows;
-        for (; !q.Eof(); q.Next())
-            rows.emplace_back(q.Fields(0)->AsInteger(), q.Fields(1)->AsInteger(), q.Fields(2)->AsInteger(),
-                              q.Fields(3)->AsInt64(), q.Fields(4)->AsInt64());
-        return rows;
-    }
-    // Loaded through the factory and saved again, the transaction stores what it stored.
-    static void expectRoundTrip(int transId)
-    {
-        const std::vector<TCostLine> before = lines(transId);
-        const TSummaryRow summary = storedSummary(transId);
-        auto loaded = TStdTransaction::CreateFromID(transId);
-        ASSERT_TRUE(loaded);
-        EXPECT_TRUE(loaded->Save());
-        EXPECT_EQ(loaded->ID, transId);
-        EXPECT_EQ(lines(transId), before);
-        EXPECT_EQ(storedSummary(transId), summary);
-        auto fromHeader = TStdTransaction::CreateFromID(transId);
-        ASSERT_TRUE(fromHeader && fromHeader->LoadFromHeader(transId));
-        EXPECT_TRUE(fromHeader->Save());
-        EXPECT_EQ(lines(transId), before);
-        EXPECT_EQ(storedSummary(transId), summary);
     }
     qint64 cachedCost(int object)
     {
