@@ -113,3 +113,20 @@ using TTransKindMaker = std::function<std::unique_ptr<TStdTransaction>(int store
 // The kind's class for the factory (TransType 0-52; other values are ignored); none returns the kind
 // to the base class.
 void RegisterTransKind(int transType, TTransKindMaker maker);
+
+// A kind whose class is its base's with its own TransType.
+template <typename Base, int Kind>
+class TTransKindOf : public Base
+{
+public:
+    explicit TTransKindOf(int store = tsLive)
+        : Base(store)
+    {
+        TTransKindOf::Clear();
+    }
+    void Clear() override
+    {
+        Base::Clear();
+        this->Category.TransType = Kind;
+    }
+};

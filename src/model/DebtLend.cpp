@@ -40,6 +40,17 @@ bool AfterDelete(int acctId, bool staged, Currency principal)
         && debt->SetRemainSum(debt->RemainSum - principal.toDouble());
 }
 
+// Deletes a stored lend or repayment; the debt account follows in the same write.
+template <typename Trans>
+bool DeleteWithDebt(Trans &t, bool staged)
+{
+    if (t.ID == 0 || (!t.Loaded && !t.Load(t.ID)))
+        return false;
+    if (!t.IsLiveStore())
+        return t.TStdTransaction::Delete();
+    return WriteWithFollowUps(t, [&] { return t.TStdTransaction::Delete() && AfterDelete(t.DebtAcct, staged, t.Principal); });
+}
+
 } // namespace
 
 void RegisterDebtTransKinds()
@@ -112,11 +123,7 @@ bool TDebtLend::Save()
 
 bool TDebtLend::Delete()
 {
-    if (ID == 0 || (!Loaded && !Load(ID)))
-        return false;
-    if (!IsLiveStore())
-        return TStdTransaction::Delete();
-    return WriteWithFollowUps(*this, [this] { return TStdTransaction::Delete() && AfterDelete(DebtAcct, false, Principal); });
+    return DeleteWithDebt(*this, false);
 }
 
 TDebtBorrow::TDebtBorrow(int store)
@@ -200,25 +207,9 @@ bool TDebtwithdrawal::Save()
 
 bool TDebtwithdrawal::Delete()
 {
-    if (ID == 0 || (!Loaded && !Load(ID)))
-        return false;
-    if (!IsLiveStore())
-        return TStdTransaction::Delete();
-    return WriteWithFollowUps(*this,
-                              [this] { return TStdTransaction::Delete() && AfterDelete(DebtAcct, IsStaged(), Principal); });
+    return DeleteWithDebt(*this, IsStaged());
 }
 
-TDebtStageWithdrawal::TDebtStageWithdrawal(int store)
-    : TDebtwithdrawal(store)
-{
-    TDebtStageWithdrawal::Clear();
-}
-
-void TDebtStageWithdrawal::Clear()
-{
-    TDebtwithdrawal::Clear();
-    Category.TransType = 38;
-}
 
 TDebtPay::TDebtPay(int store)
     : TDebtwithdrawal(store)
@@ -232,14 +223,3 @@ void TDebtPay::Clear()
     Category.TransType = 35;
 }
 
-TDebtStagePay::TDebtStagePay(int store)
-    : TDebtPay(store)
-{
-    TDebtStagePay::Clear();
-}
-
-void TDebtStagePay::Clear()
-{
-    TDebtPay::Clear();
-    Category.TransType = 37;
-}

@@ -75,12 +75,7 @@ private:
     int InterestCategory() const { return Category.TransType == 36 ? 52 : 53; }
 };
 
-class TDebtStageWithdrawal : public TDebtwithdrawal
-{
-public:
-    explicit TDebtStageWithdrawal(int store = tsLive);
-    void Clear() override;
-};
+using TDebtStageWithdrawal = TTransKindOf<TDebtwithdrawal, 38>;
 
 // A repayment made.
 class TDebtPay : public TDebtwithdrawal
@@ -94,9 +89,4 @@ public:
     void SetInterest(Currency amount) override { Interest = -amount; }
 };
 
-class TDebtStagePay : public TDebtPay
-{
-public:
-    explicit TDebtStagePay(int store = tsLive);
-    void Clear() override;
-};
+using TDebtStagePay = TTransKindOf<TDebtPay, 37>;

@@ -141,37 +141,20 @@ protected:
     void BuildLines(int cashAcct) override;
 };
 
-// A concrete kind of a family: its base with its own TransType.
-template <typename Base, int Kind>
-class TStockKind : public Base
-{
-public:
-    explicit TStockKind(int store = tsLive)
-        : Base(store)
-    {
-        TStockKind::Clear();
-    }
-    void Clear() override
-    {
-        Base::Clear();
-        this->Category.TransType = Kind;
-    }
-};
-
-using TStockBuy = TStockKind<TBuy, 13>;
-using TStockSell = TStockKind<TSell, 14>;
-using TStockQuota = TStockKind<TBuy, 16>;
-using TStockBuyNew = TStockKind<TBuy, 17>;
-using TStockBondMature = TStockKind<TSell, 19>;
-using TNMarketBondIn = TStockKind<TStockIn, 20>;
-using TNMarketBondOut = TStockKind<TStockOut, 21>;
-using TNMarketBondBuy = TStockKind<TBuy, 22>;
-using TNMarketBondSell = TStockKind<TSell, 23>;
-using TNMarketBondMature = TStockKind<TSell, 24>;
-using TNMarketBondCashAhead = TStockKind<TSell, 25>;
-using TNMarketBondInterest = TStockKind<TStockInterest, 26>;
-using TFundIn = TStockKind<TStockIn, 27>;
-using TFundOut = TStockKind<TStockOut, 28>;
-using TFundBuy = TStockKind<TBuy, 29>;
-using TFundSell = TStockKind<TSell, 30>;
-using TFundInterest = TStockKind<TStockInterest, 31>;
+using TStockBuy = TTransKindOf<TBuy, 13>;
+using TStockSell = TTransKindOf<TSell, 14>;
+using TStockQuota = TTransKindOf<TBuy, 16>;
+using TStockBuyNew = TTransKindOf<TBuy, 17>;
+using TStockBondMature = TTransKindOf<TSell, 19>;
+using TNMarketBondIn = TTransKindOf<TStockIn, 20>;
+using TNMarketBondOut = TTransKindOf<TStockOut, 21>;
+using TNMarketBondBuy = TTransKindOf<TBuy, 22>;
+using TNMarketBondSell = TTransKindOf<TSell, 23>;
+using TNMarketBondMature = TTransKindOf<TSell, 24>;
+using TNMarketBondCashAhead = TTransKindOf<TSell, 25>;
+using TNMarketBondInterest = TTransKindOf<TStockInterest, 26>;
+using TFundIn = TTransKindOf<TStockIn, 27>;
+using TFundOut = TTransKindOf<TStockOut, 28>;
+using TFundBuy = TTransKindOf<TBuy, 29>;
+using TFundSell = TTransKindOf<TSell, 30>;
+using TFundInterest = TTransKindOf<TStockInterest, 31>;
