@@ -4,7 +4,7 @@
 //
 //   33, 34  (debt, 50, cur, P), (fund, 50, cur, −P)                      P > 0 lent, < 0 borrowed
 //   35-38   (debt, 50, cur, P), (fund, 50, cur, −P), (fund, c, cur, I), (−1, c, cur, −I)
-//           received (36, 38): P < 0, I > 0; paid (35, 37): P > 0, I < 0; c is 52 for 36, else 53
+//           received (36, 38): P < 0, I > 0, c 52; paid (35, 37): P > 0, I < 0, c 53
 //
 // In the live store the debt account follows in the same write, only when the transaction is
 // stored: its principal outstanding becomes the sum of its lines, and a new staged repayment (37, 38)
@@ -72,7 +72,8 @@ public:
 
 private:
     bool IsStaged() const { return Category.TransType == 37 || Category.TransType == 38; }
-    int InterestCategory() const { return Category.TransType == 36 ? 52 : 53; }
+    // Interest received is income (52) for both received kinds, interest paid an expense (53).
+    int InterestCategory() const { return Category.TransType == 36 || Category.TransType == 38 ? 52 : 53; }
 };
 
 using TDebtStageWithdrawal = TTransKindOf<TDebtwithdrawal, 38>;
