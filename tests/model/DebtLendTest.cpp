@@ -2,6 +2,7 @@
 // account's principal outstanding and periods to pay after every save and delete.
 
 #include "KindBook.h"
+#include "model/AcctSchedule.h"
 #include "model/DebtAcct.h"
 #include "model/DebtLend.h"
 
@@ -125,6 +126,16 @@ TEST_F(DebtLendTest, StagedRepaymentsCountThePeriodsAndThePrincipalFollowsTheLin
     auto paid = repayment(37, 200, 10);
     ASSERT_TRUE(paid->Save());
     expectDebt(11, -800);
+    // The plan moves on from the instalment's date, on the debt's day of the month.
+    TDebtAcct stored;
+    ASSERT_TRUE(stored.Load(debt));
+    EXPECT_EQ(stored.GetLastPayDate(), QDate(2024, 2, 15));
+    EXPECT_EQ(stored.GetNextDueDate(), QDate(2024, 3, 15));
+    TLbQuery q;
+    const auto plan = TAcctSchedules::Find(q, debt, TAcctScheduleRole::DebtPlan, QString());
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->Begindate, QDate(2024, 3, 15));
+    EXPECT_EQ(plan->RepeatTimes, 11);
     // Saved again: no further period.
     paid->SetPrincipal(Money(250));
     ASSERT_TRUE(paid->Save());

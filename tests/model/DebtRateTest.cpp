@@ -138,6 +138,20 @@ TEST_F(DebtRateTest, InputsOfTheInstalmentRecomputeIt)
     EXPECT_DOUBLE_EQ(Stored(debt.ID)->PaySum, 0);
 }
 
+TEST_F(DebtRateTest, WithoutForceOnlyARateChangeInTheCurrentPeriodRecomputes)
+{
+    TDebtAcct debt;
+    SavedLoan(debt);
+    ASSERT_TRUE(debt.SetPaySum(999));
+    ASSERT_TRUE(debt.RecalcPaySum(false));
+    EXPECT_DOUBLE_EQ(debt.PaySum, 999);
+    // 12 % from 2024-02-10, inside the period 2024-01-31 … 2024-02-29.
+    ASSERT_TRUE(debt.SaveRate(debt.ID, 0.12, QDate(2024, 2, 10)));
+    ASSERT_TRUE(debt.RecalcPaySum(false));
+    EXPECT_DOUBLE_EQ(debt.PaySum, 1066.19); // 12000 at 1 % a month over 12: 1066.1855
+    EXPECT_DOUBLE_EQ(Stored(debt.ID)->PaySum, 1066.19);
+}
+
 TEST_F(DebtRateTest, NextPaymentNeverRepaysMoreThanRemains)
 {
     TDebtAcct debt;
