@@ -116,3 +116,20 @@ void RegisterTransKind(int transType, TTransKindMaker maker);
 // An empty object of the kind's class in a store (the base class for a kind without one), with
 // the kind set; none for a TransType outside 0-52.
 std::unique_ptr<TStdTransaction> CreateTransKind(int transType, int store);
+
+// A kind whose class is its base's with its own TransType.
+template <typename Base, int Kind>
+class TTransKindOf : public Base
+{
+public:
+    explicit TTransKindOf(int store = tsLive)
+        : Base(store)
+    {
+        TTransKindOf::Clear();
+    }
+    void Clear() override
+    {
+        Base::Clear();
+        this->Category.TransType = Kind;
+    }
+};

@@ -9,31 +9,21 @@
 #include "model/Split.h"
 #include "model/Xfer.h"
 
-namespace {
-
-template <typename Kind>
-void Register(int transType)
-{
-    RegisterTransKind(transType, [](int store) { return std::make_unique<Kind>(store); });
-}
-
-} // namespace
-
 void RegisterCashTransKinds()
 {
-    Register<TAcctBalaAdjust>(0);
-    Register<TIncExp>(1);
-    Register<TIncExp>(2);
-    Register<TSplit>(3);
-    Register<TCashXfer>(4);
-    Register<TCurrExchange>(5);
-    Register<TCurrChgXfer>(6);
-    Register<TReconcile>(7);
-    Register<TFixedLZDeposit>(8);
-    Register<TCashwithdraw>(9);
-    Register<TFixedDepositMature>(10);
-    Register<TDebtAdjust>(51);
-    Register<TInvestFee>(52);
+    RegisterKindClass<TAcctBalaAdjust>(0);
+    RegisterKindClass<TIncExp>(1);
+    RegisterKindClass<TIncExp>(2);
+    RegisterKindClass<TSplit>(3);
+    RegisterKindClass<TCashXfer>(4);
+    RegisterKindClass<TCurrExchange>(5);
+    RegisterKindClass<TCurrChgXfer>(6);
+    RegisterKindClass<TReconcile>(7);
+    RegisterKindClass<TFixedLZDeposit>(8);
+    RegisterKindClass<TCashwithdraw>(9);
+    RegisterKindClass<TFixedDepositMature>(10);
+    RegisterKindClass<TDebtAdjust>(51);
+    RegisterKindClass<TInvestFee>(52);
 }
 
 bool RefuseTransaction(const QString &message)

@@ -11,12 +11,20 @@
 
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
 
+#include "model/BusiTransUT.h"
 #include "store/Currency.h"
 #include "store/ErrProcess.h"
+#include "store/WriteScope.h"
 
-class TStdTransaction;
+// Makes Kind the factory's class of the transaction kind.
+template <typename Kind>
+void RegisterKindClass(int transType)
+{
+    RegisterTransKind(transType, [](int store) { return std::make_unique<Kind>(store); });
+}
 
 // Registers the classes of kinds 0-10, 51 and 52 with the factory (InstallModelHooks does it at
 // start-up).
@@ -43,4 +51,19 @@ bool GuardedWrite(Write write)
         TErrProcess::WriteException(&e, QString());
         return false;
     }
+}
+
+// Runs a save or delete of a transaction with what follows from it (costs, account state) in one
+// write: all of it stays or none. The former ID is put back when it fails.
+template <typename Write>
+bool WriteWithFollowUps(TStdTransaction &transaction, Write write)
+{
+    const int formerId = transaction.ID;
+    const bool done = GuardedWrite([&] {
+        WriteScope scope(transaction.Query().GetConnect());
+        return write() && scope.commit();
+    });
+    if (!done)
+        transaction.ID = formerId;
+    return done;
 }

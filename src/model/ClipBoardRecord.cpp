@@ -1,11 +1,16 @@
 #include "model/ClipBoardRecord.h"
 
 #include "model/AcctBalaAdjust.h"
+#include "model/AssetInvest.h"
 #include "model/CashTransKinds.h"
 #include "model/Cashwithdraw.h"
+#include "model/DebtLend.h"
 #include "model/IncExp.h"
+#include "model/InsurePayFee.h"
+#include "model/PracAssetBuy.h"
 #include "model/Reconcile.h"
 #include "model/Split.h"
+#include "model/StockTrans.h"
 #include "model/Xfer.h"
 #include "store/Book.h"
 
@@ -29,6 +34,22 @@ bool IsMarkedTransfer(int transType)
 bool AdjustsInAcctCurrency(int transType)
 {
     return transType == 44 || transType == 45 || transType == 49 || transType == 50;
+}
+
+// The account of the debt, household-item, asset and insurance kinds that a paste replaces.
+int *OwnAccount(TStdTransaction &copy)
+{
+    if (auto *lend = dynamic_cast<TDebtLend *>(&copy))
+        return &lend->DebtAcct;
+    if (auto *repayment = dynamic_cast<TDebtwithdrawal *>(&copy))
+        return &repayment->DebtAcct;
+    if (auto *item = dynamic_cast<TPracAssetBuy *>(&copy))
+        return &item->PracAcct;
+    if (auto *asset = dynamic_cast<TAssetInvest *>(&copy))
+        return &asset->AssetAcct;
+    if (auto *insurance = dynamic_cast<TInsurePayFee *>(&copy))
+        return &insurance->InsureAcct;
+    return nullptr;
 }
 
 } // namespace
@@ -119,6 +140,17 @@ bool TClipBoardRecord::Repoint(int acctId)
     if (auto *split = dynamic_cast<TSplit *>(&copy)) {
         split->SetAcct(acctId);
         return split->AcctID == acctId;
+    }
+    if (auto *trade = dynamic_cast<TStockTrans *>(&copy)) {
+        // The money side goes to the target account's own cash account, not the source's.
+        if (trade->SecAcct != acctId)
+            trade->CashAcct = 0;
+        trade->SetAcct(acctId);
+        return true;
+    }
+    if (int *side = OwnAccount(copy)) {
+        *side = acctId;
+        return true;
     }
     if (auto *reconcile = dynamic_cast<TReconcile *>(&copy)) {
         reconcile->AcctID = acctId;

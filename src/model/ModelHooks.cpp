@@ -1,13 +1,18 @@
 #include "model/ModelHooks.h"
 
+#include "model/AssetInvest.h"
 #include "model/Balance.h"
 #include "model/BondCalc.h"
 #include "model/Budget.h"
 #include "model/CashTransKinds.h"
 #include "model/ClipBoardRecord.h"
+#include "model/DebtLend.h"
 #include "model/DicTableUT.h"
+#include "model/InsurePayFee.h"
+#include "model/PracAssetBuy.h"
 #include "model/PriceMemory.h"
 #include "model/Reminder.h"
+#include "model/StockTrans.h"
 #include "store/Book.h"
 
 void InstallModelHooks(TBook &book)
@@ -34,4 +39,9 @@ void InstallModelHooks(TBook &book)
 void RegisterModelTransKinds()
 {
     RegisterCashTransKinds();
+    RegisterStockTransKinds();
+    RegisterDebtTransKinds();
+    RegisterPracTransKinds();
+    RegisterAssetTransKinds();
+    RegisterInsureTransKinds();
 }

@@ -159,6 +159,11 @@ bool TPrice::WriteRow(TBaseQuery &q, int kind, WriteScope &scope, qint64 &newId)
         return false;
     if (!keepNewer && !InsertStdPrice(q, price, &newId))
         return false;
+    // The price that stands is the newer row kept: its ID is the object's.
+    if (keepNewer)
+        newId = q.GetSQLValue(QStringLiteral("select max(ID) as ID from TBStdPrice where ObjectID = ? and MessureObjectID = ?"),
+                              QStringLiteral("ID"), {ObjectID, MessureObjectID})
+                    .toLongLong();
     scope.onCommit([price, clearPair, clearObject] {
         TPriceMemory *cache = PriceMemory();
         if (!cache) {

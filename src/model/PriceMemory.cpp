@@ -226,10 +226,11 @@ std::optional<long double> TPriceMemory::Direct(int a, int b) const
     long double value;
     if (FindPrice(a, b, value))
         return value;
-    // Both priced in object 1 (never when one of them is object 1 itself).
+    // Both priced in object 1 (never when one of them is object 1 itself); a B worth nothing there
+    // leaves A's price in 1.
     long double aInBase, bInBase;
-    if (FindPrice(a, 1, aInBase) && FindPrice(b, 1, bInBase) && bInBase != 0)
-        return aInBase / bInBase;
+    if (FindPrice(a, 1, aInBase) && FindPrice(b, 1, bInBase))
+        return bInBase != 0 ? aInBase / bInBase : aInBase;
     return std::nullopt;
 }
 

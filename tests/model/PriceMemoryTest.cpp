@@ -54,7 +54,7 @@ TEST(PriceMemoryRoutes, EveryRouteOfAConversion)
         {"own measure without a route on", 80, 20, std::nullopt},
         {"zero object quantity", 90, 1, std::nullopt},
         {"zero object quantity, inverse", 1, 90, std::nullopt},
-        {"B worth nothing in object 1", 95, 96, std::nullopt},
+        {"B worth nothing in object 1: A's price in 1", 95, 96, 3.0L},
         {"worth nothing", 96, 1, 0.0L},
     };
     for (const Case &c : cases) {

@@ -146,7 +146,8 @@ TEST_F(PriceTest, APastPriceLeavesANewerOneInPlaceAndSaysSo)
     savePrice(fund, 1.2, day(2024, 6, 1));
     const int changes = ChangeCount();
 
-    EXPECT_EQ(savePrice(fund, 1.1, day(2024, 5, 1))->ID, 0); // no row of its own
+    const qint64 kept = number(QStringLiteral("select ID from TBStdPrice where ObjectID = ?"), {fund});
+    EXPECT_EQ(savePrice(fund, 1.1, day(2024, 5, 1))->ID, kept); // the newer row stands for it
     EXPECT_EQ(rows(fund, 1), 1);
     EXPECT_EQ(number(QStringLiteral("select MessureQuant from TBStdPrice where ObjectID = ?"), {fund}), amount(1.2).raw());
     EXPECT_EQ(cached(fund, 1), amount(1.2));
