@@ -170,9 +170,14 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         showError(QStringLiteral("不能打开账簿：文件 %1 不存在！").arg(fileName), "E_01308");
         return -1;
     }
-    // The engine writes its journal beside the book, so the folder must be writable too.
-    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()) {
+    if (!MayWrite(fileName)) {
         showError(QStringLiteral("不能打开具有只读属性的账薄！"), "E_01309");
+        return -2;
+    }
+    // The engine writes its journal beside the book, so the folder must be writable too.
+    if (!MayWrite(info.absolutePath())) {
+        showError(QStringLiteral("不能打开账簿：账簿所在的文件夹 %1 不能写入！").arg(QDir::toNativeSeparators(info.absolutePath())),
+                  "E_01319");
         return -2;
     }
     if (info.suffix().compare(QLatin1String("tb1k"), Qt::CaseInsensitive) == 0) {
@@ -388,7 +393,7 @@ int TBook::SetLinkDB()
     for (const QString &f : {BookFile, common})
         if (!QFileInfo::exists(f))
             throw Exception(QStringLiteral("指定的文件 ") + f + QStringLiteral(" 不存在！"));
-    if (!QFileInfo(common).isWritable())
+    if (!MayWrite(common))
         return -2;
     m_connection.SetCommonDBFile(common);
     if (wasOpen)
@@ -466,10 +471,17 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
 
 void TBook::DeleteTooMuchBackupFiles(int keep)
 {
-    if (keep < 0)
+    // No number (0 or below) sets no limit.
+    if (keep < 1)
         return;
     QFileInfoList files = backupFiles(Settings().BackupPath(), QString());
-    while (files.size() > keep) {
+    // The backup of the open book made today is the one just made: it always stays.
+    const QString justMade = BookFile.isEmpty() ? QString() : GetBackupFileName(BookFile);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
+                files.end());
+    const qsizetype others = justMade.isEmpty() || !QFileInfo::exists(justMade) ? keep : keep - 1;
+    while (files.size() > others) {
         QFile::remove(files.front().absoluteFilePath());
         files.removeFirst();
     }

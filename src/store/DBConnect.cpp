@@ -33,10 +33,11 @@ QString engineMessage(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// The engine's own schedule of waits for a locked book, in milliseconds; the last repeats.
+// The waits for a locked book, in milliseconds; the last repeats. Short, so that a program saving
+// one transaction after another does not keep the book from a waiting one for long.
 int busyDelay(int count)
 {
-    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20};
     constexpr int last = int(std::size(delays)) - 1;
     return delays[std::min(count, last)];
 }

@@ -92,8 +92,6 @@ TEST_F(BookTest, CheckRefusesAReadOnlyBook)
 {
     const QString readOnly = createBook();
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    if (QFileInfo(readOnly).isWritable())
-        GTEST_SKIP() << "running as a user who may write read-only files";
     EXPECT_EQ(check(readOnly), -2);
     EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01309")));
 }
@@ -250,6 +248,34 @@ TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
     EXPECT_EQ(QDir(settings.BackupPath()).entryList({QStringLiteral("*结算*")}, QDir::Files).size(), 3);
 }
 
+TEST_F(BookTest, NoBackupNumberKeepsEveryBackupAndPruningKeepsTheOneJustMade)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
+    const QString justMade = book.GetBackupFileName(file);
+    // Other books' backups, all newer by their time than the one just made.
+    QStringList others;
+    for (int i = 0; i < 3; ++i) {
+        const QString f = settings.BackupPath() + QStringLiteral("/其他%1_2006-01-10.tb1k").arg(i);
+        TempRoot::writeBytes(f, "b");
+        QFile h(f);
+        h.open(QIODevice::ReadWrite);
+        h.setFileTime(QDateTime::currentDateTime().addDays(1 + i), QFileDevice::FileModificationTime);
+        others << f;
+    }
+    settings.SetReserveBakFileNum(0);
+    book.DeleteTooMuchBackupFiles(settings.ReserveBakFileNum());
+    EXPECT_TRUE(QFileInfo::exists(justMade));
+    for (const QString &f : others)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+
+    book.DeleteTooMuchBackupFiles(2);
+    EXPECT_TRUE(QFileInfo::exists(justMade));
+    EXPECT_FALSE(QFileInfo::exists(others[0]));
+    EXPECT_FALSE(QFileInfo::exists(others[1]));
+    EXPECT_TRUE(QFileInfo::exists(others[2]));
+}
+
 TEST_F(BookTest, RestoreOverTheOpenBookClosesItFirstAndTakesOnlyAGoodBackup)
 {
     const QString file = openNewBook();
@@ -292,8 +318,6 @@ TEST_F(BookTest, ReadOnlyCommonDatabaseStopsTheOpeningCleanly)
     const QString file = createBook();
     const QString common = dataFile(QStringLiteral("lblink.mdb"));
     QFile::setPermissions(common, QFileDevice::ReadOwner);
-    if (QFileInfo(common).isWritable())
-        GTEST_SKIP() << "running as a user who may write read-only files";
     QString hash;
     ASSERT_EQ(book.CanOpenBook(file, hash), 0);
     EXPECT_EQ(book.OpenBook(file, hash), -1);

@@ -72,3 +72,10 @@ QString ResolvePathNoCase(const QString &root, const QString &relative)
     }
     return current;
 }
+
+bool MayWrite(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.exists() && (info.permissions() & anyWrite) && info.isWritable();
+}
