@@ -23,3 +23,9 @@ QString ResolvePathNoCase(const QString &root, const QString &relative);
 // Whether the program may write a file or folder: it has a write permission bit (the counterpart of
 // the read-only attribute, which holds for every user, root included) and this user may write it.
 bool MayWrite(const QString &path);
+
+// Tries to write a small file in a folder (made when missing) and removes it: 0 when that works,
+// else the system's error number (no write permission, a full disk, ...).
+int ProbeFolderWrite(const QString &folder);
+// The box text for a folder of the user's that cannot be written, naming it and the cause.
+QString FolderNotWritableText(const QString &folder, int errorNumber);
