@@ -5,6 +5,7 @@
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
 #include "store/DBConnect.h"
+#include "store/ErrProcess.h"
 #include "store/Exception.h"
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
@@ -50,8 +51,9 @@ bool replaceWithCopy(const QString &source, const QString &target, bool checkBoo
 {
     const QString scratch = target + QStringLiteral(".~copy");
     QFile::remove(scratch);
-    if (!QFile::copy(source, scratch)) {
-        QFile::remove(scratch);
+    QString error;
+    if (!CopyFileWhole(source, scratch, &error)) {
+        TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         return false;
     }
     QFile::setPermissions(scratch, QFile::permissions(scratch) | QFileDevice::WriteOwner);
@@ -109,12 +111,16 @@ TBook::TBook(TDBConnect &connection)
     : TemplateFile(Settings().GetDataPath() + QStringLiteral("blank4"))
     , m_connection(connection)
 {
+    // A commit that finds the book held by the snapshot copy waits for the copy to end.
+    m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
 }
 
 TBook::~TBook()
 {
     if (IsOpen())
         CloseBook();
+    DeleteTempBook();
+    m_connection.SetBusyWait(nullptr);
     RunHook(TBookHook::FreeCaches);
     FreeBusiSetting();
 }
@@ -331,7 +337,8 @@ QString TBook::ReadBookVersion()
 
 void TBook::RecoverFromAbnormalEnd()
 {
-    if (!QFileInfo::exists(TempFile))
+    // A snapshot another program keeps while it has the book open is no abnormal end.
+    if (TBookSnapshot::Inspect(TempFile) != TBookSnapshot::TFound::Left)
         return;
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
@@ -370,13 +377,20 @@ bool TBook::CreateTempBook()
         } catch (const std::exception &) {
         }
     }
-    return replaceWithCopy(BookFile, TempFile, false);
+    // Another program with this book open keeps its own snapshot: it is left alone.
+    return m_snapshot.Begin(BookFile, TempFile);
 }
 
 void TBook::DeleteTempBook()
 {
-    if (!TempFile.isEmpty())
-        QFile::remove(TempFile);
+    m_snapshot.End();
+}
+
+bool TBook::TempBookReady(bool wait)
+{
+    if (wait)
+        m_snapshot.WaitWhileRunning();
+    return m_snapshot.Complete();
 }
 
 QString TBook::GetTempBookName(const QString &book) const

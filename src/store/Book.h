@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 
+#include "store/BookSnapshot.h"
 #include "store/DateTime.h"
 #include <QString>
 #include <functional>
@@ -80,6 +81,9 @@ public:
     bool CompactBook(const QString &fileName, const QString &copyTo);
     int SetLinkDB();
     QString GetTempBookName(const QString &book = QString()) const;
+    // Whether the snapshot of the open book is complete under its name (it is taken in the
+    // background when the file system cannot clone the book), waiting for it first when Wait.
+    bool TempBookReady(bool wait);
 
     int LoadHistory(THistoryList &list);
     void SaveHistory(const THistoryList &list);
@@ -113,6 +117,7 @@ private:
 
     TDBConnect &m_connection;
     std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
+    TBookSnapshot m_snapshot;
 };
 
 // The process-wide book object (owned by the page controller; none while it does not exist).

@@ -13,6 +13,9 @@
 #include "store/PasswordDigest.h"
 #include "support/BookFixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class BookTest : public ::testing::Test, public BookFixture
@@ -150,6 +153,7 @@ TEST_F(BookTest, LifeOfABookFromCreationToClose)
     EXPECT_EQ(ChangeCount(), 1);
     EXPECT_EQ(book.GetBookVersion(), QStringLiteral("4.1"));
     EXPECT_EQ(settings.DefaultDB(), file);
+    ASSERT_TRUE(book.TempBookReady(true));
     EXPECT_TRUE(QFileInfo::exists(book.TempFile));
     EXPECT_EQ(QFileInfo(book.TempFile).fileName(), QStringLiteral("~$家庭"));
     // The common tables are reachable from the book.
@@ -190,10 +194,12 @@ TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
 TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
 {
     const QString file = openNewBook();
+    ASSERT_TRUE(book.TempBookReady(true));
     const QString snapshot = book.TempFile;
     const QByteArray snapshotBytes = TempRoot::readBytes(snapshot);
-    // The program ended without closing: the connection goes, the snapshot stays.
-    settings.DBConnect().Close();
+    // The program ended without closing: its snapshot stays, with no program holding it.
+    book.CloseBook();
+    TempRoot::writeBytes(snapshot, snapshotBytes);
     const QString todays = book.GetBackupFileName(file);
     EXPECT_TRUE(todays.endsWith(QStringLiteral("/Backup/家庭_2006-03-08.tb1k")));
     TempRoot::writeBytes(todays, "a real backup made this morning");
@@ -207,6 +213,7 @@ TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
     const QString recovered = settings.BackupPath() + QStringLiteral("/家庭_2006-03-08(2).tb1k");
     EXPECT_EQ(TempRoot::readBytes(recovered), snapshotBytes);
     EXPECT_TRUE(lastBoxText().contains(recovered));
+    ASSERT_TRUE(book.TempBookReady(true));
     EXPECT_TRUE(QFileInfo::exists(book.TempFile)); // a fresh snapshot of this opening
 }
 
@@ -307,6 +314,7 @@ TEST_F(BookTest, CompactionKeepsTheDataAndRefusesTheSnapshot)
     EXPECT_TRUE(book.IsOpen());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBTransType")), rates);
     EXPECT_NE(scalar(QStringLiteral("select count(*) from HbRate")), QStringLiteral("<none>"));
+    ASSERT_TRUE(book.TempBookReady(true));
     const QByteArray snapshot = TempRoot::readBytes(book.TempFile);
     EXPECT_FALSE(book.CompactBook(book.TempFile, QString()));
     EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01304")));
@@ -383,4 +391,85 @@ TEST_F(BookTest, LastBackupDateIsTheNewestOrdinaryBackupOfTheOpenBook)
     backupAt(QStringLiteral("其他_2006-03-06.tb1k"), QDateTime(QDate(2006, 3, 6), QTime(10, 0)));
     EXPECT_EQ(DateToText(book.GetLastBackupDate()), QStringLiteral("2006-03-01"));
     EXPECT_TRUE(file.endsWith(QStringLiteral("家庭.tb1")));
+}
+
+namespace {
+
+// A second program: a child that opens the book, says so, and ends when told, without closing it.
+class SecondProgram
+{
+public:
+    SecondProgram(TBook &book, const QString &file)
+    {
+        if (::pipe(m_ready) != 0 || ::pipe(m_end) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            QString hash;
+            const bool opened = book.OpenBook(file, hash) == 0 && book.TempBookReady(true);
+            char c = opened ? 'y' : 'n';
+            if (::write(m_ready[1], &c, 1) == 1)
+                static_cast<void>(::read(m_end[0], &c, 1));
+            ::_exit(0); // an end without closing the book
+        }
+    }
+    bool waitUntilOpen()
+    {
+        char c = 0;
+        return m_pid > 0 && ::read(m_ready[0], &c, 1) == 1 && c == 'y';
+    }
+    void endAbnormally()
+    {
+        const char c = 'x';
+        if (::write(m_end[1], &c, 1) == 1)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+
+private:
+    int m_ready[2] = {-1, -1};
+    int m_end[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+TEST_F(BookTest, AnotherProgramsOpenSnapshotIsNoAbnormalEndUntilThatProgramEnds)
+{
+    const QString file = createBook();
+    SecondProgram other(book, file);
+    ASSERT_TRUE(other.waitUntilOpen());
+    const QString snapshot = book.GetTempBookName(file);
+    const QByteArray theirs = TempRoot::readBytes(snapshot);
+    ASSERT_FALSE(theirs.isEmpty());
+
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_TRUE(ui.boxes.empty()) << lastBoxText().toStdString();
+    book.TempBookReady(true);
+    book.CloseBook();
+    EXPECT_EQ(TempRoot::readBytes(snapshot), theirs) << "the other program's snapshot was taken or replaced";
+    EXPECT_TRUE(QDir(settings.BackupPath()).entryList(QDir::Files).isEmpty());
+
+    other.endAbnormally();
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01301")));
+    EXPECT_EQ(TempRoot::readBytes(book.GetBackupFileName(file)), theirs);
+}
+
+TEST_F(BookTest, ASaveWaitsForTheSnapshotCopyAndTheSnapshotKeepsTheBookAsOpened)
+{
+    const QString file = openNewBook();
+    // A save at once after opening, while the copy may still run.
+    TBaseQuery(&settings.DBConnect()).ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values ('after', '2006-03-08')"));
+    ASSERT_TRUE(book.TempBookReady(true));
+    TDBConnect snapshot;
+    snapshot.SetDBFile(book.TempFile);
+    snapshot.Open();
+    EXPECT_EQ(TBaseQuery(&snapshot).GetSQLValue(QStringLiteral("select count(*) as n from TBDiary"), QStringLiteral("n")),
+              QStringLiteral("0"));
+    snapshot.Close();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBDiary")), QStringLiteral("1"));
+    book.CloseBook();
+    EXPECT_FALSE(QFileInfo::exists(book.TempFile));
+    EXPECT_FALSE(QFileInfo::exists(TBookSnapshot::CopyName(book.TempFile)));
 }
