@@ -56,7 +56,9 @@ bool replaceWithCopy(const QString &source, const QString &target, bool checkBoo
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         return false;
     }
-    QFile::setPermissions(scratch, QFile::permissions(scratch) | QFileDevice::WriteOwner);
+    // A replaced file keeps its mode; a new one is the user's to write.
+    QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
+                                                             : QFile::permissions(source) | QFileDevice::WriteOwner);
     if (checkBook && !TDBConnect::QuickCheck(scratch)) {
         QFile::remove(scratch);
         return false;
@@ -280,6 +282,8 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
     SetChangeCount(1);
     BookFile = QFileInfo(fileName).absoluteFilePath();
     TempFile = GetTempBookName(BookFile);
+    // A copy over the book that an ended program left unfinished.
+    QFile::remove(BookFile + QStringLiteral(".~copy"));
     RecoverFromAbnormalEnd();
     CreateTempBook();
     try {
@@ -471,6 +475,9 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
+    // Copies of backups that an ended program left unfinished (one program per user root writes here).
+    for (const QFileInfo &left : QDir(folder).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
+        QFile::remove(left.absoluteFilePath());
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return finish(false);

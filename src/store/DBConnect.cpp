@@ -343,6 +343,11 @@ bool TDBConnect::CompactDB()
 {
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile() || m_scope)
         return false;
+    // A read-only book stays as it is: the compacted file would replace it.
+    if (!MayWrite(m_file)) {
+        logFailure(QStringLiteral("不能压缩具有只读属性的账簿 ") + m_file, "EFileError", m_file);
+        return false;
+    }
     const QString target = PathJoin(QFileInfo(m_file).absolutePath(), QLatin1String(CompactScratchName));
     const QFileInfo scratch(target);
     if ((scratch.exists() || scratch.isSymLink()) && !QFile::remove(target)) {

@@ -473,3 +473,33 @@ TEST_F(BookTest, ASaveWaitsForTheSnapshotCopyAndTheSnapshotKeepsTheBookAsOpened)
     EXPECT_FALSE(QFileInfo::exists(book.TempFile));
     EXPECT_FALSE(QFileInfo::exists(TBookSnapshot::CopyName(book.TempFile)));
 }
+
+TEST_F(BookTest, LeftoverCopiesGoAndAReadOnlyBookIsNeitherCompactedNorGivenAnotherMode)
+{
+    const QString file = openNewBook();
+    const QString leftBackup = settings.BackupPath() + QStringLiteral("/家庭_2006-01-02.tb1k.~copy");
+    TempRoot::writeBytes(leftBackup, "half a backup");
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
+    EXPECT_FALSE(QFileInfo::exists(leftBackup));
+    book.CloseBook();
+
+    const QString leftCopy = file + QStringLiteral(".~copy");
+    TempRoot::writeBytes(leftCopy, "half a restore");
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_FALSE(QFileInfo::exists(leftCopy));
+    book.CloseBook();
+
+    // A restore keeps the book's mode.
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QFile::setPermissions(file, mode);
+    ui.boxAnswers = {IDYES};
+    ASSERT_TRUE(book.RestoreBook(book.GetBackupFileName(file), file));
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, mode & 0x7077);
+
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    const QByteArray before = TempRoot::readBytes(file);
+    EXPECT_FALSE(book.CompactBook(file, QString()));
+    EXPECT_EQ(TempRoot::readBytes(file), before);
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner);
+}
