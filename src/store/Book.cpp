@@ -244,7 +244,21 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         showError(QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！").arg(version), "E_01317");
         return 2;
     }
+    WarnWhenDamaged(fileName);
     return CheckPassword(fileName, settings, hash);
+}
+
+void TBook::WarnWhenDamaged(const QString &fileName)
+{
+    // The check reads the whole file: only books small enough for it to cost little are checked.
+    if (QFileInfo(fileName).size() > QuickCheckLimit)
+        return;
+    QString found;
+    if (TDBConnect::QuickCheck(fileName, &found))
+        return;
+    ShowErrorMsg(QStringLiteral("账簿 %1 可能已经损坏（%2）。\n建议使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！")
+                     .arg(QFileInfo(fileName).fileName(), found.left(200)),
+                 QStringLiteral("E_01320"), QString(), MB_OK | MB_ICONWARNING);
 }
 
 int TBook::CheckPassword(const QString &fileName, TBusiSetting &settings, QString &hash)

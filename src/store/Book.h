@@ -54,6 +54,8 @@ class TBook
 public:
     static constexpr const char *DefaultExt = ".tb1";
     static constexpr const char *BackupExt = ".tb1k";
+    // Books up to this size get the engine's quick check when they are opened.
+    static constexpr qint64 QuickCheckLimit = 32 * 1024 * 1024;
 
     explicit TBook(TDBConnect &connection);
     ~TBook();
@@ -63,7 +65,8 @@ public:
     // The model's part of opening and closing (see TBookHook); a later hook of a kind replaces one.
     void SetHook(TBookHook hook, std::function<void()> run);
 
-    // 0 when the file can be opened; else the code of the failing check, after its error box. On 0,
+    // 0 when the file can be opened (a small book found damaged is opened after a warning); else the
+    // code of the failing check, after its error box. On 0,
     // Hash holds the book's password verifier when it has one and the user typed it.
     int CanOpenBook(const QString &fileName, QString &hash);
     // 0, or −1 when the common database is read-only; other failures raise Exception.
@@ -111,6 +114,7 @@ private:
     void DeleteTempBook();
     void RecoverFromAbnormalEnd();
     int CheckPassword(const QString &fileName, class TBusiSetting &settings, QString &hash);
+    void WarnWhenDamaged(const QString &fileName);
     QString FreeBackupName(const QString &wanted) const;
     QString ReadBookVersion();
     QString CommonDBFile() const;

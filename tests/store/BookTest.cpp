@@ -503,3 +503,19 @@ TEST_F(BookTest, LeftoverCopiesGoAndAReadOnlyBookIsNeitherCompactedNorGivenAnoth
     EXPECT_EQ(TempRoot::readBytes(file), before);
     EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner);
 }
+
+TEST_F(BookTest, ADamagedSmallBookOpensAfterAWarning)
+{
+    const QString file = createBook();
+    EXPECT_EQ(check(file), 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    // The header counts five free pages, and the book has none.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(36);
+    damaged.write(QByteArray("\0\0\0\5", 4));
+    damaged.close();
+    EXPECT_EQ(check(file), 0);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01320"))) << lastBoxText().toStdString();
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("可能已经损坏")));
+}
