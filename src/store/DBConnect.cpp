@@ -27,8 +27,8 @@ int gbkCollate(void *, int lengthA, const void *a, int lengthB, const void *b)
 
 QString engineMessage(sqlite3 *db)
 {
-    const int code = sqlite3_errcode(db) & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    // Busy: another connection holds the book (a lock within this connection is no such case).
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
         return QString::fromUtf16(TDBConnect::BookInUse);
     return QString::fromUtf8(sqlite3_errmsg(db));
 }

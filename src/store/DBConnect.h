@@ -73,7 +73,7 @@ public:
     // A prepared statement for a text, from the cache; none when the text does not compile (the
     // engine's message is then in ErrorMessage). Trailing text after one statement is refused.
     sqlite3_stmt *Prepare(const QString &sql);
-    // The engine's message of the last failure; BookInUse when the book was locked.
+    // The engine's message of the last failure; BookInUse when another connection held the book.
     QString ErrorMessage() const;
 
     // Called while the book is locked, before the usual wait: it waits for a job of this program
