@@ -16,6 +16,7 @@
 #include "shell/platform/SingleInstance.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
+#include "store/platform/Folders.h"
 
 namespace {
 
@@ -59,8 +60,14 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     const QStringList arguments = programArguments(app);
+    if (!CheckUserRoot(UserRoot()))
+        return 1;
     TSingleInstance instance;
     if (!instance.TryBecomePrimary()) {
+        if (instance.LockNotMade()) {
+            ShowUserRootNotWritable(UserRoot(), instance.LockError());
+            return 1;
+        }
         if (!TSingleInstance::HandOver(arguments))
             QTextStream(stderr) << QStringLiteral("岚澄记账本已经在运行，但没有回应。") << Qt::endl;
         return 0;

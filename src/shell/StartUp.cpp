@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "store/MessageBox.h"
+#include "store/platform/Folders.h"
 
 bool CheckLocale(const QLocale &locale)
 {
@@ -11,4 +12,18 @@ bool CheckLocale(const QLocale &locale)
                                 "否则界面可能会出现乱码而影响您正常使用软件！"),
                  QString());
     return false;
+}
+
+bool CheckUserRoot(const QString &root)
+{
+    const int error = ProbeFolderWrite(root);
+    if (error == 0)
+        return true;
+    ShowUserRootNotWritable(root, error);
+    return false;
+}
+
+void ShowUserRootNotWritable(const QString &root, int errorNumber)
+{
+    ShowErrorMsg(FolderNotWritableText(root, errorNumber), QStringLiteral("E_01203"), QString(), MB_OK | MB_ICONERROR);
 }

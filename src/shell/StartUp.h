@@ -6,3 +6,9 @@
 // The program is meant for a Chinese (China) regional setting: true when the user's locale is one;
 // otherwise the error box that says so.
 bool CheckLocale(const QLocale &locale = QLocale::system());
+
+// The user root must take the program's files: true when a small file can be written there;
+// otherwise the error box that names the folder and the cause (full disk, no write permission).
+bool CheckUserRoot(const QString &root);
+// The same box for a folder that could not be written, with the system's error number.
+void ShowUserRootNotWritable(const QString &root, int errorNumber);

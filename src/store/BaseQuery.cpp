@@ -151,6 +151,10 @@ bool TBaseQuery::Execute(const QString &sql, const SqlParams &params, TRowSet *i
     if (!stmt)
         return Fail(m_connect->ErrorMessage(), sql);
     StatementReset reset{stmt};
+    // A write scope whose transaction is gone (never begun, or ended by the engine) takes no more
+    // writes: they would be committed one by one, outside the unit.
+    if (m_connect->InWriteScope() && sqlite3_get_autocommit(m_connect->Handle()) && !sqlite3_stmt_readonly(stmt))
+        return Fail(QStringLiteral("写入已取消：本次写入未能开始或已经中止"), sql);
     if (!Bind(stmt, params, sql))
         return false;
     if (into)

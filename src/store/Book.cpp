@@ -5,6 +5,7 @@
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
 #include "store/DBConnect.h"
+#include "store/ErrProcess.h"
 #include "store/Exception.h"
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
@@ -50,11 +51,14 @@ bool replaceWithCopy(const QString &source, const QString &target, bool checkBoo
 {
     const QString scratch = target + QStringLiteral(".~copy");
     QFile::remove(scratch);
-    if (!QFile::copy(source, scratch)) {
-        QFile::remove(scratch);
+    QString error;
+    if (!CopyFileWhole(source, scratch, &error)) {
+        TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         return false;
     }
-    QFile::setPermissions(scratch, QFile::permissions(scratch) | QFileDevice::WriteOwner);
+    // A replaced file keeps its mode; a new one is the user's to write.
+    QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
+                                                             : QFile::permissions(source) | QFileDevice::WriteOwner);
     if (checkBook && !TDBConnect::QuickCheck(scratch)) {
         QFile::remove(scratch);
         return false;
@@ -109,12 +113,16 @@ TBook::TBook(TDBConnect &connection)
     : TemplateFile(Settings().GetDataPath() + QStringLiteral("blank4"))
     , m_connection(connection)
 {
+    // A commit that finds the book held by the snapshot copy waits for the copy to end.
+    m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
 }
 
 TBook::~TBook()
 {
     if (IsOpen())
         CloseBook();
+    DeleteTempBook();
+    m_connection.SetBusyWait(nullptr);
     RunHook(TBookHook::FreeCaches);
     FreeBusiSetting();
 }
@@ -170,9 +178,14 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         showError(QStringLiteral("不能打开账簿：文件 %1 不存在！").arg(fileName), "E_01308");
         return -1;
     }
-    // The engine writes its journal beside the book, so the folder must be writable too.
-    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()) {
+    if (!MayWrite(fileName)) {
         showError(QStringLiteral("不能打开具有只读属性的账薄！"), "E_01309");
+        return -2;
+    }
+    // The engine writes its journal beside the book, so the folder must be writable too.
+    if (!MayWrite(info.absolutePath())) {
+        showError(QStringLiteral("不能打开账簿：账簿所在的文件夹 %1 不能写入！").arg(QDir::toNativeSeparators(info.absolutePath())),
+                  "E_01319");
         return -2;
     }
     if (info.suffix().compare(QLatin1String("tb1k"), Qt::CaseInsensitive) == 0) {
@@ -231,7 +244,21 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         showError(QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！").arg(version), "E_01317");
         return 2;
     }
+    WarnWhenDamaged(fileName);
     return CheckPassword(fileName, settings, hash);
+}
+
+void TBook::WarnWhenDamaged(const QString &fileName)
+{
+    // The check reads the whole file: only books small enough for it to cost little are checked.
+    if (QFileInfo(fileName).size() > QuickCheckLimit)
+        return;
+    QString found;
+    if (TDBConnect::QuickCheck(fileName, &found))
+        return;
+    ShowErrorMsg(QStringLiteral("账簿 %1 可能已经损坏（%2）。\n建议使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！")
+                     .arg(QFileInfo(fileName).fileName(), found.left(200)),
+                 QStringLiteral("E_01320"), QString(), MB_OK | MB_ICONWARNING);
 }
 
 int TBook::CheckPassword(const QString &fileName, TBusiSetting &settings, QString &hash)
@@ -269,6 +296,8 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
     SetChangeCount(1);
     BookFile = QFileInfo(fileName).absoluteFilePath();
     TempFile = GetTempBookName(BookFile);
+    // A copy over the book that an ended program left unfinished.
+    QFile::remove(BookFile + QStringLiteral(".~copy"));
     RecoverFromAbnormalEnd();
     CreateTempBook();
     try {
@@ -326,7 +355,8 @@ QString TBook::ReadBookVersion()
 
 void TBook::RecoverFromAbnormalEnd()
 {
-    if (!QFileInfo::exists(TempFile))
+    // A snapshot another program keeps while it has the book open is no abnormal end.
+    if (TBookSnapshot::Inspect(TempFile) != TBookSnapshot::TFound::Left)
         return;
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
@@ -365,13 +395,20 @@ bool TBook::CreateTempBook()
         } catch (const std::exception &) {
         }
     }
-    return replaceWithCopy(BookFile, TempFile, false);
+    // Another program with this book open keeps its own snapshot: it is left alone.
+    return m_snapshot.Begin(BookFile, TempFile);
 }
 
 void TBook::DeleteTempBook()
 {
-    if (!TempFile.isEmpty())
-        QFile::remove(TempFile);
+    m_snapshot.End();
+}
+
+bool TBook::TempBookReady(bool wait)
+{
+    if (wait)
+        m_snapshot.WaitWhileRunning();
+    return m_snapshot.Complete();
 }
 
 QString TBook::GetTempBookName(const QString &book) const
@@ -388,7 +425,7 @@ int TBook::SetLinkDB()
     for (const QString &f : {BookFile, common})
         if (!QFileInfo::exists(f))
             throw Exception(QStringLiteral("指定的文件 ") + f + QStringLiteral(" 不存在！"));
-    if (!QFileInfo(common).isWritable())
+    if (!MayWrite(common))
         return -2;
     m_connection.SetCommonDBFile(common);
     if (wasOpen)
@@ -452,6 +489,9 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
+    // Copies of backups that an ended program left unfinished (one program per user root writes here).
+    for (const QFileInfo &left : QDir(folder).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
+        QFile::remove(left.absoluteFilePath());
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return finish(false);
@@ -466,10 +506,17 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
 
 void TBook::DeleteTooMuchBackupFiles(int keep)
 {
-    if (keep < 0)
+    // No number (0 or below) sets no limit.
+    if (keep < 1)
         return;
     QFileInfoList files = backupFiles(Settings().BackupPath(), QString());
-    while (files.size() > keep) {
+    // The backup of the open book made today is the one just made: it always stays.
+    const QString justMade = BookFile.isEmpty() ? QString() : GetBackupFileName(BookFile);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
+                files.end());
+    const qsizetype others = justMade.isEmpty() || !QFileInfo::exists(justMade) ? keep : keep - 1;
+    while (files.size() > others) {
         QFile::remove(files.front().absoluteFilePath());
         files.removeFirst();
     }

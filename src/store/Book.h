@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 
+#include "store/BookSnapshot.h"
 #include "store/DateTime.h"
 #include <QString>
 #include <functional>
@@ -53,6 +54,8 @@ class TBook
 public:
     static constexpr const char *DefaultExt = ".tb1";
     static constexpr const char *BackupExt = ".tb1k";
+    // Books up to this size get the engine's quick check when they are opened.
+    static constexpr qint64 QuickCheckLimit = 32 * 1024 * 1024;
 
     explicit TBook(TDBConnect &connection);
     ~TBook();
@@ -62,7 +65,8 @@ public:
     // The model's part of opening and closing (see TBookHook); a later hook of a kind replaces one.
     void SetHook(TBookHook hook, std::function<void()> run);
 
-    // 0 when the file can be opened; else the code of the failing check, after its error box. On 0,
+    // 0 when the file can be opened (a small book found damaged is opened after a warning); else the
+    // code of the failing check, after its error box. On 0,
     // Hash holds the book's password verifier when it has one and the user typed it.
     int CanOpenBook(const QString &fileName, QString &hash);
     // 0, or −1 when the common database is read-only; other failures raise Exception.
@@ -80,6 +84,9 @@ public:
     bool CompactBook(const QString &fileName, const QString &copyTo);
     int SetLinkDB();
     QString GetTempBookName(const QString &book = QString()) const;
+    // Whether the snapshot of the open book is complete under its name (it is taken in the
+    // background when the file system cannot clone the book), waiting for it first when Wait.
+    bool TempBookReady(bool wait);
 
     int LoadHistory(THistoryList &list);
     void SaveHistory(const THistoryList &list);
@@ -107,12 +114,14 @@ private:
     void DeleteTempBook();
     void RecoverFromAbnormalEnd();
     int CheckPassword(const QString &fileName, class TBusiSetting &settings, QString &hash);
+    void WarnWhenDamaged(const QString &fileName);
     QString FreeBackupName(const QString &wanted) const;
     QString ReadBookVersion();
     QString CommonDBFile() const;
 
     TDBConnect &m_connection;
     std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
+    TBookSnapshot m_snapshot;
 };
 
 // The process-wide book object (owned by the page controller; none while it does not exist).

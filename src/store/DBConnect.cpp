@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace {
@@ -25,7 +27,27 @@ int gbkCollate(void *, int lengthA, const void *a, int lengthB, const void *b)
 
 QString engineMessage(sqlite3 *db)
 {
+    // Busy: another connection holds the book (a lock within this connection is no such case).
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
+        return QString::fromUtf16(TDBConnect::BookInUse);
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The waits for a locked book, in milliseconds; the last repeats. Short, so that a program saving
+// one transaction after another does not keep the book from a waiting one for long.
+int busyDelay(int count)
+{
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20};
+    constexpr int last = int(std::size(delays)) - 1;
+    return delays[std::min(count, last)];
+}
+
+int busyWaited(int count)
+{
+    int total = 0;
+    for (int i = 0; i < count; ++i)
+        total += busyDelay(i);
+    return total;
 }
 
 // Runs one statement with one bound text (a file name); false and the engine's message on failure.
@@ -148,6 +170,18 @@ void TDBConnect::ConfigureHandle(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
     sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollate, nullptr);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+}
+
+int TDBConnect::onBusy(void *self, int count)
+{
+    auto *connection = static_cast<TDBConnect *>(self);
+    if (connection->m_busyWait && connection->m_busyWait())
+        return 1;
+    if (busyWaited(count) >= connection->m_busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(busyDelay(count));
+    return 1;
 }
 
 void TDBConnect::Open()
@@ -162,6 +196,7 @@ void TDBConnect::Open()
     int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
         ConfigureHandle(db);
+        sqlite3_busy_handler(db, &TDBConnect::onBusy, this);
         // Reading the schema makes a file that is no database fail here rather than at first use.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
@@ -308,6 +343,11 @@ bool TDBConnect::CompactDB()
 {
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile() || m_scope)
         return false;
+    // A read-only book stays as it is: the compacted file would replace it.
+    if (!MayWrite(m_file)) {
+        logFailure(QStringLiteral("不能压缩具有只读属性的账簿 ") + m_file, "EFileError", m_file);
+        return false;
+    }
     const QString target = PathJoin(QFileInfo(m_file).absolutePath(), QLatin1String(CompactScratchName));
     const QFileInfo scratch(target);
     if ((scratch.exists() || scratch.isSymLink()) && !QFile::remove(target)) {

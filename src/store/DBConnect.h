@@ -5,11 +5,15 @@
 // registered. When a common-database file is given, it is attached under the schema CommonSchema at
 // every opening, so the book's statements name its tables unqualified.
 //
+// A statement that finds the book locked by another connection waits up to BusyTimeoutMs for it;
+// a write still refused after that fails with the message BookInUse.
+//
 // Prepared statements are kept in a small cache keyed by their text; they are finalized when the
 // connection closes.
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <list>
 
 struct sqlite3;
@@ -22,6 +26,9 @@ public:
     static constexpr const char *CommonSchema = "common";
     // The compaction's scratch file, beside the book.
     static constexpr const char *CompactScratchName = "~$TMP_DB.$$$";
+    // How long a statement waits for a book that another connection holds.
+    static constexpr int BusyTimeoutMs = 5000;
+    static constexpr const char16_t *BookInUse = u"账簿正在被其他程序使用，请稍后再试！";
 
     TDBConnect();
     ~TDBConnect();
@@ -66,7 +73,15 @@ public:
     // A prepared statement for a text, from the cache; none when the text does not compile (the
     // engine's message is then in ErrorMessage). Trailing text after one statement is refused.
     sqlite3_stmt *Prepare(const QString &sql);
+    // The engine's message of the last failure; BookInUse when another connection held the book.
     QString ErrorMessage() const;
+
+    // Called while the book is locked, before the usual wait: it waits for a job of this program
+    // that holds the book for a while (the snapshot copy) and answers true when it did; the
+    // statement is then retried at once.
+    void SetBusyWait(std::function<bool()> wait) { m_busyWait = std::move(wait); }
+    // The longest wait for a locked book (BusyTimeoutMs unless set).
+    void SetBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
 
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
@@ -81,6 +96,7 @@ public:
 private:
     friend class WriteScope;
 
+    static int onBusy(void *self, int count);
     void Attach();
     void ClearStatementCache();
     bool VacuumInto(const QString &target);
@@ -92,6 +108,8 @@ private:
     QString m_workgroupFile;
     WriteScope *m_scope = nullptr;
     QString m_prepareError;
+    std::function<bool()> m_busyWait;
+    int m_busyTimeoutMs = BusyTimeoutMs;
     struct CachedStatement {
         QString sql;
         sqlite3_stmt *stmt;

@@ -3,6 +3,7 @@
 #include "store/Clock.h"
 #include "store/Exception.h"
 #include "store/GbkText.h"
+#include "store/platform/AtomicFile.h"
 #include "store/platform/Folders.h"
 
 #include <QDir>
@@ -85,13 +86,11 @@ void TErrProcess::WriteRecord(const QStringList &lines)
     QMutexLocker lock(&logMutex);
     const QString fileName = LogFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size()) {
-        file.close();
+    // A record is appended whole or not at all (a full disk cuts the file back).
+    if (AppendFileWhole(fileName, bytes))
         return;
-    }
     // The log must never take the caller down: the record goes to stderr instead.
-    std::fwrite(lines.join(QLatin1Char('\n')).toLocal8Bit().constData(), 1,
-                size_t(lines.join(QLatin1Char('\n')).toLocal8Bit().size()), stderr);
-    std::fputc('\n', stderr);
+    const QByteArray shown = lines.join(QLatin1Char('\n')).toLocal8Bit() + '\n';
+    std::fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
+    std::fflush(stderr);
 }

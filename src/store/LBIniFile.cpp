@@ -1,13 +1,14 @@
 #include "store/LBIniFile.h"
 
+#include "store/ErrProcess.h"
 #include "store/GbkText.h"
 #include "store/Utils.h"
+#include "store/platform/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
@@ -64,11 +65,13 @@ bool save(const QString &fileName, const IniText &ini)
             out += '\n';
     }
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(out);
-    return f.commit();
+    QString error;
+    if (WriteFileAtomically(fileName, out, &error))
+        return true;
+    // The former file stays as it was; the failure goes to the error log.
+    TErrProcess::WriteException(QStringLiteral("不能写入文件 %1：%2").arg(fileName, error), QStringLiteral("EFileError"),
+                                fileName);
+    return false;
 }
 
 Line makeLine(const QString &text)

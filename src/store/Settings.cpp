@@ -4,6 +4,7 @@
 #include "store/DBConnect.h"
 #include "store/MessageBox.h"
 #include "store/Utils.h"
+#include "store/platform/AtomicFile.h"
 #include "store/platform/Folders.h"
 
 #include <QDir>
@@ -35,7 +36,8 @@ bool hasBookExtension(const QString &path)
 }
 
 // Copies every shipped file that the user root does not hold yet; existing files are the user's.
-bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoot)
+// False when there are no shipped files; Unwritable names the first folder a copy failed in.
+bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoot, QString &unwritable)
 {
     if (!QFileInfo(resourceRoot).isDir())
         return false;
@@ -45,9 +47,13 @@ bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoo
         const QString target = PathJoin(userRoot, QDir(resourceRoot).relativeFilePath(source));
         if (QFileInfo::exists(target))
             continue;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (QFile::copy(source, target))
+        const QString folder = QFileInfo(target).absolutePath();
+        QDir().mkpath(folder);
+        QString error;
+        if (CopyFileWhole(source, target, &error))
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        else if (unwritable.isEmpty())
+            unwritable = folder;
     }
     return true;
 }
@@ -95,20 +101,19 @@ TSettings::~TSettings()
 
 void TSettings::Load()
 {
-    // 1. The installation folder: the user root, which the shipped resources fill at first use.
+    // 1. The installation folder: the user root, which the shipped resources fill at first use. The
+    //    stored value only records it: a copied root keeps its files to itself.
+    m_installDir = UserRoot();
     TLBRegistry machine;
     machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
-    QString stored = machine.ReadString(QStringLiteral("InstallDir"));
-    while (stored.endsWith(QLatin1Char('/')) && stored.size() > 1)
-        stored.chop(1);
-    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
-        m_installDir = stored;
-    } else {
-        m_installDir = UserRoot();
+    if (QDir::cleanPath(machine.ReadString(QStringLiteral("InstallDir"))) != m_installDir)
         SetInstallDir(m_installDir);
-    }
-    if (!copyMissingShippedFiles(ResourceRoot(), m_installDir)
-        || !QFileInfo::exists(PathJoin(GetDataPath(), QStringLiteral("blank4"))))
+    QString unwritable;
+    const bool shipped = copyMissingShippedFiles(ResourceRoot(), m_installDir, unwritable);
+    if (!unwritable.isEmpty())
+        ShowErrorMsg(FolderNotWritableText(unwritable, ProbeFolderWrite(unwritable)), QStringLiteral("E_01203"),
+                     QString(), MB_ICONERROR);
+    else if (!shipped || !QFileInfo::exists(PathJoin(GetDataPath(), QStringLiteral("blank4"))))
         ShowErrorMsg(QStringLiteral("您没有正确安装本软件，程序某些功能可能无法正常使用！"), QStringLiteral("E_01202"),
                      QString(), MB_ICONERROR);
 

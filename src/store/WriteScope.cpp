@@ -29,7 +29,15 @@ WriteScope::WriteScope(TDBConnect *connection)
 {
     if (connection)
         connection->m_scope = this;
-    m_savepointOpen = exec(savepointStatement("SAVEPOINT", m_depth));
+    if (!m_parent && insideTransaction()) {
+        TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
+                                    QStringLiteral("BEGIN IMMEDIATE"));
+        fail();
+        return;
+    }
+    // The outermost level takes the book for writing at once (waiting for another writer), so two
+    // programs saving at the same time queue up instead of failing in the middle of a save.
+    m_savepointOpen = m_parent ? exec(savepointStatement("SAVEPOINT", m_depth)) : exec("BEGIN IMMEDIATE");
     if (!m_savepointOpen)
         fail();
 }
@@ -48,16 +56,30 @@ bool WriteScope::exec(const char *sql) const
     sqlite3 *db = m_connection ? m_connection->Handle() : nullptr;
     if (db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未连接！");
+    const QString message = db ? m_connection->ErrorMessage() : QStringLiteral("数据库未连接！");
     TErrProcess::WriteException(message, QStringLiteral("ESqlError"), QString::fromLatin1(sql));
     return false;
+}
+
+bool WriteScope::insideTransaction() const
+{
+    sqlite3 *db = m_connection ? m_connection->Handle() : nullptr;
+    return db && !sqlite3_get_autocommit(db);
+}
+
+bool WriteScope::release()
+{
+    if (m_parent)
+        return exec(savepointStatement("RELEASE", m_depth));
+    // The commit counts only when the connection is out of the transaction afterwards.
+    return exec("COMMIT") && !insideTransaction();
 }
 
 bool WriteScope::commit()
 {
     if (m_finished)
         return !failed();
-    if (failed() || !exec(savepointStatement("RELEASE", m_depth))) {
+    if (failed() || !release()) {
         fail();
         rollbackLevel();
         leave();
@@ -92,11 +114,14 @@ bool WriteScope::failed() const
 
 void WriteScope::rollbackLevel()
 {
-    sqlite3 *db = m_connection ? m_connection->Handle() : nullptr;
     // A failure the engine answers with a rollback of its own (full disk, I/O error) leaves no
     // transaction to roll back.
-    if (!m_savepointOpen || !db || sqlite3_get_autocommit(db))
+    if (!m_savepointOpen || !insideTransaction())
         return;
+    if (!m_parent) {
+        exec("ROLLBACK");
+        return;
+    }
     if (exec(savepointStatement("ROLLBACK TO", m_depth)))
         exec(savepointStatement("RELEASE", m_depth));
 }

@@ -2,8 +2,9 @@
 // A write to the book, as one unit: every business write opens a WriteScope first and leaves it by
 // commit() or by destruction, which rolls it back.
 //
-// Scopes nest (a transaction save runs account and line saves): each level is a SAVEPOINT, and only
-// the outermost commit makes the writes durable. What the writes imply for memory (cache moves, the
+// Scopes nest (a transaction save runs account and line saves): the outermost level is a
+// transaction that takes the book for writing at once (BEGIN IMMEDIATE), each inner level a
+// SAVEPOINT, and only the outermost commit makes the writes durable. What the writes imply for memory (cache moves, the
 // data-change counter) is queued with onCommit() and run when the outermost scope commits, in the
 // order queued; a rollback drops it.
 //
@@ -11,6 +12,11 @@
 // innermost scope failed), fail(), or a nested scope left without commit rolls back everything since
 // the outermost scope began. From then on commit() answers false at every level, and no queued move
 // runs. A caller that wants to keep earlier work after a failure commits it in a scope of its own.
+//
+// The outermost commit answers true only when the data is committed; when the engine refuses it
+// (the book busy in another program past the connection's wait), the whole unit is rolled back
+// with a plain ROLLBACK. An outermost scope fails at once on a connection that is still inside a
+// transaction.
 
 #include <functional>
 #include <vector>
@@ -39,6 +45,8 @@ public:
 
 private:
     bool exec(const char *sql) const;
+    bool insideTransaction() const;
+    bool release();
     void rollbackLevel();
     void leave();
 

@@ -360,6 +360,7 @@ TEST_F(OldBookTest, AConvertedBookKeepsItsSettingsByName)
     EXPECT_FALSE(f.host.progressOpen);
     EXPECT_EQ(f.host.progressBook, QStringLiteral("旧账.tb1"));
     EXPECT_TRUE(f.host.windowEnabled);
+    ASSERT_TRUE(book.TempBookReady(true));
     EXPECT_EQ(FilesBeside(path), QStringList({QStringLiteral("~$旧账"), QStringLiteral("旧账.tb1")}));
 }
 

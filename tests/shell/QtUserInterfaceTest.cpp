@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "shell/PwdCheckFm.h"
+#include "shell/SplashForm.h"
 #include "shell/platform/QtUserInterface.h"
 #include "store/MessageBox.h"
 #include "ShellTestSupport.h"
@@ -155,4 +156,17 @@ TEST(PwdCheckFmTest, ThePasswordShowsAsStars)
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), int('*'));
     EXPECT_FALSE(form.BookEdit()->hasFrame());
+}
+
+TEST_F(QtUserInterfaceTest, TheSplashGoesBeforeABoxIsShown)
+{
+    TSplashForm splash;
+    splash.show();
+    bool splashShownWithTheBox = true;
+    WhenModal([&](QWidget *w) {
+        splashShownWithTheBox = splash.isVisible();
+        qobject_cast<QMessageBox *>(w)->defaultButton()->click();
+    });
+    ShowErrorMsg(QStringLiteral("不能打开账簿：文件损坏或者格式不对！"), QStringLiteral("E_01311"));
+    EXPECT_FALSE(splashShownWithTheBox);
 }

@@ -13,6 +13,9 @@
 #include "store/PasswordDigest.h"
 #include "support/BookFixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class BookTest : public ::testing::Test, public BookFixture
@@ -92,8 +95,6 @@ TEST_F(BookTest, CheckRefusesAReadOnlyBook)
 {
     const QString readOnly = createBook();
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    if (QFileInfo(readOnly).isWritable())
-        GTEST_SKIP() << "running as a user who may write read-only files";
     EXPECT_EQ(check(readOnly), -2);
     EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01309")));
 }
@@ -152,6 +153,7 @@ TEST_F(BookTest, LifeOfABookFromCreationToClose)
     EXPECT_EQ(ChangeCount(), 1);
     EXPECT_EQ(book.GetBookVersion(), QStringLiteral("4.1"));
     EXPECT_EQ(settings.DefaultDB(), file);
+    ASSERT_TRUE(book.TempBookReady(true));
     EXPECT_TRUE(QFileInfo::exists(book.TempFile));
     EXPECT_EQ(QFileInfo(book.TempFile).fileName(), QStringLiteral("~$家庭"));
     // The common tables are reachable from the book.
@@ -192,10 +194,12 @@ TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
 TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
 {
     const QString file = openNewBook();
+    ASSERT_TRUE(book.TempBookReady(true));
     const QString snapshot = book.TempFile;
     const QByteArray snapshotBytes = TempRoot::readBytes(snapshot);
-    // The program ended without closing: the connection goes, the snapshot stays.
-    settings.DBConnect().Close();
+    // The program ended without closing: its snapshot stays, with no program holding it.
+    book.CloseBook();
+    TempRoot::writeBytes(snapshot, snapshotBytes);
     const QString todays = book.GetBackupFileName(file);
     EXPECT_TRUE(todays.endsWith(QStringLiteral("/Backup/家庭_2006-03-08.tb1k")));
     TempRoot::writeBytes(todays, "a real backup made this morning");
@@ -209,6 +213,7 @@ TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
     const QString recovered = settings.BackupPath() + QStringLiteral("/家庭_2006-03-08(2).tb1k");
     EXPECT_EQ(TempRoot::readBytes(recovered), snapshotBytes);
     EXPECT_TRUE(lastBoxText().contains(recovered));
+    ASSERT_TRUE(book.TempBookReady(true));
     EXPECT_TRUE(QFileInfo::exists(book.TempFile)); // a fresh snapshot of this opening
 }
 
@@ -250,6 +255,34 @@ TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
     EXPECT_EQ(QDir(settings.BackupPath()).entryList({QStringLiteral("*结算*")}, QDir::Files).size(), 3);
 }
 
+TEST_F(BookTest, NoBackupNumberKeepsEveryBackupAndPruningKeepsTheOneJustMade)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
+    const QString justMade = book.GetBackupFileName(file);
+    // Other books' backups, all newer by their time than the one just made.
+    QStringList others;
+    for (int i = 0; i < 3; ++i) {
+        const QString f = settings.BackupPath() + QStringLiteral("/其他%1_2006-01-10.tb1k").arg(i);
+        TempRoot::writeBytes(f, "b");
+        QFile h(f);
+        h.open(QIODevice::ReadWrite);
+        h.setFileTime(QDateTime::currentDateTime().addDays(1 + i), QFileDevice::FileModificationTime);
+        others << f;
+    }
+    settings.SetReserveBakFileNum(0);
+    book.DeleteTooMuchBackupFiles(settings.ReserveBakFileNum());
+    EXPECT_TRUE(QFileInfo::exists(justMade));
+    for (const QString &f : others)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+
+    book.DeleteTooMuchBackupFiles(2);
+    EXPECT_TRUE(QFileInfo::exists(justMade));
+    EXPECT_FALSE(QFileInfo::exists(others[0]));
+    EXPECT_FALSE(QFileInfo::exists(others[1]));
+    EXPECT_TRUE(QFileInfo::exists(others[2]));
+}
+
 TEST_F(BookTest, RestoreOverTheOpenBookClosesItFirstAndTakesOnlyAGoodBackup)
 {
     const QString file = openNewBook();
@@ -281,6 +314,7 @@ TEST_F(BookTest, CompactionKeepsTheDataAndRefusesTheSnapshot)
     EXPECT_TRUE(book.IsOpen());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBTransType")), rates);
     EXPECT_NE(scalar(QStringLiteral("select count(*) from HbRate")), QStringLiteral("<none>"));
+    ASSERT_TRUE(book.TempBookReady(true));
     const QByteArray snapshot = TempRoot::readBytes(book.TempFile);
     EXPECT_FALSE(book.CompactBook(book.TempFile, QString()));
     EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01304")));
@@ -292,8 +326,6 @@ TEST_F(BookTest, ReadOnlyCommonDatabaseStopsTheOpeningCleanly)
     const QString file = createBook();
     const QString common = dataFile(QStringLiteral("lblink.mdb"));
     QFile::setPermissions(common, QFileDevice::ReadOwner);
-    if (QFileInfo(common).isWritable())
-        GTEST_SKIP() << "running as a user who may write read-only files";
     QString hash;
     ASSERT_EQ(book.CanOpenBook(file, hash), 0);
     EXPECT_EQ(book.OpenBook(file, hash), -1);
@@ -359,4 +391,131 @@ TEST_F(BookTest, LastBackupDateIsTheNewestOrdinaryBackupOfTheOpenBook)
     backupAt(QStringLiteral("其他_2006-03-06.tb1k"), QDateTime(QDate(2006, 3, 6), QTime(10, 0)));
     EXPECT_EQ(DateToText(book.GetLastBackupDate()), QStringLiteral("2006-03-01"));
     EXPECT_TRUE(file.endsWith(QStringLiteral("家庭.tb1")));
+}
+
+namespace {
+
+// A second program: a child that opens the book, says so, and ends when told, without closing it.
+class SecondProgram
+{
+public:
+    SecondProgram(TBook &book, const QString &file)
+    {
+        if (::pipe(m_ready) != 0 || ::pipe(m_end) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            QString hash;
+            const bool opened = book.OpenBook(file, hash) == 0 && book.TempBookReady(true);
+            char c = opened ? 'y' : 'n';
+            if (::write(m_ready[1], &c, 1) == 1)
+                static_cast<void>(::read(m_end[0], &c, 1));
+            ::_exit(0); // an end without closing the book
+        }
+    }
+    bool waitUntilOpen()
+    {
+        char c = 0;
+        return m_pid > 0 && ::read(m_ready[0], &c, 1) == 1 && c == 'y';
+    }
+    void endAbnormally()
+    {
+        const char c = 'x';
+        if (::write(m_end[1], &c, 1) == 1)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+
+private:
+    int m_ready[2] = {-1, -1};
+    int m_end[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+TEST_F(BookTest, AnotherProgramsOpenSnapshotIsNoAbnormalEndUntilThatProgramEnds)
+{
+    const QString file = createBook();
+    SecondProgram other(book, file);
+    ASSERT_TRUE(other.waitUntilOpen());
+    const QString snapshot = book.GetTempBookName(file);
+    const QByteArray theirs = TempRoot::readBytes(snapshot);
+    ASSERT_FALSE(theirs.isEmpty());
+
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_TRUE(ui.boxes.empty()) << lastBoxText().toStdString();
+    book.TempBookReady(true);
+    book.CloseBook();
+    EXPECT_EQ(TempRoot::readBytes(snapshot), theirs) << "the other program's snapshot was taken or replaced";
+    EXPECT_TRUE(QDir(settings.BackupPath()).entryList(QDir::Files).isEmpty());
+
+    other.endAbnormally();
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01301")));
+    EXPECT_EQ(TempRoot::readBytes(book.GetBackupFileName(file)), theirs);
+}
+
+TEST_F(BookTest, ASaveWaitsForTheSnapshotCopyAndTheSnapshotKeepsTheBookAsOpened)
+{
+    const QString file = openNewBook();
+    // A save at once after opening, while the copy may still run.
+    TBaseQuery(&settings.DBConnect()).ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values ('after', '2006-03-08')"));
+    ASSERT_TRUE(book.TempBookReady(true));
+    TDBConnect snapshot;
+    snapshot.SetDBFile(book.TempFile);
+    snapshot.Open();
+    EXPECT_EQ(TBaseQuery(&snapshot).GetSQLValue(QStringLiteral("select count(*) as n from TBDiary"), QStringLiteral("n")),
+              QStringLiteral("0"));
+    snapshot.Close();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBDiary")), QStringLiteral("1"));
+    book.CloseBook();
+    EXPECT_FALSE(QFileInfo::exists(book.TempFile));
+    EXPECT_FALSE(QFileInfo::exists(TBookSnapshot::CopyName(book.TempFile)));
+}
+
+TEST_F(BookTest, LeftoverCopiesGoAndAReadOnlyBookIsNeitherCompactedNorGivenAnotherMode)
+{
+    const QString file = openNewBook();
+    const QString leftBackup = settings.BackupPath() + QStringLiteral("/家庭_2006-01-02.tb1k.~copy");
+    TempRoot::writeBytes(leftBackup, "half a backup");
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
+    EXPECT_FALSE(QFileInfo::exists(leftBackup));
+    book.CloseBook();
+
+    const QString leftCopy = file + QStringLiteral(".~copy");
+    TempRoot::writeBytes(leftCopy, "half a restore");
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_FALSE(QFileInfo::exists(leftCopy));
+    book.CloseBook();
+
+    // A restore keeps the book's mode.
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QFile::setPermissions(file, mode);
+    ui.boxAnswers = {IDYES};
+    ASSERT_TRUE(book.RestoreBook(book.GetBackupFileName(file), file));
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, mode & 0x7077);
+
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    const QByteArray before = TempRoot::readBytes(file);
+    EXPECT_FALSE(book.CompactBook(file, QString()));
+    EXPECT_EQ(TempRoot::readBytes(file), before);
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner);
+}
+
+TEST_F(BookTest, ADamagedSmallBookOpensAfterAWarning)
+{
+    const QString file = createBook();
+    EXPECT_EQ(check(file), 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    // The header counts five free pages, and the book has none.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(36);
+    damaged.write(QByteArray("\0\0\0\5", 4));
+    damaged.close();
+    EXPECT_EQ(check(file), 0);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01320"))) << lastBoxText().toStdString();
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("可能已经损坏")));
 }

@@ -151,3 +151,25 @@ TEST_F(SettingsTest, OptionsWriteThroughAndAdvertisementLinkMustBeAWebAddress)
     EXPECT_EQ(s.GetUserGuid().size(), 36);
     EXPECT_EQ(s.GetUserGuid(), s.GetUserGuid());
 }
+
+TEST_F(SettingsTest, AStoredInstallFolderElsewhereDoesNotRedirectTheProgram)
+{
+    TempRoot original;
+    const QString elsewhere = original.path();
+    {
+        TLBRegistry machine(root.file(QStringLiteral("Registry.ini")));
+        machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(machine.WriteString(QStringLiteral("InstallDir"), elsewhere));
+    }
+    // The copy of a root: its own TALLYBOOK_HOME, the original's folder in its registry file.
+    qputenv("TALLYBOOK_HOME", root.path().toLocal8Bit());
+    TSettings s;
+    EXPECT_EQ(s.InstallDir(), QDir::cleanPath(root.path()));
+    EXPECT_EQ(s.GetSettingsFile(), root.file(QStringLiteral("Program/Ledgerbay.ini")));
+    EXPECT_EQ(s.BackupPath(), root.file(QStringLiteral("Backup")));
+    for (const char *written : {"Program/Ledgerbay.ini", "Data", "Backup"})
+        EXPECT_FALSE(QFileInfo::exists(PathJoin(elsewhere, QLatin1String(written)))) << written;
+    TLBRegistry machine;
+    machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(machine.ReadString(QStringLiteral("InstallDir")), QDir::cleanPath(root.path()));
+}

@@ -1,10 +1,11 @@
 #include "shell/platform/HttpFetch.h"
 
+#include "store/platform/AtomicFile.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -103,8 +104,7 @@ std::optional<QByteArray> FetchBlocking(const QString &url, const THttpLimits &l
 
 bool SaveDownload(const QByteArray &body, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    return WriteFileAtomically(fileName, body);
 }
 
 bool THttpDownloader::downloadFile(const QString &url, const QString &fileName)

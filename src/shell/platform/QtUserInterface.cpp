@@ -42,6 +42,14 @@ QList<ButtonSpec> buttonsOf(unsigned flags)
     }
 }
 
+// The start's splash stays on top of everything: it goes before any box is shown.
+void closeSplashScreens()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowType() == Qt::SplashScreen && w->isVisible())
+            w->hide();
+}
+
 } // namespace
 
 QMessageBox *TQtUserInterface::CreateBox(const QString &text, const QString &caption, unsigned flags)
@@ -62,6 +70,7 @@ QMessageBox *TQtUserInterface::CreateBox(const QString &text, const QString &cap
 
 int TQtUserInterface::messageBox(const QString &text, const QString &caption, unsigned flags)
 {
+    closeSplashScreens();
     std::unique_ptr<QMessageBox> box(CreateBox(text, caption, flags));
     box->exec();
     QAbstractButton *clicked = box->clickedButton();
@@ -70,6 +79,7 @@ int TQtUserInterface::messageBox(const QString &text, const QString &caption, un
 
 int TQtUserInterface::promptPassword(const QString &bookName, QString &password)
 {
+    closeSplashScreens();
     return InputBookPassword(password, bookName);
 }
 

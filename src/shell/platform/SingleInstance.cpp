@@ -9,6 +9,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <cerrno>
+
 namespace {
 
 const QByteArray RestoreLine = "restore\n";
@@ -42,7 +44,12 @@ bool TSingleInstance::TryBecomePrimary()
 {
     m_lock = std::make_unique<QLockFile>(PathJoin(UserRoot(), QStringLiteral("TallybookAppMutex.lock")));
     m_lock->setStaleLockTime(0); // a lock of a process that is gone is taken over at once
+    m_lockError = 0;
     if (!m_lock->tryLock(0)) {
+        // Only a lock that another program holds means another instance; a lock file that cannot
+        // be made (no permission, a full disk) is a folder that cannot be written.
+        if (m_lock->error() != QLockFile::LockFailedError)
+            m_lockError = m_lock->error() == QLockFile::PermissionError ? EACCES : ENOSPC;
         m_lock.reset();
         return false;
     }

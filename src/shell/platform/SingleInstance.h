@@ -20,8 +20,11 @@ public:
     explicit TSingleInstance(QObject *parent = nullptr);
     ~TSingleInstance() override;
 
-    // Takes the lock and starts listening; false when another instance holds the lock.
+    // Takes the lock and starts listening; false when another instance holds the lock, or when the
+    // lock file cannot be made (LockNotMade then tells which, with the system's error number).
     bool TryBecomePrimary();
+    bool LockNotMade() const { return m_lockError != 0; }
+    int LockError() const { return m_lockError; }
     // Sends the request of a second start to the running instance; false when none answers.
     static bool HandOver(const QStringList &arguments, int waitMs = 3000);
 
@@ -37,5 +40,6 @@ private:
     void ReadRequest();
 
     std::unique_ptr<QLockFile> m_lock;
+    int m_lockError = 0;
     QLocalServer *m_server = nullptr;
 };

@@ -2,8 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 QString ResourceRoot()
 {
@@ -71,4 +77,53 @@ QString ResolvePathNoCase(const QString &root, const QString &relative)
         exists = exists && QFileInfo::exists(current);
     }
     return current;
+}
+
+bool MayWrite(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.exists() && (info.permissions() & anyWrite) && info.isWritable();
+}
+
+int ProbeFolderWrite(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QFileInfo(QFileInfo(folder).absolutePath()).isDir() ? EACCES : ENOENT;
+    // The permission bits count for every user, as the read-only attribute does.
+    if (!MayWrite(folder))
+        return EACCES;
+    const QByteArray probe = QFile::encodeName(PathJoin(folder, QStringLiteral("~$write.probe")));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const QByteArray bytes(4096, '\0');
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    int error = written == bytes.size() ? 0 : (written < 0 ? errno : ENOSPC);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error;
+}
+
+QString FolderNotWritableText(const QString &folder, int errorNumber)
+{
+    QString cause;
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        cause = QStringLiteral("磁盘空间已满");
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        cause = QStringLiteral("没有写入权限");
+        break;
+    default:
+        cause = errorNumber ? QString::fromLocal8Bit(std::strerror(errorNumber)) : QStringLiteral("写入失败");
+    }
+    return QStringLiteral("无法写入用户文件夹 %1（%2）！\n本软件的账簿、备份和设置都保存在此文件夹中，请释放磁盘空间或检查文件夹的权限后重新启动本软件。")
+        .arg(QDir::toNativeSeparators(folder), cause);
 }

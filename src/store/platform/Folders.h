@@ -19,3 +19,13 @@ inline QString PathJoin(const QString &a, const QString &b) { return PathJoin(QS
 // Resolves a relative program path below a root: "\" becomes "/", and each segment is matched
 // without regard to case against what exists. Segments that do not exist are kept as written.
 QString ResolvePathNoCase(const QString &root, const QString &relative);
+
+// Whether the program may write a file or folder: it has a write permission bit (the counterpart of
+// the read-only attribute, which holds for every user, root included) and this user may write it.
+bool MayWrite(const QString &path);
+
+// Tries to write a small file in a folder (made when missing) and removes it: 0 when that works,
+// else the system's error number (no write permission, a full disk, ...).
+int ProbeFolderWrite(const QString &folder);
+// The box text for a folder of the user's that cannot be written, naming it and the cause.
+QString FolderNotWritableText(const QString &folder, int errorNumber);
