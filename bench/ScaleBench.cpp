@@ -6,7 +6,7 @@
 //     memory the register takes, per row;
 //   - 10,000 incomes and expenses saved through the business objects in one write, against raw
 //     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made.
-// The raw run of each pair goes first: the ratio needs its time.
+// Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <sqlite3.h>
 
 #include "BenchRoot.h"
@@ -47,15 +49,28 @@ TScaleBook scale;
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// The time of one run of a raw benchmark, for the ratio of its partner.
-double rawOpenSeconds = 0;
-double rawRegisterSeconds = 0;
-double rawSaveSeconds = 0;
+// The times of raw and ours summed over a benchmark's iterations, each of which runs both in turn.
+struct Times {
+    double raw = 0;
+    double ours = 0;
+};
 
-void setRatio(benchmark::State &state, double ours, double raw)
+template <typename Run>
+void timed(double &total, Run run)
 {
-    if (raw > 0)
-        state.counters["ratio"] = ours / raw;
+    const auto start = Clock::now();
+    run();
+    total += seconds(start);
+}
+
+// Each side's time per iteration (scaled: 1e3 for ms, 1e6/n for µs per one of n), and the ratio.
+void report(benchmark::State &state, const Times &times, const char *rawName, const char *oursName, double scale)
+{
+    const double n = double(state.iterations());
+    state.counters[rawName] = times.raw / n * scale;
+    state.counters[oursName] = times.ours / n * scale;
+    if (times.raw > 0)
+        state.counters["ratio"] = times.ours / times.raw;
 }
 
 bool openBook()
@@ -66,45 +81,40 @@ bool openBook()
 
 // ---- opening ----
 
-void BM_RawBalanceAggregate(benchmark::State &state)
+qint64 rawBalanceAggregate()
 {
-    book->CloseBook(); // the book's connection may hold it locked
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(scale.File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        qint64 sum = 0;
-        int pairs = 0;
-        {
-            RawStatement q(db, "select AcctID, TransObjectID, sum(Amount) from TBStatement group by AcctID, TransObjectID");
-            for (; q.row(); ++pairs)
-                sum += q.number(0) + q.number(1) + q.number(2);
-        }
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(sum);
-        total += seconds(start);
-        if (pairs == 0)
-            state.SkipWithError("the aggregate found nothing");
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(scale.File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    qint64 sum = 0;
+    int pairs = 0;
+    {
+        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount) from TBStatement group by AcctID, TransObjectID");
+        for (; q.row(); ++pairs)
+            sum += q.number(0) + q.number(1) + q.number(2);
     }
-    rawOpenSeconds = total / double(state.iterations());
+    sqlite3_close(db);
+    return pairs == 0 ? -1 : sum;
 }
 
-void BM_OpenBook(benchmark::State &state)
+void BM_Opening(benchmark::State &state)
 {
-    double total = 0;
+    Times times;
     for (auto _ : state) {
         state.PauseTiming();
-        book->CloseBook();
+        book->CloseBook(); // the book's connection may hold the file locked
         state.ResumeTiming();
-        const auto start = Clock::now();
-        if (!openBook())
-            state.SkipWithError("the book did not open");
-        total += seconds(start);
+        timed(times.raw, [&] {
+            if (rawBalanceAggregate() < 0)
+                state.SkipWithError("the aggregate found nothing");
+        });
+        timed(times.ours, [&] {
+            if (!openBook())
+                state.SkipWithError("the book did not open");
+        });
     }
     if (!book->IsOpen())
         openBook();
-    setRatio(state, total / double(state.iterations()), rawOpenSeconds);
+    report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
 // ---- the register ----
@@ -184,48 +194,46 @@ std::unique_ptr<Register> ourRegister(int acct, int currency)
     return reg;
 }
 
-void reportMemory(benchmark::State &state, int rows, qint64 peak, qint64 held)
-{
-    state.counters["rows"] = rows;
-    if (rows > 0) {
-        state.counters["bytes_per_row"] = double(peak) / rows;
-        state.counters["held_bytes_per_row"] = double(held) / rows;
+// The memory a load takes per row: the peak of the resident memory over its start, and the heap it
+// holds, measured outside the timed runs.
+struct MemoryMark {
+    MemoryMark()
+    {
+        malloc_trim(0);
+        ResetPeakMemory();
+        resident = ResidentMemory();
+        heap = HeapInUse();
     }
-}
-
-void BM_RawRegister(benchmark::State &state)
-{
-    sqlite3 *db = settings->DBConnect().Handle();
-    const TScaleAccount &acct = scale.BusyAccount();
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency));
-        total += seconds(start);
+    void report(benchmark::State &state, const std::string &prefix, int rows) const
+    {
+        state.counters[prefix + "rows"] = rows;
+        if (rows > 0) {
+            state.counters[prefix + "bytes_per_row"] = double(PeakMemory() - resident) / rows;
+            state.counters[prefix + "held_bytes_per_row"] = double(HeapInUse() - heap) / rows;
+        }
     }
-    rawRegisterSeconds = total / double(state.iterations());
-    malloc_trim(0);
-    ResetPeakMemory();
-    const qint64 before = ResidentMemory(), heapBefore = HeapInUse();
-    const std::vector<PlainRow> rows = rawRegister(db, acct.ID, acct.Currency);
-    reportMemory(state, int(rows.size()), PeakMemory() - before, HeapInUse() - heapBefore);
-}
+    qint64 resident = 0;
+    qint64 heap = 0;
+};
 
 void BM_Register(benchmark::State &state)
 {
+    sqlite3 *db = settings->DBConnect().Handle();
     const TScaleAccount &acct = scale.BusyAccount();
-    double total = 0;
+    Times times;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(ourRegister(acct.ID, acct.Currency));
-        total += seconds(start);
+        timed(times.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
+        timed(times.ours, [&] { benchmark::DoNotOptimize(ourRegister(acct.ID, acct.Currency)); });
     }
-    setRatio(state, total / double(state.iterations()), rawRegisterSeconds);
-    malloc_trim(0);
-    ResetPeakMemory();
-    const qint64 before = ResidentMemory(), heapBefore = HeapInUse();
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+    {
+        const MemoryMark mark;
+        const std::vector<PlainRow> rows = rawRegister(db, acct.ID, acct.Currency);
+        mark.report(state, "raw_", int(rows.size()));
+    }
+    const MemoryMark mark;
     const std::unique_ptr<Register> reg = ourRegister(acct.ID, acct.Currency);
-    reportMemory(state, reg->rows, PeakMemory() - before, HeapInUse() - heapBefore);
+    mark.report(state, "", reg->rows);
 }
 
 // ---- saves ----
@@ -320,52 +328,47 @@ bool ourSaves(const std::vector<SaveInput> &inputs)
     return scope.commit();
 }
 
+// One save run and the removal of what it wrote (untimed).
 template <typename Run>
-double timedSaves(benchmark::State &state, Run run)
+void saveRun(benchmark::State &state, double *total, const std::vector<SaveInput> &inputs, Run run)
 {
-    const std::vector<SaveInput> inputs = saveInputs();
-    // One run first, untimed, so that neither side pays for reading the pages it writes into.
-    const qint64 first = lastTransId();
-    run(inputs);
-    dropSavesAfter(first);
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const qint64 last = lastTransId();
-        state.ResumeTiming();
-        const auto start = Clock::now();
+    state.PauseTiming();
+    const qint64 last = lastTransId();
+    state.ResumeTiming();
+    timed(*total, [&] {
         if (!run(inputs))
             state.SkipWithError("a save failed");
-        total += seconds(start);
-        state.PauseTiming();
-        dropSavesAfter(last);
-        state.ResumeTiming();
-    }
-    const double perRun = total / double(state.iterations());
-    state.counters["us_per_save"] = perRun / Saves * 1e6;
-    return perRun;
-}
-
-void BM_RawInserts(benchmark::State &state)
-{
-    rawSaveSeconds = timedSaves(state, [](const std::vector<SaveInput> &inputs) {
-        rawSaves(settings->DBConnect().Handle(), inputs);
-        return true;
     });
+    state.PauseTiming();
+    dropSavesAfter(last);
+    state.ResumeTiming();
 }
 
 void BM_SavesInOneWrite(benchmark::State &state)
 {
-    setRatio(state, timedSaves(state, ourSaves), rawSaveSeconds);
+    const std::vector<SaveInput> inputs = saveInputs();
+    const auto raw = [](const std::vector<SaveInput> &in) {
+        rawSaves(settings->DBConnect().Handle(), in);
+        return true;
+    };
+    // One run of each first, untimed, so that neither side pays for reading the pages it writes into.
+    for (const auto &run : {std::function<bool(const std::vector<SaveInput> &)>(raw), std::function(ourSaves)}) {
+        const qint64 last = lastTransId();
+        run(inputs);
+        dropSavesAfter(last);
+    }
+    Times times;
+    for (auto _ : state) {
+        saveRun(state, &times.raw, inputs, raw);
+        saveRun(state, &times.ours, inputs, ourSaves);
+    }
+    report(state, times, "raw_us_per_save", "us_per_save", 1e6 / Saves);
 }
 
 } // namespace
 
-BENCHMARK(BM_RawBalanceAggregate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RawRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Register)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SavesInOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

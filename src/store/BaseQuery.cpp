@@ -23,11 +23,6 @@ struct StatementReset {
     }
 };
 
-QString textOf(const unsigned char *text, int bytes)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
-}
-
 QString nameOf(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8) : QString();
@@ -43,30 +38,31 @@ std::vector<TColumnInfo> columnsOf(sqlite3_stmt *stmt)
     return columns;
 }
 
-TRowSet::Row rowOf(sqlite3_stmt *stmt)
+void addRow(sqlite3_stmt *stmt, TRowSet &rows)
 {
     const int n = sqlite3_column_count(stmt);
-    TRowSet::Row row(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:
-            row[size_t(c)] = QVariant(qint64(sqlite3_column_int64(stmt, c)));
+            rows.AddInteger(sqlite3_column_int64(stmt, c));
             break;
         case SQLITE_FLOAT:
-            row[size_t(c)] = QVariant(sqlite3_column_double(stmt, c));
+            rows.AddReal(sqlite3_column_double(stmt, c));
             break;
-        case SQLITE_TEXT:
-            row[size_t(c)] = QVariant(textOf(sqlite3_column_text(stmt, c), sqlite3_column_bytes(stmt, c)));
+        case SQLITE_TEXT: {
+            const unsigned char *text = sqlite3_column_text(stmt, c);
+            rows.AddText(reinterpret_cast<const char *>(text), sqlite3_column_bytes(stmt, c));
             break;
+        }
         case SQLITE_BLOB:
-            row[size_t(c)] = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                                 sqlite3_column_bytes(stmt, c)));
+            rows.AddBlob(sqlite3_column_blob(stmt, c), sqlite3_column_bytes(stmt, c));
             break;
         default:
-            break; // NULL
+            rows.AddNull();
+            break;
         }
     }
-    return row;
+    rows.EndRow();
 }
 
 int bindOne(sqlite3_stmt *stmt, int index, const QVariant &v)
@@ -158,7 +154,7 @@ bool TBaseQuery::Execute(const QString &sql, const SqlParams &params, TRowSet *i
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         if (into)
-            into->AddRow(rowOf(stmt));
+            addRow(stmt, *into);
     if (rc != SQLITE_DONE) {
         if (into)
             into->Close();
