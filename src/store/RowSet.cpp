@@ -273,35 +273,27 @@ int TRowSet::PoolText(const QString &text)
 // A value written by an edit, held as a value read from the book would be.
 TCell TRowSet::CellOf(const QVariant &value)
 {
+    const QVariant bindable = SqlValue::fromVariant(value).variant();
     TCell cell;
-    if (isNullVariant(value))
+    if (isNullVariant(bindable))
         return cell;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    switch (bindable.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
         cell.kind = TCell::Integer;
-        cell.integer = value.toLongLong();
+        cell.integer = bindable.toLongLong();
         break;
     case QMetaType::Double:
-    case QMetaType::Float:
         cell.kind = TCell::Real;
-        cell.real = value.toDouble();
+        cell.real = bindable.toDouble();
         break;
     case QMetaType::QByteArray:
         cell.kind = TCell::Blob;
         cell.index = int(m_blobs.size());
-        m_blobs.push_back(value.toByteArray());
+        m_blobs.push_back(bindable.toByteArray());
         break;
     default:
         cell.kind = TCell::Text;
-        cell.index = PoolText(value.toString());
+        cell.index = PoolText(bindable.toString());
         break;
     }
     return cell;
