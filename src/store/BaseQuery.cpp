@@ -6,6 +6,7 @@
 #include "store/SqlText.h"
 #include "store/WriteScope.h"
 
+#include <QHash>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -86,6 +87,21 @@ int bindOne(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
+// A column of the current row as TField::AsString reads it.
+QString textOfColumn(sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(stmt, c));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(stmt, c), 'g', 15);
+    case SQLITE_NULL:
+        return QString();
+    default: // texts, and blobs read as UTF-8
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+    }
+}
+
 bool sameTable(const TColumnInfo &a, const TColumnInfo &b)
 {
     return a.schema == b.schema && a.table.compare(b.table, Qt::CaseInsensitive) == 0;
@@ -98,12 +114,6 @@ void splitValues(const TColumnValues &values, QStringList *columns, SqlParams *p
         params->push_back(v.value);
     }
 }
-
-// Closes the query when a one-shot read is done, also when the read raises.
-struct CloseAfter {
-    TBaseQuery &query;
-    ~CloseAfter() { query.Close(); }
-};
 
 } // namespace
 
@@ -139,16 +149,30 @@ bool TBaseQuery::Bind(sqlite3_stmt *stmt, const SqlParams &params, const QString
     return true;
 }
 
+sqlite3_stmt *TBaseQuery::Prepared(const QString &sql, const SqlParams &params)
+{
+    if (!m_connect) {
+        Fail(QStringLiteral("数据库未连接！"), sql);
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = m_connect->Prepare(sql);
+    if (!stmt) {
+        Fail(m_connect->ErrorMessage(), sql);
+        return nullptr;
+    }
+    if (!Bind(stmt, params, sql)) {
+        StatementReset reset{stmt};
+        return nullptr;
+    }
+    return stmt;
+}
+
 bool TBaseQuery::Execute(const QString &sql, const SqlParams &params, TRowSet *into)
 {
-    if (!m_connect)
-        return Fail(QStringLiteral("数据库未连接！"), sql);
-    sqlite3_stmt *stmt = m_connect->Prepare(sql);
+    sqlite3_stmt *stmt = Prepared(sql, params);
     if (!stmt)
-        return Fail(m_connect->ErrorMessage(), sql);
-    StatementReset reset{stmt};
-    if (!Bind(stmt, params, sql))
         return false;
+    StatementReset reset{stmt};
     if (into)
         into->Reset(columnsOf(stmt));
     int rc;
@@ -179,18 +203,40 @@ bool TBaseQuery::OpenSQL(const QString &sql, const SqlParams &params)
     return Execute(sql, params, &m_rows);
 }
 
+bool TBaseQuery::ReadFirstRow(const QString &sql, const SqlParams &params, const std::function<void(sqlite3_stmt *)> &read)
+{
+    Close();
+    sqlite3_stmt *stmt = Prepared(sql, params);
+    if (!stmt)
+        return false;
+    StatementReset reset{stmt};
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (read)
+            read(stmt);
+        return true;
+    }
+    return rc == SQLITE_DONE ? false : Fail(m_connect->ErrorMessage(), sql);
+}
+
 QString TBaseQuery::GetSQLValue(const QString &sql, const QString &fieldName, const SqlParams &params)
 {
-    CloseAfter closer{*this};
-    if (!OpenSQL(sql, params) || Eof())
-        return QString();
-    return FieldByName(fieldName)->AsString();
+    QString value;
+    ReadFirstRow(sql, params, [&](sqlite3_stmt *stmt) {
+        const int n = sqlite3_column_count(stmt);
+        int c = 0;
+        while (c < n && nameOf(sqlite3_column_name(stmt, c)).compare(fieldName, Qt::CaseInsensitive) != 0)
+            ++c;
+        if (c == n)
+            throw ESqlError(QStringLiteral("找不到字段 %1").arg(fieldName));
+        value = textOfColumn(stmt, c);
+    });
+    return value;
 }
 
 bool TBaseQuery::RecordExists(const QString &sql, const SqlParams &params)
 {
-    CloseAfter closer{*this};
-    return OpenSQL(sql, params) && !Eof();
+    return ReadFirstRow(sql, params, nullptr);
 }
 
 bool TBaseQuery::InsertRow(const QString &table, const TColumnValues &values, qint64 *newId)
@@ -198,7 +244,7 @@ bool TBaseQuery::InsertRow(const QString &table, const TColumnValues &values, qi
     QStringList columns;
     SqlParams params;
     splitValues(values, &columns, &params);
-    if (!ExecSQL(sqltext::InsertStatement(QuoteIdentifier(table), columns), params))
+    if (!ExecSQL(InsertText(table, columns), params))
         return false;
     if (newId)
         *newId = sqlite3_last_insert_rowid(m_connect->Handle());
@@ -214,6 +260,17 @@ bool TBaseQuery::UpdateRow(const QString &table, const TColumnValues &values, co
     params.push_back(key);
     return ExecSQL(sqltext::UpdateStatement(QuoteIdentifier(table), columns, sqltext::KeyCondition({keyColumn})),
                    params);
+}
+
+// The texts of InsertRow are made once for each table and set of columns.
+const QString &TBaseQuery::InsertText(const QString &table, const QStringList &columns)
+{
+    thread_local QHash<QString, QString> texts;
+    const QString key = table + QLatin1Char('(') + columns.join(QLatin1Char(','));
+    auto it = texts.constFind(key);
+    if (it == texts.cend())
+        it = texts.insert(key, sqltext::InsertStatement(QuoteIdentifier(table), columns));
+    return *it;
 }
 
 void TBaseQuery::Close()
