@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <memory>
 #include <random>
 
+#include "BenchRoot.h"
 #include "model/Balance.h"
 #include "model/BusiTransUT.h"
 #include "store/Book.h"
@@ -112,14 +112,11 @@ BENCHMARK(BM_SaveTransactionInOneWrite)->Unit(benchmark::kMicrosecond)->Iteratio
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    qputenv("TALLYBOOK_HOME", root.path().toLocal8Bit());
-    auto settings = std::make_unique<TSettings>();
-    auto book = std::make_unique<TBook>(settings->DBConnect());
-    SetBook(book.get());
+    TBenchRoot root;
+    TBook *book = root.Book.get();
     InstallBalanceHooks(*book);
     book->CreateBook(QStringLiteral("bench"));
-    const QString file = settings->GetDataPath() + QStringLiteral("bench.tb1");
+    const QString file = root.Settings->GetDataPath() + QStringLiteral("bench.tb1");
     QString hash;
     if (book->CanOpenBook(file, hash) != 0 || book->OpenBook(file, hash) != 0)
         return 1;
@@ -128,8 +125,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    book->CloseBook();
-    SetBook(nullptr);
     return 0;
 }

@@ -3,10 +3,11 @@
 # that are missing, so that a second run on a prepared machine takes a moment.
 set -euo pipefail
 
+# make: the build tool CMake drives (scripts/build.sh names its generator); xauth: xvfb-run needs it.
 packages=(
-  cmake g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev
+  cmake make g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-5compat-dev qt6-multimedia-dev
   libqt6sql6-sqlite libsqlite3-dev sqlite3 libxml2-dev libxlsxwriter-dev libssl-dev zlib1g-dev libjpeg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev ccache fonts-noto-cjk locales xvfb imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev ccache fonts-noto-cjk locales xvfb xauth imagemagick
   poppler-utils
 )
 

@@ -1,5 +1,6 @@
 #include "model/BusiTransUT.h"
 
+#include <QHash>
 #include <array>
 #include <cmath>
 
@@ -301,7 +302,7 @@ bool TStdTransaction::DoSave()
             return false;
         transId = int(newId);
     }
-    if (!WriteLines(transId, moves))
+    if (!WriteLines(transId, stored, moves))
         return false;
     if (IsLiveStore())
         QueueBalanceMoves(scope, std::move(moves));
@@ -314,13 +315,28 @@ bool TStdTransaction::DoSave()
     return true;
 }
 
-bool TStdTransaction::WriteLines(int transId, std::vector<TBalanceMove> &moves)
+namespace {
+
+// The line insert of a store, made once for each of its tables.
+const QString &LineInsertText(const QString &table)
 {
-    if (!Query().ExecSQL(QStringLiteral("delete from %1 where TransId=?").arg(StatementTable), {transId}))
+    thread_local QHash<QString, QString> texts;
+    auto it = texts.constFind(table);
+    if (it == texts.cend())
+        it = texts.insert(table, QStringLiteral("insert into %1 (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost,"
+                                                " ESum, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?)")
+                                     .arg(table));
+    return *it;
+}
+
+} // namespace
+
+bool TStdTransaction::WriteLines(int transId, bool stored, std::vector<TBalanceMove> &moves)
+{
+    // A new transaction has no lines to replace.
+    if (stored && !Query().ExecSQL(QStringLiteral("delete from %1 where TransId=?").arg(StatementTable), {transId}))
         return false;
-    const QString insert = QStringLiteral("insert into %1 (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost,"
-                                          " ESum, TransDate) values (?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(StatementTable);
+    const QString &insert = LineInsertText(StatementTable);
     const QDate date = DateTimeToDate(TransDate);
     const bool live = IsLiveStore();
     for (const TStatementLine &line : Lines) {

@@ -103,7 +103,8 @@ private:
     bool ReadHeader(int id);
     bool ReadLines(int id, TTransStatementList &list, std::vector<TBalanceMove> *takeBack);
     TColumnValues HeaderValues(const QDateTime &now) const;
-    bool WriteLines(int transId, std::vector<TBalanceMove> &moves);
+    // Stored: the transaction's lines are in the store already and are replaced.
+    bool WriteLines(int transId, bool stored, std::vector<TBalanceMove> &moves);
     bool DoSave();
     bool DoDelete();
 };

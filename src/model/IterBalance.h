@@ -3,10 +3,11 @@
 // including that row. Loaded once from the register's row query with the balance before its first
 // row; afterwards the register reports every added, changed and deleted row, and only the balances
 // from that row on are recomputed. Rows are kept in key order: the day, then the transaction id.
+// The keys are texts to the callers and held as numbers (24 bytes a row); a load takes rows that come
+// in key order, as the register's query gives them, without searching.
 
 #include <QDate>
 #include <QString>
-#include <utility>
 #include <vector>
 
 #include "store/Currency.h"
@@ -48,8 +49,8 @@ public:
     void Clear();
 
     int Count() const { return int(m_rows.size()); }
-    const QString &Key(int index) const { return m_rows[size_t(index)].first; }
-    const TSumIter &Item(int index) const { return m_rows[size_t(index)].second; }
+    QString Key(int index) const;
+    const TSumIter &Item(int index) const { return m_rows[size_t(index)].item; }
 
     Currency OutTotal;       // Σ |amount| of the negative rows
     Currency InTotal;        // Σ amount of the rows at 0 or above
@@ -60,11 +61,18 @@ public:
     QString AmountField = QStringLiteral("IterBala");
 
 private:
-    using Row = std::pair<QString, TSumIter>;
+    // The day as yyyymmdd (0 for none) in the high half, the id in the low half, ordered as the texts.
+    using RowKey = quint64;
+    struct Row {
+        RowKey key;
+        TSumIter item;
+    };
+    static RowKey KeyOf(const QString &key);
 
-    int IndexOf(const QString &key) const; // −1 when absent
-    int LowerBound(const QString &key) const;
-    int Insert(const QString &key, Currency amount); // the new index; the key must be absent
+    int IndexOf(RowKey key) const; // −1 when absent
+    int LowerBound(RowKey key) const;
+    int Insert(RowKey key, Currency amount); // the new index; the key must be absent
+    void Load(RowKey key, Currency amount);
     void Remove(int index);
     void Count(Currency amount, int sign);
 

@@ -6,6 +6,7 @@
 #include "store/SqlText.h"
 #include "store/WriteScope.h"
 
+#include <QHash>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -23,11 +24,6 @@ struct StatementReset {
     }
 };
 
-QString textOf(const unsigned char *text, int bytes)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
-}
-
 QString nameOf(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8) : QString();
@@ -43,30 +39,31 @@ std::vector<TColumnInfo> columnsOf(sqlite3_stmt *stmt)
     return columns;
 }
 
-TRowSet::Row rowOf(sqlite3_stmt *stmt)
+void addRow(sqlite3_stmt *stmt, TRowSet &rows)
 {
     const int n = sqlite3_column_count(stmt);
-    TRowSet::Row row(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:
-            row[size_t(c)] = QVariant(qint64(sqlite3_column_int64(stmt, c)));
+            rows.AddInteger(sqlite3_column_int64(stmt, c));
             break;
         case SQLITE_FLOAT:
-            row[size_t(c)] = QVariant(sqlite3_column_double(stmt, c));
+            rows.AddReal(sqlite3_column_double(stmt, c));
             break;
-        case SQLITE_TEXT:
-            row[size_t(c)] = QVariant(textOf(sqlite3_column_text(stmt, c), sqlite3_column_bytes(stmt, c)));
+        case SQLITE_TEXT: {
+            const unsigned char *text = sqlite3_column_text(stmt, c);
+            rows.AddText(reinterpret_cast<const char *>(text), sqlite3_column_bytes(stmt, c));
             break;
+        }
         case SQLITE_BLOB:
-            row[size_t(c)] = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                                 sqlite3_column_bytes(stmt, c)));
+            rows.AddBlob(sqlite3_column_blob(stmt, c), sqlite3_column_bytes(stmt, c));
             break;
         default:
-            break; // NULL
+            rows.AddNull();
+            break;
         }
     }
-    return row;
+    rows.EndRow();
 }
 
 int bindOne(sqlite3_stmt *stmt, int index, const QVariant &v)
@@ -90,6 +87,21 @@ int bindOne(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
+// A column of the current row as TField::AsString reads it.
+QString textOfColumn(sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(stmt, c));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(stmt, c), 'g', 15);
+    case SQLITE_NULL:
+        return QString();
+    default: // texts, and blobs read as UTF-8
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+    }
+}
+
 bool sameTable(const TColumnInfo &a, const TColumnInfo &b)
 {
     return a.schema == b.schema && a.table.compare(b.table, Qt::CaseInsensitive) == 0;
@@ -102,12 +114,6 @@ void splitValues(const TColumnValues &values, QStringList *columns, SqlParams *p
         params->push_back(v.value);
     }
 }
-
-// Closes the query when a one-shot read is done, also when the read raises.
-struct CloseAfter {
-    TBaseQuery &query;
-    ~CloseAfter() { query.Close(); }
-};
 
 } // namespace
 
@@ -143,26 +149,40 @@ bool TBaseQuery::Bind(sqlite3_stmt *stmt, const SqlParams &params, const QString
     return true;
 }
 
+sqlite3_stmt *TBaseQuery::Prepared(const QString &sql, const SqlParams &params)
+{
+    if (!m_connect) {
+        Fail(QStringLiteral("数据库未连接！"), sql);
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = m_connect->Prepare(sql);
+    if (!stmt) {
+        Fail(m_connect->ErrorMessage(), sql);
+        return nullptr;
+    }
+    if (!Bind(stmt, params, sql)) {
+        StatementReset reset{stmt};
+        return nullptr;
+    }
+    return stmt;
+}
+
 bool TBaseQuery::Execute(const QString &sql, const SqlParams &params, TRowSet *into)
 {
-    if (!m_connect)
-        return Fail(QStringLiteral("数据库未连接！"), sql);
-    sqlite3_stmt *stmt = m_connect->Prepare(sql);
+    sqlite3_stmt *stmt = Prepared(sql, params);
     if (!stmt)
-        return Fail(m_connect->ErrorMessage(), sql);
+        return false;
     StatementReset reset{stmt};
     // A write scope whose transaction is gone (never begun, or ended by the engine) takes no more
     // writes: they would be committed one by one, outside the unit.
     if (m_connect->InWriteScope() && sqlite3_get_autocommit(m_connect->Handle()) && !sqlite3_stmt_readonly(stmt))
         return Fail(QStringLiteral("写入已取消：本次写入未能开始或已经中止"), sql);
-    if (!Bind(stmt, params, sql))
-        return false;
     if (into)
         into->Reset(columnsOf(stmt));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         if (into)
-            into->AddRow(rowOf(stmt));
+            addRow(stmt, *into);
     if (rc != SQLITE_DONE) {
         if (into)
             into->Close();
@@ -188,18 +208,40 @@ bool TBaseQuery::OpenSQL(const QString &sql, const SqlParams &params)
     return Execute(sql, params, &m_rows);
 }
 
+bool TBaseQuery::ReadFirstRow(const QString &sql, const SqlParams &params, const std::function<void(sqlite3_stmt *)> &read)
+{
+    Close();
+    sqlite3_stmt *stmt = Prepared(sql, params);
+    if (!stmt)
+        return false;
+    StatementReset reset{stmt};
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (read)
+            read(stmt);
+        return true;
+    }
+    return rc == SQLITE_DONE ? false : Fail(m_connect->ErrorMessage(), sql);
+}
+
 QString TBaseQuery::GetSQLValue(const QString &sql, const QString &fieldName, const SqlParams &params)
 {
-    CloseAfter closer{*this};
-    if (!OpenSQL(sql, params) || Eof())
-        return QString();
-    return FieldByName(fieldName)->AsString();
+    QString value;
+    ReadFirstRow(sql, params, [&](sqlite3_stmt *stmt) {
+        const int n = sqlite3_column_count(stmt);
+        int c = 0;
+        while (c < n && nameOf(sqlite3_column_name(stmt, c)).compare(fieldName, Qt::CaseInsensitive) != 0)
+            ++c;
+        if (c == n)
+            throw ESqlError(QStringLiteral("找不到字段 %1").arg(fieldName));
+        value = textOfColumn(stmt, c);
+    });
+    return value;
 }
 
 bool TBaseQuery::RecordExists(const QString &sql, const SqlParams &params)
 {
-    CloseAfter closer{*this};
-    return OpenSQL(sql, params) && !Eof();
+    return ReadFirstRow(sql, params, nullptr);
 }
 
 bool TBaseQuery::InsertRow(const QString &table, const TColumnValues &values, qint64 *newId)
@@ -207,7 +249,7 @@ bool TBaseQuery::InsertRow(const QString &table, const TColumnValues &values, qi
     QStringList columns;
     SqlParams params;
     splitValues(values, &columns, &params);
-    if (!ExecSQL(sqltext::InsertStatement(QuoteIdentifier(table), columns), params))
+    if (!ExecSQL(InsertText(table, columns), params))
         return false;
     if (newId)
         *newId = sqlite3_last_insert_rowid(m_connect->Handle());
@@ -223,6 +265,17 @@ bool TBaseQuery::UpdateRow(const QString &table, const TColumnValues &values, co
     params.push_back(key);
     return ExecSQL(sqltext::UpdateStatement(QuoteIdentifier(table), columns, sqltext::KeyCondition({keyColumn})),
                    params);
+}
+
+// The texts of InsertRow are made once for each table and set of columns.
+const QString &TBaseQuery::InsertText(const QString &table, const QStringList &columns)
+{
+    thread_local QHash<QString, QString> texts;
+    const QString key = table + QLatin1Char('(') + columns.join(QLatin1Char(','));
+    auto it = texts.constFind(key);
+    if (it == texts.cend())
+        it = texts.insert(key, sqltext::InsertStatement(QuoteIdentifier(table), columns));
+    return *it;
 }
 
 void TBaseQuery::Close()

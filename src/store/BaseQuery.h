@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "store/RowSet.h"
@@ -108,7 +109,14 @@ protected:
     bool Fail(const QString &message, const QString &sql);
 
 private:
+    // The cached statement of Sql with Params bound; none (logged) when that fails. The caller
+    // resets it after use.
+    sqlite3_stmt *Prepared(const QString &sql, const SqlParams &params);
     bool Execute(const QString &sql, const SqlParams &params, TRowSet *into);
+    // Runs a select up to its first row and lets Read (if any) take its values there, without
+    // filling the row set: false when it finds no row or fails. The query is closed first.
+    bool ReadFirstRow(const QString &sql, const SqlParams &params, const std::function<void(sqlite3_stmt *)> &read);
+    static const QString &InsertText(const QString &table, const QStringList &columns);
     bool Bind(sqlite3_stmt *stmt, const SqlParams &params, const QString &sql);
     bool LeaveEditState();
     const TColumnInfo *UpdateTable(QString *failure) const;

@@ -9,6 +9,8 @@
 class Clock
 {
 public:
+    // The fixed moment, else the local time: the offset of the system time zone is read again when
+    // it changes next, at least every ten minutes, and after setFixed.
     static QDateTime now();
     static QDate today() { return now().date(); }
     static TDateTime nowValue() { return QDateTimeToDateTime(now()); }

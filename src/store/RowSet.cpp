@@ -4,11 +4,8 @@
 
 namespace {
 
-const QVariant &nullValue()
-{
-    static const QVariant none;
-    return none;
-}
+// Distinct texts a row set remembers for sharing; beyond them a text is held as it comes.
+constexpr int TextIndexLimit = 16384;
 
 bool isNullVariant(const QVariant &v)
 {
@@ -91,6 +88,8 @@ QVariant TField::Value() const
     return row < 0 ? QVariant() : m_rows->RawValue(row, m_column);
 }
 
+// The fast reads go to the held value itself; their results are those of the QVariant's.
+
 bool TField::IsNull() const
 {
     return isNullVariant(Value());
@@ -98,17 +97,23 @@ bool TField::IsNull() const
 
 QString TField::AsString() const
 {
-    const QVariant v = Value();
-    if (isNullVariant(v))
+    const int row = m_rows->CurrentRow();
+    if (row < 0)
         return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
+    const TCell &cell = m_rows->Cell(row, m_column);
+    switch (cell.kind) {
+    case TCell::Null:
+        return QString();
+    case TCell::Integer:
+        return QString::number(cell.integer);
+    case TCell::Real:
+        return QString::number(cell.real, 'g', 15);
+    case TCell::Text:
+        return m_rows->TextOf(cell);
+    case TCell::Blob:
+        break;
     }
+    return QString::fromUtf8(m_rows->VariantOf(cell).toByteArray());
 }
 
 int TField::AsInteger() const
@@ -118,17 +123,23 @@ int TField::AsInteger() const
 
 qint64 TField::AsInt64() const
 {
-    const QVariant v = Value();
-    if (isNullVariant(v))
+    const int row = m_rows->CurrentRow();
+    if (row < 0)
         return 0;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-        return qint64(Round(v.toDouble()));
-    default:
-        return textToInt64(v.toString());
+    const TCell &cell = m_rows->Cell(row, m_column);
+    switch (cell.kind) {
+    case TCell::Null:
+        return 0;
+    case TCell::Integer:
+        return cell.integer;
+    case TCell::Real:
+        return qint64(Round(cell.real));
+    case TCell::Text:
+        return textToInt64(m_rows->TextOf(cell));
+    case TCell::Blob:
+        break;
     }
+    return textToInt64(m_rows->VariantOf(cell).toString());
 }
 
 double TField::AsFloat() const
@@ -197,9 +208,104 @@ void TRowSet::Activate()
     RebuildVisible();
 }
 
+void TRowSet::AddInteger(qint64 value)
+{
+    TCell &cell = m_cells.emplace_back();
+    cell.kind = TCell::Integer;
+    cell.integer = value;
+}
+
+void TRowSet::AddReal(double value)
+{
+    TCell &cell = m_cells.emplace_back();
+    cell.kind = TCell::Real;
+    cell.real = value;
+}
+
+void TRowSet::AddText(const char *utf8, int bytes)
+{
+    int index;
+    const auto known = m_textIndex.constFind(QByteArray::fromRawData(utf8, bytes));
+    if (known != m_textIndex.cend()) {
+        index = *known;
+    } else {
+        index = int(m_texts.size());
+        m_texts.push_back(QString::fromUtf8(utf8, bytes));
+        if (m_textIndex.size() < TextIndexLimit)
+            m_textIndex.insert(QByteArray(utf8, bytes), index);
+    }
+    TCell &cell = m_cells.emplace_back();
+    cell.kind = TCell::Text;
+    cell.index = index;
+}
+
+void TRowSet::AddBlob(const void *data, int bytes)
+{
+    TCell &cell = m_cells.emplace_back();
+    cell.kind = TCell::Blob;
+    cell.index = int(m_blobs.size());
+    m_blobs.emplace_back(static_cast<const char *>(data), bytes);
+}
+
+QVariant TRowSet::VariantOf(const TCell &cell) const
+{
+    switch (cell.kind) {
+    case TCell::Integer:
+        return QVariant(cell.integer);
+    case TCell::Real:
+        return QVariant(cell.real);
+    case TCell::Text:
+        return QVariant(m_texts[size_t(cell.index)]);
+    case TCell::Blob:
+        return QVariant(m_blobs[size_t(cell.index)]);
+    case TCell::Null:
+        break;
+    }
+    return QVariant();
+}
+
+int TRowSet::PoolText(const QString &text)
+{
+    m_texts.push_back(text);
+    return int(m_texts.size()) - 1;
+}
+
+// A value written by an edit, held as a value read from the book would be.
+TCell TRowSet::CellOf(const QVariant &value)
+{
+    const QVariant bindable = SqlValue::fromVariant(value).variant();
+    TCell cell;
+    if (isNullVariant(bindable))
+        return cell;
+    switch (bindable.typeId()) {
+    case QMetaType::LongLong:
+        cell.kind = TCell::Integer;
+        cell.integer = bindable.toLongLong();
+        break;
+    case QMetaType::Double:
+        cell.kind = TCell::Real;
+        cell.real = bindable.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        cell.kind = TCell::Blob;
+        cell.index = int(m_blobs.size());
+        m_blobs.push_back(bindable.toByteArray());
+        break;
+    default:
+        cell.kind = TCell::Text;
+        cell.index = PoolText(bindable.toString());
+        break;
+    }
+    return cell;
+}
+
 void TRowSet::Close()
 {
-    m_rows.clear();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_texts.clear();
+    m_blobs.clear();
+    m_textIndex.clear();
     m_visible.clear();
     m_original.clear();
     m_modified.clear();
@@ -221,11 +327,11 @@ TField *TRowSet::FindField(const QString &name)
     return c < 0 ? nullptr : Field(c);
 }
 
-const QVariant &TRowSet::Value(int visibleRow, int column) const
+QVariant TRowSet::Value(int visibleRow, int column) const
 {
     if (visibleRow < 0 || visibleRow >= int(m_visible.size()) || column < 0 || column >= FieldCount())
-        return nullValue();
-    return m_rows[size_t(m_visible[size_t(visibleRow)])][size_t(column)];
+        return QVariant();
+    return RawValue(m_visible[size_t(visibleRow)], column);
 }
 
 void TRowSet::First()
@@ -295,7 +401,7 @@ void TRowSet::SetFiltered(bool on)
 void TRowSet::RebuildVisible()
 {
     m_visible.clear();
-    for (int r = 0; r < int(m_rows.size()); ++r)
+    for (int r = 0; r < m_rowCount; ++r)
         if (Passes(r))
             m_visible.push_back(r);
     First();
@@ -304,7 +410,7 @@ void TRowSet::RebuildVisible()
 bool TRowSet::Matches(int row, const std::vector<int> &columns, const QVariantList &values, unsigned options) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
-        if (!sameValue(m_rows[size_t(row)][size_t(columns[i])], values[qsizetype(i)], options))
+        if (!sameValue(RawValue(row, columns[i]), values[qsizetype(i)], options))
             return false;
     return true;
 }
@@ -336,7 +442,10 @@ bool TRowSet::BeginEdit()
 {
     if (m_state != TRowSetState::Browse || !HasCurrent())
         return false;
-    m_original = m_rows[size_t(CurrentRow())];
+    const int row = CurrentRow();
+    m_original.clear();
+    for (int c = 0; c < FieldCount(); ++c)
+        m_original.push_back(Cell(row, c));
     m_modified.assign(m_columns.size(), false);
     m_state = TRowSetState::Edit;
     return true;
@@ -346,9 +455,9 @@ void TRowSet::BeginAppend()
 {
     if (m_state != TRowSetState::Browse)
         return;
-    m_rows.emplace_back(m_columns.size());
-    m_visible.push_back(int(m_rows.size()) - 1);
-    m_original = m_rows.back();
+    m_cells.resize(m_cells.size() + m_columns.size());
+    m_visible.push_back(m_rowCount++);
+    m_original.assign(m_columns.size(), TCell());
     m_modified.assign(m_columns.size(), false);
     m_pos = int(m_visible.size()) - 1;
     m_bof = m_eof = false;
@@ -359,7 +468,7 @@ void TRowSet::SetValue(int column, const SqlValue &value)
 {
     if (!Editing())
         throw Exception(QStringLiteral("数据集不在编辑或插入状态"));
-    m_rows[size_t(CurrentRow())][size_t(column)] = value.variant();
+    CellAt(CurrentRow(), column) = CellOf(value.variant());
     m_modified[size_t(column)] = true;
 }
 
@@ -374,7 +483,7 @@ bool TRowSet::AnyModified() const
 void TRowSet::StoreValue(int column, const QVariant &value)
 {
     if (HasCurrent())
-        m_rows[size_t(CurrentRow())][size_t(column)] = value;
+        CellAt(CurrentRow(), column) = CellOf(value);
 }
 
 void TRowSet::EndEdit()
@@ -387,10 +496,13 @@ void TRowSet::EndEdit()
 void TRowSet::CancelEdit()
 {
     if (m_state == TRowSetState::Edit) {
-        m_rows[size_t(CurrentRow())] = m_original;
+        const int row = CurrentRow();
+        for (int c = 0; c < FieldCount(); ++c)
+            CellAt(row, c) = m_original[size_t(c)];
     } else if (m_state == TRowSetState::Insert) {
         // The appended row is the last one of both lists.
-        m_rows.pop_back();
+        m_cells.resize(m_cells.size() - m_columns.size());
+        --m_rowCount;
         m_visible.pop_back();
         m_pos = std::min(m_pos, int(m_visible.size()) - 1);
         m_eof = m_visible.empty();

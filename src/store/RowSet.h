@@ -4,8 +4,10 @@
 // of one row (Edit/Append). The row set knows nothing of SQL; TBaseQuery fills it and writes the
 // edited row back to the book.
 //
-// Values are QVariant: INTEGER columns come back as qint64, REAL as double, TEXT as QString, BLOB as
-// QByteArray and NULL as an invalid QVariant. SqlValue is the one conversion of program values into
+// Values read as QVariant: INTEGER columns come back as qint64, REAL as double, TEXT as QString, BLOB
+// as QByteArray and NULL as an invalid QVariant. They are held compactly (a register holds 100,000
+// rows): 16 bytes a value, and each text once per row set where it repeats (dates, names), so that
+// a row costs little more than its values. SqlValue is the one conversion of program values into
 // bindable values (Currency as its raw integer, bool as 1/0, dates as "yyyy-MM-dd" texts).
 
 #include <QDate>
@@ -15,6 +17,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <concepts>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -97,10 +101,20 @@ enum class TRowSetState { Inactive, Browse, Edit, Insert };
 // Options of Locate.
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 
+// One held value: its kind, and the number, or the index of the text or blob in the row set's pool.
+struct TCell {
+    enum Kind : uint8_t { Null, Integer, Real, Text, Blob };
+    Kind kind = Null;
+    union {
+        qint64 integer = 0;
+        double real;
+        int index;
+    };
+};
+
 class TRowSet
 {
 public:
-    using Row = std::vector<QVariant>;
     using Filter = std::function<bool(const TRowSet &rows, int row)>; // row: index among all rows
 
     TRowSet() = default;
@@ -109,7 +123,13 @@ public:
 
     // Filling (by the query): columns first, then the rows; Activate puts the cursor on the first row.
     void Reset(std::vector<TColumnInfo> columns);
-    void AddRow(Row row) { m_rows.push_back(std::move(row)); }
+    // A row is added value by value, FieldCount() of them, in column order.
+    void AddNull() { m_cells.emplace_back(); }
+    void AddInteger(qint64 value);
+    void AddReal(double value);
+    void AddText(const char *utf8, int bytes);
+    void AddBlob(const void *data, int bytes);
+    void EndRow() { ++m_rowCount; }
     void Activate();
     void Close();
 
@@ -126,8 +146,12 @@ public:
 
     // Rows that pass the filter ("visible" rows), addressed 0..RecordCount()−1.
     int RecordCount() const { return Active() ? int(m_visible.size()) : -1; }
-    const QVariant &Value(int visibleRow, int column) const;
-    const QVariant &RawValue(int row, int column) const { return m_rows[size_t(row)][size_t(column)]; }
+    QVariant Value(int visibleRow, int column) const;
+    QVariant RawValue(int row, int column) const { return VariantOf(Cell(row, column)); }
+    // The held value itself, and texts and numbers read from it without a QVariant.
+    const TCell &Cell(int row, int column) const { return m_cells[size_t(row) * m_columns.size() + size_t(column)]; }
+    const QString &TextOf(const TCell &cell) const { return m_texts[size_t(cell.index)]; }
+    QVariant VariantOf(const TCell &cell) const;
 
     // The cursor.
     void First();
@@ -156,7 +180,7 @@ public:
     void SetValue(int column, const SqlValue &value);
     bool Modified(int column) const { return m_modified[size_t(column)]; }
     bool AnyModified() const;
-    const QVariant &OriginalValue(int column) const { return m_original[size_t(column)]; }
+    QVariant OriginalValue(int column) const { return VariantOf(m_original[size_t(column)]); }
     // Ends the edit state: the row keeps its new values (Post succeeded) or gets its old ones back.
     void EndEdit();
     void CancelEdit();
@@ -164,6 +188,9 @@ public:
     void StoreValue(int column, const QVariant &value);
 
 private:
+    TCell &CellAt(int row, int column) { return m_cells[size_t(row) * m_columns.size() + size_t(column)]; }
+    TCell CellOf(const QVariant &value);
+    int PoolText(const QString &text);
     void RebuildVisible();
     bool Passes(int row) const { return !m_filtered || !m_filter || m_filter(*this, row); }
     bool Matches(int row, const std::vector<int> &columns, const QVariantList &values, unsigned options) const;
@@ -171,7 +198,12 @@ private:
     std::vector<TColumnInfo> m_columns;
     std::vector<TField> m_fields;
     QHash<QString, int> m_index; // case-folded name → column
-    std::vector<Row> m_rows;
+    std::deque<TCell> m_cells; // row by row; a deque grows without moving what it holds
+    int m_rowCount = 0;
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_blobs;
+    // The texts met so far by their UTF-8 bytes, up to a bound, so that a repeated one is held once.
+    QHash<QByteArray, int> m_textIndex;
     std::vector<int> m_visible;
     int m_pos = -1;
     bool m_bof = true;
@@ -179,6 +211,6 @@ private:
     TRowSetState m_state = TRowSetState::Inactive;
     Filter m_filter;
     bool m_filtered = false;
-    Row m_original;
+    std::vector<TCell> m_original;
     std::vector<bool> m_modified;
 };

@@ -249,6 +249,25 @@ TEST_F(BaseQueryTest, CancelDropsTheEditAndTheAppendedRow)
     EXPECT_EQ(value(QStringLiteral("select Name as v from TBPerson")), QStringLiteral("张三"));
 }
 
+// Rows of one text hold it once: an edit of one row's copy leaves the other rows' as they were.
+TEST_F(BaseQueryTest, RowsOfOneTextKeepTheirOwnValuesThroughAnEdit)
+{
+    addPerson(QStringLiteral("张三"), 0, QStringLiteral("同学"));
+    addPerson(QStringLiteral("李四"), 0, QStringLiteral("同学"));
+    addPerson(QStringLiteral("王五"), 1, QStringLiteral(""));
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select ID, Name, Note from TBPerson order by ID")));
+    q.Edit();
+    q.FieldByName(QStringLiteral("Note"))->SetValue(QStringLiteral("同事"));
+    ASSERT_TRUE(q.Post());
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Note"))->AsString(), QStringLiteral("同学"));
+    q.Next();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("Note"))->AsString().isEmpty());
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("Note"))->IsNull());
+    EXPECT_EQ(value(QStringLiteral("select group_concat(Note, ',') as v from (select Note from TBPerson order by ID)")),
+              QStringLiteral("同事,同学,"));
+}
+
 TEST_F(BaseQueryTest, ARowSelectedWithoutItsKeyIsFoundByItsFormerValues)
 {
     // Walking a column's values and rewriting each through the open query, as the upgrade does.

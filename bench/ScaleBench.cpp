@@ -1,0 +1,401 @@
+// The program on the book at scale (ScaleBook.h), each measurement beside raw SQLite doing the same
+// work on the same file through the C API; the counter "ratio" is ours divided by raw:
+//   - opening the book with every hook the program installs, against the balance aggregate;
+//   - the register of the busy account (about 100,000 rows) with its running balances, against a
+//     raw query of the same rows in the same order, held plainly; "bytes_per_row" is the peak
+//     memory the register takes, per row;
+//   - 10,000 incomes and expenses saved through the business objects in one write, against raw
+//     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made.
+// Each iteration runs raw and ours in turn, so that both meet the same machine.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <sqlite3.h>
+
+#include "BenchRoot.h"
+#include "ScaleBook.h"
+#include "model/IncExp.h"
+#include "model/IterBalance.h"
+#include "model/ModelHooks.h"
+#include "model/TranslList.h"
+#include "store/Book.h"
+#include "store/DBConnect.h"
+#include "store/Settings.h"
+#include "store/WriteScope.h"
+
+#ifndef TALLYBOOK_BENCH_DATA
+#define TALLYBOOK_BENCH_DATA "."
+#endif
+
+namespace {
+
+constexpr int Saves = 10000;
+// New entries are of the last weeks, as a user's are.
+constexpr int RecentDays = 30;
+
+TSettings *settings = nullptr;
+TBook *book = nullptr;
+TScaleBook scale;
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The times of raw and ours summed over a benchmark's iterations, each of which runs both in turn.
+struct Times {
+    double raw = 0;
+    double ours = 0;
+};
+
+template <typename Run>
+void timed(double &total, Run run)
+{
+    const auto start = Clock::now();
+    run();
+    total += seconds(start);
+}
+
+// Each side's time per iteration (scaled: 1e3 for ms, 1e6/n for µs per one of n), and the ratio.
+void report(benchmark::State &state, const Times &times, const char *rawName, const char *oursName, double scale)
+{
+    const double n = double(state.iterations());
+    state.counters[rawName] = times.raw / n * scale;
+    state.counters[oursName] = times.ours / n * scale;
+    if (times.raw > 0)
+        state.counters["ratio"] = times.ours / times.raw;
+}
+
+bool openBook()
+{
+    QString hash;
+    return book->CanOpenBook(scale.File, hash) == 0 && book->OpenBook(scale.File, hash) == 0;
+}
+
+// ---- opening ----
+
+qint64 rawBalanceAggregate()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(scale.File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    qint64 sum = 0;
+    int pairs = 0;
+    {
+        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount) from TBStatement group by AcctID, TransObjectID");
+        for (; q.row(); ++pairs)
+            sum += q.number(0) + q.number(1) + q.number(2);
+    }
+    sqlite3_close(db);
+    return pairs == 0 ? -1 : sum;
+}
+
+void BM_Opening(benchmark::State &state)
+{
+    Times times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book->CloseBook(); // the book's connection may hold the file locked
+        state.ResumeTiming();
+        timed(times.raw, [&] {
+            if (rawBalanceAggregate() < 0)
+                state.SkipWithError("the aggregate found nothing");
+        });
+        timed(times.ours, [&] {
+            if (!openBook())
+                state.SkipWithError("the book did not open");
+        });
+    }
+    if (!book->IsOpen())
+        openBook();
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+}
+
+// ---- the register ----
+
+// ?1 the account, ?2 the currency, ?3 and ?4 the dates: the register's rows, its own columns worked
+// out by the caller.
+const char *RawRegisterSql = R"(
+select t.ID, t.AcctNo1, t.AcctNo2, t.Description, t.TransType, t.PersonID, t.FIID, t.CategoryID, t.AssetID1,
+       t.AssetID2, t.Sum1, t.Sum2, t.TDate, y.Name, c.CName, a.Name
+from TBTransaction t join TBTransType y on t.TransType = y.ID
+left join TBCategory c on c.ID = t.CategoryID
+left join TBStdAcct a on a.ID = (case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1
+                                      when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end)
+where (t.AcctNo1 = ?1 or t.AcctNo2 = ?1) and t.TDate >= ?3 and t.TDate <= ?4
+order by t.TDate, t.ID)";
+
+// A register row held plainly.
+struct PlainRow {
+    int id, other, acct1, acct2, kind, person, category, asset1, asset2;
+    qint64 sum1, sum2, inc, exp, amount, balance;
+    QString description, fiid, date, kindName, categoryName;
+};
+
+std::vector<PlainRow> rawRegister(sqlite3 *db, int acct, int currency)
+{
+    std::vector<PlainRow> rows;
+    RawStatement q(db, RawRegisterSql);
+    q.bind(1, acct);
+    q.bind(2, currency);
+    q.bind(3, scale.FirstDay.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    q.bind(4, scale.LastDay.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    qint64 balance = 0;
+    while (q.row()) {
+        PlainRow r;
+        r.id = int(q.number(0));
+        r.acct1 = int(q.number(1));
+        r.acct2 = int(q.number(2));
+        r.other = r.acct1 != acct && r.acct1 > 0 ? r.acct1 : r.acct2 == acct ? 0 : r.acct2;
+        r.description = q.text(3);
+        r.kind = int(q.number(4));
+        r.person = int(q.number(5));
+        r.fiid = q.text(6);
+        r.category = int(q.number(7));
+        r.asset1 = int(q.number(8));
+        r.asset2 = int(q.number(9));
+        r.sum1 = q.number(10);
+        r.sum2 = q.number(11);
+        r.date = q.text(12);
+        r.kindName = q.text(13);
+        const qint64 mine = r.acct1 == acct && r.asset1 == currency ? r.sum1 : r.acct2 == acct && r.asset2 == currency ? r.sum2 : 0;
+        r.inc = mine > 0 ? mine : 0;
+        r.exp = mine < 0 ? -mine : 0;
+        r.amount = mine;
+        balance += mine;
+        r.balance = balance;
+        r.categoryName = r.kind == 1 || r.kind == 2 ? q.text(14)
+                         : r.other > 0                ? q.text(15) + QLatin1Char('|') + r.kindName
+                                                      : r.kindName;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The register as the program holds it: the row set of the list query and its running balances.
+struct Register {
+    TTranslList list;
+    TIterBalance balances;
+    int rows = 0;
+};
+
+std::unique_ptr<Register> ourRegister(int acct, int currency)
+{
+    auto reg = std::make_unique<Register>();
+    reg->list.OpenCashAcctList(acct, currency, scale.FirstDay, scale.LastDay);
+    reg->balances.LoadFromQuery(&reg->list.Query(), Currency());
+    reg->rows = reg->balances.Count();
+    return reg;
+}
+
+// The memory a load takes per row: the peak of the resident memory over its start, and the heap it
+// holds, measured outside the timed runs.
+struct MemoryMark {
+    MemoryMark()
+    {
+        malloc_trim(0);
+        ResetPeakMemory();
+        resident = ResidentMemory();
+        heap = HeapInUse();
+    }
+    void report(benchmark::State &state, const std::string &prefix, int rows) const
+    {
+        state.counters[prefix + "rows"] = rows;
+        if (rows > 0) {
+            state.counters[prefix + "bytes_per_row"] = double(PeakMemory() - resident) / rows;
+            state.counters[prefix + "held_bytes_per_row"] = double(HeapInUse() - heap) / rows;
+        }
+    }
+    qint64 resident = 0;
+    qint64 heap = 0;
+};
+
+void BM_Register(benchmark::State &state)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    const TScaleAccount &acct = scale.BusyAccount();
+    Times times;
+    for (auto _ : state) {
+        timed(times.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
+        timed(times.ours, [&] { benchmark::DoNotOptimize(ourRegister(acct.ID, acct.Currency)); });
+    }
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+    {
+        const MemoryMark mark;
+        const std::vector<PlainRow> rows = rawRegister(db, acct.ID, acct.Currency);
+        mark.report(state, "raw_", int(rows.size()));
+    }
+    const MemoryMark mark;
+    const std::unique_ptr<Register> reg = ourRegister(acct.ID, acct.Currency);
+    mark.report(state, "", reg->rows);
+}
+
+// ---- saves ----
+
+struct SaveInput {
+    int acct, currency, category, kind;
+    Currency amount; // as entered, above 0
+    QDate date;
+    QString note;
+};
+
+std::vector<SaveInput> saveInputs()
+{
+    std::mt19937 rng(7);
+    std::vector<SaveInput> inputs;
+    for (int i = 0; i < Saves; ++i) {
+        const TScaleAccount &acct = scale.Accounts[rng() % scale.Accounts.size()];
+        const bool income = rng() % 2 == 0;
+        const std::vector<int> &categories = income ? scale.IncomeCategories : scale.ExpenseCategories;
+        inputs.push_back({acct.ID, acct.Currency, categories[rng() % categories.size()], income ? 1 : 2,
+                          Currency::fromRaw(qint64(1 + rng() % 100000) * 100), scale.LastDay.addDays(-int(rng() % RecentDays)),
+                          i % 3 == 0 ? QString() : QStringLiteral("第%1次").arg(i)});
+    }
+    return inputs;
+}
+
+qint64 lastTransId()
+{
+    RawStatement q(settings->DBConnect().Handle(), "select coalesce(max(ID), 0) from TBTransaction");
+    return q.row() ? q.number(0) : 0;
+}
+
+// Takes the saved rows out again (untimed), so that every run starts from the book as made.
+void dropSavesAfter(qint64 lastId)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    const QByteArray id = QByteArray::number(lastId);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("delete from TBStatement where TransID>" + id).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("delete from TBTransaction where ID>" + id).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void rawSaves(sqlite3 *db, const std::vector<SaveInput> &inputs)
+{
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawStatement header(db, "insert into TBTransaction (TransType, Price, PersonID, Description, FIID, Commission, TotalFee,"
+                         " TDate, UpdateTime, CategoryID, AcctNo1, AcctNo2, Sum1, Sum2, AssetID1, AssetID2)"
+                         " values (?, 0, 0, ?, '', 0, 0, ?, ?, ?, ?, 0, ?, 0, ?, 0)");
+    RawStatement line(db, "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate)"
+                       " values (?, ?, ?, ?, ?, 0, 0, ?)");
+    for (const SaveInput &in : inputs) {
+        const QByteArray date = in.date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const qint64 amount = in.kind == 1 ? in.amount.raw() : -in.amount.raw();
+        header.bind(1, in.kind);
+        header.bind(2, in.note.toUtf8());
+        header.bind(3, date);
+        header.bind(4, now);
+        header.bind(5, in.category);
+        header.bind(6, in.acct);
+        header.bind(7, amount);
+        header.bind(8, in.currency);
+        header.run();
+        const qint64 id = sqlite3_last_insert_rowid(db);
+        for (int side = 0; side < 2; ++side) {
+            line.bind(1, id);
+            line.bind(2, side == 0 ? in.acct : -1);
+            line.bind(3, in.category);
+            line.bind(4, in.currency);
+            line.bind(5, side == 0 ? amount : -amount);
+            line.bind(6, date);
+            line.run();
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool ourSaves(const std::vector<SaveInput> &inputs)
+{
+    WriteScope scope;
+    for (const SaveInput &in : inputs) {
+        TIncExp t;
+        t.SetCategory(in.category);
+        t.SetAcct(in.acct);
+        t.SetAmount(in.amount);
+        t.TransDate = DateToDateTime(in.date);
+        t.Description = in.note;
+        if (!t.Save())
+            return false;
+    }
+    return scope.commit();
+}
+
+// One save run and the removal of what it wrote (untimed).
+template <typename Run>
+void saveRun(benchmark::State &state, double *total, const std::vector<SaveInput> &inputs, Run run)
+{
+    state.PauseTiming();
+    const qint64 last = lastTransId();
+    state.ResumeTiming();
+    timed(*total, [&] {
+        if (!run(inputs))
+            state.SkipWithError("a save failed");
+    });
+    state.PauseTiming();
+    dropSavesAfter(last);
+    state.ResumeTiming();
+}
+
+void BM_SavesInOneWrite(benchmark::State &state)
+{
+    const std::vector<SaveInput> inputs = saveInputs();
+    const auto raw = [](const std::vector<SaveInput> &in) {
+        rawSaves(settings->DBConnect().Handle(), in);
+        return true;
+    };
+    // One run of each first, untimed, so that neither side pays for reading the pages it writes into.
+    for (const auto &run : {std::function<bool(const std::vector<SaveInput> &)>(raw), std::function(ourSaves)}) {
+        const qint64 last = lastTransId();
+        run(inputs);
+        dropSavesAfter(last);
+    }
+    Times times;
+    for (auto _ : state) {
+        saveRun(state, &times.raw, inputs, raw);
+        saveRun(state, &times.ours, inputs, ourSaves);
+    }
+    report(state, times, "raw_us_per_save", "us_per_save", 1e6 / Saves);
+}
+
+} // namespace
+
+BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Register)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SavesInOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TBenchRoot root;
+    settings = root.Settings.get();
+    book = root.Book.get();
+    InstallModelHooks(*book);
+    RegisterModelTransKinds();
+
+    scale = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA));
+    if (scale.File.isEmpty()) {
+        std::fprintf(stderr, "the book at scale could not be made\n");
+        return 1;
+    }
+    malloc_trim(0);
+    ResetPeakMemory();
+    if (!openBook()) {
+        std::fprintf(stderr, "the book at scale did not open\n");
+        return 1;
+    }
+    std::printf("book %s: %.1f MB; peak memory after opening it %.1f MB\n", qPrintable(scale.File),
+                double(QFileInfo(scale.File).size()) / 1e6, double(PeakMemory()) / 1e6);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
