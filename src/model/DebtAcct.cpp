@@ -346,28 +346,14 @@ QDate TDebtAcct::GetNextDueDate()
 
 // ---- the instalment ----
 
-void TDebtAcct::CalcSchedule(int mode, int periods, std::vector<TDebtInstalment> &list, int monthsPerPeriod,
-                             double rate, double amount)
+void TDebtAcct::CalcSchedule(int mode, int periods, TLoanSchedule &list, int monthsPerPeriod, double rate,
+                             double amount)
 {
-    list.clear();
-    const long double i = (long double)rate * monthsPerPeriod / 12;
-    long double remaining = amount;
-    if (mode == EqualInstalments && periods != 0) {
-        const long double growth = std::pow(1 + i, (long double)periods);
-        const long double instalment = i == 0 ? remaining / periods : remaining * i * growth / (growth - 1);
-        for (int n = 0; n < periods; ++n) {
-            const long double interest = remaining * i;
-            const long double principal = instalment - interest;
-            remaining -= principal;
-            list.push_back({double(principal), double(interest)});
-        }
-    } else if (mode == EqualPrincipal && periods > 0) {
-        const long double part = remaining / periods;
-        for (int n = 0; n < periods; ++n) {
-            list.push_back({double(part), double(remaining * i)});
-            remaining -= part;
-        }
-    }
+    TLoanCalc::ClearSchedule(list);
+    if (mode == EqualInstalments)
+        TLoanCalc::EqualPaymentSchedule(periods, monthsPerPeriod, list, rate, amount);
+    else if (mode == EqualPrincipal)
+        TLoanCalc::EqualPrincipalSchedule(periods, monthsPerPeriod, list, rate, amount);
 }
 
 void TDebtAcct::CalcFirstPayment(double &principal, double &interest, double rate)
@@ -375,18 +361,18 @@ void TDebtAcct::CalcFirstPayment(double &principal, double &interest, double rat
     principal = interest = 0;
     if (ID <= 0 || PayMode == NoPlan)
         return;
-    std::vector<TDebtInstalment> rows;
+    TLoanSchedule rows;
     CalcSchedule(PayMode, PaidTimes, rows, PayFreq, rate, std::fabs(RemainSum));
     if (rows.empty())
         return;
+    const double first = double(rows.front().Principal), firstInterest = double(rows.front().Interest);
     if (rows.size() == 1) {
         principal = std::fabs(RemainSum);
-        interest = CeilToCents(rows.front().Interest);
+        interest = CeilToCents(firstInterest);
         return;
     }
-    principal = RoundToCents(rows.front().Principal);
-    const double payment =
-        rows.front().Interest == 0 ? principal : CeilToCents(rows.front().Principal + rows.front().Interest);
+    principal = RoundToCents(first);
+    const double payment = firstInterest == 0 ? principal : CeilToCents(first + firstInterest);
     interest = payment - principal;
 }
 

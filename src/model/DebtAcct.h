@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/BussAccountUT.h"
+#include "model/LoanCalc.h"
 
 // One rate of a debt's history: the annual rate (a fraction) known from Date on.
 struct TDebtRateData {
@@ -23,12 +24,6 @@ struct TDebtRateData {
     double Rate = 0;
 };
 using TDebtRateList = std::vector<TDebtRateData>;
-
-// One period of a repayment schedule: the principal repaid and the interest of the period.
-struct TDebtInstalment {
-    double Principal = 0;
-    double Interest = 0;
-};
 
 class TDebtAcct : public TStdAcct
 {
@@ -82,9 +77,10 @@ public:
     // 28-31; 0 for a month outside 1-12.
     static int MonthDays(int year, int month);
 
-    // The instalment.
-    static void CalcSchedule(int mode, int periods, std::vector<TDebtInstalment> &list, int monthsPerPeriod,
-                             double rate, double amount);
+    // The rows of the repayment plan of a mode (equal instalments or equal principal); none for
+    // another mode.
+    static void CalcSchedule(int mode, int periods, TLoanSchedule &list, int monthsPerPeriod, double rate,
+                             double amount);
     void CalcFirstPayment(double &principal, double &interest, double rate);
     // Without Force the instalment is recomputed only when a rate change lies in the current period.
     bool RecalcPaySum(bool force);

@@ -18,6 +18,24 @@ std::unique_ptr<TDebtAcct> LoadDebt(int acctId)
     return std::unique_ptr<TDebtAcct>(debt);
 }
 
+// The lines of the principal: it moves between the debt account and the money account, in the
+// debt's currency (the lines cleared first). The debt account; none, with the save refused, without
+// one.
+std::unique_ptr<TDebtAcct> PrincipalLines(TStdTransaction &t, int debtAcct, int fundAcct, Currency principal)
+{
+    if (debtAcct <= 0) {
+        RefuseTransaction(QString::fromUtf8(IncompleteDebt));
+        return nullptr;
+    }
+    std::unique_ptr<TDebtAcct> debt = LoadDebt(debtAcct);
+    if (!debt)
+        return nullptr;
+    t.Lines.Clear();
+    AddLine(t, debtAcct, DebtCategory, debt->CurrType, principal);
+    AddLine(t, fundAcct, DebtCategory, debt->CurrType, -principal);
+    return debt;
+}
+
 // The principal outstanding: the sum of the debt account's lines in its currency.
 bool FollowLines(TDebtAcct &debt)
 {
@@ -106,15 +124,10 @@ bool TDebtLend::LoadFromHeader(int id)
 
 bool TDebtLend::Save()
 {
-    if (DebtAcct <= 0)
-        return RefuseTransaction(QString::fromUtf8(IncompleteDebt));
-    std::unique_ptr<TDebtAcct> debt = LoadDebt(DebtAcct);
+    std::unique_ptr<TDebtAcct> debt = PrincipalLines(*this, DebtAcct, FundAcct, Principal);
     if (!debt)
         return false;
     const int currency = debt->CurrType;
-    Lines.Clear();
-    AddLine(*this, DebtAcct, DebtCategory, currency, Principal);
-    AddLine(*this, FundAcct, DebtCategory, currency, -Principal);
     SetSummary(*this, 0, DebtAcct, currency, Principal, FundAcct, currency, -Principal);
     if (!IsLiveStore())
         return TStdTransaction::Save();
@@ -183,16 +196,11 @@ bool TDebtwithdrawal::LoadFromHeader(int id)
 
 bool TDebtwithdrawal::Save()
 {
-    if (DebtAcct <= 0)
-        return RefuseTransaction(QString::fromUtf8(IncompleteDebt));
-    std::unique_ptr<TDebtAcct> debt = LoadDebt(DebtAcct);
+    std::unique_ptr<TDebtAcct> debt = PrincipalLines(*this, DebtAcct, FundAcct, Principal);
     if (!debt)
         return false;
     const int currency = debt->CurrType;
     const int category = InterestCategory();
-    Lines.Clear();
-    AddLine(*this, DebtAcct, DebtCategory, currency, Principal);
-    AddLine(*this, FundAcct, DebtCategory, currency, -Principal);
     AddLine(*this, FundAcct, category, currency, Interest);
     AddLine(*this, -1, category, currency, -Interest);
     SetSummary(*this, 0, DebtAcct, currency, Principal, FundAcct, currency, -Principal + Interest);

@@ -2,6 +2,7 @@
 
 #include "model/Balance.h"
 #include "model/IntegerList.h"
+#include "model/Schedule.h"
 #include "model/SecuType.h"
 #include "store/Clock.h"
 
@@ -114,20 +115,20 @@ bool TDicList::QuerySchedules(bool includeFinished, bool includeAcctBound)
     return Query().OpenSQL(sql + QStringLiteral(" order by ID"));
 }
 
-std::vector<int> TDicList::GetDueSchedules(const std::function<QDate(int scheduleID)> &nextDate)
+std::vector<std::shared_ptr<TSchedule>> TDicList::GetDueSchedules()
 {
-    std::vector<int> due;
+    std::vector<std::shared_ptr<TSchedule>> due;
     if (!QuerySchedules(false, true))
         return due;
-    std::vector<std::pair<int, int>> schedules; // ID, advance days
+    std::vector<int> ids;
     for (TBaseQuery &q = Query(); !q.Eof(); q.Next())
-        schedules.emplace_back(q.FieldByName(QStringLiteral("ID"))->AsInteger(),
-                               q.FieldByName(QStringLiteral("AheadDays"))->AsInteger());
+        ids.push_back(q.FieldByName(QStringLiteral("ID"))->AsInteger());
     const QDate today = Clock::today();
-    for (const auto &[id, ahead] : schedules) {
-        const QDate next = nextDate(id);
-        if (next.isValid() && next <= today.addDays(ahead))
-            due.push_back(id);
+    for (const int id : ids) {
+        auto schedule = std::make_shared<TSchedule>();
+        // Overdue schedules stay due.
+        if (schedule->Load(id) && schedule->GetNextDate() <= today.addDays(schedule->AheadDays))
+            due.push_back(std::move(schedule));
     }
     return due;
 }

@@ -6,10 +6,12 @@
 
 #include <QDate>
 #include <QString>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "store/BaseObject.h"
+
+class TSchedule;
 
 class TDicList : public TBaseListQ
 {
@@ -32,9 +34,8 @@ public:
     bool QueryCategoryList(unsigned cTypes, int kind);
     // ID, Type and AheadDays of the schedules (Type above 1), in ID order.
     bool QuerySchedules(bool includeFinished, bool includeAcctBound);
-    // The IDs of the active schedules whose next date (NextDate of the ID; an invalid date for none)
-    // is not after today plus their advance days.
-    std::vector<int> GetDueSchedules(const std::function<QDate(int scheduleID)> &nextDate);
+    // The active schedules whose next date is not after today plus their advance days, in ID order.
+    std::vector<std::shared_ptr<TSchedule>> GetDueSchedules();
     // The detail rows of one kind of trade object (3 securities, 4 funds, 5 bonds); other kinds open
     // nothing.
     bool QueryObjectDetails(int objType, int secuType);

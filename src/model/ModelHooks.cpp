@@ -1,5 +1,6 @@
 #include "model/ModelHooks.h"
 
+#include "model/AccountPlans.h"
 #include "model/AssetInvest.h"
 #include "model/Balance.h"
 #include "model/BondCalc.h"
@@ -44,4 +45,5 @@ void RegisterModelTransKinds()
     RegisterPracTransKinds();
     RegisterAssetTransKinds();
     RegisterInsureTransKinds();
+    InstallAccountPlanMakers();
 }

@@ -6,5 +6,6 @@ class TBook;
 
 void InstallModelHooks(TBook &book);
 
-// Every transaction kind that has its own class joins the factory (once, at start-up).
+// Every transaction kind that has its own class joins the factory, and the accounts' own plans get
+// their bookings (once, at start-up).
 void RegisterModelTransKinds();

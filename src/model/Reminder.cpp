@@ -1,13 +1,13 @@
 #include "model/Reminder.h"
 
 #include <QLocale>
-#include <cmath>
-#include <map>
 
 #include "model/AcctKinds.h"
+#include "model/DicList.h"
 #include "model/DicTableUT.h"
 #include "model/PriceMemory.h"
 #include "model/Schedule.h"
+#include "model/Statistic.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
@@ -18,12 +18,6 @@
 namespace {
 
 std::unique_ptr<TReminder> processReminder;
-
-TBudgetActualSource &BudgetSource()
-{
-    static TBudgetActualSource source;
-    return source;
-}
 
 const QString BalanceCaption = QStringLiteral("账户余额提醒");
 
@@ -72,56 +66,6 @@ QString DayText(const QDate &date)
 QString RemindAmountText(Currency amount)
 {
     return QLocale(QLocale::Chinese, QLocale::China).toString(Abs(amount).toDouble(), 'f', 2) + QStringLiteral("元");
-}
-
-// ---- The budget against the month ----
-
-void SetBudgetActualSource(TBudgetActualSource source)
-{
-    BudgetSource() = std::move(source);
-}
-
-std::vector<TBudgetActual> BudgetAgainstActual(int budgetId, int currency, int year, int month)
-{
-    std::vector<TBudgetActual> items;
-    if (month < 1 || month > 12)
-        return items;
-    const QDate first(year, month, 1);
-    TLbQuery actual;
-    // The month's lines of the book's own accounts, summed per top category and trade object.
-    if (!actual.OpenSQL(QStringLiteral("select case when a.ID1=0 then a.ID else a.ID1 end as Top, c.TransObjectID, "
-                                       "sum(c.Amount) as Actual from TBStatement c "
-                                       "join TBStdAcct d on d.ID=c.AcctID and d.CAcct=0 "
-                                       "join TBCategory a on a.ID=c.CategoryID "
-                                       "where c.CategoryID<>0 and c.TransDate>=? and c.TransDate<=? "
-                                       "group by Top, c.TransObjectID"),
-                        {first, first.addMonths(1).addDays(-1)}))
-        return items;
-    std::map<int, long double> actualOf;
-    for (; !actual.Eof(); actual.Next()) {
-        const int object = actual.Fields(1)->AsInteger();
-        const long double rate = PriceMemory() && object != currency ? PriceMemory()->GetPrice(object, currency) : 1.0L;
-        actualOf[actual.Fields(0)->AsInteger()] += rate * actual.Fields(2)->AsInt64();
-    }
-    TLbQuery budget;
-    if (!budget.OpenSQL(QStringLiteral("select a.ID, a.CName, a.CType, coalesce(b.Sum%1, 0) as BudgetSum "
-                                       "from TBCategory a left join TBBudgetItem b on b.CategoryID=a.ID and b.BudgetID=? "
-                                       "where a.ID1=0 and a.CName<>'' order by a.CType desc, a.ID")
-                            .arg(month),
-                        {budgetId}))
-        return items;
-    for (; !budget.Eof(); budget.Next()) {
-        TBudgetActual item;
-        const auto found = actualOf.find(budget.Fields(0)->AsInteger());
-        item.Actual = Currency::fromRaw(found == actualOf.end() ? 0 : int64_t(std::llround(double(found->second))));
-        item.Budget = budget.Fields(3)->AsCurrency();
-        if (item.Actual.isZero() && item.Budget.isZero())
-            continue;
-        item.Name = budget.Fields(1)->AsString();
-        item.CType = budget.Fields(2)->AsInteger();
-        items.push_back(item);
-    }
-    return items;
 }
 
 // ---- The engine ----
@@ -208,17 +152,9 @@ void TReminder::RebuildDueSchedules()
 {
     m_dueStamp.Take();
     m_due.clear();
-    TLbQuery q;
-    if (!q.OpenSQL(QStringLiteral("select ID from TBSchedule where Type>1 and RepeatTimes>ExcutedTimes and Endflag=0 "
-                                  "order by ID")))
-        return;
-    const QDate today = Clock::today();
-    for (; !q.Eof(); q.Next()) {
-        auto schedule = std::make_shared<TSchedule>();
-        // Overdue schedules stay due.
-        if (schedule->Load(q.Fields(0)->AsInteger()) && schedule->GetNextDate() <= today.addDays(schedule->AheadDays))
-            m_due.push_back({QStringLiteral("2"), std::move(schedule)});
-    }
+    TDicList list;
+    for (std::shared_ptr<TSchedule> &schedule : list.GetDueSchedules())
+        m_due.push_back({QStringLiteral("2"), std::move(schedule)});
 }
 
 void TReminder::RebuildTodaySchedules()
@@ -427,17 +363,16 @@ void TReminder::RebuildBudgetReminders()
     const int budgetId = settings->GetCurBudgetID();
     if (budgetId < 1)
         return;
-    const QString stored = Query().GetSQLValue(QStringLiteral("select CurrTypeID from TBBudget where ID=?"),
-                                               QStringLiteral("CurrTypeID"), {budgetId});
-    if (stored.isEmpty())
+    if (Query().GetSQLValue(QStringLiteral("select ID from TBBudget where ID=?"), QStringLiteral("ID"), {budgetId}).isEmpty())
         return;
-    const int currency = stored.toInt() > 0 ? stored.toInt() : settings->GetBaseCurrency();
-    const QString label = CurrencyLabel(currency);
     const QDate today = Clock::today();
-    const std::vector<TBudgetActual> items = BudgetSource() ? BudgetSource()(budgetId, currency, today.year(), today.month())
-                                                            : BudgetAgainstActual(budgetId, currency, today.year(), today.month());
+    // The top categories of the month: a subcategory's amounts count with its top category.
+    TBudgetQuery budget;
+    budget.Options.ListChild = false;
+    std::vector<BudgetActualRecord> items;
+    const QString label = CurrencyLabel(budget.Run(budgetId, today.year(), today.month(), items));
     const double tolerance = GetBudgetTolerance();
-    for (const TBudgetActual &item : items) {
+    for (const BudgetActualRecord &item : items) {
         RRemind r;
         r.RemindKind = item.CType == 1 ? RRemind::BudgetIncome : item.CType == 2 ? RRemind::BudgetExpense : RRemind::OtherBudget;
         r.ObjectID = item.CType;

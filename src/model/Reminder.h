@@ -53,22 +53,6 @@ struct TScheduleEntry {
     std::shared_ptr<TSchedule> Schedule;
 };
 
-// One item of the current budget against what the month brought: the category's name and kind
-// (1 income, 2 expense, 3 investment, 4 other), the actual and the budgeted amount, both signed as
-// stored (expenses negative) in the budget's currency.
-struct TBudgetActual {
-    QString Name;
-    int CType = 0;
-    Currency Actual;
-    Currency Budget;
-};
-// The budget-against-actual query the budget reminders ask; the statistics may install their own.
-using TBudgetActualSource = std::function<std::vector<TBudgetActual>(int budgetId, int currency, int year, int month)>;
-void SetBudgetActualSource(TBudgetActualSource source);
-// The top categories of a budget with the budgeted amount of the month and the actual amount of the
-// month's lines (subcategories counted with their top category); those with neither left out.
-std::vector<TBudgetActual> BudgetAgainstActual(int budgetId, int currency, int year, int month);
-
 class TReminder : public TBaseObject
 {
 public:

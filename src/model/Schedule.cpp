@@ -250,6 +250,19 @@ TStdTransaction *TPlanTrans::CreateTransaction(int transType)
     return m_transaction.get();
 }
 
+bool TPlanTrans::TakeAccountAdvance()
+{
+    const QDate today = Clock::today();
+    // The row only: a reload would clear the booking at hand.
+    const std::optional<TAcctSchedule> row = TAcctSchedules::Load(Query(), ID);
+    if (!row || !Query().ExecSQL(QStringLiteral("update TBSchedule set LastDate=? where ID=?"), {today, ID}))
+        return false;
+    TakeRow(*row);
+    LastDate = today;
+    IncChangeCount();
+    return true;
+}
+
 TAcctScheduleRole TPlanTrans::AccountPlanRole(TStdAcct &account) const
 {
     // Only the account's own schedule books from the account (a row of an older book by its exact
@@ -354,20 +367,20 @@ bool TPlanTrans::Execute()
     const int formerId = booking.ID;
     const QString formerHeader = booking.TransTable;
     const QString formerLines = booking.StatementTable;
-    const int formerTimes = ExcutedTimes;
-    const QDate formerLast = LastDate;
+    const TAcctSchedule former = Row();
     const bool ok = GuardedWrite([&] {
         WriteScope scope;
         booking.SetStore(tsLive);
         booking.ID = 0;
-        return booking.Save() && MarkExecuted() && scope.commit();
+        // An account's own booking moves the account's plan on by itself (a repayment sets the
+        // periods still to pay, a renewal the next maturity): the plan only notes the day.
+        return booking.Save() && (m_builtFromAccount ? TakeAccountAdvance() : MarkExecuted()) && scope.commit();
     });
     if (!ok) {
         booking.ID = formerId;
         booking.TransTable = formerHeader;
         booking.StatementTable = formerLines;
-        ExcutedTimes = formerTimes;
-        LastDate = formerLast;
+        TakeRow(former);
         return false;
     }
     BookedID = booking.ID;

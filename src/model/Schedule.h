@@ -116,6 +116,8 @@ private:
     // The role of the account's own plan this schedule is, or None.
     TAcctScheduleRole AccountPlanRole(TStdAcct &account) const;
     bool SaveInScope();
+    // Takes the plan as the account's booking left it and notes today as its last execution.
+    bool TakeAccountAdvance();
 
     std::unique_ptr<TStdTransaction> m_transaction;
     bool m_builtFromAccount = false; // the transaction is the account's booking, not a stored plan

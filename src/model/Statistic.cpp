@@ -313,7 +313,7 @@ int TBudgetQuery::Run(int budgetID, int year, int month, std::vector<BudgetActua
     Options.GroupDateSect = 0;
     const QString stored = Query().GetSQLValue(QStringLiteral("select CurrTypeID from TBBudget where ID=?"),
                                                QStringLiteral("CurrTypeID"), {budgetID});
-    const int currency = stored.isEmpty() ? baseCurrency() : stored.toInt();
+    const int currency = stored.toInt() > 0 ? stored.toInt() : baseCurrency();
     if (!Options.BeginDate.isValid())
         return currency;
 

@@ -5,6 +5,8 @@
 #include "model/AcctSchedule.h"
 #include "model/DebtAcct.h"
 #include "model/DebtLend.h"
+#include "model/Schedule.h"
+#include "store/Clock.h"
 
 namespace {
 
@@ -171,3 +173,36 @@ TEST_F(DebtLendTest, FailuresLeaveTheDebtAccountAsItWas)
 }
 
 } // namespace
+
+TEST_F(DebtLendTest, ExecutingTheRepaymentPlanBooksTheInstalmentAndMovesThePlanOn)
+{
+    lend(34, 12000);
+    TDebtAcct stored;
+    ASSERT_TRUE(stored.Load(debt));
+    const int planId = stored.GetPlanScheduleID();
+    ASSERT_GT(planId, 0);
+
+    // 12000 over 12 months at 6 %: 1032.7981 a month, rounded up to 1032.80; the first interest is
+    // 12000 × 0.5 % = 60, so 972.80 of principal; due a month after the start.
+    TPlanTrans plan;
+    ASSERT_TRUE(plan.Load(planId));
+    auto *instalment = dynamic_cast<TDebtwithdrawal *>(plan.GetTransaction());
+    ASSERT_NE(instalment, nullptr);
+    EXPECT_EQ(instalment->Category.TransType, 37);
+    EXPECT_EQ(instalment->GetPrincipal().raw(), Raw(972.80));
+    EXPECT_EQ(instalment->GetInterest().raw(), Raw(60));
+    EXPECT_EQ(DateTimeToDate(instalment->TransDate), QDate(2024, 2, 15));
+    instalment->FundAcct = cash; // the money account is picked when the plan is booked
+    ASSERT_TRUE(plan.Execute());
+
+    EXPECT_EQ(storedKind(plan.BookedID), 37);
+    expectDebt(11, -12000 + 972.80);
+    // One period fewer to pay, the next due a month later, today noted as the last execution.
+    ASSERT_TRUE(plan.TSchedule::Load(planId));
+    EXPECT_EQ(plan.RepeatTimes, 11);
+    EXPECT_EQ(plan.GetNextDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(plan.LastDate, Clock::today());
+    ASSERT_TRUE(plan.Load(planId));
+    ASSERT_NE(plan.GetTransaction(), nullptr);
+    EXPECT_EQ(DateTimeToDate(plan.GetTransaction()->TransDate), QDate(2024, 3, 15));
+}

@@ -4,6 +4,7 @@
 
 #include "CashBook.h"
 #include "model/DicList.h"
+#include "model/Schedule.h"
 
 namespace {
 
@@ -159,16 +160,21 @@ TEST_F(DicListTest, TransactionDateBounds)
 
 TEST_F(DicListTest, DueSchedulesAndTheGroupList)
 {
+    // One-time schedules three days from now: due with three days' notice, not with two; an ended
+    // one never.
     const auto schedule = [&](int ahead, bool ended) {
         return newId(QStringLiteral("TBSchedule"), {{QStringLiteral("Describe"), QStringLiteral("提醒")},
+                                                    {QStringLiteral("Type"), 2},
+                                                    {QStringLiteral("Begindate"), TestToday.addDays(3)},
                                                     {QStringLiteral("AheadDays"), ahead},
                                                     {QStringLiteral("RepeatTimes"), 5},
                                                     {QStringLiteral("Endflag"), ended}});
     };
-    const int exact = schedule(3, false), early = schedule(2, false), ended = schedule(30, true);
-    const std::vector<int> due = list.GetDueSchedules([&](int id) {
-        return id == ended ? TestToday : TestToday.addDays(3);
-    });
+    const int exact = schedule(3, false), early = schedule(2, false);
+    schedule(30, true);
+    std::vector<int> due;
+    for (const auto &s : list.GetDueSchedules())
+        due.push_back(s->ID);
     EXPECT_EQ(due, (std::vector<int>{exact}));
     EXPECT_NE(exact, early);
 

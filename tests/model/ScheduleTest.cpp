@@ -225,6 +225,7 @@ TEST_F(ScheduleTest, AccountPlansBookThroughTheirMaker)
     ASSERT_GT(planId, 0);
 
     // Without a maker the repayment plan books nothing.
+    SetAccountPlanMaker(TAcctScheduleRole::DebtPlan, nullptr);
     TPlanTrans plan;
     ASSERT_TRUE(plan.Load(planId));
     EXPECT_EQ(plan.GetTransaction(), nullptr);
