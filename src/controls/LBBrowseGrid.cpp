@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "controls/ControlUtils.h"
+#include "controls/GridCellEditors.h"
 #include "controls/GridPopup.h"
 #include "controls/RowSetModel.h"
 #include "store/BaseQuery.h"
@@ -21,6 +22,18 @@ namespace {
 constexpr TColor DefaultColorOdd = 13756649;   // red 233, green 232, blue 209
 constexpr TColor DefaultColorEven = 15858407;  // red 231, green 250, blue 241
 const QString layoutKey = QStringLiteral("HeaderState");
+
+// Whether the focus left the editor for a pop-up or dialog window (the editor's own pop-up).
+bool PopupTookTheFocus(const QWidget *editor)
+{
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return true;
+    const QWidget *focus = QApplication::focusWidget();
+    if (!editor || !focus || focus->window() == editor->window())
+        return false;
+    const Qt::WindowType type = focus->window()->windowType();
+    return type == Qt::Popup || type == Qt::Dialog;
+}
 
 } // namespace
 
@@ -58,6 +71,10 @@ bool TLBGridDelegate::eventFilter(QObject *object, QEvent *event)
             return true;
         }
     }
+    // The editor's own pop-up (pick list, calculator, calendar) takes the focus while it runs: the
+    // edit goes on until the pop-up has written its result.
+    if (event->type() == QEvent::FocusOut && PopupTookTheFocus(qobject_cast<QWidget *>(object)))
+        return false;
     return TGridCellDelegate::eventFilter(object, event);
 }
 
@@ -428,7 +445,7 @@ void TLBBrowseGrid::SetEditorFactory(TColumnKind kind, std::shared_ptr<IGridEdit
 const IGridEditorFactory &TLBBrowseGrid::EditorFactory(TColumnKind kind) const
 {
     const auto it = m_factories.find(kind);
-    return it != m_factories.end() && it->second ? *it->second : *PlainEditorFactory();
+    return it != m_factories.end() && it->second ? *it->second : *DefaultEditorFactory(kind);
 }
 
 // ---- the row being edited ----

@@ -229,6 +229,11 @@ QString TRowSetModel::DisplayText(int record, int column) const
 
 QVariant TRowSetModel::EditValue(int record, int column) const
 {
+    // A pick-list cell is edited by its stored id, not by the text shown for it.
+    const int field = FieldIndex(column);
+    if (m_rows && field >= 0 && record >= 0 && record < RecordCount()
+        && m_columns[size_t(column)].Kind == TColumnKind::PickList)
+        return m_rows->Value(record, field);
     return DisplayText(record, column);
 }
 

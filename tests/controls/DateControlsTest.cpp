@@ -20,22 +20,6 @@
 
 namespace {
 
-// Clicks the cell of a day of the month shown (a day from 8 to 21 appears once).
-void ClickDay(QCalendarWidget *calendar, int day)
-{
-    auto *view = calendar->findChild<QTableView *>();
-    ASSERT_NE(view, nullptr);
-    QAbstractItemModel *model = view->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->index(r, c).data().toInt() == day && r >= 1) {
-                const QPoint at = view->visualRect(model->index(r, c)).center();
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-                return;
-            }
-    ADD_FAILURE() << "no cell for day " << day;
-}
-
 TEST(CalendarPopupTest, MonthAndYearStepsClampToTheMonthsEnd)
 {
     TDropdowndate popup;

@@ -2,7 +2,12 @@
 // Runs a step on a modal pop-up once it shows: the pop-ups run their own event loop, so the test's
 // clicks and keys reach them from a timer.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTest>
 #include <QDialog>
 #include <QTimer>
 #include <functional>
@@ -30,4 +35,20 @@ void WhenShown(std::function<void(T &)> step)
         }
     });
     timer->start(10);
+}
+
+// Clicks the cell of a day of the month shown (a day from 8 to 21 appears once).
+inline void ClickDay(QCalendarWidget *calendar, int day)
+{
+    auto *view = calendar->findChild<QTableView *>();
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->index(r, c).data().toInt() == day && r >= 1) {
+                const QPoint at = view->visualRect(model->index(r, c)).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+    ADD_FAILURE() << "no cell for day " << day;
 }

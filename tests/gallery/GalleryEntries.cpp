@@ -1,7 +1,9 @@
 // The table of the gallery's screens. Each entry builds one page, dialog or control as a user sees
 // it (filled from the sample book where it shows book data); a new screen adds its entry here.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -10,12 +12,16 @@
 #include "controls/ControlUtils.h"
 #include "controls/DropFM.h"
 #include "controls/DropdownDateTimeUnt.h"
+#include "controls/FindDlg.h"
+#include "controls/GridCellEditors.h"
 #include "controls/HeaderPanel.h"
 #include "controls/LBBmpButton.h"
+#include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "controls/MonthDay.h"
 #include "controls/PickListFill.h"
+#include "controls/ProgressUnit.h"
 #include "controls/TitlePanel.h"
 #include "controls/ViewBarList.h"
 #include "controls/WizardCtrl.h"
@@ -25,7 +31,9 @@
 #include "shell/OkCancelDialogFm.h"
 #include "shell/PwdCheckFm.h"
 #include "shell/SplashForm.h"
+#include "store/BaseQuery.h"
 #include "store/Book.h"
+#include "store/Settings.h"
 
 namespace {
 
@@ -120,6 +128,100 @@ Widget CalendarForm(GalleryContext &)
     return form;
 }
 
+// A grid over the sample book's latest transactions; the host owns the query and deletes the grid
+// (and what else it holds) before it.
+class GridHost : public QWidget
+{
+public:
+    GridHost() : Query(&Settings().DBConnect()) { setFont(ProgramFont()); }
+    ~GridHost() override { qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly)); }
+    TBaseQuery Query;
+};
+
+enum { TransDateField = 1, CategoryNameField = 3 };
+
+std::vector<TGridColumn> TransactionColumns(TColumnKind amountKind)
+{
+    TGridColumn date{.FieldName = "TDate", .Caption = QStringLiteral("日期"), .Width = 80, .Kind = TColumnKind::Date};
+    TGridColumn category{.FieldName = "CategoryID", .Caption = QStringLiteral("收支项目"), .Width = 110,
+                         .Kind = TColumnKind::PickList,
+                         .OnGetText = [](const TRowSet &rows, int record) {
+                             return rows.Value(record, CategoryNameField).toString();
+                         }};
+    TGridColumn text{.FieldName = "Description", .Caption = QStringLiteral("摘要"), .Width = 150};
+    TGridColumn amount{.FieldName = "Sum1", .Caption = QStringLiteral("金额"), .Width = 90,
+                       .Alignment = Qt::AlignRight, .Kind = amountKind};
+    return {date, category, text, amount};
+}
+
+template <typename Grid>
+std::unique_ptr<GridHost> TransactionGrid(TColumnKind amountKind, Grid *&grid)
+{
+    auto host = std::make_unique<GridHost>();
+    if (!host->Query.OpenSQL(QStringLiteral("select t.ID, t.TDate, t.CategoryID, c.CName, t.Description, t.Sum1 "
+                                            "from TBTransaction t left join TBCategory c on c.ID = t.CategoryID "
+                                            "order by t.TDate desc, t.ID desc limit 40"))
+        || host->Query.RowSet().RecordCount() == 0)
+        return nullptr;
+    grid = new Grid(host.get());
+    grid->SetColumns(TransactionColumns(amountKind));
+    grid->SetQuery(&host->Query);
+    grid->setGeometry(0, 0, 480, 300);
+    host->resize(480, 300);
+    return host;
+}
+
+Widget BrowseGrid(GalleryContext &)
+{
+    TLBBrowseGrid *grid = nullptr;
+    return TransactionGrid(TColumnKind::Currency, grid);
+}
+
+// The edit grid with the pick list of categories open in the focused row's cell.
+Widget EditGrid(GalleryContext &)
+{
+    TLBEditGrid *grid = nullptr;
+    auto host = TransactionGrid(TColumnKind::Calc, grid);
+    if (!host)
+        return nullptr;
+    grid->SetRowSelect(false);
+    grid->SetEditorFactory(TColumnKind::PickList,
+                           std::make_shared<TPickListEditorFactory>(
+                               [](TLBDropDownList &list, const TGridColumn &) { FillCategoryDropDown(list, false); }));
+    const QModelIndex cell = grid->model()->index(1, 1);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    return host;
+}
+
+Widget ProgressPopup(GalleryContext &)
+{
+    auto form = std::make_unique<TProgressForm>();
+    form->setWindowFlags(Qt::Widget);
+    form->RzProgressBar->setRange(0, 100);
+    form->RzProgressBar->setValue(40);
+    return form;
+}
+
+// The find dialog over a browse grid, searching its descriptions.
+Widget FindDialogOverGrid(GalleryContext &)
+{
+    TLBBrowseGrid *grid = nullptr;
+    auto host = TransactionGrid(TColumnKind::Currency, grid);
+    if (!host)
+        return nullptr;
+    auto *dialog = new TFindDlgFM(&host->Query.RowSet(), grid, 0, host.get());
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setAutoFillBackground(true);
+    dialog->ComboBox1->setCurrentIndex(2);
+    dialog->Edit1->setText(QStringLiteral("工资"));
+    dialog->adjustSize();
+    dialog->move(std::max(0, host->width() - dialog->width() - 10), 60);
+    host->resize(std::max(host->width(), dialog->width() + 10), std::max(host->height(), dialog->height() + 70));
+    dialog->show();
+    return host;
+}
+
 Widget ViewBar(GalleryContext &)
 {
     auto bar = std::make_unique<TViewBarList>();
@@ -191,6 +293,10 @@ const std::vector<GalleryEntry> &GalleryEntries()
         {QStringLiteral("TpwdCheckFm"), [](GalleryContext &) -> Widget { return std::make_unique<TpwdCheckFm>(QStringLiteral("例子账簿")); }},
         {QStringLiteral("TSplashForm"), [](GalleryContext &) -> Widget { return std::make_unique<TSplashForm>(); }},
         {QStringLiteral("TMainForm"), MainForm},
+        {QStringLiteral("TLBBrowseGrid"), BrowseGrid},
+        {QStringLiteral("TLBEditGrid"), EditGrid},
+        {QStringLiteral("TProgressForm"), ProgressPopup},
+        {QStringLiteral("TFindDlgFM"), FindDialogOverGrid},
     };
     return entries;
 }
