@@ -509,3 +509,31 @@ void TRowSet::CancelEdit()
     }
     EndEdit();
 }
+
+void TRowSet::AddRow(const QVariantList &values)
+{
+    for (const QVariant &value : values) {
+        switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+        case QMetaType::UnknownType:
+            AddNull();
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            AddReal(value.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            AddText(utf8.constData(), int(utf8.size()));
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            AddBlob(bytes.constData(), int(bytes.size()));
+            break;
+        }
+        default:
+            AddInteger(value.toLongLong());
+        }
+    }
+    EndRow();
+}

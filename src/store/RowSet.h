@@ -130,6 +130,8 @@ public:
     void AddText(const char *utf8, int bytes);
     void AddBlob(const void *data, int bytes);
     void EndRow() { ++m_rowCount; }
+    // A whole row of values held in memory (rows not read from a statement).
+    void AddRow(const QVariantList &values);
     void Activate();
     void Close();
 

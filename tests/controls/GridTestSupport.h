@@ -47,12 +47,8 @@ inline QStringList ShownNames(const TLBBrowseGrid &grid)
 inline void FillRows(TRowSet &rows, int count)
 {
     rows.Reset({{"ID", "main", "T", "ID"}, {"Name", "main", "T", "Name"}});
-    for (int i = 0; i < count; ++i) {
-        const QByteArray name = QStringLiteral("行%1").arg(i + 1).toUtf8();
-        rows.AddInteger(i + 1);
-        rows.AddText(name.constData(), int(name.size()));
-        rows.EndRow();
-    }
+    for (int i = 0; i < count; ++i)
+        rows.AddRow({qint64(i + 1), QStringLiteral("行%1").arg(i + 1)});
     rows.Activate();
 }
 
