@@ -19,7 +19,7 @@
 #include "controls/GridColors.h"
 #include "controls/TitlePanel.h"
 #include "shell/PageHost.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "store/ChangeCount.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "controls/WizardCtrl.h"
 #include "shell/ChildFormUnt.h"
 #include "shell/PageHost.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "store/ChangeCount.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QNetworkAccessManager>
 
 #include "shell/platform/HttpFetch.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/Utils.h"

@@ -14,7 +14,7 @@
 #include "shell/EntryServices.h"
 #include "shell/MainHost.h"
 #include "shell/OldBookUpgrade.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "store/BaseObject.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"

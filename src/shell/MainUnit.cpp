@@ -41,7 +41,7 @@
 #include "shell/platform/ProgramStarter.h"
 #include "shell/platform/SingleInstance.h"
 #include "shell/platform/VirtualKeys.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"
 #include "store/ChangeCount.h"

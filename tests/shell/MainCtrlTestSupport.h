@@ -20,7 +20,7 @@
 #include "shell/InterchangeServices.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainHost.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "support/BookFixture.h"
 
 // The page classes the tests show.

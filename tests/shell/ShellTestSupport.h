@@ -10,7 +10,7 @@
 #include "shell/ChildFormUnt.h"
 #include "shell/DialogFormUnt.h"
 #include "shell/PageHost.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 
 class FakePageHost final : public IPageHost
 {

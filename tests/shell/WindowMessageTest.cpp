@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "shell/platform/VirtualKeys.h"
-#include "shell/platform/WindowMessage.h"
+#include "store/platform/WindowMessage.h"
 #include "ShellTestSupport.h"
 
 TEST(WindowMessageTest, MessagesKeepTheirValuesAsEventTypes)
