@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <exception>
 
+#include "entry/EntryScreens.h"
 #include "model/ModelHooks.h"
 #include "shell/MainUnit.h"
 #include "shell/OnlineServices.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
 
     TSettings settings;
     RegisterModelTransKinds();
+    InstallEntryScreens();
     if (IOnlineServices *online = OnlineServices())
         online->StartCheckUpdate();
     const QString book = TSingleInstance::BookArgument(arguments);

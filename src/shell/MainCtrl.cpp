@@ -196,6 +196,7 @@ void TMainCtrl::RegisterPageClasses()
     m_registry.Clear();
     for (const PageClassRow &row : PageClasses)
         m_registry.RegisterPageClass(QString::fromUtf16(row.Name), row.Code, row.Group);
+    m_registry.ApplyInstalledFactories();
 }
 
 bool TMainCtrl::SetPageFactory(const QString &className, TPageFactory factory)

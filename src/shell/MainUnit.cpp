@@ -1227,8 +1227,9 @@ QString TMainForm::TodayText() const
         const TDateTime value = Clock::todayValue();
         int year = 0, month = 0, day = 0;
         entry->SolarToLunar(value, year, month, day);
-        lunar = QStringLiteral("农历") + entry->GetLunarYearName(year) + entry->GetLunarMonthName(month, true)
-                + entry->GetLunarDayName(day) + QLatin1Char(' ') + entry->GetSolarTerm(value);
+        if (year > 0)
+            lunar = QStringLiteral("农历") + entry->GetLunarYearName(year) + entry->GetLunarMonthName(month, true)
+                    + entry->GetLunarDayName(day) + QLatin1Char(' ') + entry->GetSolarTerm(value);
     }
     return QStringLiteral("今天是%1 %2 %3")
         .arg(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()), weekdayName(today), lunar);

@@ -34,8 +34,16 @@ public:
     // The page code of a registry number.
     static int CodeOf(int number) { return number % 1000; }
 
+    // The factories the screens' libraries installed for the whole process (see
+    // SetInstalledPageFactory); every registry the controller builds takes them.
+    void ApplyInstalledFactories();
+
 private:
     TPageClass *Lookup(const QString &name);
 
     std::vector<TPageClass> m_classes;
 };
+
+// Installs a page factory for every controller made afterwards (the screens do so at start-up);
+// a second call for the same name replaces the first.
+void SetInstalledPageFactory(const QString &name, TPageFactory factory);

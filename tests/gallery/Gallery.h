@@ -22,4 +22,11 @@ struct GalleryEntry {
     std::function<std::unique_ptr<QWidget>(GalleryContext &)> Build;
 };
 
+// Every entry: the table of GalleryEntries.cpp, then the tables of the other Gallery*.cpp files.
 const std::vector<GalleryEntry> &GalleryEntries();
+
+// A file of the gallery that pictures the screens of one library adds its table with a static object:
+//     const GalleryTable dialogs({{QStringLiteral("TIncExpDlgFm"), IncExpDialog}, ...});
+struct GalleryTable {
+    explicit GalleryTable(std::vector<GalleryEntry> entries);
+};

@@ -273,11 +273,23 @@ Widget MainForm(GalleryContext &context)
     return form;
 }
 
+std::vector<GalleryEntry> &tablesOfOtherFiles()
+{
+    static std::vector<GalleryEntry> entries;
+    return entries;
+}
+
 } // namespace
+
+GalleryTable::GalleryTable(std::vector<GalleryEntry> entries)
+{
+    auto &all = tablesOfOtherFiles();
+    all.insert(all.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+}
 
 const std::vector<GalleryEntry> &GalleryEntries()
 {
-    static const std::vector<GalleryEntry> entries = {
+    static std::vector<GalleryEntry> entries = {
         {QStringLiteral("TLBDropDownList"), DropDownListInUse},
         {QStringLiteral("TDropFM"), DropFMSearching},
         {QStringLiteral("TLBCalcuEdit"), CalcuEditInUse},
@@ -298,5 +310,11 @@ const std::vector<GalleryEntry> &GalleryEntries()
         {QStringLiteral("TProgressForm"), ProgressPopup},
         {QStringLiteral("TFindDlgFM"), FindDialogOverGrid},
     };
+    static const bool joined = [] {
+        const auto &others = tablesOfOtherFiles();
+        entries.insert(entries.end(), others.begin(), others.end());
+        return true;
+    }();
+    (void)joined;
     return entries;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Gallery.h"
+#include "entry/EntryScreens.h"
 #include "model/BusiTransUT.h"
 #include "model/ModelHooks.h"
 #include "shell/platform/FontSubstitution.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
     BookFixture fixture;
     InstallModelHooks(fixture.book);
     RegisterModelTransKinds();
+    InstallEntryScreens();
     if (!OpenSampleBook(fixture))
         return 1;
     GalleryContext context{fixture.book};

@@ -1,0 +1,41 @@
+#pragma once
+// The entry screens as the shell reaches them: the transaction dialogs, account wizards, person,
+// currency and category dialogs, calculators and the calendar's services behind IEntryServices, and
+// the register and list pages as factories of the page registry. InstallEntryScreens() puts both in
+// place once, at start-up (the program, the gallery and the tests that drive the main window).
+
+#include "shell/EntryServices.h"
+
+class TEntryScreens final : public IEntryServices
+{
+public:
+    int NewTransaction(int transType, int acctId, int planMode, int extra) override;
+    bool ChooseAccountKind(int &kind, int &mode) override;
+    std::unique_ptr<IAccountWizard> CreateAccountWizard(const QString &className) override;
+    void NewOnlineBankAcct(int pluginId) override;
+
+    int AddPerson(int kind) override;
+    int AddCurrency() override;
+    int ShowCategoryDialog(int id) override;
+
+    void ShowFeeSet() override;
+    void ShowTaxCalc() override;
+    void ShowSavingCalc() override;
+    void ShowMonthSaving() override;
+    void ShowLoanCalc() override;
+    void ShowSecuPriceCalc(int acctId, int securityId, Currency cost, Currency quantity, int extra) override;
+
+    bool WriteDiary(TDateTime date) override;
+    void LoadDiaryNotes(TDateTime date) override;
+
+    void SolarToLunar(TDateTime date, int &year, int &month, int &day) override;
+    QString GetLunarYearName(int year) override;
+    QString GetLunarMonthName(int month, bool traditional) override;
+    QString GetLunarDayName(int day) override;
+    QString GetSolarTerm(TDateTime date) override;
+    QString FormatChineseDate(TDateTime date) override;
+    QString GetChineseWeekday(TDateTime date) override;
+};
+
+// Installs the entry services and the pages' factories for the process; a second call does nothing.
+void InstallEntryScreens();
