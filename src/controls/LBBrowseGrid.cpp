@@ -10,6 +10,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/GridCellEditors.h"
 #include "controls/GridPopup.h"
+#include "controls/PopupHook.h"
 #include "controls/RowSetModel.h"
 #include "store/BaseQuery.h"
 #include "store/LBIniFile.h"
@@ -23,10 +24,12 @@ constexpr TColor DefaultColorOdd = 13756649;   // red 233, green 232, blue 209
 constexpr TColor DefaultColorEven = 15858407;  // red 231, green 250, blue 241
 const QString layoutKey = QStringLiteral("HeaderState");
 
-// Whether the focus left the editor for a pop-up or dialog window (the editor's own pop-up).
+// Whether the focus left the editor for a pop-up or dialog window (the editor's own pop-up). A pop-up
+// that is closing has already given up being the active pop-up, yet its result is still to be written
+// back: while one runs, the editor keeps its edit.
 bool PopupTookTheFocus(const QWidget *editor)
 {
-    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (PopupHookForm() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return true;
     const QWidget *focus = QApplication::focusWidget();
     if (!editor || !focus || focus->window() == editor->window())
@@ -58,6 +61,14 @@ void TLBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
 void TLBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     model->setData(index, m_grid->EditorFactory(m_grid->GridColumn(index.column()).Kind).EditValue(editor));
+}
+
+void TLBGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    // A closed editor lives on until its deferred deletion; it is no longer the open one.
+    if (editor == m_editor)
+        m_editor = nullptr;
+    TGridCellDelegate::destroyEditor(editor, index);
 }
 
 bool TLBGridDelegate::eventFilter(QObject *object, QEvent *event)

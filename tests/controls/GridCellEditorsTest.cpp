@@ -46,13 +46,23 @@ protected:
         ShowFocused(grid);
     }
 
-    // Enters a cell and returns its open editor.
+    // Enters a cell and returns its editor once it is open (the grid opens it from a posted message,
+    // and only while it has the focus, which a closing pop-up gives back a little later).
     template <typename Editor>
     Editor *Enter(int row, int column)
     {
-        grid.setCurrentIndex(grid.model()->index(row, column));
-        QApplication::processEvents();
-        return qobject_cast<Editor *>(grid.GridDelegate()->OpenEditor());
+        grid.activateWindow();
+        (void)QTest::qWaitForWindowActive(&grid);
+        grid.setFocus();
+        const QModelIndex cell = grid.model()->index(row, column);
+        grid.setCurrentIndex(cell);
+        for (int waited = 0; waited < 2000; waited += 10) {
+            QApplication::processEvents();
+            if (auto *editor = qobject_cast<Editor *>(grid.GridDelegate()->OpenEditor()); editor && grid.currentIndex() == cell)
+                return editor;
+            QTest::qWait(10);
+        }
+        return nullptr;
     }
     // The edit button of the open cell editor.
     void DropDown() const
@@ -88,8 +98,8 @@ TEST_F(GridCellEditorsTest, TheCalculatorWritesTheExactFixedPointAmount)
     EXPECT_EQ(rows.Value(1, AmountColumn).toLongLong(), 12345678901234567LL);
 }
 
-// Open: in a fresh process the grid closes the editor before the calendar writes back.
-TEST_F(GridCellEditorsTest, DISABLED_TheDateEditWritesTheDayPickedOnItsCalendar)
+// The window change of a closing calendar must not end the edit before the day is written back.
+TEST_F(GridCellEditorsTest, TheDateEditWritesTheDayPickedOnItsCalendar)
 {
     auto *picker = Enter<TLBDatetimePicker>(0, DayColumn);
     ASSERT_NE(picker, nullptr) << "a Date column gets the date edit";
@@ -100,8 +110,7 @@ TEST_F(GridCellEditorsTest, DISABLED_TheDateEditWritesTheDayPickedOnItsCalendar)
     EXPECT_EQ(rows.Value(0, DayColumn).toString(), "2026-03-18");
 }
 
-// Open: in a fresh process the grid may close the editor before the pop-up writes back.
-TEST_F(GridCellEditorsTest, DISABLED_ThePickListWritesTheChosenId)
+TEST_F(GridCellEditorsTest, ThePickListWritesTheChosenId)
 {
     auto *list = Enter<TLBDropDownList>(0, CategoryColumn);
     ASSERT_NE(list, nullptr);
