@@ -5,12 +5,16 @@
 //     raw query of the same rows in the same order, held plainly; "bytes_per_row" is the peak
 //     memory the register takes, per row;
 //   - 10,000 incomes and expenses saved through the business objects in one write, against raw
-//     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made.
+//     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made;
+//   - the year's income and expense statistic (summed per category and account) read through the
+//     query layer, against the same statement stepped through the C API;
+//   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
+//     header click, against the raw query of the rows in their order and in the sorted order.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
@@ -23,9 +27,11 @@
 
 #include "BenchRoot.h"
 #include "ScaleBook.h"
+#include "controls/LBBrowseGrid.h"
 #include "model/IncExp.h"
 #include "model/IterBalance.h"
 #include "model/ModelHooks.h"
+#include "model/Statistic.h"
 #include "model/TranslList.h"
 #include "store/Book.h"
 #include "store/DBConnect.h"
@@ -236,6 +242,122 @@ void BM_Register(benchmark::State &state)
     mark.report(state, "", reg->rows);
 }
 
+// ---- the year's statistic ----
+
+// The last year of the book, every account kind that holds money.
+TReportSet lastYear()
+{
+    TReportSet options;
+    options.BeginDate = scale.LastDay.addYears(-1).addDays(1);
+    options.EndDate = scale.LastDay;
+    options.AcctTypeSetStr = QStringLiteral("1,2,3,4");
+    return options;
+}
+
+qint64 rawStatement(sqlite3 *db, const TSqlStatement &s)
+{
+    RawStatement q(db, s.Text.toUtf8().constData());
+    for (int i = 0; i < int(s.Params.size()); ++i) {
+        const QVariant &value = s.Params[i].variant();
+        if (value.typeId() == QMetaType::QString)
+            q.bind(i + 1, value.toString().toUtf8());
+        else
+            q.bind(i + 1, value.toLongLong());
+    }
+    qint64 sum = 0;
+    const int columns = sqlite3_column_count(q.stmt);
+    while (q.row())
+        for (int c = 0; c < columns; ++c)
+            sum += sqlite3_column_type(q.stmt, c) == SQLITE_TEXT ? q.text(c).size() : q.number(c);
+    return sum;
+}
+
+qint64 ourStatement(const TSqlStatement &s)
+{
+    TLbQuery q;
+    qint64 sum = 0;
+    if (!q.OpenSQL(s.Text, s.Params))
+        return -1;
+    const int columns = q.FieldCount();
+    for (; !q.Eof(); q.Next())
+        for (int c = 0; c < columns; ++c)
+            sum += q.Fields(c)->AsString().size();
+    return sum;
+}
+
+void BM_YearStatistic(benchmark::State &state)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    TStatistic statistic;
+    const TSqlStatement s = statistic.GetIncExpSummarySQL(lastYear(), false);
+    Times times;
+    for (auto _ : state) {
+        timed(times.raw, [&] { benchmark::DoNotOptimize(rawStatement(db, s)); });
+        timed(times.ours, [&] {
+            if (ourStatement(s) < 0)
+                state.SkipWithError("the statistic did not open");
+        });
+    }
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+}
+
+// ---- a grid over the register's rows ----
+
+// The busy account's register rows as raw SQLite returns them sorted by their description.
+qint64 rawSortedRegister(sqlite3 *db, int acct)
+{
+    const QByteArray sql = QByteArray("select * from (") + RawRegisterSql + ") order by Description desc";
+    RawStatement q(db, sql.constData());
+    q.bind(1, acct);
+    q.bind(3, scale.FirstDay.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    q.bind(4, scale.LastDay.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    qint64 sum = 0;
+    while (q.row())
+        sum += q.number(0) + q.text(3).size();
+    return sum;
+}
+
+std::vector<TGridColumn> registerColumns()
+{
+    return {TGridColumn{.FieldName = "TransDate", .Caption = "交易日期", .Width = 90, .Kind = TColumnKind::Date},
+            TGridColumn{.FieldName = "Description", .Caption = "说 明", .Width = 160},
+            TGridColumn{.FieldName = "Inc", .Caption = "收 入", .Width = 90, .Alignment = Qt::AlignRight,
+                        .Kind = TColumnKind::Currency},
+            TGridColumn{.FieldName = "Exp", .Caption = "支 出", .Width = 90, .Alignment = Qt::AlignRight,
+                        .Kind = TColumnKind::Currency}};
+}
+
+void BM_RegisterGrid(benchmark::State &state)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    const TScaleAccount &acct = scale.BusyAccount();
+    Times shown, sorted;
+    for (auto _ : state) {
+        timed(shown.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
+        TTranslList list;
+        TLBBrowseGrid grid;
+        timed(shown.ours, [&] {
+            list.OpenCashAcctList(acct.ID, acct.Currency, scale.FirstDay, scale.LastDay);
+            grid.resize(600, 400);
+            grid.SetColumns(registerColumns());
+            grid.SetQuery(&list.Query());
+            grid.show();
+            benchmark::DoNotOptimize(grid.grab());
+        });
+        timed(sorted.raw, [&] { benchmark::DoNotOptimize(rawSortedRegister(db, acct.ID)); });
+        timed(sorted.ours, [&] {
+            grid.UserSort(1);
+            benchmark::DoNotOptimize(grid.grab());
+        });
+    }
+    report(state, shown, "raw_ms", "ours_ms", 1e3);
+    const double n = double(state.iterations());
+    state.counters["sort_raw_ms"] = sorted.raw / n * 1e3;
+    state.counters["sort_ours_ms"] = sorted.ours / n * 1e3;
+    if (sorted.raw > 0)
+        state.counters["sort_ratio"] = sorted.ours / sorted.raw;
+}
+
 // ---- saves ----
 
 struct SaveInput {
@@ -370,10 +492,14 @@ void BM_SavesInOneWrite(benchmark::State &state)
 BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Register)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SavesInOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_YearStatistic)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RegisterGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The grid rows paint on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     TBenchRoot root;
     settings = root.Settings.get();
     book = root.Book.get();

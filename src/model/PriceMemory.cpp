@@ -82,16 +82,39 @@ bool isUsableQuote(const TPriceEntry &quote, TDateTime held)
         && quote.PriceDate >= held;
 }
 
-bool syncKind(TLbQuery &q, int objType)
+// Whether the object's one price is this quote already: the book is then left untouched, so that an
+// opening that finds nothing new writes nothing.
+bool holdsOnlyTheQuote(TLbQuery &q, const TPriceEntry &quote)
 {
+    if (!q.OpenSQL(QStringLiteral("select count(*), coalesce(sum(PriceDate = ?2 and MessureObjectID = ?3 "
+                                  "and ObjectQuant = ?4 and MessureQuant = ?5), 0) from TBStdPrice where ObjectID = ?1"),
+                   {quote.ObjectID, SqlValue(DateTimeToDate(quote.PriceDate)), quote.MessureObjectID, quote.ObjectQuant,
+                    quote.MessureQuant}))
+        return false;
+    const bool same = q.Fields(0)->AsInteger() == 1 && q.Fields(1)->AsInteger() == 1;
+    q.Close();
+    return same;
+}
+
+// The quotes newer than what the book holds for its objects of a kind (3 securities, 4 funds).
+std::vector<TPriceEntry> newQuotes(TLbQuery &q, int objType)
+{
+    std::vector<TPriceEntry> quotes;
     for (const TQuotedObject &object : quotedObjects(q, objType)) {
         const std::optional<TPriceEntry> quote = latestQuote(q, objType, object);
-        if (!quote || !isUsableQuote(*quote, object.held))
-            continue;
-        if (!q.ExecSQL(QStringLiteral("delete from TBStdPrice where ObjectID = ?"), {object.id})
-            || !InsertStdPrice(q, *quote))
-            return false;
+        if (quote && isUsableQuote(*quote, object.held) && !holdsOnlyTheQuote(q, *quote))
+            quotes.push_back(*quote);
     }
+    return quotes;
+}
+
+// Each quote becomes its object's one price.
+bool storeQuotes(TLbQuery &q, const std::vector<TPriceEntry> &quotes)
+{
+    for (const TPriceEntry &quote : quotes)
+        if (!q.ExecSQL(QStringLiteral("delete from TBStdPrice where ObjectID = ?"), {quote.ObjectID})
+            || !InsertStdPrice(q, quote))
+            return false;
     return true;
 }
 
@@ -261,8 +284,13 @@ bool TPriceMemory::Sync()
     TLbQuery q;
     if (!ensureQuoteMarketColumn(q))
         return false;
+    // Even a write that changes nothing waits for every reader of the book (the snapshot copy of an
+    // opening among them): the book is taken for writing only when there is something to write, and
+    // the quotes are read again under the write.
+    if (newQuotes(q, 3).empty() && newQuotes(q, 4).empty())
+        return true;
     WriteScope scope(q.GetConnect());
-    return syncKind(q, 3) && syncKind(q, 4) && scope.commit();
+    return storeQuotes(q, newQuotes(q, 3)) && storeQuotes(q, newQuotes(q, 4)) && scope.commit();
 }
 
 // --- The process-wide cache ------------------------------------------------------------------------

@@ -230,6 +230,19 @@ TEST_F(PriceMemoryTest, SyncTakesTheLatestQuoteOfTheSameCodeOnTheSameExchange)
     EXPECT_EQ(stored(broken), QStringLiteral("2024-01-05 4.0000"));
     EXPECT_EQ(stored(bShare), QStringLiteral("2024-01-05 0.5000"));
     EXPECT_EQ(stored(fund), QStringLiteral("2024-06-11 1.5000"));
+
+    // Nothing new: the next opening's sync rewrites no price (each row keeps its id).
+    const auto ids = [] {
+        TLbQuery q;
+        EXPECT_TRUE(q.OpenSQL(QStringLiteral("select ID from TBStdPrice order by ID")));
+        QList<int> all;
+        for (; !q.Eof(); q.Next())
+            all << q.Fields(0)->AsInteger();
+        return all;
+    };
+    const auto before = ids();
+    ASSERT_TRUE(cache().Sync());
+    EXPECT_EQ(ids(), before);
 }
 
 class PriceCacheLifeTest : public PriceMemoryTest
