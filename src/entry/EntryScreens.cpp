@@ -1,5 +1,9 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/UGuideMainFrm.h"
+#include "entry/UNewCashAcct.h"
+#include "entry/UNewCheckAcct.h"
+#include "entry/UNewCurrentAcct.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -8,9 +12,30 @@
 
 int TEntryScreens::NewTransaction(int, int, int, int) { return -1; }
 
-bool TEntryScreens::ChooseAccountKind(int &, int &) { return false; }
+bool TEntryScreens::ChooseAccountKind(int &kind, int &mode)
+{
+    TGuideMainFrm chooser;
+    chooser.SetKind(kind);
+    if (chooser.exec() != QDialog::Accepted)
+        return false;
+    kind = chooser.Kind();
+    mode = chooser.Mode();
+    return true;
+}
 
-std::unique_ptr<IAccountWizard> TEntryScreens::CreateAccountWizard(const QString &) { return nullptr; }
+std::unique_ptr<IAccountWizard> TEntryScreens::CreateAccountWizard(const QString &className)
+{
+    const auto is = [&](const char *name) { return className.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("TNewCashAcct"))
+        return std::make_unique<TNewCashAcct>();
+    if (is("TNewCurrentAcct"))
+        return std::make_unique<TNewCurrentAcct>();
+    if (is("TNewCheckAcct"))
+        return std::make_unique<TNewCheckAcct>();
+    // The credit-card wizard ("TNewCreditCardAcct") goes here.
+    // The fixed-deposit wizard ("TNewFixedDepositAcct") goes here.
+    return nullptr;
+}
 
 void TEntryScreens::NewOnlineBankAcct(int) {}
 
