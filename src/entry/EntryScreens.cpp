@@ -1,12 +1,16 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/TransDlg.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
 // The services whose screens are not written yet answer as "none": no dialog (-1, 0, false, nullptr)
 // and no text, so that the shell leaves the command without effect.
 
-int TEntryScreens::NewTransaction(int, int, int, int) { return -1; }
+int TEntryScreens::NewTransaction(int transType, int acctId, int planMode, int)
+{
+    return TTransDlgFm::NewTransaction(transType, acctId, planMode);
+}
 
 bool TEntryScreens::ChooseAccountKind(int &, int &) { return false; }
 
