@@ -13,6 +13,10 @@
 #include "entry/IncExpDlg.h"
 #include "model/IncExp.h"
 #include "model/Schedule.h"
+#include "shell/ChildFormUnt.h"
+#include "shell/PageHost.h"
+#include "store/ChangeCount.h"
+#include "store/platform/WindowMessage.h"
 
 namespace {
 
@@ -296,4 +300,63 @@ TEST_F(TransDlgTest, TheShellsEntryServicesOpenTheDialogs)
     EXPECT_EQ(result, TTransDlgFm::ResultCancelled);
     EXPECT_EQ(out, salary);
     EXPECT_EQ(in, salary);
+}
+
+namespace {
+
+// A report page that records the messages reaching it.
+class RecordingReportPage : public TChildForm
+{
+public:
+    RecordingReportPage() { IsReport = true; }
+    void GetPageTitle(QString &title) override { title = QStringLiteral("报表"); }
+    QList<int> messages;
+
+protected:
+    bool HandleMessage(TMessageEvent &message) override
+    {
+        messages << message.Msg;
+        return TChildForm::HandleMessage(message);
+    }
+};
+
+class CurrentPageHost final : public IPageHost
+{
+public:
+    explicit CurrentPageHost(TChildForm *page) : m_page(page) { SetPageHost(this); }
+    ~CurrentPageHost() override { SetPageHost(nullptr); }
+    TChildForm *CurrentPage() override { return m_page; }
+    void ShowHelp(const QString &) override {}
+    QString ImeName() override { return {}; }
+
+private:
+    TChildForm *m_page;
+};
+
+} // namespace
+
+// "保存并新添" refreshes the current page whatever it is, a report included; closing the dialog does
+// not refresh a report.
+TEST_F(TransDlgTest, SaveAndNewRefreshesEvenAReportPage)
+{
+    RecordingReportPage report;
+    report.RefreshStamp = ChangeCount();
+    CurrentPageHost host(&report);
+    TIncExpDlgFm dialog;
+    dialog.PresetAcct = wallet;
+    openDialog(dialog);
+    pick(dialog.SelCategory, Rent);
+    type(dialog.edAmount, QStringLiteral("9"));
+    click(dialog.btnSaveNew);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(report.messages.count(CM_REFRESHDATA), 1);
+
+    report.messages.clear();
+    report.RefreshStamp = ChangeCount();
+    pick(dialog.SelCategory, Rent);
+    type(dialog.edAmount, QStringLiteral("9"));
+    click(dialog.btnSaveExit);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(report.messages.count(CM_REFRESHDATA), 0);
+    EXPECT_EQ(liveIds().size(), 2u);
 }
