@@ -1,5 +1,6 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/TransDlg.h"
 #include "entry/UGuideMainFrm.h"
 #include "entry/UNewCashAcct.h"
 #include "entry/UNewCheckAcct.h"
@@ -10,7 +11,10 @@
 // The services whose screens are not written yet answer as "none": no dialog (-1, 0, false, nullptr)
 // and no text, so that the shell leaves the command without effect.
 
-int TEntryScreens::NewTransaction(int, int, int, int) { return -1; }
+int TEntryScreens::NewTransaction(int transType, int acctId, int planMode, int)
+{
+    return TTransDlgFm::NewTransaction(transType, acctId, planMode);
+}
 
 bool TEntryScreens::ChooseAccountKind(int &kind, int &mode)
 {
