@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -16,14 +15,13 @@
 #include "controls/PickListFill.h"
 #include "controls/WizardCtrl.h"
 #include "controls/fqDatetimePicker.h"
+#include "entry/EntryWidgets.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/BussAccountUT.h"
 #include "shell/MainCtrl.h"
 #include "store/BusiSetting.h"
-#include "store/Clock.h"
 #include "store/ErrProcess.h"
 #include "store/GbkText.h"
-#include "entry/EntryWidgets.h"
 #include "store/MessageBox.h"
 #include "store/WriteScope.h"
 

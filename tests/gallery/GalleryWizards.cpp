@@ -1,10 +1,13 @@
 // The account wizards of the gallery: the kind chooser, the details dialog and every page of the
 // cash, current and cheque account wizards, on the sample book.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 
 #include "Gallery.h"
 #include "controls/WizardCtrl.h"
+#include "entry/OnlineBankList.h"
 #include "entry/UAcctDetailDlg.h"
 #include "entry/UGuideMainFrm.h"
 #include "entry/UNewCashAcct.h"
@@ -28,6 +31,18 @@ GalleryEntry wizardPage(const QString &name, int mode, int page)
             }};
 }
 
+// The current-account wizard's summary page of an account kept in step with online banking.
+Widget OnlineCurrentAccount(GalleryContext &)
+{
+    SetOnlineBankSource([] { return QList<TOnlineBank>{{QStringLiteral("澜桥银行网上银行"), 1}}; });
+    auto wizard = std::make_unique<TNewCurrentAcct>();
+    wizard->Start(1);
+    SetOnlineBankSource({});
+    wizard->ckbIsOnline->click();
+    wizard->edtOnlineBank->setCurrentIndex(0);
+    return wizard;
+}
+
 Widget DetailDialog(GalleryContext &)
 {
     auto dialog = std::make_unique<TAcctDetailDlg>();
@@ -47,6 +62,7 @@ const GalleryTable wizards({
     wizardPage<TNewCurrentAcct>(QStringLiteral("TNewCurrentAcct.One"), 0, 0),
     wizardPage<TNewCurrentAcct>(QStringLiteral("TNewCurrentAcct.Two"), 0, 1),
     wizardPage<TNewCurrentAcct>(QStringLiteral("TNewCurrentAcct"), 1, 2),
+    {QStringLiteral("TNewCurrentAcct.Online"), OnlineCurrentAccount},
     wizardPage<TNewCheckAcct>(QStringLiteral("TNewCheckAcct.One"), 0, 0),
     wizardPage<TNewCheckAcct>(QStringLiteral("TNewCheckAcct.Two"), 0, 1),
     wizardPage<TNewCheckAcct>(QStringLiteral("TNewCheckAcct"), 1, 2),
