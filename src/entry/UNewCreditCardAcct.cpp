@@ -329,10 +329,7 @@ bool TNewCreditCardAcct::SaveRemindPoint(const TStdAcct &acct) const
 
 bool TNewCreditCardAcct::SaveAccount()
 {
-    m_acct->Name = Basic.Name->text();
-    m_acct->Description = Basic.Description->text();
-    m_acct->CurrType = Basic.Currency->Key();
-    m_acct->Owner = Basic.Owner->Key();
+    TakeBasicFields(Basic, *m_acct);
     TAcctDetail &detail = m_acct->Detail();
     detail.IsOnline = IsOnline();
     detail.SetAcctNo(Bank.AcctNo->text());

@@ -625,10 +625,8 @@ bool TNewFixedDepositAcct::SaveAccount()
     TFixedDepositAcct &acct = *m_acct;
     const TBasicFields &basic = BasicOfType();
     acct.DepositType = uint8_t(m_type);
-    acct.Name = basic.Name->text().trimmed();
-    acct.Description = basic.Description->text();
-    acct.Owner = basic.Owner->Key();
-    acct.CurrType = basic.Currency->Key();
+    TakeBasicFields(basic, acct);
+    acct.Name = acct.Name.trimmed();
     switch (TFixedDepositTerms::PageOf(m_type)) {
     case PageZczq: StoreTermPage(Zczq); break;
     case PageLczq: StoreTermPage(Lczq); break;
