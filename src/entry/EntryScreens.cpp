@@ -4,7 +4,9 @@
 #include "entry/UGuideMainFrm.h"
 #include "entry/UNewCashAcct.h"
 #include "entry/UNewCheckAcct.h"
+#include "entry/UNewCreditCardAcct.h"
 #include "entry/UNewCurrentAcct.h"
+#include "entry/UNewFixedDepositAcct.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -36,8 +38,10 @@ std::unique_ptr<IAccountWizard> TEntryScreens::CreateAccountWizard(const QString
         return std::make_unique<TNewCurrentAcct>();
     if (is("TNewCheckAcct"))
         return std::make_unique<TNewCheckAcct>();
-    // The credit-card wizard ("TNewCreditCardAcct") goes here.
-    // The fixed-deposit wizard ("TNewFixedDepositAcct") goes here.
+    if (is("TNewCreditCardAcct"))
+        return std::make_unique<TNewCreditCardAcct>();
+    if (is("TNewFixedDepositAcct"))
+        return std::make_unique<TNewFixedDepositAcct>();
     return nullptr;
 }
 

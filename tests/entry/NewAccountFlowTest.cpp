@@ -11,7 +11,9 @@
 #include "entry/EntryScreens.h"
 #include "entry/UGuideMainFrm.h"
 #include "entry/UNewCashAcct.h"
+#include "entry/UNewCreditCardAcct.h"
 #include "entry/UNewCurrentAcct.h"
+#include "entry/UNewFixedDepositAcct.h"
 #include "model/BussAccountUT.h"
 #include "model/DicTableUT.h"
 #include "shell/ChildFormUnt.h"
@@ -178,3 +180,39 @@ TEST_F(NewAccountFlowTest, ANewOwnerIsListedAndChosenOnBothPages)
 }
 
 } // namespace
+
+TEST_F(NewAccountFlowTest, CreditCardAndFixedDepositRunTheirWizardsAndOpenTheirRegisters)
+{
+    ctrl->SetPageFactory(QStringLiteral("TFixedAcctRegisterFm"), [] { return new RegisterPage; });
+    whenModal<TGuideMainFrm>([](TGuideMainFrm &chooser) {
+        click(kindButton(chooser, QStringLiteral("信用卡")));
+        click(chooser.WizardCtrl->BackButton()); // 快速建立
+    });
+    whenModal<TNewCreditCardAcct>([](TNewCreditCardAcct &wizard) {
+        EXPECT_EQ(page(wizard), QStringLiteral("Last"));
+        type(wizard.Basic.Name, QStringLiteral("信用卡甲"));
+        next(wizard);
+    });
+    EXPECT_GT(ctrl->NewAccountGuide(true), 0);
+    const int card = int(value(QStringLiteral("select ID as v from TBStdAcct where Name=? and AcctType=3"),
+                               {QStringLiteral("信用卡甲")}));
+    ASSERT_GT(card, 0);
+    ASSERT_NE(ctrl->CurrentPage(), nullptr);
+    EXPECT_EQ(ctrl->CurrentPage()->PageId, card);
+
+    whenModal<TGuideMainFrm>([](TGuideMainFrm &chooser) {
+        click(kindButton(chooser, QStringLiteral("定期")));
+        click(chooser.WizardCtrl->NextButton()); // 轻松入门
+    });
+    whenModal<TNewFixedDepositAcct>([](TNewFixedDepositAcct &wizard) {
+        EXPECT_EQ(page(wizard), QStringLiteral("Sel"));
+        next(wizard);
+        type(wizard.Zczq.Basic.Name, QStringLiteral("定期甲"));
+        next(wizard);
+    });
+    const int deposit = ctrl->NewAccountGuide(true);
+    ASSERT_GT(deposit, 0);
+    EXPECT_EQ(value(QStringLiteral("select AcctType as v from TBStdAcct where ID=?"), {deposit}), 5);
+    ASSERT_NE(ctrl->CurrentPage(), nullptr);
+    EXPECT_EQ(ctrl->CurrentPage()->PageId, deposit);
+}
