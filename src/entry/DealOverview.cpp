@@ -193,19 +193,29 @@ void TDealOverview::ResetEditState()
     DeleteAccountOnClose = false;
 }
 
+void IDealOverviewHost::ArrangeOverview(TDealOverview &overview)
+{
+    overview.ArrangeOverviewPanels();
+    overview.ArrangeDetailPanel();
+}
+
 void TDealOverview::ShowOverview()
+{
+    ReloadAccount();
+    AfterReload();
+}
+
+void TDealOverview::AfterReload()
 {
     if (ScrollOverviewToTop) {
         ScrollOverviewToTop = false;
         ScrollBox->verticalScrollBar()->setValue(0);
     }
-    ReloadAccount();
     // The open editor shows the reloaded row.
     fqInspAttr->ReopenEditor();
     AttachAttrHandlers();
     AttrEditPending = false;
-    ArrangeOverviewPanels();
-    ArrangeDetailPanel();
+    m_host.ArrangeOverview(*this);
 }
 
 void TDealOverview::ReloadAccount()
@@ -322,8 +332,7 @@ bool TDealOverview::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ScrollBox->viewport()) {
         if (event->type() == QEvent::Resize) {
-            ArrangeOverviewPanels();
-            ArrangeDetailPanel();
+            m_host.ArrangeOverview(*this);
         } else if (event->type() == QEvent::Wheel) {
             // Eight pixels a notch.
             const int notches = static_cast<QWheelEvent *>(event)->angleDelta().y() / 120;

@@ -25,6 +25,8 @@ class TStdAcct;
 class TTitlePanel;
 
 // What the register page gives its overview.
+class TDealOverview;
+
 class IDealOverviewHost
 {
 public:
@@ -43,6 +45,9 @@ public:
     virtual void RefreshOverviewPage() = 0;
     // The account was deleted: the page closes (without asking about its pending edits).
     virtual void CloseOverviewPage() = 0;
+    // The panels are laid out anew (the sheet was resized or reloaded); by default the overview's
+    // own ArrangeOverviewPanels and ArrangeDetailPanel.
+    virtual void ArrangeOverview(TDealOverview &overview);
 };
 
 // "%.2n": two decimals with thousands separators, "-1,234.50".
@@ -61,8 +66,11 @@ public:
     TDealOverview(IDealOverviewHost &host, QWidget *parent = nullptr);
     ~TDealOverview() override;
 
-    // Shows the overview of the page's account: ReloadAccount, then both layouts; no edit pending.
+    // Shows the overview of the page's account: ReloadAccount, then AfterReload.
     void ShowOverview();
+    // After the rows were filled: scrolled to the top the first time, the editor showing the
+    // reloaded row, no edit pending, the panels laid out (through the host).
+    void AfterReload();
     // The register's reload: the account object from the book, then FillObjectBalances. Overrides
     // run the base first and fill their rows.
     virtual void ReloadAccount();
