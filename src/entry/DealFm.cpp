@@ -118,8 +118,6 @@ TDealFm::TDealFm(QWidget *parent)
     layout->addWidget(pnlTool);
     layout->addWidget(PageControl, 1);
     ConnectGrid();
-
-    InitAmountFields();
     TabChanged(TabGrid, false);
 }
 
@@ -418,6 +416,7 @@ void TDealFm::SetPage(int page)
 void TDealFm::RefreshData()
 {
     TChildForm::RefreshData();
+    PrepareRegister();
     if (std::exchange(m_firstRefresh, false))
         ScrollOverviewToTop = true;
     AttrEditPending = false;
@@ -641,8 +640,17 @@ void TDealFm::LoadPickLists()
     FillPersonTree(PersonKinds, *SelPerson);
 }
 
+void TDealFm::PrepareRegister()
+{
+    // The register's own amount fields, known once its constructor has run.
+    if (std::exchange(m_registerPrepared, true))
+        return;
+    InitAmountFields();
+}
+
 void TDealFm::OpenTransactions()
 {
+    PrepareRegister();
     LoadPickLists();
     DBGrid->ClearSortMarks();
     DBGrid->SetIsEditGrid(true);
@@ -959,7 +967,12 @@ void TDealFm::CancelRecord()
 
 bool TDealFm::LocateTransaction(int transId)
 {
-    if (transId <= 0 || !GridQuery->Active() || GridQuery->RowSet().Editing())
+    if (transId <= 0 || !GridQuery->Active())
+        return false;
+    // The empty new row waiting at the end goes; a row being typed keeps the cursor.
+    if (DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified())
+        DBGrid->GridModel()->FinishEdit();
+    if (GridQuery->RowSet().Editing())
         return false;
     if (!GridQuery->RowSet().Locate(KeyFieldName, {transId}))
         return false;

@@ -70,8 +70,16 @@ public:
         return t->ID;
     }
 
+    int EditTransactionDialog(int transId) override
+    {
+        dialogIds.push_back(transId);
+        return dialogResult;
+    }
+
     QString refuse; // a check message that refuses every row
     int checks = 0;
+    std::vector<int> dialogIds;
+    int dialogResult = 1;
 };
 
 class DealFmTest : public CashBook
@@ -381,6 +389,53 @@ TEST_F(DealFmTest, ButtonsFollowTheirTagsAndTheRowState)
     page->SetPage(TDealFm::TabGrid);
     EXPECT_TRUE(page->sbSearch->isVisible());
     EXPECT_FALSE(page->RzTabControl->isTabVisible(TDealFm::TabExtra));
+}
+
+TEST_F(DealFmTest, TheRowOpenedInItsDialogIsSelectedAfterTheRefresh)
+{
+    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
+    incExp(A, meal, 30, QDate(2024, 2, 10));
+    auto page = openPage(A);
+    page->CancelRecord();
+    const auto currentId = [&] {
+        TRowSet &rows = page->GridQuery->RowSet();
+        return rows.Value(rows.RecNo() - 1, rows.IndexOf(QStringLiteral("ID"))).toInt();
+    };
+    page->GridQuery->RowSet().SetRecNo(1);
+    page->EditCurrentTransaction();
+    EXPECT_EQ(page->dialogIds, std::vector<int>{a});
+    EXPECT_TRUE(page->LocateAfterEdit);
+    SendMessage(page.get(), CM_REFRESHDATA);
+    EXPECT_EQ(currentId(), a);
+    EXPECT_FALSE(page->LocateAfterEdit);
+
+    // A dialog closed without a change leaves nothing to look for at a later refresh.
+    page->GridQuery->RowSet().SetRecNo(1);
+    page->dialogResult = 2;
+    page->EditCurrentTransaction();
+    EXPECT_FALSE(page->LocateAfterEdit);
+    SendMessage(page.get(), CM_REFRESHDATA);
+    EXPECT_TRUE(model(*page).Inserting());
+}
+
+TEST_F(DealFmTest, SavedAmountsAreReadBackUntilTheGridOpensAgain)
+{
+    incExp(A, salary, 100, QDate(2024, 1, 5));
+    auto page = openPage(A);
+    page->CancelRecord();
+    ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("120")));
+    EXPECT_TRUE(page->AmountChanged(0));
+    EXPECT_FALSE(page->AmountChanged(1));
+    EXPECT_TRUE(page->PostRecord());
+    EXPECT_FALSE(page->AmountChanged(0));
+    // The stored value differs from the row's (another program changed it): the page keeps its own.
+    TRowSet &rows = page->GridQuery->RowSet();
+    rows.StoreValue(rows.IndexOf(QStringLiteral("Inc")), qint64(Raw(1)));
+    EXPECT_EQ(page->GetAmountValue(QStringLiteral("Inc")), Money(120));
+    page->OpenTransactions();
+    rows.SetRecNo(1);
+    EXPECT_EQ(page->GetAmountValue(QStringLiteral("Inc")), Money(120));
+    EXPECT_EQ(page->RunningBalance.Balance, Money(120));
 }
 
 TEST_F(DealFmTest, AMissingAccountGivesNoTitle)
