@@ -333,6 +333,12 @@ void TDealFm::ConnectGrid()
             canPopup = false;
     };
     DBGrid->AfterScroll = [this] { AfterScroll(); };
+    // Rows downloaded from an online bank are drawn blue.
+    DBGrid->GridModel()->SetRowColor([this](int record) {
+        const TRowSet &rows = GridQuery->RowSet();
+        const int fiid = rows.IndexOf(QStringLiteral("FIID"));
+        return fiid >= 0 && !rows.Value(record, fiid).toString().isEmpty() ? QColor(Qt::blue) : QColor();
+    });
     DBGrid->SetEditorFactory(TColumnKind::PickList,
                              std::make_shared<TPickListEditorFactory>([](TLBDropDownList &list, const TGridColumn &column) {
                                  if (sameName(column.FieldName, "PersonID")) {

@@ -3,6 +3,8 @@
 // leaving the page, the date filter and its options file.
 
 #include <QAbstractItemModelTester>
+#include <functional>
+#include <map>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -293,6 +295,64 @@ TEST_F(DealFmTest, EditedRowsAskBeforeTheyAreSavedAndTheBalancesFollow)
     EXPECT_EQ(page->RunningBalance.Balance, fresh->RunningBalance.Balance);
 }
 
+// The running balance of every listed transaction by its id, and the page's totals.
+std::map<int, QString> balancesById(TDealFm &page)
+{
+    std::map<int, QString> balances;
+    TRowSet &rows = page.GridQuery->RowSet();
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        Currency balance;
+        if (page.RowBalance(r, balance))
+            balances[rows.Value(r, rows.IndexOf(QStringLiteral("ID"))).toInt()] = balance.toString(2);
+    }
+    balances[-1] = page.RunningBalance.InTotal.toString(2) + QLatin1Char('/') + page.RunningBalance.OutTotal.toString(2)
+                   + QLatin1Char('/') + page.RunningBalance.Balance.toString(2);
+    return balances;
+}
+
+TEST_F(DealFmTest, RunningBalancesAfterEachChangeEqualAFreshReload)
+{
+    for (int day = 1; day <= 9; day += 2)
+        incExp(A, day % 4 == 1 ? salary : meal, 10 * day, QDate(2024, 3, day));
+    auto page = openPage(A);
+    TRowSet &rows = page->GridQuery->RowSet();
+    const auto row = [&](int transId) {
+        rows.Locate(QStringLiteral("ID"), {transId});
+        return rows.RecNo() - 1;
+    };
+    const auto step = [&](const char *what, const std::function<void()> &change) {
+        change();
+        auto fresh = openPage(A);
+        EXPECT_EQ(balancesById(*page), balancesById(*fresh)) << what;
+    };
+    fixture.ui.boxAnswers.clear();
+    step("add mid-range", [&] {
+        const int r = model(*page).rowCount() - 1;
+        type(*page, r, "TransDate", QStringLiteral("2024-03-04"));
+        type(*page, r, "CategoryID", meal);
+        type(*page, r, "Exp", QStringLiteral("7"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    const int third = rows.Value(2, rows.IndexOf(QStringLiteral("ID"))).toInt();
+    step("change amount", [&] {
+        type(*page, row(third), "Exp", QStringLiteral("3"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    step("move date earlier", [&] {
+        type(*page, row(third), "TransDate", QStringLiteral("2024-02-28"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    step("move date later", [&] {
+        type(*page, row(third), "TransDate", QStringLiteral("2024-03-08"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    step("delete", [&] {
+        row(third);
+        page->DeleteCurrentRecord();
+    });
+    EXPECT_EQ(balancesById(*page).size(), 6u); // five rows and the totals
+}
+
 TEST_F(DealFmTest, DeletingARowTakesItFromTheBookAndTheBalances)
 {
     incExp(A, salary, 100, QDate(2024, 1, 5));
@@ -436,6 +496,17 @@ TEST_F(DealFmTest, SavedAmountsAreReadBackUntilTheGridOpensAgain)
     rows.SetRecNo(1);
     EXPECT_EQ(page->GetAmountValue(QStringLiteral("Inc")), Money(120));
     EXPECT_EQ(page->RunningBalance.Balance, Money(120));
+}
+
+TEST_F(DealFmTest, DownloadedRowsAreBlue)
+{
+    const int downloaded = incExp(A, salary, 100, QDate(2024, 1, 5));
+    incExp(A, meal, 30, QDate(2024, 2, 10));
+    ASSERT_TRUE(exec(QStringLiteral("update TBTransaction set FIID='BANK-1' where ID=?"), {downloaded}));
+    auto page = openPage(A);
+    const auto color = [&](int row) { return model(*page).data(model(*page).index(row, 0), Qt::ForegroundRole); };
+    EXPECT_EQ(color(0).value<QColor>(), QColor(Qt::blue));
+    EXPECT_FALSE(color(1).isValid());
 }
 
 TEST_F(DealFmTest, AMissingAccountGivesNoTitle)
