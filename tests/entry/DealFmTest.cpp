@@ -5,7 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <functional>
 #include <map>
+#include <QHeaderView>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "controls/LBBrowseGrid.h"
@@ -496,6 +498,41 @@ TEST_F(DealFmTest, SavedAmountsAreReadBackUntilTheGridOpensAgain)
     rows.SetRecNo(1);
     EXPECT_EQ(page->GetAmountValue(QStringLiteral("Inc")), Money(120));
     EXPECT_EQ(page->RunningBalance.Balance, Money(120));
+}
+
+TEST_F(DealFmTest, AHeaderClickSortsTheRowsTheRegistersWay)
+{
+    incExp(A, salary, 100, QDate(2024, 1, 5));
+    incExp(A, meal, 30, QDate(2024, 2, 10));
+    incExp(A, salary, 50, QDate(2024, 3, 1));
+    incExp(A, meal, 20, QDate(2024, 1, 20));
+    auto page = openPage(A);
+    page->show();
+    QHeaderView *header = page->DBGrid->horizontalHeader();
+    const auto click = [&](const char *field) {
+        const int section = column(*page, field);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    const auto dates = [&] {
+        QStringList texts;
+        for (int r = 0; r < model(*page).rowCount(); ++r)
+            texts << cell(*page, r, "TransDate");
+        return texts;
+    };
+    // The waiting new row goes, then the rows sort by the category's name ("餐饮" before "工资" in
+    // the pinyin order), each category by date.
+    click("CategoryID");
+    EXPECT_FALSE(model(*page).Inserting());
+    EXPECT_EQ(dates(), (QStringList{QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10"),
+                                    QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01")}));
+    // The balances stay those of the date order.
+    EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("80.00"));
+    EXPECT_EQ(cell(*page, 3, "Bala"), QStringLiteral("100.00"));
+    // A column of its own sorts by the query, then by date.
+    click("Exp");
+    EXPECT_EQ(dates(), (QStringList{QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01"),
+                                    QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10")}));
 }
 
 TEST_F(DealFmTest, DownloadedRowsAreBlue)
