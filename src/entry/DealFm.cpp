@@ -470,11 +470,17 @@ void TDealFm::GetPageTitle(QString &title)
 void TDealFm::ApplyColorScheme(int colorStyle)
 {
     TChildForm::ApplyColorScheme(colorStyle);
-    const TColorStyle colors = AppColorScheme ? AppColorScheme->GetChildFormColors(colorStyle) : TColorStyle{};
-    if (AppColorScheme) {
-        setPanelColor(pnlTop, colors.CaptionBar);
-        setPanelColor(pnlTool, colors.ToolBar);
-    }
+    const TColorStyle colors = AppColorScheme ? AppColorScheme->GetChildFormColors(colorStyle)
+                                              : TColorStyle{SchemeColor(scCaptionBar), SchemeColor(scToolBar),
+                                                            SchemeColor(scInactiveToolBar)};
+    setPanelColor(pnlTop, colors.CaptionBar);
+    setPanelColor(pnlTool, colors.ToolBar);
+    // The selected tab joins the tool bar; the others take the inactive colour.
+    const auto css = [](TColor color) { return ToQColor(color).name(); };
+    RzTabControl->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: %1; border: 1px solid #808080; border-bottom: none; padding: 3px 6px; }"
+                       "QTabBar::tab:selected { background: %2; }")
+            .arg(css(colors.InactiveToolBar), css(colors.ToolBar)));
     setPanelColor(PnNet, SchemeColor(scPanel));
     setPanelColor(RzFooter, SchemeColor(scPanel));
     ApplyEditGridColors(DBGrid);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -80,6 +81,13 @@ public:
         return dialogResult;
     }
 
+    int GetAccountList(std::vector<TAccountMenuEntry> &list) override
+    {
+        list = accounts;
+        return int(list.size());
+    }
+
+    std::vector<TAccountMenuEntry> accounts;
     QString refuse; // a check message that refuses every row
     int checks = 0;
     std::vector<int> dialogIds;
@@ -544,6 +552,20 @@ TEST_F(DealFmTest, DownloadedRowsAreBlue)
     const auto color = [&](int row) { return model(*page).data(model(*page).index(row, 0), Qt::ForegroundRole); };
     EXPECT_EQ(color(0).value<QColor>(), QColor(Qt::blue));
     EXPECT_FALSE(color(1).isValid());
+}
+
+TEST_F(DealFmTest, TheAccountMenuListsTheAccountsWithThePagesOwnChecked)
+{
+    auto page = openPage(A);
+    EXPECT_TRUE(page->pmAccount->actions().isEmpty());
+    page->accounts = {{QStringLiteral("钱包"), A}, {QStringLiteral("零钱"), B}};
+    page->RefreshData();
+    const QList<QAction *> items = page->pmAccount->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("钱包"));
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_EQ(items[1]->data().toInt(), B);
 }
 
 TEST_F(DealFmTest, AMissingAccountGivesNoTitle)
