@@ -171,6 +171,10 @@ QToolButton *TDealFm::AddToolButton(const QString &objectName, const QString &ca
     const int at = position < 0 ? std::max(stretchAt, 0) : std::min(position, std::max(stretchAt, 0));
     row->insertWidget(at, button);
     m_toolButtons.append(button);
+    bool known = false;
+    const bool visible = TagVisibleOn(tag, m_tab, known);
+    if (known)
+        button->setVisible(visible);
     return button;
 }
 
@@ -400,7 +404,9 @@ void TDealFm::BindButtonColumns(std::vector<TGridColumn> &columns)
 
 bool TDealFm::GetCanPrint() const
 {
-    return m_tab == TabGrid && GridQuery->Active() && GridQuery->RecordCount() > 0;
+    // The empty new row waiting at the end is nothing to print.
+    const int newRow = DBGrid->GridModel()->Inserting() ? 1 : 0;
+    return m_tab == TabGrid && GridQuery->Active() && GridQuery->RecordCount() - newRow > 0;
 }
 
 int TDealFm::GetPage() const

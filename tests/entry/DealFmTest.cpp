@@ -220,6 +220,7 @@ TEST_F(DealFmTest, ARowPostedInTheGridIsInTheBookWithItsLines)
 TEST_F(DealFmTest, AFailingSaveKeepsTheRowAndSaysSo)
 {
     auto page = openPage(A);
+    EXPECT_FALSE(page->GetCanPrint()) << "the empty new row is nothing to print";
     const int row = model(*page).rowCount() - 1;
     // No category: the income and expense refuses to be saved.
     ASSERT_TRUE(type(*page, row, "Exp", QStringLiteral("12")));
@@ -450,8 +451,11 @@ TEST_F(DealFmTest, ButtonsFollowTheirTagsAndTheRowState)
     EXPECT_FALSE(page->SbCancel->isEnabled());
     EXPECT_TRUE(page->GetCanPrint());
 
+    QToolButton *overviewOnly = page->AddToolButton(QStringLiteral("sbRename"), QStringLiteral("改名"), 10);
     page->show();
+    EXPECT_FALSE(overviewOnly->isVisible());
     page->SetPage(TDealFm::TabOverview);
+    EXPECT_TRUE(overviewOnly->isVisible());
     EXPECT_FALSE(page->sbDelete->isVisible());
     EXPECT_TRUE(page->sbHowTo->isVisible());
     EXPECT_FALSE(page->sbSearch->isVisible());
