@@ -364,6 +364,25 @@ TEST_F(DealFmTest, RunningBalancesAfterEachChangeEqualAFreshReload)
     EXPECT_EQ(balancesById(*page).size(), 6u); // five rows and the totals
 }
 
+TEST_F(DealFmTest, SwitchingTabsPostsTheEditedRowAfterTheQuestion)
+{
+    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
+    auto page = openPage(A);
+    page->CancelRecord();
+    ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("140")));
+    fixture.ui.boxes.clear();
+    fixture.ui.boxAnswers = {IDYES};
+    page->RzTabControl->setCurrentIndex(TDealFm::TabOverview);
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QStringLiteral("此记录已经改变，保存吗？"));
+    EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
+    EXPECT_EQ(value(QStringLiteral("select Sum1 as v from TBTransaction where ID=?"), {a}), Raw(140));
+    // Back on the grid the rows are read again, with the new row waiting.
+    page->RzTabControl->setCurrentIndex(TDealFm::TabGrid);
+    EXPECT_EQ(shownRows(*page), QStringList{QStringLiteral("2024-01-05 140.00")});
+    EXPECT_TRUE(model(*page).Inserting());
+}
+
 TEST_F(DealFmTest, DeletingARowTakesItFromTheBookAndTheBalances)
 {
     incExp(A, salary, 100, QDate(2024, 1, 5));
