@@ -121,7 +121,13 @@ TDealFm::TDealFm(QWidget *parent)
     TabChanged(TabGrid, false);
 }
 
-TDealFm::~TDealFm() = default;
+TDealFm::~TDealFm()
+{
+    // The grid outlives the page's members (it is a child widget): it lets go of the rows first.
+    DBGrid->GridModel()->SetPostStep({});
+    DBGrid->GridModel()->SetRowColor({});
+    DBGrid->SetQuery(nullptr);
+}
 
 void TDealFm::BuildTitleBar()
 {
