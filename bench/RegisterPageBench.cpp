@@ -2,7 +2,8 @@
 // 100,000 rows) opened as the user opens it, beside raw SQLite reading the same rows through the C
 // API on the same connection, each with its running balance. The counter "ratio" is ours / raw.
 //   - BM_RegisterPageOpen: from creating the page to its first screen of rows painted (the page
-//     opens on the new row after the last one);
+//     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
+//     row query, the rest goes to the running balances and the view;
 //   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted.
 // "bytes_per_row" is the peak memory the open page takes, per row.
 
@@ -60,9 +61,15 @@ public:
     }
     bool OpenGridRows() override
     {
-        return TransList->OpenCashAcctList(Account()->ID, Account()->CurrType, BeginDate(), EndDate());
+        const auto start = Clock::now();
+        const bool opened = TransList->OpenCashAcctList(Account()->ID, Account()->CurrType, BeginDate(), EndDate());
+        queryTime += seconds(start);
+        return opened;
     }
     bool CanEditRow() override { return true; }
+
+    // The time spent in the register's own query, summed over the pages opened.
+    static inline double queryTime = 0;
 };
 
 // ?1 the account, ?2 the currency: the account's rows in the register's order, with the texts the
@@ -132,6 +139,7 @@ void BM_RegisterPageOpen(benchmark::State &state)
     state.counters["ours_ms"] = ours / n * 1e3;
     state.counters["ratio"] = raw > 0 ? ours / raw : 0;
     state.counters["rows"] = rows;
+    state.counters["rows_query_ms"] = TBenchRegisterFm::queryTime / n * 1e3;
     malloc_trim(0);
     ResetPeakMemory();
     const qint64 resident = ResidentMemory();
