@@ -249,18 +249,22 @@ void TLBBrowseGrid::CancelCellEditor(int column)
 
 // ---- sorting ----
 
+// The grid keeps the mark itself: the header flips its indicator on a click before the click
+// reaches UserSort, which would read the order already turned.
 int TLBBrowseGrid::SortColumn() const
 {
-    return horizontalHeader()->isSortIndicatorShown() ? horizontalHeader()->sortIndicatorSection() : -1;
+    return m_sortColumn;
 }
 
 Qt::SortOrder TLBBrowseGrid::SortOrder() const
 {
-    return horizontalHeader()->sortIndicatorOrder();
+    return m_sortOrder;
 }
 
 void TLBBrowseGrid::ClearSortMarks()
 {
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
@@ -273,6 +277,9 @@ QVariant TLBBrowseGrid::CurrentKeyValue() const
 
 void TLBBrowseGrid::UserSort(int column)
 {
+    // The header's own flip is undone: the mark changes only when the rows are sorted.
+    horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
     if (!m_rows || !m_rows->Active() || state() == EditingState || m_rows->Editing())
         return;
     if (column < 0 || column >= GridColumnCount() || GridColumn(column).Calculated)
@@ -282,7 +289,9 @@ void TLBBrowseGrid::UserSort(int column)
         return;
     const QVariant key = CurrentKeyValue();
     const bool descending = SortColumn() == column && SortOrder() == Qt::AscendingOrder;
-    horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_sortColumn = column;
+    m_sortOrder = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicator(column, m_sortOrder);
     horizontalHeader()->setSortIndicatorShown(true);
     const QString sortText = sqltext::QuoteIdentifier(m_rows->Column(field).name)
                              + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));

@@ -159,6 +159,8 @@ private:
     TBaseQuery *m_query = nullptr;
     QString m_baseQuery;
     bool m_hitOnRow = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_layoutRead = false;
     bool m_following = false;
     QPointer<QMenu> m_popupMenu;

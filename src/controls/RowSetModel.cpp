@@ -373,6 +373,13 @@ QVariant TRowSetModel::data(const QModelIndex &index, int role) const
         return EditValue(RecordOfRow(index.row()), index.column());
     case Qt::TextAlignmentRole:
         return int(m_columns[size_t(index.column())].Alignment | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (m_rowColor) {
+            const QColor color = m_rowColor(RecordOfRow(index.row()));
+            if (color.isValid())
+                return color;
+        }
+        return {};
     default:
         return {};
     }

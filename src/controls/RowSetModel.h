@@ -11,6 +11,7 @@
 // it is finished.
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <functional>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     // Finishes the row being edited (the post step); false when posting fails.
     bool FinishEdit();
     void SetPostStep(std::function<bool()> post) { m_post = std::move(post); }
+    // The text colour of a record's cells (an invalid colour keeps the grid's own).
+    void SetRowColor(std::function<QColor(int record)> color) { m_rowColor = std::move(color); }
     bool Inserting() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -88,4 +91,5 @@ private:
     std::vector<int> m_order; // grid row → record while a client sort is set
     QString m_sortText;
     std::function<bool()> m_post;
+    std::function<QColor(int record)> m_rowColor;
 };

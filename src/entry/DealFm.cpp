@@ -27,6 +27,7 @@
 #include "controls/PrintGR.h"
 #include "controls/RowSetModel.h"
 #include "controls/fqInspector.h"
+#include "entry/TransDlg.h"
 #include "model/Balance.h"
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
@@ -150,14 +151,17 @@ TDealFm::TDealFm(QWidget *parent)
     m_overviewHost = std::make_unique<TPageOverviewHost>(*this);
     SetOverview(new TDealOverview(*m_overviewHost));
 
-    InitAmountFields();
     TabChanged(TabGrid, false);
 }
 
-// The overview goes before the link it asks its page through.
 TDealFm::~TDealFm()
 {
+    // The overview goes before the link it asks its page through; the grid outlives the page's
+    // members (it is a child widget): it lets go of the rows first.
     SetOverviewWidget(nullptr);
+    DBGrid->GridModel()->SetPostStep({});
+    DBGrid->GridModel()->SetRowColor({});
+    DBGrid->SetQuery(nullptr);
 }
 
 void TDealFm::BuildTitleBar()
@@ -208,6 +212,10 @@ QToolButton *TDealFm::AddToolButton(const QString &objectName, const QString &ca
     const int at = position < 0 ? std::max(stretchAt, 0) : std::min(position, std::max(stretchAt, 0));
     row->insertWidget(at, button);
     m_toolButtons.append(button);
+    bool known = false;
+    const bool visible = TagVisibleOn(tag, m_tab, known);
+    if (known)
+        button->setVisible(visible);
     return button;
 }
 
@@ -370,6 +378,12 @@ void TDealFm::ConnectGrid()
             canPopup = false;
     };
     DBGrid->AfterScroll = [this] { AfterScroll(); };
+    // Rows downloaded from an online bank are drawn blue.
+    DBGrid->GridModel()->SetRowColor([this](int record) {
+        const TRowSet &rows = GridQuery->RowSet();
+        const int fiid = rows.IndexOf(QStringLiteral("FIID"));
+        return fiid >= 0 && !rows.Value(record, fiid).toString().isEmpty() ? QColor(Qt::blue) : QColor();
+    });
     DBGrid->SetEditorFactory(TColumnKind::PickList,
                              std::make_shared<TPickListEditorFactory>([](TLBDropDownList &list, const TGridColumn &column) {
                                  if (sameName(column.FieldName, "PersonID")) {
@@ -431,7 +445,9 @@ void TDealFm::BindButtonColumns(std::vector<TGridColumn> &columns)
 
 bool TDealFm::GetCanPrint() const
 {
-    return m_tab == TabGrid && GridQuery->Active() && GridQuery->RecordCount() > 0;
+    // The empty new row waiting at the end is nothing to print.
+    const int newRow = DBGrid->GridModel()->Inserting() ? 1 : 0;
+    return m_tab == TabGrid && GridQuery->Active() && GridQuery->RecordCount() - newRow > 0;
 }
 
 int TDealFm::GetPage() const
@@ -453,6 +469,7 @@ void TDealFm::SetPage(int page)
 void TDealFm::RefreshData()
 {
     TChildForm::RefreshData();
+    PrepareRegister();
     if (std::exchange(m_firstRefresh, false))
         ScrollOverviewToTop = true;
     AttrEditPending = false;
@@ -500,11 +517,17 @@ void TDealFm::GetPageTitle(QString &title)
 void TDealFm::ApplyColorScheme(int colorStyle)
 {
     TChildForm::ApplyColorScheme(colorStyle);
-    const TColorStyle colors = AppColorScheme ? AppColorScheme->GetChildFormColors(colorStyle) : TColorStyle{};
-    if (AppColorScheme) {
-        setPanelColor(pnlTop, colors.CaptionBar);
-        setPanelColor(pnlTool, colors.ToolBar);
-    }
+    const TColorStyle colors = AppColorScheme ? AppColorScheme->GetChildFormColors(colorStyle)
+                                              : TColorStyle{SchemeColor(scCaptionBar), SchemeColor(scToolBar),
+                                                            SchemeColor(scInactiveToolBar)};
+    setPanelColor(pnlTop, colors.CaptionBar);
+    setPanelColor(pnlTool, colors.ToolBar);
+    // The selected tab joins the tool bar; the others take the inactive colour.
+    const auto css = [](TColor color) { return ToQColor(color).name(); };
+    RzTabControl->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: %1; border: 1px solid #808080; border-bottom: none; padding: 3px 6px; }"
+                       "QTabBar::tab:selected { background: %2; }")
+            .arg(css(colors.InactiveToolBar), css(colors.ToolBar)));
     setPanelColor(PnNet, SchemeColor(scPanel));
     setPanelColor(RzFooter, SchemeColor(scPanel));
     ApplyEditGridColors(DBGrid);
@@ -709,8 +732,17 @@ void TDealFm::LoadPickLists()
     FillPersonTree(PersonKinds, *SelPerson);
 }
 
+void TDealFm::PrepareRegister()
+{
+    // The register's own amount fields, known once its constructor has run.
+    if (std::exchange(m_registerPrepared, true))
+        return;
+    InitAmountFields();
+}
+
 void TDealFm::OpenTransactions()
 {
+    PrepareRegister();
     LoadPickLists();
     DBGrid->ClearSortMarks();
     DBGrid->SetIsEditGrid(true);
@@ -1027,7 +1059,12 @@ void TDealFm::CancelRecord()
 
 bool TDealFm::LocateTransaction(int transId)
 {
-    if (transId <= 0 || !GridQuery->Active() || GridQuery->RowSet().Editing())
+    if (transId <= 0 || !GridQuery->Active())
+        return false;
+    // The empty new row waiting at the end goes; a row being typed keeps the cursor.
+    if (DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified())
+        DBGrid->GridModel()->FinishEdit();
+    if (GridQuery->RowSet().Editing())
         return false;
     if (!GridQuery->RowSet().Locate(KeyFieldName, {transId}))
         return false;
@@ -1222,16 +1259,14 @@ void TDealFm::PopupGridMenu()
 
 // ---- dialogs ----
 
-int TDealFm::EditTransactionDialog(int)
+int TDealFm::EditTransactionDialog(int transId)
 {
-    // The transaction dialogs are reached through the entry services once they edit by id.
-    return -1;
+    return TTransDlgFm::EditTransaction(transId, 0);
 }
 
 int TDealFm::NewTransactionDialog(int transType)
 {
-    IEntryServices *services = EntryServices();
-    return services ? services->NewTransaction(transType, PageId, 0, 0) : -1;
+    return TTransDlgFm::NewTransaction(transType, PageId, 0);
 }
 
 void TDealFm::EditCurrentTransaction()

@@ -99,6 +99,7 @@ public:
     virtual void LoadPickLists();
     virtual void PrepareAcctDropDown(int acctId) { Q_UNUSED(acctId); }
     virtual void BeforeSaveRecord() {}
+    // Sets AmountFields; run once, at the first refresh or opening of the grid.
     virtual void InitAmountFields() {}
     // Whether the current row is edited in its cells; otherwise the grid selects whole rows.
     virtual bool CanEditRow() { return false; }
@@ -267,6 +268,7 @@ protected:
     int FieldIndex(const QString &name) const;
 
 private:
+    void PrepareRegister();
     void BuildTitleBar();
     void BuildToolBar();
     void BuildGridSheet();
@@ -307,6 +309,7 @@ private:
     QList<QToolButton *> m_toolButtons;
     int m_tab = TabGrid;
     bool m_firstRefresh = true;
+    bool m_registerPrepared = false;
     bool m_postRefused = false; // the last post was refused (the query's Tag 1)
     bool m_posting = false;
     bool m_changingTab = false;

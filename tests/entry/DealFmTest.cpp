@@ -3,7 +3,12 @@
 // leaving the page, the date filter and its options file.
 
 #include <QAbstractItemModelTester>
+#include <functional>
+#include <map>
+#include <QHeaderView>
+#include <QMenu>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "controls/LBBrowseGrid.h"
@@ -70,8 +75,23 @@ public:
         return t->ID;
     }
 
+    int EditTransactionDialog(int transId) override
+    {
+        dialogIds.push_back(transId);
+        return dialogResult;
+    }
+
+    int GetAccountList(std::vector<TAccountMenuEntry> &list) override
+    {
+        list = accounts;
+        return int(list.size());
+    }
+
+    std::vector<TAccountMenuEntry> accounts;
     QString refuse; // a check message that refuses every row
     int checks = 0;
+    std::vector<int> dialogIds;
+    int dialogResult = 1;
 };
 
 class DealFmTest : public CashBook
@@ -200,6 +220,7 @@ TEST_F(DealFmTest, ARowPostedInTheGridIsInTheBookWithItsLines)
 TEST_F(DealFmTest, AFailingSaveKeepsTheRowAndSaysSo)
 {
     auto page = openPage(A);
+    EXPECT_FALSE(page->GetCanPrint()) << "the empty new row is nothing to print";
     const int row = model(*page).rowCount() - 1;
     // No category: the income and expense refuses to be saved.
     ASSERT_TRUE(type(*page, row, "Exp", QStringLiteral("12")));
@@ -283,6 +304,83 @@ TEST_F(DealFmTest, EditedRowsAskBeforeTheyAreSavedAndTheBalancesFollow)
     EXPECT_EQ(page->RunningBalance.InTotal, fresh->RunningBalance.InTotal);
     EXPECT_EQ(page->RunningBalance.OutTotal, fresh->RunningBalance.OutTotal);
     EXPECT_EQ(page->RunningBalance.Balance, fresh->RunningBalance.Balance);
+}
+
+// The running balance of every listed transaction by its id, and the page's totals.
+std::map<int, QString> balancesById(TDealFm &page)
+{
+    std::map<int, QString> balances;
+    TRowSet &rows = page.GridQuery->RowSet();
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        Currency balance;
+        if (page.RowBalance(r, balance))
+            balances[rows.Value(r, rows.IndexOf(QStringLiteral("ID"))).toInt()] = balance.toString(2);
+    }
+    balances[-1] = page.RunningBalance.InTotal.toString(2) + QLatin1Char('/') + page.RunningBalance.OutTotal.toString(2)
+                   + QLatin1Char('/') + page.RunningBalance.Balance.toString(2);
+    return balances;
+}
+
+TEST_F(DealFmTest, RunningBalancesAfterEachChangeEqualAFreshReload)
+{
+    for (int day = 1; day <= 9; day += 2)
+        incExp(A, day % 4 == 1 ? salary : meal, 10 * day, QDate(2024, 3, day));
+    auto page = openPage(A);
+    TRowSet &rows = page->GridQuery->RowSet();
+    const auto row = [&](int transId) {
+        rows.Locate(QStringLiteral("ID"), {transId});
+        return rows.RecNo() - 1;
+    };
+    const auto step = [&](const char *what, const std::function<void()> &change) {
+        change();
+        auto fresh = openPage(A);
+        EXPECT_EQ(balancesById(*page), balancesById(*fresh)) << what;
+    };
+    fixture.ui.boxAnswers.clear();
+    step("add mid-range", [&] {
+        const int r = model(*page).rowCount() - 1;
+        type(*page, r, "TransDate", QStringLiteral("2024-03-04"));
+        type(*page, r, "CategoryID", meal);
+        type(*page, r, "Exp", QStringLiteral("7"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    const int third = rows.Value(2, rows.IndexOf(QStringLiteral("ID"))).toInt();
+    step("change amount", [&] {
+        type(*page, row(third), "Exp", QStringLiteral("3"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    step("move date earlier", [&] {
+        type(*page, row(third), "TransDate", QStringLiteral("2024-02-28"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    step("move date later", [&] {
+        type(*page, row(third), "TransDate", QStringLiteral("2024-03-08"));
+        EXPECT_TRUE(page->PostRecord());
+    });
+    step("delete", [&] {
+        row(third);
+        page->DeleteCurrentRecord();
+    });
+    EXPECT_EQ(balancesById(*page).size(), 6u); // five rows and the totals
+}
+
+TEST_F(DealFmTest, SwitchingTabsPostsTheEditedRowAfterTheQuestion)
+{
+    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
+    auto page = openPage(A);
+    page->CancelRecord();
+    ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("140")));
+    fixture.ui.boxes.clear();
+    fixture.ui.boxAnswers = {IDYES};
+    page->RzTabControl->setCurrentIndex(TDealFm::TabOverview);
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QStringLiteral("此记录已经改变，保存吗？"));
+    EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
+    EXPECT_EQ(value(QStringLiteral("select Sum1 as v from TBTransaction where ID=?"), {a}), Raw(140));
+    // Back on the grid the rows are read again, with the new row waiting.
+    page->RzTabControl->setCurrentIndex(TDealFm::TabGrid);
+    EXPECT_EQ(shownRows(*page), QStringList{QStringLiteral("2024-01-05 140.00")});
+    EXPECT_TRUE(model(*page).Inserting());
 }
 
 TEST_F(DealFmTest, DeletingARowTakesItFromTheBookAndTheBalances)
@@ -372,8 +470,11 @@ TEST_F(DealFmTest, ButtonsFollowTheirTagsAndTheRowState)
     EXPECT_FALSE(page->SbCancel->isEnabled());
     EXPECT_TRUE(page->GetCanPrint());
 
+    QToolButton *overviewOnly = page->AddToolButton(QStringLiteral("sbRename"), QStringLiteral("改名"), 10);
     page->show();
+    EXPECT_FALSE(overviewOnly->isVisible());
     page->SetPage(TDealFm::TabOverview);
+    EXPECT_TRUE(overviewOnly->isVisible());
     EXPECT_FALSE(page->sbDelete->isVisible());
     EXPECT_TRUE(page->sbHowTo->isVisible());
     EXPECT_FALSE(page->sbSearch->isVisible());
@@ -381,6 +482,113 @@ TEST_F(DealFmTest, ButtonsFollowTheirTagsAndTheRowState)
     page->SetPage(TDealFm::TabGrid);
     EXPECT_TRUE(page->sbSearch->isVisible());
     EXPECT_FALSE(page->RzTabControl->isTabVisible(TDealFm::TabExtra));
+}
+
+TEST_F(DealFmTest, TheRowOpenedInItsDialogIsSelectedAfterTheRefresh)
+{
+    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
+    incExp(A, meal, 30, QDate(2024, 2, 10));
+    auto page = openPage(A);
+    page->CancelRecord();
+    const auto currentId = [&] {
+        TRowSet &rows = page->GridQuery->RowSet();
+        return rows.Value(rows.RecNo() - 1, rows.IndexOf(QStringLiteral("ID"))).toInt();
+    };
+    page->GridQuery->RowSet().SetRecNo(1);
+    page->EditCurrentTransaction();
+    EXPECT_EQ(page->dialogIds, std::vector<int>{a});
+    EXPECT_TRUE(page->LocateAfterEdit);
+    SendMessage(page.get(), CM_REFRESHDATA);
+    EXPECT_EQ(currentId(), a);
+    EXPECT_FALSE(page->LocateAfterEdit);
+
+    // A dialog closed without a change leaves nothing to look for at a later refresh.
+    page->GridQuery->RowSet().SetRecNo(1);
+    page->dialogResult = 2;
+    page->EditCurrentTransaction();
+    EXPECT_FALSE(page->LocateAfterEdit);
+    SendMessage(page.get(), CM_REFRESHDATA);
+    EXPECT_TRUE(model(*page).Inserting());
+}
+
+TEST_F(DealFmTest, SavedAmountsAreReadBackUntilTheGridOpensAgain)
+{
+    incExp(A, salary, 100, QDate(2024, 1, 5));
+    auto page = openPage(A);
+    page->CancelRecord();
+    ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("120")));
+    EXPECT_TRUE(page->AmountChanged(0));
+    EXPECT_FALSE(page->AmountChanged(1));
+    EXPECT_TRUE(page->PostRecord());
+    EXPECT_FALSE(page->AmountChanged(0));
+    // The stored value differs from the row's (another program changed it): the page keeps its own.
+    TRowSet &rows = page->GridQuery->RowSet();
+    rows.StoreValue(rows.IndexOf(QStringLiteral("Inc")), qint64(Raw(1)));
+    EXPECT_EQ(page->GetAmountValue(QStringLiteral("Inc")), Money(120));
+    page->OpenTransactions();
+    rows.SetRecNo(1);
+    EXPECT_EQ(page->GetAmountValue(QStringLiteral("Inc")), Money(120));
+    EXPECT_EQ(page->RunningBalance.Balance, Money(120));
+}
+
+TEST_F(DealFmTest, AHeaderClickSortsTheRowsTheRegistersWay)
+{
+    incExp(A, salary, 100, QDate(2024, 1, 5));
+    incExp(A, meal, 30, QDate(2024, 2, 10));
+    incExp(A, salary, 50, QDate(2024, 3, 1));
+    incExp(A, meal, 20, QDate(2024, 1, 20));
+    auto page = openPage(A);
+    page->show();
+    QHeaderView *header = page->DBGrid->horizontalHeader();
+    const auto click = [&](const char *field) {
+        const int section = column(*page, field);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    const auto dates = [&] {
+        QStringList texts;
+        for (int r = 0; r < model(*page).rowCount(); ++r)
+            texts << cell(*page, r, "TransDate");
+        return texts;
+    };
+    // The waiting new row goes, then the rows sort by the category's name ("餐饮" before "工资" in
+    // the pinyin order), each category by date.
+    click("CategoryID");
+    EXPECT_FALSE(model(*page).Inserting());
+    EXPECT_EQ(dates(), (QStringList{QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10"),
+                                    QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01")}));
+    // The balances stay those of the date order.
+    EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("80.00"));
+    EXPECT_EQ(cell(*page, 3, "Bala"), QStringLiteral("100.00"));
+    // A column of its own sorts by the query, then by date.
+    click("Exp");
+    EXPECT_EQ(dates(), (QStringList{QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01"),
+                                    QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10")}));
+}
+
+TEST_F(DealFmTest, DownloadedRowsAreBlue)
+{
+    const int downloaded = incExp(A, salary, 100, QDate(2024, 1, 5));
+    incExp(A, meal, 30, QDate(2024, 2, 10));
+    ASSERT_TRUE(exec(QStringLiteral("update TBTransaction set FIID='BANK-1' where ID=?"), {downloaded}));
+    auto page = openPage(A);
+    const auto color = [&](int row) { return model(*page).data(model(*page).index(row, 0), Qt::ForegroundRole); };
+    EXPECT_EQ(color(0).value<QColor>(), QColor(Qt::blue));
+    EXPECT_FALSE(color(1).isValid());
+}
+
+TEST_F(DealFmTest, TheAccountMenuListsTheAccountsWithThePagesOwnChecked)
+{
+    auto page = openPage(A);
+    EXPECT_TRUE(page->pmAccount->actions().isEmpty());
+    page->accounts = {{QStringLiteral("钱包"), A}, {QStringLiteral("零钱"), B}};
+    page->RefreshData();
+    const QList<QAction *> items = page->pmAccount->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("钱包"));
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_EQ(items[1]->data().toInt(), B);
 }
 
 TEST_F(DealFmTest, AMissingAccountGivesNoTitle)

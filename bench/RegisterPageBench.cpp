@@ -1,0 +1,201 @@
+// The account register page on the book at scale (ScaleBook.h): the busy account's register (about
+// 100,000 rows) opened as the user opens it, beside raw SQLite reading the same rows through the C
+// API on the same connection, each with its running balance. The counter "ratio" is ours / raw.
+//   - BM_RegisterPageOpen: from creating the page to its first screen of rows painted (the page
+//     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
+//     row query, the rest goes to the running balances and the view;
+//   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted.
+// "bytes_per_row" is the peak memory the open page takes, per row.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <chrono>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <sqlite3.h>
+
+#include "BenchRoot.h"
+#include "ScaleBook.h"
+#include "controls/LBBrowseGrid.h"
+#include "controls/RowSetModel.h"
+#include "entry/DealFm.h"
+#include "model/BussAccountUT.h"
+#include "model/ModelHooks.h"
+#include "model/TranslList.h"
+#include "store/Book.h"
+#include "store/DBConnect.h"
+#include "store/Settings.h"
+
+#ifndef TALLYBOOK_BENCH_DATA
+#define TALLYBOOK_BENCH_DATA "."
+#endif
+
+namespace {
+
+TSettings *settings = nullptr;
+TBook *book = nullptr;
+TScaleBook scale;
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The page base with the cash register's columns, opening its rows as the cash register does.
+class TBenchRegisterFm : public TDealFm
+{
+public:
+    TBenchRegisterFm()
+    {
+        SetGridColumns({
+            {.FieldName = QStringLiteral("TransDate"), .Caption = QStringLiteral("日期"), .Width = 86},
+            {.FieldName = QStringLiteral("TransType"), .Caption = QStringLiteral("类型"), .Width = 120},
+            {.FieldName = QStringLiteral("CategoryName"), .Caption = QStringLiteral("收支分类"), .Width = 120},
+            {.FieldName = QStringLiteral("Inc"), .Caption = QStringLiteral("收入"), .Kind = TColumnKind::Calc},
+            {.FieldName = QStringLiteral("Exp"), .Caption = QStringLiteral("支出"), .Kind = TColumnKind::Calc},
+            {.FieldName = QStringLiteral("Bala"), .Caption = QStringLiteral("余额"), .Kind = TColumnKind::Calc},
+            {.FieldName = QStringLiteral("PersonID"), .Caption = QStringLiteral("成员")},
+            {.FieldName = QStringLiteral("Description"), .Caption = QStringLiteral("备注"), .Width = 140},
+        });
+    }
+    bool OpenGridRows() override
+    {
+        const auto start = Clock::now();
+        const bool opened = TransList->OpenCashAcctList(Account()->ID, Account()->CurrType, BeginDate(), EndDate());
+        queryTime += seconds(start);
+        return opened;
+    }
+    bool CanEditRow() override { return true; }
+
+    // The time spent in the register's own query, summed over the pages opened.
+    static inline double queryTime = 0;
+};
+
+// ?1 the account, ?2 the currency: the account's rows in the register's order, with the texts the
+// register shows.
+const char *RawRegisterSql = R"(
+select t.ID, t.AcctNo1, t.AcctNo2, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate, t.Description, y.Name, c.CName
+from TBTransaction t join TBTransType y on t.TransType = y.ID
+left join TBCategory c on c.ID = t.CategoryID
+where t.AcctNo1 = ?1 or t.AcctNo2 = ?1
+order by t.TDate, t.ID)";
+
+struct RawRow {
+    int id;
+    qint64 amount, balance;
+    QString date, description, kindName, categoryName;
+};
+
+std::vector<RawRow> rawRegister(int acct, int currency)
+{
+    std::vector<RawRow> rows;
+    RawStatement q(settings->DBConnect().Handle(), RawRegisterSql);
+    q.bind(1, acct);
+    q.bind(2, currency);
+    qint64 balance = 0;
+    while (q.row()) {
+        const qint64 mine = q.number(1) == acct && q.number(3) == currency   ? q.number(5)
+                            : q.number(2) == acct && q.number(4) == currency ? q.number(6)
+                                                                             : 0;
+        balance += mine;
+        rows.push_back({int(q.number(0)), mine, balance, q.text(7), q.text(8), q.text(9), q.text(10)});
+    }
+    return rows;
+}
+
+std::unique_ptr<TBenchRegisterFm> openPage()
+{
+    auto page = std::make_unique<TBenchRegisterFm>();
+    page->PageId = scale.BusyAccount().ID;
+    page->resize(1000, 700);
+    page->RefreshData();
+    page->show();
+    page->repaint();
+    return page;
+}
+
+void BM_RegisterPageOpen(benchmark::State &state)
+{
+    double raw = 0, ours = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency));
+        raw += seconds(start);
+        start = Clock::now();
+        {
+            std::unique_ptr<TBenchRegisterFm> page = openPage();
+            ours += seconds(start);
+            rows = page->GridQuery->RecordCount();
+            state.PauseTiming();
+            page.reset();
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["raw_ms"] = raw / n * 1e3;
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+    state.counters["rows"] = rows;
+    state.counters["rows_query_ms"] = TBenchRegisterFm::queryTime / n * 1e3;
+    malloc_trim(0);
+    ResetPeakMemory();
+    const qint64 resident = ResidentMemory();
+    {
+        std::unique_ptr<TBenchRegisterFm> page = openPage();
+        if (rows > 0)
+            state.counters["bytes_per_row"] = double(PeakMemory() - resident) / rows;
+    }
+    QApplication::processEvents();
+}
+
+void BM_RegisterPageScroll(benchmark::State &state)
+{
+    std::unique_ptr<TBenchRegisterFm> page = openPage();
+    TLBEditGrid *grid = page->DBGrid;
+    double ours = 0, raw = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency));
+        raw += seconds(start);
+        start = Clock::now();
+        grid->scrollToTop();
+        grid->viewport()->repaint();
+        grid->scrollToBottom();
+        grid->viewport()->repaint();
+        ours += seconds(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["raw_query_ms"] = raw / n * 1e3;
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+    state.counters["rows"] = grid->GridModel()->rowCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_RegisterPageOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TBenchRoot root;
+    settings = root.Settings.get();
+    book = root.Book.get();
+    InstallModelHooks(*book);
+    RegisterModelTransKinds();
+
+    scale = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA));
+    QString hash;
+    if (scale.File.isEmpty() || book->CanOpenBook(scale.File, hash) != 0 || book->OpenBook(scale.File, hash) != 0) {
+        std::fprintf(stderr, "the book at scale could not be opened\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
