@@ -33,7 +33,6 @@
 #include "model/BussAccountUT.h"
 #include "model/DicTableUT.h"
 #include "model/TranslList.h"
-#include "shell/EntryServices.h"
 #include "shell/MainCtrl.h"
 #include "store/BaseObject.h"
 #include "store/Clock.h"
