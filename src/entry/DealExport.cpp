@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLocale>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -21,14 +20,6 @@
 namespace {
 
 constexpr int SheetNameLimit = 31;
-
-QString amountText(qint64 raw, int decimals)
-{
-    // ",0.00": thousands separators, the column's decimals, a minus sign in front.
-    QLocale grouped(QLocale::C);
-    grouped.setNumberOptions({});
-    return grouped.toString(double(raw) / 10000.0, 'f', decimals);
-}
 
 QString longDate(const QString &stored)
 {
@@ -154,6 +145,19 @@ bool writeWorkbook(const TLBBrowseGrid &grid, const QString &path, const QString
 
 } // namespace
 
+QString GridAmountText(Currency amount, int decimals)
+{
+    // The exact decimal text of the amount, grouped by thousands.
+    QString text = amount.toString(decimals);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 QString ExportCellText(const TRowSetModel &model, int record, int column)
 {
     const TGridColumn &col = model.Column(column);
@@ -166,7 +170,7 @@ QString ExportCellText(const TRowSetModel &model, int record, int column)
             if (col.IsDate())
                 return longDate(value.toString());
             if (col.Kind == TColumnKind::Currency || col.Kind == TColumnKind::Calc)
-                return amountText(value.toLongLong(), col.Decimals);
+                return GridAmountText(Currency::fromRaw(value.toLongLong()), col.Decimals);
         }
     }
     return model.DisplayText(record, column).trimmed();

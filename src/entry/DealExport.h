@@ -9,9 +9,14 @@
 #include <QString>
 #include <functional>
 
+#include "store/Currency.h"
+
 class QWidget;
 class TLBBrowseGrid;
 class TRowSetModel;
+
+// An amount in the registers' ",0.00" form: thousands separators, the decimals, a leading minus.
+QString GridAmountText(Currency amount, int decimals = 2);
 
 // The text a workbook cell gets for a grid cell: the column's own text when it has one; else a date
 // as the long date ("2026年12月15日"), an amount with thousands separators and its decimals, any

@@ -1,5 +1,6 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/CashRegisterFm.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -51,6 +52,7 @@ namespace {
 void installPageFactories()
 {
     // One line per page class: SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { ... });
+    SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { return new TCashRegisterFm; });
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+// The cash register in the gallery: the sample book's cash or bank account with the most rows, all
+// dates shown.
+#include "Gallery.h"
+#include "entry/CashRegisterFm.h"
+#include "store/BaseObject.h"
+
+namespace {
+
+int BusiestCashAccount()
+{
+    TLbQuery query;
+    const QString id = query.GetSQLValue(
+        QStringLiteral("select a.ID as ID, count(*) as N from TBStdAcct a join TBTransaction t"
+                       " on t.AcctNo1 = a.ID or t.AcctNo2 = a.ID where a.AcctType in (1, 2, 3, 4)"
+                       " group by a.ID order by N desc, a.ID limit 1"),
+        QStringLiteral("ID"));
+    return id.toInt();
+}
+
+std::unique_ptr<QWidget> CashRegister(GalleryContext &)
+{
+    const int acct = BusiestCashAccount();
+    if (acct <= 0)
+        return nullptr;
+    auto page = std::make_unique<TCashRegisterFm>();
+    page->PageId = acct;
+    page->resize(900, 560);
+    page->RefreshData();
+    page->ChooseDateSect(TDateSect::All);
+    return page;
+}
+
+const GalleryTable registers({{QStringLiteral("TCashRegisterFm"), CashRegister}});
+
+} // namespace
