@@ -26,6 +26,7 @@
 #include "controls/PickListFill.h"
 #include "controls/PrintGR.h"
 #include "controls/RowSetModel.h"
+#include "controls/fqInspector.h"
 #include "model/Balance.h"
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
@@ -84,6 +85,33 @@ QFrame *newBar(QWidget *parent, int height)
     return bar;
 }
 
+// What the overview sheet asks of its page.
+class TPageOverviewHost final : public IDealOverviewHost
+{
+public:
+    explicit TPageOverviewHost(TDealFm &page) : m_page(page) {}
+
+    TStdAcct *OverviewAccount() override { return m_page.Account(); }
+    QString OverviewTitle() override { return m_page.lblAccount->text(); }
+    bool CheckAttributes(TfqInspectorRow *row) override { return m_page.CheckAttributes(rowIndex(row)); }
+    bool SaveAttributes(TfqInspectorRow *row) override { return m_page.SaveAttributes(rowIndex(row)); }
+    void RefreshOverviewPage() override { m_page.RefreshData(); }
+    void CloseOverviewPage() override { m_page.close(); }
+    void ArrangeOverview(TDealOverview &) override
+    {
+        m_page.ArrangeOverviewPanels();
+        m_page.ArrangeDetailPanel();
+    }
+
+private:
+    int rowIndex(TfqInspectorRow *row) const
+    {
+        return row && m_page.Overview ? m_page.Overview->fqInspAttr->indexOfTopLevelItem(row) : -1;
+    }
+
+    TDealFm &m_page;
+};
+
 } // namespace
 
 // ---- creation ----
@@ -119,11 +147,18 @@ TDealFm::TDealFm(QWidget *parent)
     layout->addWidget(PageControl, 1);
     ConnectGrid();
 
+    m_overviewHost = std::make_unique<TPageOverviewHost>(*this);
+    SetOverview(new TDealOverview(*m_overviewHost));
+
     InitAmountFields();
     TabChanged(TabGrid, false);
 }
 
-TDealFm::~TDealFm() = default;
+// The overview goes before the link it asks its page through.
+TDealFm::~TDealFm()
+{
+    SetOverviewWidget(nullptr);
+}
 
 void TDealFm::BuildTitleBar()
 {
@@ -422,6 +457,8 @@ void TDealFm::RefreshData()
         ScrollOverviewToTop = true;
     AttrEditPending = false;
     DeleteAccountOnClose = false;
+    if (Overview)
+        Overview->ResetEditState();
     m_account = TStdAcct::CreateFromID(PageId);
     // "本月" and "本周" end today, also on a page kept open past midnight.
     Filter().Recompute(Clock::today());
@@ -433,9 +470,7 @@ void TDealFm::RefreshData()
         OpenTransactions();
         break;
     case TabOverview:
-        ReloadAccount();
-        ArrangeOverviewPanels();
-        AttrEditPending = false;
+        ShowOverviewSheet();
         break;
     default:
         RefreshExtraPage();
@@ -499,9 +534,7 @@ void TDealFm::TabChanged(int tab, bool loadData)
         if (tab == TabGrid) {
             OpenTransactions();
         } else if (tab == TabOverview) {
-            ReloadAccount();
-            ArrangeOverviewPanels();
-            AttrEditPending = false;
+            ShowOverviewSheet();
         } else {
             RefreshExtraPage();
         }
@@ -553,6 +586,41 @@ void TDealFm::SetOverviewWidget(QWidget *widget)
     m_overviewWidget = widget;
     if (widget)
         m_overviewLayout->addWidget(widget);
+}
+
+void TDealFm::SetOverview(TDealOverview *overview)
+{
+    Overview = overview;
+    SetOverviewWidget(overview);
+}
+
+// The account reloaded (the registers fill their rows there), then the overview laid out.
+void TDealFm::ShowOverviewSheet()
+{
+    ReloadAccount();
+    if (Overview)
+        Overview->AfterReload();
+    else
+        ArrangeOverviewPanels();
+    AttrEditPending = false;
+}
+
+void TDealFm::ArrangeOverviewPanels()
+{
+    if (Overview)
+        Overview->ArrangeOverviewPanels();
+}
+
+void TDealFm::ArrangeDetailPanel()
+{
+    if (Overview)
+        Overview->ArrangeDetailPanel();
+}
+
+void TDealFm::FillObjectBalances()
+{
+    if (Overview)
+        Overview->FillObjectBalances();
 }
 
 void TDealFm::ReloadAccount()
@@ -1030,6 +1098,9 @@ void TDealFm::RowsDeleted()
 bool TDealFm::CanLeavePage()
 {
     m_postRefused = false;
+    // The account is gone: nothing of it is left to post or ask about.
+    if (Overview && Overview->DeleteAccountOnClose)
+        return true;
     if (m_tab == TabGrid) {
         TRowSet &rows = GridQuery->RowSet();
         if (QWidget *editor = DBGrid->GridDelegate()->OpenEditor())
@@ -1080,8 +1151,8 @@ bool TDealFm::HandleMessage(TMessageEvent &message)
 
 void TDealFm::FormClose()
 {
-    if (DeleteAccountOnClose && m_account)
-        m_account->Delete();
+    // The overview deleted the account before it closed the page (DeleteAccountOnClose): closing
+    // deletes nothing.
     TChildForm::FormClose();
 }
 

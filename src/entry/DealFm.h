@@ -26,6 +26,7 @@
 
 #include "controls/GridColumn.h"
 #include "entry/DealOption.h"
+#include "entry/DealOverview.h"
 #include "model/IterBalance.h"
 #include "shell/ChildFormUnt.h"
 #include "store/Currency.h"
@@ -72,10 +73,10 @@ public:
     void ApplyColorScheme(int colorStyle) override;
 
     // ---- what the registers fill in ----
-    // The overview (the attribute, status and balance panels).
-    virtual void ArrangeDetailPanel() {}
-    virtual void ArrangeOverviewPanels() {}
-    virtual void FillObjectBalances() {}
+    // The overview (the attribute, status and balance panels); the base runs the overview's own.
+    virtual void ArrangeDetailPanel();
+    virtual void ArrangeOverviewPanels();
+    virtual void FillObjectBalances();
     // Reopens the grid: pick lists, sorts cleared, edit grid; then OpenGridRows, the running
     // balances and totals, and the cursor on a new row.
     virtual void OpenTransactions();
@@ -112,7 +113,7 @@ public:
     // The values of a new row; the base gives "TransDate" the NewRowDate.
     virtual void NewRecordDefaults();
     // Whether the overview may be left (an unsaved attribute edit asks there); true in the base.
-    virtual bool CanLeaveOverview() { return true; }
+    virtual bool CanLeaveOverview() { return !Overview || Overview->CanLeave(); }
     // The transaction dialogs; the dialog's result (1 when it saved, 2 when cancelled, −1 when the
     // kind has no dialog).
     virtual int EditTransactionDialog(int transId);
@@ -158,6 +159,11 @@ public:
     // The widget shown on the overview sheet (not owned before; the sheet owns it afterwards).
     void SetOverviewWidget(QWidget *widget);
     QWidget *OverviewWidget() const { return m_overviewWidget; }
+    // The overview sheet (the base's own, or a register's that it set with SetOverview); the page's
+    // link to it, which a register's own overview is created with.
+    QPointer<TDealOverview> Overview;
+    void SetOverview(TDealOverview *overview);
+    IDealOverviewHost &OverviewHost() { return *m_overviewHost; }
 
     // ---- the pieces, for the registers and the tests ----
     TStdAcct *Account() const { return m_account.get(); }
@@ -293,6 +299,9 @@ private:
     std::unordered_map<int, std::vector<Currency>> m_savedAmounts;
     // Rows of the row set deleted from the grid (hidden by the row set's filter).
     std::vector<bool> m_deletedRows;
+    void ShowOverviewSheet();
+
+    std::unique_ptr<IDealOverviewHost> m_overviewHost;
     QPointer<QWidget> m_overviewWidget;
     QVBoxLayout *m_overviewLayout = nullptr;
     QList<QToolButton *> m_toolButtons;
