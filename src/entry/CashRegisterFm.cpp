@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
 #include <QToolButton>
 
@@ -11,7 +12,10 @@
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
 #include "controls/RowSetModel.h"
+#include "entry/CashOverview.h"
 #include "entry/DealExport.h"
+#include "interchange/PlugInOptUT.h"
+#include "store/Clock.h"
 #include "entry/DealRecordCommands.h"
 #include "model/BussAccountUT.h"
 #include "model/Category.h"
@@ -117,6 +121,9 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent)
     RenameFooter();
     RzFooter->show();
     ConnectRecordCommands(*this);
+    m_overview = new TCashOverview(OverviewHost());
+    SetOverview(m_overview);
+    connect(m_overview->N4, &QAction::triggered, this, [this] { NewTransactionOfKind(7); });
     connect(DBGrid->GridModel(), &QAbstractItemModel::dataChanged, this, &TCashRegisterFm::FollowCategory);
 }
 
@@ -445,4 +452,31 @@ int TCashRegisterFm::GetAccountList(std::vector<TAccountMenuEntry> &list)
     for (const TObjectString &entry : accounts)
         list.push_back({entry.Text, entry.ID});
     return int(list.size());
+}
+
+// ---- the overview ----
+
+void TCashRegisterFm::ReloadAccount()
+{
+    TDealFm::ReloadAccount();
+    if (!Account())
+        return;
+    m_overview->BuildComposition(Account()->ID, Clock::today());
+    m_overview->DrawPie();
+    // The institutions of an online account are the plug-ins found now.
+    if (!m_plugins)
+        m_plugins = std::make_unique<TPluginList>();
+    else if (Account()->Detail().IsOnline)
+        m_plugins->Refresh();
+    m_overview->FillRows(*Account(), *m_plugins);
+}
+
+bool TCashRegisterFm::CheckAttributes(int)
+{
+    return Account() && m_overview->CheckAttributes(*Account());
+}
+
+bool TCashRegisterFm::SaveAttributes(int)
+{
+    return Account() && m_plugins && m_overview->SaveAttributes(*Account(), *m_plugins);
 }

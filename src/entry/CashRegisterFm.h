@@ -15,6 +15,7 @@
 class TCategory;
 class TLBTreeCloumDropDownList;
 class TCashOverview;
+class TPluginList;
 
 class TCashRegisterFm : public TDealFm
 {
@@ -32,6 +33,11 @@ public:
     void InitAmountFields() override;
     bool CanEditRow() override;
     void NewRecordDefaults() override;
+    // The overview: the account reloaded, then the month's pie and the rows filled.
+    void ReloadAccount() override;
+    bool CheckAttributes(int row) override;
+    bool SaveAttributes(int row) override;
+    TCashOverview *CashOverview() const { return m_overview; }
 
     // The cell texts: the category's name (kinds 1 and 2) or the kind's text, and the two amounts.
     QString CategoryText(int record) const;
@@ -65,5 +71,7 @@ private:
     void FillCategoryPick(class TLBDropDownList &list) const;
 
     std::unique_ptr<TCategory> m_category;
+    std::unique_ptr<TPluginList> m_plugins;
+    TCashOverview *m_overview = nullptr;
     bool m_followingCategory = false;
 };

@@ -1,5 +1,5 @@
 // The cash register in the gallery: the sample book's cash or bank account with the most rows, all
-// dates shown.
+// dates shown, on its grid and on its overview.
 #include "Gallery.h"
 #include "entry/CashRegisterFm.h"
 #include "store/BaseObject.h"
@@ -30,6 +30,18 @@ std::unique_ptr<QWidget> CashRegister(GalleryContext &)
     return page;
 }
 
-const GalleryTable registers({{QStringLiteral("TCashRegisterFm"), CashRegister}});
+// The same register on its overview: attributes, status and the month's pie.
+std::unique_ptr<QWidget> CashRegisterOverview(GalleryContext &context)
+{
+    auto page = CashRegister(context);
+    if (auto *cash = dynamic_cast<TCashRegisterFm *>(page.get())) {
+        cash->SetPage(TDealFm::TabOverview);
+        cash->RefreshData();
+    }
+    return page;
+}
+
+const GalleryTable registers({{QStringLiteral("TCashRegisterFm"), CashRegister},
+                              {QStringLiteral("TCashRegisterFm_Overview"), CashRegisterOverview}});
 
 } // namespace
