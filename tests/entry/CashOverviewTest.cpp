@@ -1,5 +1,7 @@
 // The cash register's overview: the rows each account kind shows, the checks and the store of the
 // attributes, and the month's composition pie.
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "controls/TitlePanel.h"
@@ -8,6 +10,7 @@
 #include "entry/CashRegisterFm.h"
 #include "entry/PieFrmUnt.h"
 #include "model/CashBook.h"
+#include "store/Settings.h"
 
 namespace {
 
@@ -97,6 +100,36 @@ TEST_F(CashOverviewTest, AttributesAreCheckedTrimmedAndStored)
     EXPECT_DOUBLE_EQ(stored.Limited, 8000);
     EXPECT_DOUBLE_EQ(stored.Detail().Rate, 1.5);
     EXPECT_EQ(stored.Owner, 0);
+}
+
+// Switching an account online: the institution comes from the plug-ins of the user's folder.
+TEST_F(CashOverviewTest, AnOnlineAccountNamesItsInstitutionAmongThePlugins)
+{
+    const QString folder = fixture.settings.GetPluginPath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString plugin = QDir(folder).filePath(QStringLiteral("bank.so"));
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(TEST_PLUGIN1), plugin));
+    QFile(plugin).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const int current = newAccount<TCurrentAcct>(QStringLiteral("活期"));
+    auto page = openOverview(current);
+    TCashOverview &overview = *page->CashOverview();
+    EXPECT_FALSE(overview.fqInspOnlineBank->Visible());
+    overview.fqInspIsOnline->SetText(QStringLiteral("True"));
+    overview.fqInspOnlineBank->SetText(QStringLiteral("测试银行"));
+    ASSERT_TRUE(page->SaveAttributes(0));
+    std::unique_ptr<TStdAcct> stored = TStdAcct::CreateFromID(current);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->Detail().IsOnline);
+    EXPECT_EQ(stored->Detail().BankID, 7);
+
+    page->RefreshData();
+    EXPECT_TRUE(overview.fqInspOnlineBank->Visible());
+    EXPECT_FALSE(overview.fqInspBank->Visible());
+    EXPECT_EQ(overview.fqInspOnlineBank->Text(), QStringLiteral("测试银行"));
+    EXPECT_EQ(overview.fqInspAcctNo->Caption(), QStringLiteral("联网账号"));
+    QFile::remove(plugin);
 }
 
 TEST_F(CashOverviewTest, TheMonthPieHasOneSliceAParentInTheBaseCurrency)
