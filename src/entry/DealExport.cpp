@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -38,9 +39,14 @@ QString replaceChars(QString text, QStringView forbidden)
 TExportFileChooser &fileChooser()
 {
     static TExportFileChooser chooser = [](QWidget *parent, const QString &proposed) {
-        // Qt's dialog asks before it overwrites an existing file.
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("导出记录"), proposed,
-                                            QStringLiteral("EXCEL 文件(*.xlsx)"));
+        const QString start = QFileInfo(proposed).isAbsolute()
+                                  ? proposed
+                                  : QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(proposed);
+        // The dialog adds the extension to a bare name and asks before it overwrites a file.
+        QFileDialog dialog(parent, QStringLiteral("导出记录"), start, QStringLiteral("EXCEL 文件(*.xlsx)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     return chooser;
 }
