@@ -299,6 +299,9 @@ bool TRowSetModel::WriteCell(int row, int column, const QVariant &value)
     QVariant stored;
     if (!ToFieldValue(m_columns[size_t(column)], value, &stored))
         return false;
+    // A cell left with the value it holds (an editor opened and closed) does not change its row.
+    if (SqlValue::fromVariant(m_rows->Value(record, field)).variant() == SqlValue::fromVariant(stored).variant())
+        return true;
     if (m_rows->Editing() && m_rows->RecNo() != record + 1 && !FinishEdit())
         return false;
     if (!m_rows->Editing()) {

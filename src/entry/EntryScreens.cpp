@@ -1,5 +1,7 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/CashRegisterFm.h"
+#include "entry/OnlineBankList.h"
 #include "entry/TransDlg.h"
 #include "entry/UGuideMainFrm.h"
 #include "entry/UNewCashAcct.h"
@@ -7,6 +9,7 @@
 #include "entry/UNewCreditCardAcct.h"
 #include "entry/UNewCurrentAcct.h"
 #include "entry/UNewFixedDepositAcct.h"
+#include "interchange/PlugInOptUT.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -84,6 +87,21 @@ namespace {
 void installPageFactories()
 {
     // One line per page class: SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { ... });
+    SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { return new TCashRegisterFm; });
+}
+
+// The online banks the screens offer: the plug-ins of the user's folder, one per institution (the
+// first by file name serves it).
+QList<TOnlineBank> installedPlugins()
+{
+    QList<TOnlineBank> banks;
+    const TPluginList plugins;
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        const TPlugin *plugin = plugins.GetItem(i);
+        if (plugins.IndexOfID(plugin->ID) == i)
+            banks.push_back({plugin->Name, int(plugin->ID)});
+    }
+    return banks;
 }
 
 } // namespace
@@ -96,5 +114,6 @@ void InstallEntryScreens()
         return;
     installed = true;
     SetEntryServices(&screens);
+    SetOnlineBankSource(installedPlugins);
     installPageFactories();
 }

@@ -63,6 +63,23 @@ bool TClipBoardRecord::CanPaste(int acctType, int currency) const
     return acctType == m_sourceAcctType || (IsMoneyAcctType(acctType) && IsMoneyAcctType(m_sourceAcctType));
 }
 
+bool TClipBoardRecord::CanPasteInto(int acctType, int acctId, int currency) const
+{
+    return CanPaste(acctType, currency) && !PastesOntoOtherSide(acctId);
+}
+
+bool TClipBoardRecord::PastesOntoOtherSide(int acctId) const
+{
+    const auto *transfer = dynamic_cast<const TXfer *>(m_transaction.get());
+    if (!transfer || dynamic_cast<const TCurrExchange *>(transfer))
+        return false;
+    if (transfer->OutAcct == MarkedSide)
+        return transfer->InAcct == acctId;
+    if (transfer->InAcct == MarkedSide)
+        return transfer->OutAcct == acctId;
+    return false;
+}
+
 bool TClipBoardRecord::CopyRecord(int acctType, int acctId, int /*transType*/, int currency, int transId)
 {
     Clear();
@@ -89,7 +106,7 @@ void TClipBoardRecord::MarkCopyingSide(int acctId)
 
 bool TClipBoardRecord::PasteRecord(int acctType, int acctId, int currency)
 {
-    if (!CanPaste(acctType, currency))
+    if (!CanPasteInto(acctType, acctId, currency))
         return false;
     TStdTransaction &copy = *m_transaction;
     const int formerId = copy.ID;

@@ -21,11 +21,14 @@ public:
     // account of the same kind, or any two of cash, current and credit card (1-3); another currency
     // only between foreign-exchange accounts (12). False while nothing is copied.
     bool CanPaste(int acctType, int currency) const;
+    // CanPaste, and not a transfer into the account of its other side (which would give A→A).
+    bool CanPasteInto(int acctType, int acctId, int currency) const;
     // Copies a stored transaction of the live store, seen from the account it is copied in; false
     // (and nothing held) for a missing transaction.
     bool CopyRecord(int acctType, int acctId, int transType, int currency, int transId);
     // Saves the copy as a new transaction of the account; false when CanPaste refuses, when the kind
-    // cannot be moved to another account, or when the save fails.
+    // cannot be moved to another account, for a transfer into the account of its other side, or when
+    // the save fails.
     bool PasteRecord(int acctType, int acctId, int currency);
     // Drops the copy.
     void Clear();
@@ -36,6 +39,7 @@ public:
 
 private:
     bool Repoint(int acctId);
+    bool PastesOntoOtherSide(int acctId) const;
     void MarkCopyingSide(int acctId);
 
     std::unique_ptr<TStdTransaction> m_transaction;

@@ -13,6 +13,8 @@
 #include "model/CashTransKinds.h"
 #include "model/Category.h"
 #include "model/DepositAcct.h"
+#include "model/IncExp.h"
+#include "model/Xfer.h"
 
 // A stored line as (AcctID, CategoryID, TransObjectID, Amount) with the amount in raw units.
 using TLineRow = std::tuple<int, int, int, qint64>;
@@ -69,6 +71,29 @@ protected:
         c.CType = cType;
         EXPECT_TRUE(c.Save());
         return c.ID;
+    }
+
+    // An income or expense (by the category's kind) and a cash transfer, stored on a day.
+    static int datedIncExp(int acct, int category, double amount, const QDate &date)
+    {
+        TIncExp t;
+        t.SetAcct(acct);
+        t.SetCategory(category);
+        t.SetAmount(Money(amount));
+        t.TransDate = DateToDateTime(date);
+        EXPECT_TRUE(t.Save());
+        return t.ID;
+    }
+    static int datedTransfer(int out, int in, double amount, const QDate &date)
+    {
+        TCashXfer t;
+        t.SetOutAcct(out);
+        t.SetInAcct(in);
+        t.SetCurrency(1);
+        t.SetAmount(Money(amount));
+        t.TransDate = DateToDateTime(date);
+        EXPECT_TRUE(t.Save());
+        return t.ID;
     }
 
     static std::vector<TLineRow> storedLines(int transId)

@@ -127,6 +127,28 @@ TEST_F(ClipboardTest, ATransferKeepsItsOtherSideFromPasteToPaste)
     expectCacheMatchesBook();
 }
 
+// A transfer A→B copied in A and pasted into B would move money from B to B: refused, nothing stored,
+// and the copy still pastes into a third account afterwards.
+TEST_F(ClipboardTest, ATransferIsNotPastedIntoItsOtherSide)
+{
+    const int id = transfer(A, B, 300);
+    const std::vector<TLineRow> source = storedLines(id);
+    ASSERT_TRUE(clipboard.CopyRecord(Cash, A, 4, 1, id));
+    EXPECT_TRUE(clipboard.CanPaste(Current, 1));
+    EXPECT_FALSE(clipboard.CanPasteInto(Current, B, 1));
+    EXPECT_TRUE(clipboard.CanPasteInto(Cash, C, 1));
+    const auto rows = liveRows();
+    EXPECT_FALSE(clipboard.PasteRecord(Current, B, 1));
+    EXPECT_EQ(liveRows(), rows);
+    ASSERT_TRUE(clipboard.PasteRecord(Cash, C, 1));
+    EXPECT_EQ(storedLines(lastTransaction()), withAccount(source, A, C));
+
+    // Copied in B, the paste into A is refused the same way.
+    ASSERT_TRUE(clipboard.CopyRecord(Current, B, 4, 1, id));
+    EXPECT_FALSE(clipboard.CanPasteInto(Cash, A, 1));
+    EXPECT_FALSE(clipboard.PasteRecord(Cash, A, 1));
+}
+
 TEST_F(ClipboardTest, APasteStoresTheSameLinesWithTheAccountReplaced)
 {
     struct TPasteCase {

@@ -29,15 +29,6 @@ protected:
         EXPECT_TRUE(t.Save());
         return t.ID;
     }
-    static int transfer(int out, int in, double amount, const QDate &date)
-    {
-        TCashXfer t;
-        t.SetOutAcct(out);
-        t.SetInAcct(in);
-        t.SetCurrency(1);
-        t.SetAmount(Money(amount));
-        return save(t, date);
-    }
     template <typename T>
     static int withdrawal(int from, int to, const QDate &date, bool rollOver = false)
     {
@@ -75,8 +66,8 @@ TEST_F(RegisterQueryTest, CashRegisterRowsInDateAndEntryOrder)
     lunch.SetCategory(meal);
     lunch.SetAmount(Money(20));
     const int expense = save(lunch, QDate(2024, 5, 10));
-    const int out = transfer(A, B, 300, QDate(2024, 5, 10));
-    const int in = transfer(B, A, 50, QDate(2024, 5, 3));
+    const int out = datedTransfer(A, B, 300, QDate(2024, 5, 10));
+    const int in = datedTransfer(B, A, 50, QDate(2024, 5, 3));
     TReconcile check;
     check.AcctID = A;
     check.CurrencyID = 1;
@@ -87,8 +78,8 @@ TEST_F(RegisterQueryTest, CashRegisterRowsInDateAndEntryOrder)
     dollars.ObjectID = 2;
     dollars.SetAmount(Money(7));
     const int otherCurrency = save(dollars, QDate(2024, 5, 12));
-    transfer(A, B, 1, QDate(2024, 6, 1)); // after the range
-    transfer(B, A, 1, QDate(2024, 4, 30)); // before it
+    datedTransfer(A, B, 1, QDate(2024, 6, 1)); // after the range
+    datedTransfer(B, A, 1, QDate(2024, 4, 30)); // before it
 
     TTranslList list;
     EXPECT_TRUE(list.OwnsQuery());
@@ -120,7 +111,7 @@ TEST_F(RegisterQueryTest, CashRegisterRowsInDateAndEntryOrder)
 TEST_F(RegisterQueryTest, FixedDepositRegisterSplitsPrincipalAndInterest)
 {
     const int deposit = newDeposit(QStringLiteral("定期"), QDate(2024, 1, 10), 12);
-    const int paid = transfer(A, deposit, 1000, QDate(2024, 1, 10));
+    const int paid = datedTransfer(A, deposit, 1000, QDate(2024, 1, 10));
     const int taken = withdrawal<TCashwithdraw>(deposit, B, QDate(2024, 3, 1));
     const int renewed = withdrawal<TFixedDepositMature>(deposit, deposit, QDate(2024, 3, 1), true);
 

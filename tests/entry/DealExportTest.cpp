@@ -1,0 +1,149 @@
+// The registers' workbook export: what the sheet holds, the names proposed, and that a failed write
+// leaves the old file alone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "WorkbookReader.h"
+#include "controls/LBBrowseGrid.h"
+#include "controls/RowSetModel.h"
+#include "entry/DealExport.h"
+#include "store/RowSet.h"
+#include "store/Utils.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+class DealExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rows.Reset({{"id", "main", "T", "id"},
+                    {"TransDate", "main", "T", "TransDate"},
+                    {"Inc", "main", "T", "Inc"},
+                    {"Description", "main", "T", "Description"},
+                    {"CategoryID", "main", "T", "CategoryID"}});
+        rows.AddRow({qint64(1), QStringLiteral("2026-03-05"), qint64(12345670000), QStringLiteral("  工资 "), qint64(7)});
+        rows.AddRow({qint64(2), QStringLiteral("2026-11-30"), qint64(-250000), QStringLiteral("午饭"), qint64(9)});
+        rows.AddRow({qint64(3), QStringLiteral("2026-12-01"), QVariant(), QString(), qint64(7)});
+        rows.Activate();
+        TGridColumn day{.FieldName = "TransDate", .Caption = " 交易日期 ", .Width = 100, .Kind = TColumnKind::Date};
+        TGridColumn category{.FieldName = "CategoryID", .Caption = "收支分类", .Kind = TColumnKind::PickList,
+                             .OnGetText = [](const TRowSet &r, int record) {
+                                 return r.Value(record, 4).toInt() == 7 ? QStringLiteral("工资") : QStringLiteral("餐费");
+                             }};
+        TGridColumn income{.FieldName = "Inc", .Caption = "收 入", .Width = 120, .Kind = TColumnKind::Calc};
+        TGridColumn id{.FieldName = "id", .Caption = "编号", .Kind = TColumnKind::Integer};
+        TGridColumn description{.FieldName = "Description", .Caption = "说 明"};
+        grid.SetColumns({day, category, income, id, description});
+        grid.SetRowSet(&rows);
+        grid.SetColumnVisible(3, false);
+        file = dir.filePath(QStringLiteral("现金_2026-12-15.xlsx"));
+    }
+
+    TRowSet rows;
+    TLBBrowseGrid grid;
+    QTemporaryDir dir;
+    QString file;
+};
+
+TEST_F(DealExportTest, TheSheetHoldsTheVisibleColumnsAsTheGridShowsThem)
+{
+    ASSERT_EQ(WriteGridToExcel(grid, file), 0);
+    const TWorkbookSheet sheet = ReadFirstSheet(file);
+    EXPECT_EQ(sheet.Name, QStringLiteral("现金_2026-12-15"));
+    const QMap<QString, QString> expected{
+        {"A1", "交易日期"}, {"B1", "收支分类"}, {"C1", "收 入"}, {"D1", "说 明"},
+        {"A2", "2026年3月5日"}, {"B2", "工资"}, {"C2", "1,234,567.00"}, {"D2", "工资"},
+        {"A3", "2026年11月30日"}, {"B3", "餐费"}, {"C3", "-25.00"}, {"D3", "午饭"},
+        {"A4", "2026年12月1日"}, {"B4", "工资"}, {"C4", ""}, {"D4", ""},
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(sheet.Cells.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("E1"))); // the hidden id column
+    EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A5")));
+}
+
+TEST_F(DealExportTest, ANewRowThatWasNeverSavedIsNotExported)
+{
+    grid.GridModel()->AppendRecord();
+    ASSERT_EQ(WriteGridToExcel(grid, file), 0);
+    const TWorkbookSheet sheet = ReadFirstSheet(file);
+    EXPECT_TRUE(sheet.Cells.contains(QStringLiteral("A4")));
+    EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A5")));
+}
+
+TEST(DealExportNames, TheFileNameIsTheAccountNameMadeSafeAndTheDay)
+{
+    const QDate day(2026, 12, 15);
+    EXPECT_EQ(ExportFileName(QStringLiteral("现金"), day), QStringLiteral("现金_2026-12-15.xlsx"));
+    EXPECT_EQ(ExportFileName(QStringLiteral("现金/日常"), day), QStringLiteral("现金_日常_2026-12-15.xlsx"));
+    EXPECT_EQ(ExportFileName(QStringLiteral("..\\a:b*?\"<>|"), day), QStringLiteral("_._a_b_______2026-12-15.xlsx"));
+    EXPECT_TRUE(IsValidFileName(ExportFileName(QStringLiteral("a/../../b"), day)));
+}
+
+TEST(DealExportNames, TheSheetNameIsCutAndCleaned)
+{
+    const struct {
+        QString title;
+        QString sheet;
+    } cases[] = {
+        {"现金_2026-12-15", "现金_2026-12-15"},
+        {"a[b]c:d*e?f/g\\h", "a_b_c_d_e_f_g_h"},
+        {QString(40, QChar(u'账')), QString(31, QChar(u'账'))},
+        {"'quoted'", "quoted"},
+        {"", "Sheet1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExportSheetName(c.title), c.sheet) << c.title.toStdString();
+}
+
+TEST_F(DealExportTest, ALongAccountNameStillGivesAWorkbook)
+{
+    const QString longName = dir.filePath(ExportFileName(QString(40, QChar(u'账')), QDate(2026, 12, 15)));
+    ASSERT_EQ(WriteGridToExcel(grid, longName), 0);
+    EXPECT_EQ(ReadFirstSheet(longName).Name, QString(31, QChar(u'账')));
+}
+
+TEST_F(DealExportTest, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    TempRoot::writeBytes(file, "old workbook");
+    rows.Close(); // nothing to write: the export fails
+    grid.SetRowSet(nullptr);
+    EXPECT_EQ(WriteGridToExcel(grid, file), -1);
+    EXPECT_EQ(TempRoot::readBytes(file), QByteArray("old workbook"));
+
+    // A folder where the file should go cannot be replaced: nothing is left behind either.
+    const QString blocked = dir.filePath(QStringLiteral("blocked.xlsx"));
+    QDir().mkpath(blocked);
+    grid.SetRowSet(&rows);
+    EXPECT_EQ(WriteGridToExcel(grid, blocked), -1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("现金_2026-12-15.xlsx")});
+}
+
+TEST_F(DealExportTest, TheExportAsksForTheFileAndReportsAFailure)
+{
+    RecordingUserInterface ui;
+    QString proposed;
+    SetExportFileChooser([&](QWidget *, const QString &path) {
+        proposed = path;
+        return file;
+    });
+    EXPECT_TRUE(ExportToExcel(grid, QStringLiteral("现金")));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".xlsx")) && proposed.startsWith(QStringLiteral("现金_")));
+    EXPECT_EQ(ReadFirstSheet(file).Cells.value(QStringLiteral("B2")), QStringLiteral("工资"));
+
+    SetExportFileChooser([&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("no/such/x.xlsx")); });
+    EXPECT_FALSE(ExportToExcel(grid, QStringLiteral("现金")));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.front().text.contains(QStringLiteral("导出失败！")));
+    SetExportFileChooser([](QWidget *, const QString &) { return QString(); });
+    EXPECT_FALSE(ExportToExcel(grid, QStringLiteral("现金")));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+} // namespace

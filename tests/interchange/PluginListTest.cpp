@@ -1,0 +1,130 @@
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "interchange/PlugInOptUT.h"
+#include "store/Settings.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+class PluginListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = root.file(QStringLiteral("plugin"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
+    }
+
+    QString place(const char *builtPlugin, const QString &name, QFileDevice::Permissions mode = OwnerOnly)
+    {
+        const QString target = QDir(folder).filePath(name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(builtPlugin), target));
+        QFile(target).setPermissions(mode);
+        return target;
+    }
+
+    TempRoot root;
+    QString folder;
+};
+
+TEST_F(PluginListTest, ListsThePluginsOfTheFolderWithTheirIdentity)
+{
+    const QString path = place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    TPluginList list(folder);
+    ASSERT_EQ(list.GetCount(), 1);
+    const TPlugin *plugin = list.GetItem(0);
+    EXPECT_EQ(plugin->Name, QStringLiteral("测试银行"));
+    EXPECT_EQ(plugin->ID, 7);
+    EXPECT_EQ(plugin->Type, 3);
+    EXPECT_DOUBLE_EQ(plugin->Ver, 1.5);
+    EXPECT_EQ(plugin->FileName, path);
+    EXPECT_EQ(list.GetItem(1), nullptr);
+    EXPECT_EQ(list.GetItem(-1), nullptr);
+    EXPECT_EQ(list.NameOfID(7), QStringLiteral("测试银行"));
+    EXPECT_EQ(list.NameOfID(99), QStringLiteral("未知"));
+    EXPECT_EQ(list.IndexOfID(99), -1);
+}
+
+TEST_F(PluginListTest, FilesThatAreNoPluginsAreLeftOutSilently)
+{
+    place(TEST_PLUGIN3, QStringLiteral("notype.so")); // lacks GetPluginType
+    TempRoot::writeBytes(QDir(folder).filePath(QStringLiteral("x.so")), "not a shared object\n");
+    QFile(QDir(folder).filePath(QStringLiteral("x.so"))).setPermissions(OwnerOnly);
+    place(TEST_PLUGIN1, QStringLiteral("bank.dll")); // not the mask
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+}
+
+TEST_F(PluginListTest, TheFirstByFileNameWinsAnId)
+{
+    place(TEST_PLUGIN1, QStringLiteral("b_test.so"));
+    place(TEST_PLUGIN2, QStringLiteral("a_other.so"));
+    TPluginList list(folder);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
+    EXPECT_EQ(list.IndexOfID(7), 0);
+    EXPECT_EQ(list.NameOfID(7), QStringLiteral("另一银行"));
+}
+
+TEST_F(PluginListTest, AMissingOrEmptyFolderGivesAnEmptyList)
+{
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    EXPECT_EQ(TPluginList(root.file(QStringLiteral("nowhere"))).GetCount(), 0);
+}
+
+TEST_F(PluginListTest, TheSettingsFolderIsTheUserRootsPluginFolder)
+{
+    TSettings settings;
+    EXPECT_EQ(TPluginList().Folder(), Settings().GetPluginPath());
+    EXPECT_EQ(TPluginList().Mask(), QStringLiteral("*.so"));
+}
+
+// Loading runs the file's code: only what the user alone may change is loaded.
+TEST_F(PluginListTest, FilesOrFoldersOthersMayWriteAreNotLoaded)
+{
+    const QString path = place(TEST_PLUGIN1, QStringLiteral("bank.so"), OwnerOnly | QFileDevice::WriteGroup);
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    QFile(path).setPermissions(OwnerOnly | QFileDevice::WriteOther);
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+
+    QFile(path).setPermissions(OwnerOnly);
+    QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
+    EXPECT_EQ(TPluginList(folder).GetCount(), 1);
+}
+
+TEST_F(PluginListTest, ALinkIntoTheFolderIsNotLoaded)
+{
+    const QString elsewhere = place(TEST_PLUGIN1, QStringLiteral("real.txt"));
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(QStringLiteral("link.so"))));
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    EXPECT_FALSE(IsTrustedPluginPath(QDir(folder).filePath(QStringLiteral("link.so"))));
+    EXPECT_TRUE(IsTrustedPluginPath(elsewhere));
+}
+
+// An unchanged file is not loaded again, by the next scan or by another list; a replaced one is.
+TEST_F(PluginListTest, IdentitiesAreRememberedUntilTheFileChanges)
+{
+    const QString log = root.file(QStringLiteral("loads.txt"));
+    qputenv("TEST_PLUGIN_LOAD_LOG", QFile::encodeName(log));
+    place(TEST_PLUGIN1, QStringLiteral("cached.so"));
+    TPluginList list(folder);
+    list.Refresh();
+    ASSERT_EQ(TPluginList(folder).GetCount(), 1);
+    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("x"));
+
+    place(TEST_PLUGIN2, QStringLiteral("cached.so"));
+    list.Refresh();
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
+    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("xx"));
+    qunsetenv("TEST_PLUGIN_LOAD_LOG");
+}
+
+} // namespace
