@@ -115,6 +115,25 @@ void TAcctGuideMain::BindNoteBook(int pageIndex)
 
 // --- Building pages --------------------------------------------------------------------------
 
+QVBoxLayout *TAcctGuideMain::NewPageLayout(QWidget *page, int spacing)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QWidget *TAcctGuideMain::NewFieldRow(QWidget *parent, std::initializer_list<QWidget *> controls, QWidget *stretched)
+{
+    auto *field = new QWidget(parent);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *control : controls)
+        if (control)
+            row->addWidget(control, control == stretched ? 1 : 0);
+    return field;
+}
+
 QGroupBox *TAcctGuideMain::NewGroup(const QString &title, QWidget *parent)
 {
     auto *group = new QGroupBox(title, parent);

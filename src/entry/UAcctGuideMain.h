@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QVBoxLayout;
 class TLBCalcuEdit;
 class TLBDatetimePicker;
 class TLBDropDownList;
@@ -86,6 +87,12 @@ protected:
     void BindNoteBook(int pageIndex);
 
     // --- Building pages ---
+    // The vertical layout of a page: no margins, the rows that far apart.
+    static QVBoxLayout *NewPageLayout(QWidget *page, int spacing = 8);
+    // One field of a form made of several controls side by side (null ones left out); stretched
+    // takes the room that is left.
+    static QWidget *NewFieldRow(QWidget *parent, std::initializer_list<QWidget *> controls,
+                                QWidget *stretched = nullptr);
     static QGroupBox *NewGroup(const QString &title, QWidget *parent);
     static QFormLayout *FormOf(QGroupBox *group);
     // An edit that takes at most capBytes GBK bytes.

@@ -20,18 +20,6 @@
 #include "model/BussAccountUT.h"
 #include "store/Clock.h"
 
-namespace {
-
-QVBoxLayout *pageLayout(QWidget *page)
-{
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    return layout;
-}
-
-} // namespace
-
 TBankAcctGuide::TBankAcctGuide(std::unique_ptr<TStdAcct> acct, const TLook &look, QWidget *parent)
     : TAcctGuideMain(parent)
     , m_acct(std::move(acct))
@@ -59,7 +47,7 @@ TBankAcctGuide::~TBankAcctGuide() = default;
 void TBankAcctGuide::BuildPageOne(const TLook &look)
 {
     QWidget *page = AddPage(QStringLiteral("One"));
-    QVBoxLayout *layout = pageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     for (const QString &hint : look.HintsOne)
         layout->addWidget(NewHint(hint, page));
     QGroupBox *basic = NewGroup(look.GroupSpace + QStringLiteral("基本信息") + look.GroupSpace, page);
@@ -68,21 +56,10 @@ void TBankAcctGuide::BuildPageOne(const TLook &look)
     layout->addStretch();
 }
 
-QWidget *TBankAcctGuide::BankField(QWidget *parent, TLBDropDownList *bank, QComboBox *online)
-{
-    auto *field = new QWidget(parent);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(bank);
-    if (online)
-        row->addWidget(online);
-    return field;
-}
-
 void TBankAcctGuide::BuildPageTwo(const TLook &look)
 {
     QWidget *page = AddPage(QStringLiteral("Two"));
-    QVBoxLayout *layout = pageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     for (const QString &hint : look.HintsTwo)
         layout->addWidget(NewHint(hint, page));
     QGroupBox *group = NewGroup(look.GroupSpace + QStringLiteral("开户信息") + look.GroupSpace, page);
@@ -97,7 +74,7 @@ void TBankAcctGuide::BuildPageTwo(const TLook &look)
     edtOpenDate0 = NewDateEdit(QStringLiteral("edtOpenDate0"), group);
     edtOpenBalance0 = NewAmountEdit(QStringLiteral("edtOpenBalance0"), group);
     edtAcctNo0 = NewTextEdit(QStringLiteral("edtAcctNo0"), TAcctDetail::AcctNoCap, group);
-    form->addRow(lbBank0, BankField(group, edtBank0, edtOnlineBank0));
+    form->addRow(lbBank0, NewFieldRow(group, {edtBank0, edtOnlineBank0}));
     if (look.Online) {
         form->addRow(QStringLiteral("开户日期"), edtOpenDate0);
         form->addRow(QStringLiteral("开户余额"), edtOpenBalance0);
@@ -117,7 +94,7 @@ void TBankAcctGuide::BuildPageTwo(const TLook &look)
 void TBankAcctGuide::BuildPageLast(const TLook &look)
 {
     QWidget *page = AddPage(QStringLiteral("Last"));
-    QVBoxLayout *layout = pageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     QGroupBox *basic = NewGroup(look.GroupSpace + QStringLiteral("基本信息") + look.GroupSpace, page);
     Basic = AddBasicFields(FormOf(basic), QString(), false);
     QGroupBox *group = NewGroup(look.GroupSpace + QStringLiteral("开户信息") + look.GroupSpace, page);
@@ -133,7 +110,7 @@ void TBankAcctGuide::BuildPageLast(const TLook &look)
     edtOpenDate = NewDateEdit(QStringLiteral("edtOpenDate"), group);
     edtOpenBalance = NewAmountEdit(QStringLiteral("edtOpenBalance"), group);
     form->addRow(QStringLiteral("账号"), edtAcctNo);
-    form->addRow(lbBank, BankField(group, edtBank, edtOnlineBank));
+    form->addRow(lbBank, NewFieldRow(group, {edtBank, edtOnlineBank}));
     form->addRow(QStringLiteral("开户日期"), edtOpenDate);
     form->addRow(QStringLiteral("开户金额"), edtOpenBalance);
     btnShowDetail = new QPushButton(QStringLiteral("详细资料..."), group);

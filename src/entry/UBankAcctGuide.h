@@ -66,7 +66,6 @@ private:
     void BuildPageOne(const TLook &look);
     void BuildPageTwo(const TLook &look);
     void BuildPageLast(const TLook &look);
-    QWidget *BankField(QWidget *parent, TLBDropDownList *bank, QComboBox *online);
     bool IsOnline() const;
     void WizardCtrlNextClick();
     void WizardCtrlBackClick();

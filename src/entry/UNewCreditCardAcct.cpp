@@ -29,14 +29,6 @@ const QString HintTwo = QStringLiteral("此处的开户日期和余额并不一�
 const QString HintThree = QStringLiteral("请输入您的信用卡透支限额。如果您需要在透支时提醒您，"
                                          "请在透支限额提醒点中设置超出提醒的金额。");
 
-QVBoxLayout *PageLayout(QWidget *page)
-{
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    return layout;
-}
-
 } // namespace
 
 TNewCreditCardAcct::TNewCreditCardAcct(QWidget *parent)
@@ -59,7 +51,7 @@ TNewCreditCardAcct::TNewCreditCardAcct(QWidget *parent)
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { ShowDetailClick(); });
     WizardCtrl->OnNextClick = [this](TWizardCtrl *, bool &) { WizardCtrlNextClick(); };
     WizardCtrl->OnBackClick = [this](TWizardCtrl *, bool &) { WizardCtrlBackClick(); };
-    setFixedSize(460, 440);
+    setFixedSize(460, 480);
 }
 
 TNewCreditCardAcct::~TNewCreditCardAcct() = default;
@@ -94,30 +86,10 @@ TNewCreditCardAcct::TLimitFields TNewCreditCardAcct::NewLimitFields(QWidget *par
     return fields;
 }
 
-QWidget *TNewCreditCardAcct::BankField(QWidget *parent, const TBankFields &fields)
-{
-    auto *field = new QWidget(parent);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(fields.Bank);
-    row->addWidget(fields.OnlineBank);
-    return field;
-}
-
-QWidget *TNewCreditCardAcct::RemindField(QWidget *parent, const TLimitFields &fields)
-{
-    auto *field = new QWidget(parent);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(fields.LimitRemind);
-    row->addWidget(fields.RemindPoint, 1);
-    return field;
-}
-
 void TNewCreditCardAcct::BuildPageOne()
 {
     QWidget *page = AddPage(QStringLiteral("One"));
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
     Basic0 = AddBasicFields(FormOf(basic), QStringLiteral("0"), true);
     layout->addWidget(basic);
@@ -127,12 +99,12 @@ void TNewCreditCardAcct::BuildPageOne()
 void TNewCreditCardAcct::BuildPageTwo()
 {
     QWidget *page = AddPage(QStringLiteral("Two"));
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     layout->addWidget(NewHint(HintTwo, page, QStringLiteral("Image1")));
     QGroupBox *group = NewGroup(QStringLiteral(" 开户信息 "), page);
     QFormLayout *form = FormOf(group);
     Bank0 = NewBankFields(group, QStringLiteral("0"));
-    form->addRow(Bank0.BankLabel, BankField(group, Bank0));
+    form->addRow(Bank0.BankLabel, NewFieldRow(group, {Bank0.Bank, Bank0.OnlineBank}));
     form->addRow(QStringLiteral("账号"), Bank0.AcctNo);
     form->addRow(QStringLiteral("开户日期"), Bank0.OpenDate);
     form->addRow(QStringLiteral("开户余额"), Bank0.OpenBalance);
@@ -144,13 +116,13 @@ void TNewCreditCardAcct::BuildPageTwo()
 void TNewCreditCardAcct::BuildPageThree()
 {
     QWidget *page = AddPage(QStringLiteral("Three"));
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     layout->addWidget(NewHint(HintThree, page, QStringLiteral("Image2")));
     QGroupBox *group = NewGroup(QStringLiteral(" 透支限额 "), page);
     QFormLayout *form = FormOf(group);
     Limit0 = NewLimitFields(group, QStringLiteral("0"), QStringLiteral("0"));
     form->addRow(QStringLiteral("透支限额"), Limit0.Limitation);
-    form->addRow(RemindField(group, Limit0));
+    form->addRow(NewFieldRow(group, {Limit0.LimitRemind, Limit0.RemindPoint}, Limit0.RemindPoint));
     layout->addWidget(group);
     layout->addStretch();
 }
@@ -158,7 +130,7 @@ void TNewCreditCardAcct::BuildPageThree()
 void TNewCreditCardAcct::BuildPageLast()
 {
     QWidget *page = AddPage(QStringLiteral("Last"));
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
     Basic = AddBasicFields(FormOf(basic), QString(), false);
     QGroupBox *group = NewGroup(QStringLiteral(" 开户信息 "), page);
@@ -166,16 +138,16 @@ void TNewCreditCardAcct::BuildPageLast()
     Bank = NewBankFields(group, QString());
     Limit = NewLimitFields(group, QString(), QStringLiteral("1"));
     form->addRow(QStringLiteral("账号"), Bank.AcctNo);
-    form->addRow(Bank.BankLabel, BankField(group, Bank));
+    form->addRow(Bank.BankLabel, NewFieldRow(group, {Bank.Bank, Bank.OnlineBank}));
     form->addRow(QStringLiteral("开户日期"), Bank.OpenDate);
     form->addRow(QStringLiteral("开户金额"), Bank.OpenBalance);
+    form->addRow(QString(), Bank.IsOnline);
     form->addRow(QStringLiteral("透支限额"), Limit.Limitation);
-    form->addRow(RemindField(group, Limit));
+    form->addRow(NewFieldRow(group, {Limit.LimitRemind, Limit.RemindPoint}, Limit.RemindPoint));
     RzBitBtn1 = new QPushButton(QStringLiteral("详细资料..."), group);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn1->setFixedSize(90, 23);
     auto *last = new QHBoxLayout;
-    last->addWidget(Bank.IsOnline);
     last->addStretch();
     last->addWidget(RzBitBtn1);
     form->addRow(last);

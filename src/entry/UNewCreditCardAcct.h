@@ -63,8 +63,6 @@ private:
     void BuildPageLast();
     TBankFields NewBankFields(QWidget *parent, const QString &suffix);
     TLimitFields NewLimitFields(QWidget *parent, const QString &suffix, const QString &remindSuffix);
-    QWidget *BankField(QWidget *parent, const TBankFields &fields);
-    QWidget *RemindField(QWidget *parent, const TLimitFields &fields);
 
     bool IsOnline() const;
     void WizardCtrlNextClick();

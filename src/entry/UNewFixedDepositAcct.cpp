@@ -149,14 +149,6 @@ const QString NoCapitalAcct = QStringLiteral("请选择资金账户！");
 const char16_t *const TypeCaptions[] = {u"整存整取", u"零存整取", u"定活两便", u"存本取息", u"整存零取", u"教育储蓄"};
 const char *const TypeButtonNames[] = {"rbZCZQ", "rbLCZQ", "rbDhlb", "rbCbqx", "rbZclq", "rbJycx"};
 
-QVBoxLayout *PageLayout(QWidget *page)
-{
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    return layout;
-}
-
 // A rate in percent as the rate edits show it ("0.######").
 QString RateText(double percent)
 {
@@ -245,7 +237,7 @@ TNewFixedDepositAcct::~TNewFixedDepositAcct() = default;
 void TNewFixedDepositAcct::BuildPageSel()
 {
     QWidget *page = AddPage(QStringLiteral("Sel"));
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page, 6);
     auto *group = new QGroupBox(page);
     auto *grid = new QGridLayout(group);
     grid->setContentsMargins(24, 16, 24, 16);
@@ -272,7 +264,7 @@ QPushButton *TNewFixedDepositAcct::NewDetailButton(const QString &name, QWidget 
 void TNewFixedDepositAcct::BuildTermPage(TTermFields &fields, const QString &pageName, const QString &suffix)
 {
     QWidget *page = AddPage(pageName);
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page, 6);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
     fields.Basic = AddBasicFields(FormOf(basic), suffix, true);
 
@@ -289,11 +281,7 @@ void TNewFixedDepositAcct::BuildTermPage(TTermFields &fields, const QString &pag
     fields.TermType->setObjectName(QStringLiteral("cbTermType") + suffix);
     fields.TermType->addItems({QStringLiteral("年"), QStringLiteral("月")});
     fields.TermType->setCurrentIndex(TFixedDepositTerms::UnitMonth);
-    auto *term = new QWidget(g);
-    auto *termRow = new QHBoxLayout(term);
-    termRow->setContentsMargins(0, 0, 0, 0);
-    termRow->addWidget(fields.Term, 1);
-    termRow->addWidget(fields.TermType);
+    QWidget *term = NewFieldRow(g, {fields.Term, fields.TermType}, fields.Term);
 
     fields.Rate = NewAmountEdit(QStringLiteral("edtRate") + suffix, g);
     fields.Rate->Decimals = 6;
@@ -338,7 +326,7 @@ void TNewFixedDepositAcct::BuildTermPage(TTermFields &fields, const QString &pag
 void TNewFixedDepositAcct::BuildFlexiblePage()
 {
     QWidget *page = AddPage(QStringLiteral("dhlb"));
-    QVBoxLayout *layout = PageLayout(page);
+    QVBoxLayout *layout = NewPageLayout(page, 6);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
     Dhlb.Basic = AddBasicFields(FormOf(basic), QStringLiteral("2"), true);
 
@@ -541,6 +529,13 @@ bool TNewFixedDepositAcct::CheckInput()
 bool TNewFixedDepositAcct::CheckAmounts()
 {
     const int page = TFixedDepositTerms::PageOf(m_type);
+    // A begin date refused on leaving it is still in its edit, with the dates of the one before.
+    if (page != PageDhlb) {
+        const TTermFields &fields = page == PageZczq ? Zczq : Lczq;
+        const int months = TFixedDepositTerms::TermMonths(fields.Term->value(), fields.TermType->currentIndex());
+        if (!TFixedDepositTerms::BeginDateAccepted(fields.BeginDate->date(), months))
+            return Refuse(TFixedDepositTerms::BeginDateRefused, fields.BeginDate);
+    }
     TLBCalcuEdit *amount = page == PageZczq ? Zczq.InitSum : page == PageLczq ? Lczq.InitSum : Dhlb.InitSum;
     const QString label = page == PageDhlb ? TFixedDepositTerms::AmountLabel(m_type)
                                            : (page == PageZczq ? Zczq : Lczq).AmountLabel->text();

@@ -139,7 +139,8 @@ private:
     void ShowDetailClick();
 
     TBasicFields &BasicOfType();
-    // The checks beyond the name: no negative amount, a capital account for an opening deposit.
+    // The checks beyond the name: an accepted begin date, no negative amount, a capital account for
+    // an opening deposit.
     bool CheckAmounts();
     // The opening deposit's amount, date and capital account for the chosen type.
     Currency OpeningAmount() const;

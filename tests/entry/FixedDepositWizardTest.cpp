@@ -195,7 +195,7 @@ TEST_F(FixedDepositWizardTest, TermsGiveTheEndDateRateMaturityAndBalanceWorkedOu
         chooseType(wizard, c.Type);
         TNewFixedDepositAcct::TTermFields &f = termPage(wizard, c.Type);
         type(f.InitSum, c.Amount);
-        if (c.Taxed)
+        if (!f.TaxDeduct->isHidden() && f.TaxDeduct->isChecked() != c.Taxed)
             click(f.TaxDeduct);
         enterBegin(f, c.Begin);
         enterTerm(f, c.Term, c.Unit);
@@ -243,6 +243,15 @@ TEST_F(FixedDepositWizardTest, ABeginDateOfNineteenHundredIsRefusedAndChangesNot
     EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("请重新输入起存日期！")});
     EXPECT_EQ(wizard.Zczq.EndDate->date(), QDate(2026, 3, 15));
     EXPECT_EQ(wizard.Zczq.Rate->text(), QStringLiteral("2.79"));
+
+    // Finish with the refused date still in its edit: refused again, nothing written.
+    type(wizard.Zczq.Basic.Name, QStringLiteral("老存单"));
+    const qint64 accounts = value(QStringLiteral("select count(*) as v from TBStdAcct"));
+    next(wizard);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("请重新输入起存日期！")});
+    EXPECT_EQ(wizard.Result(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStdAcct")), accounts);
+    EXPECT_EQ(deposits(), 0);
 
     enterBegin(wizard.Zczq, QDate(1900, 1, 2));
     EXPECT_TRUE(takeBoxes().isEmpty());
