@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <utility>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
@@ -184,6 +185,7 @@ void TTransDlgFm::PlaceRow(QLabel *label, QWidget *control)
         label->setGeometry(LabelLeft, m_nextRowTop, LabelWidth, RowHeight);
     control->setParent(RzPanel1);
     control->setGeometry(ControlLeft, m_nextRowTop, ControlWidth, RowHeight);
+    m_rowControls << control;
     m_nextRowTop += RowStep;
 }
 
@@ -191,6 +193,7 @@ void TTransDlgFm::AddWideRow(QWidget *control)
 {
     control->setParent(RzPanel1);
     control->setGeometry(LabelLeft, m_nextRowTop, ControlLeft + ControlWidth - LabelLeft, RowHeight);
+    m_rowControls << control;
     m_nextRowTop += RowStep;
 }
 
@@ -212,6 +215,27 @@ void TTransDlgFm::FinishLayout()
     if (pnDescribe->text().isEmpty())
         pnDescribe->setText(windowTitle());
     ArrangeControls();
+    SetRowTabOrder();
+}
+
+// The base creates the date, the description and the buttons before a dialog adds its own rows, so
+// the focus chain is set from the rows as they stand.
+void TTransDlgFm::SetRowTabOrder()
+{
+    QList<QWidget *> chain;
+    for (QWidget *control : std::as_const(m_rowControls)) {
+        if (control->focusPolicy() != Qt::NoFocus) {
+            chain << control;
+            continue;
+        }
+        // A row of several controls (the radio pairs): each of them in turn.
+        for (QWidget *inner : control->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (inner->focusPolicy() != Qt::NoFocus)
+                chain << inner;
+    }
+    chain << btnSaveNew << btnSaveExit << btnCancel << btnHelp;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TTransDlgFm::SetHeader(const QString &text)

@@ -157,7 +157,8 @@ protected:
     // The date row and the description row of the base.
     void AddDateRow();
     void AddDescriptionRow();
-    // The panel's size from its rows, then the buttons (ArrangeControls).
+    // The panel's size from its rows, then the buttons (ArrangeControls); Tab and Enter go through
+    // the rows from the top, then the buttons.
     void FinishLayout();
     void ArrangeControls();
     // The panel's header text; the caption when none is given.
@@ -169,7 +170,10 @@ protected:
 private:
     std::unique_ptr<TStdTransaction> m_ownTransaction;
     TStdTransaction *m_transaction = nullptr;
+    void SetRowTabOrder();
+
     int m_nextRowTop = 0;
+    QList<QWidget *> m_rowControls; // the rows' controls from the top
     bool m_focusedOnce = false;
 };
 
