@@ -272,10 +272,16 @@ void TTransDlgFm::ApplyColorScheme()
 void TTransDlgFm::showEvent(QShowEvent *event)
 {
     TDialogForm::showEvent(event);
-    if (!m_focusedOnce && edTransDate->isEnabled() && edTransDate->isVisibleTo(this)) {
+    if (!m_focusedOnce) {
         m_focusedOnce = true;
-        edTransDate->setFocus();
+        FocusDate();
     }
+}
+
+void TTransDlgFm::FocusDate()
+{
+    if (edTransDate->isEnabled() && edTransDate->isVisibleTo(this))
+        edTransDate->setFocus();
 }
 
 void TTransDlgFm::reject()
@@ -405,10 +411,13 @@ void TTransDlgFm::btnSaveNewClick()
     if (!CheckInput() || SaveFromControls() < 0)
         return;
     RefreshCurrentPage();
-    if (Plan)
+    if (Plan) {
         done(ResultSaved);
-    else
+    } else {
         ClearForNew();
+        // The next entry starts where the dialog starts.
+        FocusDate();
+    }
 }
 
 // --- Entry functions ---------------------------------------------------------------------------

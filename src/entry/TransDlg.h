@@ -171,6 +171,8 @@ private:
     std::unique_ptr<TStdTransaction> m_ownTransaction;
     TStdTransaction *m_transaction = nullptr;
     void SetRowTabOrder();
+    // The focus on the date, when it can take it.
+    void FocusDate();
 
     int m_nextRowTop = 0;
     QList<QWidget *> m_rowControls; // the rows' controls from the top

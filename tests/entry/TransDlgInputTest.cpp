@@ -98,3 +98,19 @@ TEST_F(TransDlgInputTest, TheSavedEntrySoundPlaysOnlyForASave)
     EXPECT_EQ(recorder.sounds, QList<int>{1});
     EXPECT_EQ(count("TBTransaction"), 1);
 }
+
+// After "保存并新添" the next entry starts at the date, as the dialog does when it opens, whichever
+// control had the focus.
+TEST_F(TransDlgInputTest, TheNextEntryStartsAtTheDate)
+{
+    TIncExpDlgFm dialog;
+    dialog.PresetAcct = wallet;
+    openDialog(dialog);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.edTransDate);
+    pick(dialog.SelCategory, Rent);
+    type(dialog.edAmount, QStringLiteral("12"));
+    dialog.btnSaveNew->setFocus();
+    click(dialog.btnSaveNew);
+    EXPECT_EQ(count("TBTransaction"), 1);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.edTransDate);
+}
