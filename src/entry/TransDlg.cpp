@@ -103,10 +103,9 @@ TTransDlgFm::TTransDlgFm(QWidget *parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("帮助"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    for (QPushButton *button : {btnSaveNew, btnSaveExit, btnCancel, btnHelp}) {
+    // Enter on a focused button presses it (elsewhere Enter moves on, as in every dialog).
+    for (QPushButton *button : {btnSaveNew, btnSaveExit, btnCancel, btnHelp})
         button->resize(ButtonWidth, ButtonHeight);
-        button->setAutoDefault(false);
-    }
     connect(btnSaveNew, &QPushButton::clicked, this, &TTransDlgFm::btnSaveNewClick);
     connect(btnSaveExit, &QPushButton::clicked, this, &TTransDlgFm::btnSaveExitClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(ResultCancelled); });

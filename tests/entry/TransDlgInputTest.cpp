@@ -76,6 +76,24 @@ TEST_F(TransDlgInputTest, EnterWalksTheRowsFromTheTop)
     }
 }
 
+// The last Enter of an entry, on the focused "保存并新添", saves it and starts the next one.
+TEST_F(TransDlgInputTest, EnterOnTheSaveButtonSaves)
+{
+    TIncExpDlgFm dialog;
+    dialog.PresetAcct = wallet;
+    openDialog(dialog);
+    pick(dialog.SelCategory, Rent);
+    type(dialog.edAmount, QStringLiteral("12"));
+    dialog.edDescription->setFocus();
+    QTest::keyClick(dialog.edDescription, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.btnSaveNew);
+    EXPECT_EQ(count("TBTransaction"), 0);
+    QTest::keyClick(dialog.btnSaveNew, Qt::Key_Return);
+    EXPECT_EQ(count("TBTransaction"), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.SelCategory->Key(), 0);
+}
+
 TEST_F(TransDlgInputTest, TheSavedEntrySoundPlaysOnlyForASave)
 {
     SoundRecorder recorder;
