@@ -344,11 +344,8 @@ bool TTransDlgFm::ReadAmount(const QLineEdit *edit, Currency &amount)
 {
     QString text = edit->text().trimmed();
     text.remove(QLatin1Char(','));
-    if (text.isEmpty())
-        return false;
-    if (!Currency::tryParse(text, amount))
-        amount = Currency();
-    return true;
+    // A text that is no number yet ("-", ".") is not an amount: it must not be read as 0.
+    return !text.isEmpty() && Currency::tryParse(text, amount);
 }
 
 int TTransDlgFm::StoreTransaction()

@@ -129,7 +129,7 @@ protected:
     static bool CheckAccountAndCurrency(TLBDropDownList *acct, TLBDropDownList *currency);
     // A failed check: the warning, the focus on the control; always false.
     static bool Refuse(const QString &text, QWidget *focus);
-    // The amount of an edit as entered (4 decimals); false when the text is empty.
+    // The amount of an edit as entered (4 decimals); false when the text is empty or no number.
     static bool ReadAmount(const QLineEdit *edit, Currency &amount);
 
     // A pick list of the panel (read-only, with its key and display fields).
