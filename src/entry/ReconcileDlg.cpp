@@ -46,11 +46,11 @@ TReconcileDlgFm::TReconcileDlgFm(QWidget *parent)
 
     AddDateRow();
     AddWideRow(booking);
+    AddRow(QStringLiteral("人员"), selPerson);
     AddRow(QStringLiteral("账户"), selAcct);
     AddRow(QStringLiteral("货币"), selCurr);
     AddRow(QStringLiteral("账面余额"), LbOrigin);
     AddRow(QStringLiteral("真实余额"), edNewBalance);
-    AddRow(QStringLiteral("人员"), selPerson);
     AddDescriptionRow();
     FinishLayout();
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <utility>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
@@ -102,10 +103,9 @@ TTransDlgFm::TTransDlgFm(QWidget *parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("帮助"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    for (QPushButton *button : {btnSaveNew, btnSaveExit, btnCancel, btnHelp}) {
+    // Enter on a focused button presses it (elsewhere Enter moves on, as in every dialog).
+    for (QPushButton *button : {btnSaveNew, btnSaveExit, btnCancel, btnHelp})
         button->resize(ButtonWidth, ButtonHeight);
-        button->setAutoDefault(false);
-    }
     connect(btnSaveNew, &QPushButton::clicked, this, &TTransDlgFm::btnSaveNewClick);
     connect(btnSaveExit, &QPushButton::clicked, this, &TTransDlgFm::btnSaveExitClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(ResultCancelled); });
@@ -184,6 +184,7 @@ void TTransDlgFm::PlaceRow(QLabel *label, QWidget *control)
         label->setGeometry(LabelLeft, m_nextRowTop, LabelWidth, RowHeight);
     control->setParent(RzPanel1);
     control->setGeometry(ControlLeft, m_nextRowTop, ControlWidth, RowHeight);
+    m_rowControls << control;
     m_nextRowTop += RowStep;
 }
 
@@ -191,6 +192,7 @@ void TTransDlgFm::AddWideRow(QWidget *control)
 {
     control->setParent(RzPanel1);
     control->setGeometry(LabelLeft, m_nextRowTop, ControlLeft + ControlWidth - LabelLeft, RowHeight);
+    m_rowControls << control;
     m_nextRowTop += RowStep;
 }
 
@@ -212,6 +214,27 @@ void TTransDlgFm::FinishLayout()
     if (pnDescribe->text().isEmpty())
         pnDescribe->setText(windowTitle());
     ArrangeControls();
+    SetRowTabOrder();
+}
+
+// The base creates the date, the description and the buttons before a dialog adds its own rows, so
+// the focus chain is set from the rows as they stand.
+void TTransDlgFm::SetRowTabOrder()
+{
+    QList<QWidget *> chain;
+    for (QWidget *control : std::as_const(m_rowControls)) {
+        if (control->focusPolicy() != Qt::NoFocus) {
+            chain << control;
+            continue;
+        }
+        // A row of several controls (the radio pairs): each of them in turn.
+        for (QWidget *inner : control->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (inner->focusPolicy() != Qt::NoFocus)
+                chain << inner;
+    }
+    chain << btnSaveNew << btnSaveExit << btnCancel << btnHelp;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TTransDlgFm::SetHeader(const QString &text)
@@ -248,10 +271,16 @@ void TTransDlgFm::ApplyColorScheme()
 void TTransDlgFm::showEvent(QShowEvent *event)
 {
     TDialogForm::showEvent(event);
-    if (!m_focusedOnce && edTransDate->isEnabled() && edTransDate->isVisibleTo(this)) {
+    if (!m_focusedOnce) {
         m_focusedOnce = true;
-        edTransDate->setFocus();
+        FocusDate();
     }
+}
+
+void TTransDlgFm::FocusDate()
+{
+    if (edTransDate->isEnabled() && edTransDate->isVisibleTo(this))
+        edTransDate->setFocus();
 }
 
 void TTransDlgFm::reject()
@@ -315,11 +344,8 @@ bool TTransDlgFm::ReadAmount(const QLineEdit *edit, Currency &amount)
 {
     QString text = edit->text().trimmed();
     text.remove(QLatin1Char(','));
-    if (text.isEmpty())
-        return false;
-    if (!Currency::tryParse(text, amount))
-        amount = Currency();
-    return true;
+    // A text that is no number yet ("-", ".") is not an amount: it must not be read as 0.
+    return !text.isEmpty() && Currency::tryParse(text, amount);
 }
 
 int TTransDlgFm::StoreTransaction()
@@ -381,10 +407,13 @@ void TTransDlgFm::btnSaveNewClick()
     if (!CheckInput() || SaveFromControls() < 0)
         return;
     RefreshCurrentPage();
-    if (Plan)
+    if (Plan) {
         done(ResultSaved);
-    else
+    } else {
         ClearForNew();
+        // The next entry starts where the dialog starts.
+        FocusDate();
+    }
 }
 
 // --- Entry functions ---------------------------------------------------------------------------

@@ -129,7 +129,7 @@ protected:
     static bool CheckAccountAndCurrency(TLBDropDownList *acct, TLBDropDownList *currency);
     // A failed check: the warning, the focus on the control; always false.
     static bool Refuse(const QString &text, QWidget *focus);
-    // The amount of an edit as entered (4 decimals); false when the text is empty.
+    // The amount of an edit as entered (4 decimals); false when the text is empty or no number.
     static bool ReadAmount(const QLineEdit *edit, Currency &amount);
 
     // A pick list of the panel (read-only, with its key and display fields).
@@ -157,7 +157,8 @@ protected:
     // The date row and the description row of the base.
     void AddDateRow();
     void AddDescriptionRow();
-    // The panel's size from its rows, then the buttons (ArrangeControls).
+    // The panel's size from its rows, then the buttons (ArrangeControls); Tab and Enter go through
+    // the rows from the top, then the buttons.
     void FinishLayout();
     void ArrangeControls();
     // The panel's header text; the caption when none is given.
@@ -169,7 +170,12 @@ protected:
 private:
     std::unique_ptr<TStdTransaction> m_ownTransaction;
     TStdTransaction *m_transaction = nullptr;
+    void SetRowTabOrder();
+    // The focus on the date, when it can take it.
+    void FocusDate();
+
     int m_nextRowTop = 0;
+    QList<QWidget *> m_rowControls; // the rows' controls from the top
     bool m_focusedOnce = false;
 };
 

@@ -100,6 +100,8 @@ TEST_F(ReconcileDlgTest, ChecksRefuseInTheirOrder)
     };
     const Case cases[] = {{"no account", 0, u"5", u"请输入调整账户", "selAcct"},
                           {"empty", wallet, u"", u"请输入真实余额", "edNewBalance"},
+                          // A lone sign is no balance: it must not reconcile the account to 0.
+                          {"no number", wallet, u"-", u"请输入真实余额", "edNewBalance"},
                           {"equal", wallet, u"1234.56", u"账面余额与真实余额相同，不能添加对账记录!", "edNewBalance"},
                           {"equal to the cent", wallet, u"1234.5600", u"账面余额与真实余额相同，不能添加对账记录!",
                            "edNewBalance"}};
