@@ -289,14 +289,20 @@ void TDealFm::BuildGridSheet()
     auto *footer = new QHBoxLayout(RzFooter);
     footer->setContentsMargins(8, 2, 8, 2);
     LbAcctType = new QLabel(RzFooter);
-    footer->addWidget(LbAcctType);
+    // On a narrow page the account-kind text gives way first, then the totals narrow, so that
+    // nothing in the footer runs under its neighbour.
+    LbAcctType->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LbAcctType->setMinimumWidth(0);
+    footer->addWidget(LbAcctType, 1);
     footer->addStretch(1);
     const auto amountEdit = [&](const QString &caption, const char *name) {
         footer->addWidget(new QLabel(caption, RzFooter));
         auto *edit = new TLBCalcuEdit(RzFooter);
         edit->setObjectName(QLatin1String(name));
         edit->setReadOnly(true);
-        edit->setFixedWidth(100);
+        edit->setMinimumWidth(72);
+        edit->setMaximumWidth(100);
+        edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         edit->SetValue(Currency());
         footer->addWidget(edit);
         return edit;
