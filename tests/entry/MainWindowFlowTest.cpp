@@ -1,0 +1,328 @@
+// The main window as a user works in it: the sample book or a new one loaded through the controller,
+// a register opened from the "记账" menu, a row typed into the grid and posted with the keyboard, a new
+// account made through "新建账户", and the register's dialogs (income and expense, transfer,
+// reconciliation) saved; each step is read back from the book and from the register's rows.
+#include "WizardTestSupport.h"
+
+#include <QMenuBar>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "controls/LBBrowseGrid.h"
+#include "controls/LBCalcuEdit.h"
+#include "controls/RowSetModel.h"
+#include "entry/CashRegisterFm.h"
+#include "entry/CashXferDlg.h"
+#include "entry/EntryScreens.h"
+#include "entry/IncExpDlg.h"
+#include "entry/ReconcileDlg.h"
+#include "entry/UGuideMainFrm.h"
+#include "entry/UNewCashAcct.h"
+#include "model/BusiTransUT.h"
+#include "shell/MainCtrl.h"
+#include "shell/MainFormTestSupport.h"
+#include "store/RowSet.h"
+
+namespace {
+
+class MainWindowFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+        InstallModelHooks(books.book);
+        RegisterModelTransKinds();
+        InstallEntryScreens();
+        books.settings.SetDelConf(false);
+        form = std::make_unique<TMainForm>(&books.book);
+        form->resize(1000, 700);
+        form->show();
+        // The start-up timer would open the first-run book: the test loads its own.
+        if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
+            startUp->stop();
+        form->activateWindow();
+        (void)QTest::qWaitForWindowActive(form.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (QWidget *box : QApplication::topLevelWidgets())
+            if (box->isModal() && box->isVisible())
+                box->close();
+        form->Ctrl().UnloadBook(true);
+        form.reset();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
+        Clock::reset();
+    }
+
+    static QString plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+    // The menu of the window's menu bar, or a submenu of a menu, by its caption.
+    static QMenu *subMenu(const QList<QAction *> &actions, const QString &caption)
+    {
+        for (QAction *action : actions)
+            if (action->menu() && plain(action->text()).startsWith(caption))
+                return action->menu();
+        return nullptr;
+    }
+    // Opens "记账" → "收支记账" as the user does and picks the item of the caption.
+    bool triggerCashMenuItem(const QString &caption)
+    {
+        QMenu *tally = subMenu(form->menuBar()->actions(), QStringLiteral("记账"));
+        if (!tally)
+            return false;
+        QMenu *cash = subMenu(tally->actions(), QStringLiteral("收支记账"));
+        if (!cash)
+            return false;
+        cash->popup(form->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        QAction *item = nullptr;
+        for (QAction *action : cash->actions())
+            if (plain(action->text()).startsWith(caption))
+                item = action;
+        cash->hide();
+        if (!item)
+            return false;
+        item->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+
+    TCashRegisterFm *currentRegister() const { return qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage()); }
+
+    static qint64 value(const QString &sql, const SqlParams &params = {}) { return WizardBook::value(sql, params); }
+    static int accountNamed(const QString &name)
+    {
+        return int(value(QStringLiteral("select ID as v from TBStdAcct where Name=?"), {name}));
+    }
+    // An expense subcategory the lists show.
+    static int expenseCategory()
+    {
+        return int(value(QStringLiteral("select ID as v from TBCategory where CType=2 and ID1<>0 and HideFlag=0"
+                                        " and CName<>'' order by ID limit 1")));
+    }
+    // The account's balance from its lines, in raw units.
+    static qint64 balanceOf(int acct)
+    {
+        return value(QStringLiteral("select coalesce(sum(Amount), 0) as v from TBStatement where AcctID=?"), {acct});
+    }
+    static qint64 transactions() { return value(QStringLiteral("select count(*) as v from TBTransaction")); }
+    static qint64 linesOf(int trans)
+    {
+        return value(QStringLiteral("select count(*) as v from TBStatement where TransID=?"), {trans});
+    }
+    static int lastTransaction() { return int(value(QStringLiteral("select max(ID) as v from TBTransaction"))); }
+
+    static TRowSetModel &model(TCashRegisterFm &page) { return *page.DBGrid->GridModel(); }
+    static QString cell(TCashRegisterFm &page, int row, const char *field)
+    {
+        return model(page).data(model(page).index(row, page.GridColumnOf(QLatin1String(field)))).toString();
+    }
+    // The grid row of a stored transaction; -1 when the register does not list it.
+    static int rowOf(TCashRegisterFm &page, int trans)
+    {
+        const TRowSet &rows = page.GridQuery->RowSet();
+        const int id = rows.IndexOf(QStringLiteral("ID"));
+        for (int row = 0; row < model(page).rowCount(); ++row) {
+            const int record = model(page).RecordOfRow(row);
+            if (record >= 0 && rows.Value(record, id).toInt() == trans)
+                return row;
+        }
+        return -1;
+    }
+    // Clicks into a cell: the grid opens its editor.
+    template <typename Editor>
+    static Editor *enter(TCashRegisterFm &page, int row, const char *field)
+    {
+        page.DBGrid->setCurrentIndex(model(page).index(row, page.GridColumnOf(QLatin1String(field))));
+        QApplication::processEvents();
+        page.DBGrid->ShowCellEditor();
+        return qobject_cast<Editor *>(page.DBGrid->GridDelegate()->OpenEditor());
+    }
+    // Presses a key where the focus is, as the user does.
+    static void press(Qt::Key key)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        QApplication::processEvents();
+    }
+    static QToolButton *toolButton(TCashRegisterFm &page, const QString &caption)
+    {
+        for (QToolButton *button : page.findChildren<QToolButton *>())
+            if (button->text() == caption && button->isVisible())
+                return button;
+        return nullptr;
+    }
+    // Clicks the register's tool button; the action runs once the dialog of the class is up.
+    template <typename Dialog>
+    static void clickWithDialog(TCashRegisterFm &page, const QString &caption, std::function<void(Dialog &)> action)
+    {
+        QToolButton *button = toolButton(page, caption);
+        ASSERT_NE(button, nullptr) << qPrintable(caption);
+        ASSERT_TRUE(button->isEnabled()) << qPrintable(caption);
+        bool ran = false;
+        WizardBook::whenModal<Dialog>([&ran, action](Dialog &dialog) {
+            ran = true;
+            action(dialog);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(ran) << qPrintable(caption) << " opened no dialog";
+    }
+    static void typeAmount(TLBCalcuEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    BookFixture books;
+    FakeShellServices services;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowFlow, AnExpenseTypedIntoTheSampleBooksRegisterIsBookedOnce)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+    const int cash = accountNamed(QStringLiteral("钱包现金"));
+    ASSERT_GT(cash, 0);
+    const int meal = expenseCategory();
+    ASSERT_GT(meal, 0);
+    const qint64 before = balanceOf(cash);
+    const qint64 stored = transactions();
+
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包现金")));
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr) << "the menu item opens the account's register";
+    EXPECT_EQ(page->PageId, cash);
+    EXPECT_TRUE(page->isVisible());
+
+    page->DBGrid->setFocus();
+    QApplication::processEvents();
+    const int row = model(*page).rowCount() - 1;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(page->GridQuery->RowSet().State() == TRowSetState::Insert) << "the grid waits with a new row";
+    // The new row's category cell drops its list as it is entered: the key is set on the edit, the
+    // list kept closed.
+    page->DBGrid->OnPopupCellSelBoxEvent = [](int, bool &canPopup) { canPopup = false; };
+    auto *category = enter<TLBDropDownList>(*page, row, "CategoryID");
+    ASSERT_NE(category, nullptr);
+    category->SetKey(meal);
+    QTest::keyClick(category, Qt::Key_Tab);
+    QApplication::processEvents();
+    auto *amount = qobject_cast<TLBCalcuEdit *>(page->DBGrid->GridDelegate()->OpenEditor());
+    ASSERT_NE(amount, nullptr) << "Tab from the category opens the amount cell";
+    QTest::keyClicks(amount, QStringLiteral("12.5"));
+    // Enter leaves the amount; Enter again through the rest of the row posts it.
+    for (int i = 0; i < 6 && transactions() == stored; ++i)
+        press(Qt::Key_Return);
+
+    ASSERT_EQ(transactions(), stored + 1) << "the row is booked once";
+    const int trans = lastTransaction();
+    EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {trans}), 2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStatement where TransID=? and AcctID=? and Amount=?"),
+                    {trans, cash, -125000}),
+              1);
+    EXPECT_EQ(linesOf(trans), 2);
+    EXPECT_EQ(balanceOf(cash), before - 125000);
+    const int shown = rowOf(*page, trans);
+    ASSERT_GE(shown, 0) << "the register lists the posted row";
+    EXPECT_EQ(cell(*page, shown, "Exp"), QStringLiteral("12.50"));
+    EXPECT_EQ(cell(*page, shown, "TransDate"), QStringLiteral("2024-06-15")) << "a new row is dated today";
+}
+
+TEST_F(MainWindowFlow, ANewBooksNewCashAccountTakesAnExpenseThroughTheDialog)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    const int meal = expenseCategory();
+    ASSERT_GT(meal, 0);
+
+    WizardBook::whenModal<TGuideMainFrm>([](TGuideMainFrm &chooser) { WizardBook::click(chooser.WizardCtrl->NextButton()); });
+    WizardBook::whenModal<TNewCashAcct>([](TNewCashAcct &wizard) {
+        WizardBook::type(wizard.Basic.Name, QStringLiteral("零钱"));
+        WizardBook::type(wizard.edtOpenBalance, QStringLiteral("100"));
+        WizardBook::next(wizard);
+    });
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("新建账户")));
+    const int acct = accountNamed(QStringLiteral("零钱"));
+    ASSERT_GT(acct, 0) << "the wizard made the account";
+    EXPECT_EQ(balanceOf(acct), 1000000);
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr) << "the new account's register opens";
+    EXPECT_EQ(page->PageId, acct);
+
+    clickWithDialog<TIncExpDlgFm>(*page, QStringLiteral("新添收支"), [meal](TIncExpDlgFm &dialog) {
+        dialog.SelCategory->SetKey(meal);
+        typeAmount(dialog.edAmount, QStringLiteral("30"));
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    const int trans = lastTransaction();
+    EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {trans}), 2);
+    EXPECT_EQ(linesOf(trans), 2);
+    EXPECT_EQ(balanceOf(acct), 700000);
+    QApplication::processEvents();
+    page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    const int row = rowOf(*page, trans);
+    ASSERT_GE(row, 0) << "the register shows the saved row";
+    EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("30.00"));
+    EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("70.00"));
+}
+
+TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    for (const char16_t *name : {u"钱包", u"储蓄罐"}) {
+        WizardBook::whenModal<TGuideMainFrm>([](TGuideMainFrm &chooser) { WizardBook::click(chooser.WizardCtrl->NextButton()); });
+        WizardBook::whenModal<TNewCashAcct>([name](TNewCashAcct &wizard) {
+            WizardBook::type(wizard.Basic.Name, QString::fromUtf16(name));
+            WizardBook::type(wizard.edtOpenBalance, QStringLiteral("100"));
+            WizardBook::next(wizard);
+        });
+        ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("新建账户")));
+    }
+    const int wallet = accountNamed(QStringLiteral("钱包"));
+    const int piggy = accountNamed(QStringLiteral("储蓄罐"));
+    ASSERT_GT(wallet, 0);
+    ASSERT_GT(piggy, 0);
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包")));
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->PageId, wallet);
+
+    clickWithDialog<TCashXferDlgFm>(*page, QStringLiteral("转账"), [piggy](TCashXferDlgFm &dialog) {
+        dialog.selAcctIn->SetKey(piggy);
+        typeAmount(dialog.edAmount, QStringLiteral("40"));
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    const int xfer = lastTransaction();
+    EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {xfer}), 4);
+    EXPECT_EQ(balanceOf(wallet), 600000);
+    EXPECT_EQ(balanceOf(piggy), 1400000);
+    QApplication::processEvents();
+    page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    int row = rowOf(*page, xfer);
+    ASSERT_GE(row, 0) << "the register shows the transfer";
+    EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("40.00"));
+    EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("60.00"));
+
+    clickWithDialog<TReconcileDlgFm>(*page, QStringLiteral("对账"), [](TReconcileDlgFm &dialog) {
+        typeAmount(dialog.edNewBalance, QStringLiteral("55"));
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    const int reconcile = lastTransaction();
+    EXPECT_NE(reconcile, xfer) << "the reconciliation is booked";
+    EXPECT_EQ(balanceOf(wallet), 550000);
+    QApplication::processEvents();
+    page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    row = rowOf(*page, reconcile);
+    ASSERT_GE(row, 0) << "the register shows the reconciliation";
+    EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("55.00"));
+}
+
+} // namespace
