@@ -475,10 +475,6 @@ void TDealFm::RefreshData()
 {
     TChildForm::RefreshData();
     PrepareRegister();
-    if (std::exchange(m_firstRefresh, false))
-        ScrollOverviewToTop = true;
-    AttrEditPending = false;
-    DeleteAccountOnClose = false;
     if (Overview)
         Overview->ResetEditState();
     m_account = TStdAcct::CreateFromID(PageId);
@@ -630,7 +626,6 @@ void TDealFm::ShowOverviewSheet()
         Overview->AfterReload();
     else
         ArrangeOverviewPanels();
-    AttrEditPending = false;
 }
 
 void TDealFm::ArrangeOverviewPanels()

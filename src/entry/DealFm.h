@@ -183,9 +183,6 @@ public:
     QString DeletedBalanceKey;
     int EditedTransID = 0;
     bool LocateAfterEdit = false;
-    bool AttrEditPending = false;
-    bool DeleteAccountOnClose = false;
-    bool ScrollOverviewToTop = true;
 
     // The bars and their controls.
     QFrame *pnlTop = nullptr;
@@ -308,7 +305,6 @@ private:
     QVBoxLayout *m_overviewLayout = nullptr;
     QList<QToolButton *> m_toolButtons;
     int m_tab = TabGrid;
-    bool m_firstRefresh = true;
     bool m_registerPrepared = false;
     bool m_postRefused = false; // the last post was refused (the query's Tag 1)
     bool m_posting = false;
