@@ -107,17 +107,6 @@ protected:
         fixture.settings.SetDelConf(true);
     }
 
-    static int incExp(int acct, int category, double amount, const QDate &date)
-    {
-        TIncExp t;
-        t.SetAcct(acct);
-        t.SetCategory(category);
-        t.SetAmount(Money(amount));
-        t.TransDate = DateToDateTime(date);
-        EXPECT_TRUE(t.Save());
-        return t.ID;
-    }
-
     std::unique_ptr<TTestRegisterFm> openPage(int acct)
     {
         auto page = std::make_unique<TTestRegisterFm>();
@@ -159,12 +148,12 @@ protected:
 
 TEST_F(DealFmTest, ShowsTheRowsOfTheRangeInOrderWithTheirRunningBalances)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
-    const int later = incExp(A, meal, 20, QDate(2024, 3, 1));
-    const int first = incExp(A, meal, 30, QDate(2024, 2, 10));
-    incExp(A, salary, 50, QDate(2024, 3, 1));
-    incExp(B, salary, 999, QDate(2024, 2, 20));
-    incExp(A, salary, 7, QDate(2024, 6, 1));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
+    const int later = datedIncExp(A, meal, 20, QDate(2024, 3, 1));
+    const int first = datedIncExp(A, meal, 30, QDate(2024, 2, 10));
+    datedIncExp(A, salary, 50, QDate(2024, 3, 1));
+    datedIncExp(B, salary, 999, QDate(2024, 2, 20));
+    datedIncExp(A, salary, 7, QDate(2024, 6, 1));
 
     auto page = openPage(A);
     QAbstractItemModelTester tester(&model(*page), QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -193,7 +182,7 @@ TEST_F(DealFmTest, ShowsTheRowsOfTheRangeInOrderWithTheirRunningBalances)
 
 TEST_F(DealFmTest, ARowPostedInTheGridIsInTheBookWithItsLines)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
     auto page = openPage(A);
     const int row = model(*page).rowCount() - 1;
     ASSERT_TRUE(model(*page).Inserting());
@@ -267,9 +256,9 @@ TEST_F(DealFmTest, ARefusedCheckKeepsTheRowWithItsOwnMessageOnly)
 
 TEST_F(DealFmTest, EditedRowsAskBeforeTheyAreSavedAndTheBalancesFollow)
 {
-    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
-    incExp(A, meal, 30, QDate(2024, 2, 10));
-    const int c = incExp(A, meal, 20, QDate(2024, 3, 1));
+    const int a = datedIncExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, meal, 30, QDate(2024, 2, 10));
+    const int c = datedIncExp(A, meal, 20, QDate(2024, 3, 1));
     auto page = openPage(A);
     page->CancelRecord(); // the new row goes
     ASSERT_EQ(model(*page).rowCount(), 3);
@@ -324,7 +313,7 @@ std::map<int, QString> balancesById(TDealFm &page)
 TEST_F(DealFmTest, RunningBalancesAfterEachChangeEqualAFreshReload)
 {
     for (int day = 1; day <= 9; day += 2)
-        incExp(A, day % 4 == 1 ? salary : meal, 10 * day, QDate(2024, 3, day));
+        datedIncExp(A, day % 4 == 1 ? salary : meal, 10 * day, QDate(2024, 3, day));
     auto page = openPage(A);
     TRowSet &rows = page->GridQuery->RowSet();
     const auto row = [&](int transId) {
@@ -366,7 +355,7 @@ TEST_F(DealFmTest, RunningBalancesAfterEachChangeEqualAFreshReload)
 
 TEST_F(DealFmTest, SwitchingTabsPostsTheEditedRowAfterTheQuestion)
 {
-    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
+    const int a = datedIncExp(A, salary, 100, QDate(2024, 1, 5));
     auto page = openPage(A);
     page->CancelRecord();
     ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("140")));
@@ -385,9 +374,9 @@ TEST_F(DealFmTest, SwitchingTabsPostsTheEditedRowAfterTheQuestion)
 
 TEST_F(DealFmTest, DeletingARowTakesItFromTheBookAndTheBalances)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
-    const int b = incExp(A, meal, 30, QDate(2024, 2, 10));
-    incExp(A, meal, 20, QDate(2024, 3, 1));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
+    const int b = datedIncExp(A, meal, 30, QDate(2024, 2, 10));
+    datedIncExp(A, meal, 20, QDate(2024, 3, 1));
     auto page = openPage(A);
     page->CancelRecord();
     page->GridQuery->RowSet().SetRecNo(2);
@@ -417,7 +406,7 @@ TEST_F(DealFmTest, DeletingARowTakesItFromTheBookAndTheBalances)
 
 TEST_F(DealFmTest, AFailedDeleteKeepsTheRow)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
     auto page = openPage(A);
     page->CancelRecord();
     ASSERT_TRUE(exec(QStringLiteral("create trigger keep before delete on TBTransaction begin select raise(abort, 'kept'); end")));
@@ -432,8 +421,8 @@ TEST_F(DealFmTest, AFailedDeleteKeepsTheRow)
 
 TEST_F(DealFmTest, TheDateFilterChoiceSurvivesReopening)
 {
-    incExp(A, salary, 100, QDate(2024, 5, 31));
-    incExp(A, meal, 10, QDate(2024, 6, 3));
+    datedIncExp(A, salary, 100, QDate(2024, 5, 31));
+    datedIncExp(A, meal, 10, QDate(2024, 6, 3));
     {
         auto page = openPage(A);
         EXPECT_EQ(page->DateFilter().Sect(), TDateSect::All);
@@ -460,7 +449,7 @@ TEST_F(DealFmTest, TheDateFilterChoiceSurvivesReopening)
 
 TEST_F(DealFmTest, ButtonsFollowTheirTagsAndTheRowState)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
     auto page = openPage(A);
     EXPECT_TRUE(page->SbCancel->isEnabled()); // a new row
     EXPECT_FALSE(page->SBModify->isEnabled());
@@ -486,8 +475,8 @@ TEST_F(DealFmTest, ButtonsFollowTheirTagsAndTheRowState)
 
 TEST_F(DealFmTest, TheRowOpenedInItsDialogIsSelectedAfterTheRefresh)
 {
-    const int a = incExp(A, salary, 100, QDate(2024, 1, 5));
-    incExp(A, meal, 30, QDate(2024, 2, 10));
+    const int a = datedIncExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, meal, 30, QDate(2024, 2, 10));
     auto page = openPage(A);
     page->CancelRecord();
     const auto currentId = [&] {
@@ -513,7 +502,7 @@ TEST_F(DealFmTest, TheRowOpenedInItsDialogIsSelectedAfterTheRefresh)
 
 TEST_F(DealFmTest, SavedAmountsAreReadBackUntilTheGridOpensAgain)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
     auto page = openPage(A);
     page->CancelRecord();
     ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("120")));
@@ -533,10 +522,10 @@ TEST_F(DealFmTest, SavedAmountsAreReadBackUntilTheGridOpensAgain)
 
 TEST_F(DealFmTest, AHeaderClickSortsTheRowsTheRegistersWay)
 {
-    incExp(A, salary, 100, QDate(2024, 1, 5));
-    incExp(A, meal, 30, QDate(2024, 2, 10));
-    incExp(A, salary, 50, QDate(2024, 3, 1));
-    incExp(A, meal, 20, QDate(2024, 1, 20));
+    datedIncExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, meal, 30, QDate(2024, 2, 10));
+    datedIncExp(A, salary, 50, QDate(2024, 3, 1));
+    datedIncExp(A, meal, 20, QDate(2024, 1, 20));
     auto page = openPage(A);
     page->show();
     QHeaderView *header = page->DBGrid->horizontalHeader();
@@ -568,8 +557,8 @@ TEST_F(DealFmTest, AHeaderClickSortsTheRowsTheRegistersWay)
 
 TEST_F(DealFmTest, DownloadedRowsAreBlue)
 {
-    const int downloaded = incExp(A, salary, 100, QDate(2024, 1, 5));
-    incExp(A, meal, 30, QDate(2024, 2, 10));
+    const int downloaded = datedIncExp(A, salary, 100, QDate(2024, 1, 5));
+    datedIncExp(A, meal, 30, QDate(2024, 2, 10));
     ASSERT_TRUE(exec(QStringLiteral("update TBTransaction set FIID='BANK-1' where ID=?"), {downloaded}));
     auto page = openPage(A);
     const auto color = [&](int row) { return model(*page).data(model(*page).index(row, 0), Qt::ForegroundRole); };

@@ -1,6 +1,7 @@
 // "新建账户" from the navigation bar through the controller: the chooser, the wizard of the chosen
 // kind in the chosen mode, then the new account's register page with its bar; and "新增" of a list
 // that stands on two pages of a wizard.
+#include "support/NoEntryServices.h"
 #include "WizardTestSupport.h"
 
 #include <QAction>
@@ -129,31 +130,10 @@ TEST_F(NewAccountFlowTest, CancellingTheChooserOrTheWizardMakesNothing)
 }
 
 // The person dialog stands in for the entry services' own: it makes a family member.
-class FamilyDialogServices final : public IEntryServices
+class FamilyDialogServices final : public NoEntryServices
 {
 public:
-    int NewTransaction(int, int, int, int) override { return -1; }
-    bool ChooseAccountKind(int &, int &) override { return false; }
-    std::unique_ptr<IAccountWizard> CreateAccountWizard(const QString &) override { return nullptr; }
-    void NewOnlineBankAcct(int) override {}
     int AddPerson(int kind) override { return kind == 0 ? WizardBook::addPerson<TFamilies>(QStringLiteral("妈妈")) : -1; }
-    int AddCurrency() override { return -1; }
-    int ShowCategoryDialog(int) override { return 0; }
-    void ShowFeeSet() override {}
-    void ShowTaxCalc() override {}
-    void ShowSavingCalc() override {}
-    void ShowMonthSaving() override {}
-    void ShowLoanCalc() override {}
-    void ShowSecuPriceCalc(int, int, Currency, Currency, int) override {}
-    bool WriteDiary(TDateTime) override { return false; }
-    void LoadDiaryNotes(TDateTime) override {}
-    void SolarToLunar(TDateTime, int &, int &, int &) override {}
-    QString GetLunarYearName(int) override { return {}; }
-    QString GetLunarMonthName(int, bool) override { return {}; }
-    QString GetLunarDayName(int) override { return {}; }
-    QString GetSolarTerm(TDateTime) override { return {}; }
-    QString FormatChineseDate(TDateTime) override { return {}; }
-    QString GetChineseWeekday(TDateTime) override { return {}; }
 };
 
 TEST_F(NewAccountFlowTest, ANewOwnerIsListedAndChosenOnBothPages)

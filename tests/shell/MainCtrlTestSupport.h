@@ -17,6 +17,7 @@
 #include "controls/ViewBarList.h"
 #include "shell/ChildFormUnt.h"
 #include "shell/EntryServices.h"
+#include "support/NoEntryServices.h"
 #include "shell/InterchangeServices.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainHost.h"
@@ -165,7 +166,7 @@ public:
 };
 
 // The chooser and the wizards answer as told.
-class FakeEntryServices final : public IEntryServices
+class FakeEntryServices final : public NoEntryServices
 {
 public:
     class Wizard final : public IAccountWizard
@@ -201,30 +202,13 @@ public:
         wizards << className;
         return std::make_unique<Wizard>(newAccountId);
     }
-    void NewOnlineBankAcct(int) override {}
     int AddPerson(int kind) override
     {
         if (onAddPerson)
             onAddPerson(kind, 100 + kind);
         return 100 + kind;
     }
-    int AddCurrency() override { return -1; }
     int ShowCategoryDialog(int) override { return 120; }
-    void ShowFeeSet() override {}
-    void ShowTaxCalc() override {}
-    void ShowSavingCalc() override {}
-    void ShowMonthSaving() override {}
-    void ShowLoanCalc() override {}
-    void ShowSecuPriceCalc(int, int, Currency, Currency, int) override {}
-    bool WriteDiary(TDateTime) override { return false; }
-    void LoadDiaryNotes(TDateTime) override {}
-    void SolarToLunar(TDateTime, int &, int &, int &) override {}
-    QString GetLunarYearName(int) override { return {}; }
-    QString GetLunarMonthName(int, bool) override { return {}; }
-    QString GetLunarDayName(int) override { return {}; }
-    QString GetSolarTerm(TDateTime) override { return {}; }
-    QString FormatChineseDate(TDateTime) override { return {}; }
-    QString GetChineseWeekday(TDateTime) override { return {}; }
 
     std::function<void(int kind, int id)> onAddPerson; // what the person dialog saves
     int chosenKind = 0; // 0: the chooser is cancelled
