@@ -21,7 +21,7 @@
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
-#include "entry/DealFm.h"
+#include "entry/registers/DealFm.h"
 #include "model/BussAccountUT.h"
 #include "model/ModelHooks.h"
 #include "model/TranslList.h"

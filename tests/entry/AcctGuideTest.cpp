@@ -9,9 +9,9 @@
 #include "controls/ControlUtils.h"
 #include "controls/LBCalcuEdit.h"
 #include "entry/EntryScreens.h"
-#include "entry/OnlineBankList.h"
-#include "entry/UAcctDetailDlg.h"
-#include "entry/UGuideMainFrm.h"
+#include "entry/wizards/OnlineBankList.h"
+#include "entry/dialogs/UAcctDetailDlg.h"
+#include "entry/wizards/UGuideMainFrm.h"
 #include "model/AcctDetail.h"
 #include "store/GbkText.h"
 

@@ -4,7 +4,7 @@
 
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
-#include "entry/CashAdjustDlg.h"
+#include "entry/dialogs/CashAdjustDlg.h"
 #include "model/AcctBalaAdjust.h"
 
 class CashAdjustDlgTest : public TransDlgBook

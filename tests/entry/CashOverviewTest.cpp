@@ -6,9 +6,9 @@
 
 #include "controls/TitlePanel.h"
 #include "controls/fqInspector.h"
-#include "entry/CashOverview.h"
-#include "entry/CashRegisterFm.h"
-#include "entry/PieFrmUnt.h"
+#include "entry/registers/CashOverview.h"
+#include "entry/registers/CashRegisterFm.h"
+#include "entry/registers/PieFrmUnt.h"
 #include "model/CashBook.h"
 #include "store/Settings.h"
 

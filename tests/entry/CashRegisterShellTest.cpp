@@ -3,7 +3,7 @@
 // register shown last.
 #include <gtest/gtest.h>
 
-#include "entry/CashRegisterFm.h"
+#include "entry/registers/CashRegisterFm.h"
 #include "entry/EntryScreens.h"
 #include "model/BusiTransUT.h"
 #include "model/ModelHooks.h"

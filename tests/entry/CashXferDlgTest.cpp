@@ -4,7 +4,7 @@
 
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
-#include "entry/CashXferDlg.h"
+#include "entry/dialogs/CashXferDlg.h"
 #include "model/AcctKinds.h"
 
 class CashXferDlgTest : public TransDlgBook

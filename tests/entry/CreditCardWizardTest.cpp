@@ -11,8 +11,8 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
 #include "entry/EntryScreens.h"
-#include "entry/OnlineBankList.h"
-#include "entry/UNewCreditCardAcct.h"
+#include "entry/wizards/OnlineBankList.h"
+#include "entry/wizards/UNewCreditCardAcct.h"
 #include "model/AcctKinds.h"
 
 namespace {

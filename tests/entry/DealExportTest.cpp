@@ -9,7 +9,7 @@
 #include "WorkbookReader.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
-#include "entry/DealExport.h"
+#include "entry/registers/DealExport.h"
 #include "store/RowSet.h"
 #include "store/Utils.h"
 #include "support/RecordingUserInterface.h"

@@ -7,7 +7,7 @@
 #include <QTabBar>
 
 #include "controls/fqInspector.h"
-#include "entry/DealFm.h"
+#include "entry/registers/DealFm.h"
 #include "model/AcctKinds.h"
 #include "model/CashBook.h"
 #include "model/IncExp.h"

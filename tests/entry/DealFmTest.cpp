@@ -13,7 +13,7 @@
 
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
-#include "entry/DealFm.h"
+#include "entry/registers/DealFm.h"
 #include "model/CashBook.h"
 #include "model/IncExp.h"
 #include "model/TranslList.h"

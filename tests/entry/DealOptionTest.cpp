@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/DealOption.h"
+#include "entry/registers/DealOption.h"
 #include "store/LBIniFile.h"
 #include "support/TempRoot.h"
 

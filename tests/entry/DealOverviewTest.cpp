@@ -9,7 +9,7 @@
 #include "controls/TitlePanel.h"
 #include "controls/fqInspector.h"
 #include "controls/fqScrollBox.h"
-#include "entry/DealOverview.h"
+#include "entry/registers/DealOverview.h"
 #include "model/AcctKinds.h"
 #include "model/CashBook.h"
 #include "model/IncExp.h"

@@ -17,7 +17,7 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
 #include "entry/EntryScreens.h"
-#include "entry/UNewFixedDepositAcct.h"
+#include "entry/wizards/UNewFixedDepositAcct.h"
 #include "model/AcctKinds.h"
 #include "model/DepositAcct.h"
 

@@ -4,7 +4,7 @@
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
-#include "entry/IncExpDlg.h"
+#include "entry/dialogs/IncExpDlg.h"
 #include "model/Category.h"
 #include "model/IncExp.h"
 #include "model/PersonOrg.h"

@@ -6,7 +6,7 @@
 #include <QChart>
 #include <QPieSeries>
 
-#include "entry/PieFrmUnt.h"
+#include "entry/registers/PieFrmUnt.h"
 
 namespace {
 

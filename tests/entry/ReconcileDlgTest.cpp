@@ -6,7 +6,7 @@
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
-#include "entry/ReconcileDlg.h"
+#include "entry/dialogs/ReconcileDlg.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/Reconcile.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controls/LBDropDownList.h"
-#include "entry/TransDlg.h"
+#include "entry/dialogs/TransDlg.h"
 #include "model/AcctKinds.h"
 #include "model/Balance.h"
 #include "model/BusiTransUT.h"

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "TransDlgBook.h"
-#include "entry/CashAdjustDlg.h"
-#include "entry/CashXferDlg.h"
-#include "entry/IncExpDlg.h"
-#include "entry/ReconcileDlg.h"
+#include "entry/dialogs/CashAdjustDlg.h"
+#include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/IncExpDlg.h"
+#include "entry/dialogs/ReconcileDlg.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
 #include "shell/ShellServices.h"

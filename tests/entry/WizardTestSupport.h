@@ -16,7 +16,7 @@
 
 #include "controls/LBDropDownList.h"
 #include "controls/WizardCtrl.h"
-#include "entry/UAcctGuideMain.h"
+#include "entry/wizards/UAcctGuideMain.h"
 #include "model/ModelHooks.h"
 #include "model/PersonOrg.h"
 #include "store/BaseQuery.h"

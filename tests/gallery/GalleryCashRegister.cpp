@@ -1,7 +1,7 @@
 // The cash register in the gallery: the sample book's cash or bank account with the most rows, all
 // dates shown, on its grid and on its overview.
 #include "Gallery.h"
-#include "entry/CashRegisterFm.h"
+#include "entry/registers/CashRegisterFm.h"
 #include "store/BaseObject.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "Gallery.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/WizardCtrl.h"
-#include "entry/UNewCreditCardAcct.h"
-#include "entry/UNewFixedDepositAcct.h"
+#include "entry/wizards/UNewCreditCardAcct.h"
+#include "entry/wizards/UNewFixedDepositAcct.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "Gallery.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
-#include "entry/CashAdjustDlg.h"
-#include "entry/CashXferDlg.h"
-#include "entry/IncExpDlg.h"
-#include "entry/ReconcileDlg.h"
+#include "entry/dialogs/CashAdjustDlg.h"
+#include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/IncExpDlg.h"
+#include "entry/dialogs/ReconcileDlg.h"
 #include "store/BaseObject.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "Gallery.h"
-#include "entry/CashRegisterFm.h"
+#include "entry/registers/CashRegisterFm.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainUnit.h"
 #include "store/BaseObject.h"

@@ -1,7 +1,7 @@
 // The register pages of the gallery, on the sample book's first cash-like account.
 #include "Gallery.h"
 #include "controls/LBBrowseGrid.h"
-#include "entry/DealFm.h"
+#include "entry/registers/DealFm.h"
 #include "model/BussAccountUT.h"
 #include "model/TranslList.h"
 #include "store/BaseObject.h"

@@ -7,12 +7,12 @@
 
 #include "Gallery.h"
 #include "controls/WizardCtrl.h"
-#include "entry/OnlineBankList.h"
-#include "entry/UAcctDetailDlg.h"
-#include "entry/UGuideMainFrm.h"
-#include "entry/UNewCashAcct.h"
-#include "entry/UNewCheckAcct.h"
-#include "entry/UNewCurrentAcct.h"
+#include "entry/wizards/OnlineBankList.h"
+#include "entry/dialogs/UAcctDetailDlg.h"
+#include "entry/wizards/UGuideMainFrm.h"
+#include "entry/wizards/UNewCashAcct.h"
+#include "entry/wizards/UNewCheckAcct.h"
+#include "entry/wizards/UNewCurrentAcct.h"
 #include "model/AcctDetail.h"
 
 namespace {

@@ -1,0 +1,244 @@
+#include "entry/registers/DealExport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <utility>
+#include <xlsxwriter.h>
+
+#include "controls/LBBrowseGrid.h"
+#include "controls/ProgressUnit.h"
+#include "controls/RowSetModel.h"
+#include "store/Clock.h"
+#include "store/MessageBox.h"
+#include "store/RowSet.h"
+
+namespace {
+
+constexpr int SheetNameLimit = 31;
+
+QString longDate(const QString &stored)
+{
+    const QDate day = QDate::fromString(stored.left(10), Qt::ISODate);
+    return day.isValid() ? QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day()) : stored;
+}
+
+QString replaceChars(QString text, QStringView forbidden)
+{
+    for (QChar &c : text)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    return text;
+}
+
+TExportFileChooser &fileChooser()
+{
+    static TExportFileChooser chooser = [](QWidget *parent, const QString &proposed) {
+        const QString start = QFileInfo(proposed).isAbsolute()
+                                  ? proposed
+                                  : QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(proposed);
+        // The dialog adds the extension to a bare name and asks before it overwrites a file.
+        QFileDialog dialog(parent, QStringLiteral("导出记录"), start, QStringLiteral("EXCEL 文件(*.xlsx)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    return chooser;
+}
+
+// The grid's visible columns in their screen order.
+std::vector<int> visibleColumns(const TLBBrowseGrid &grid)
+{
+    std::vector<int> columns;
+    const QHeaderView *header = grid.horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (grid.ColumnVisible(column))
+            columns.push_back(column);
+    }
+    return columns;
+}
+
+// One workbook in the making; closing it writes the file.
+class TWorkbookWriter
+{
+public:
+    explicit TWorkbookWriter(const QString &path)
+        : m_book(workbook_new(QFile::encodeName(path).constData()))
+    {
+    }
+    ~TWorkbookWriter()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+
+    bool AddSheet(const QString &name, double fontSize)
+    {
+        if (!m_book)
+            return false;
+        m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+        m_header = workbook_add_format(m_book);
+        format_set_align(m_header, LXW_ALIGN_CENTER);
+        format_set_font_size(m_header, fontSize);
+        m_cell = workbook_add_format(m_book);
+        format_set_font_size(m_cell, fontSize);
+        return m_sheet != nullptr;
+    }
+    bool Header(int column, const QString &caption, int pixelWidth)
+    {
+        worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), pixelWidth / 4, nullptr);
+        return Write(0, column, caption, m_header);
+    }
+    bool Cell(int row, int column, const QString &text) { return Write(row, column, text, m_cell); }
+    bool Close()
+    {
+        lxw_workbook *book = std::exchange(m_book, nullptr);
+        return workbook_close(book) == LXW_NO_ERROR;
+    }
+
+private:
+    bool Write(int row, int column, const QString &text, lxw_format *format)
+    {
+        return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), format)
+               == LXW_NO_ERROR;
+    }
+
+    lxw_workbook *m_book;
+    lxw_worksheet *m_sheet = nullptr;
+    lxw_format *m_header = nullptr;
+    lxw_format *m_cell = nullptr;
+};
+
+// The grid's records in the grid's order, without a new row that was never saved.
+std::vector<int> exportedRecords(const TRowSetModel &model)
+{
+    std::vector<int> records;
+    const TRowSet *rows = model.RowSet();
+    const int unsaved = model.Inserting() ? rows->RecNo() - 1 : -1;
+    for (int row = 0; row < model.RecordCount(); ++row) {
+        const int record = model.RecordOfRow(row);
+        if (record != unsaved)
+            records.push_back(record);
+    }
+    return records;
+}
+
+bool writeWorkbook(const TLBBrowseGrid &grid, const QString &path, const QString &sheetName)
+{
+    const TRowSetModel &model = *grid.GridModel();
+    const std::vector<int> columns = visibleColumns(grid);
+    const std::vector<int> records = exportedRecords(model);
+    TWorkbookWriter book(path);
+    if (!book.AddSheet(sheetName, grid.font().pointSizeF() > 0 ? grid.font().pointSizeF() : 9))
+        return false;
+    for (size_t n = 0; n < columns.size(); ++n)
+        if (!book.Header(int(n), model.Column(columns[n]).Caption.trimmed(), grid.columnWidth(columns[n])))
+            return false;
+    for (size_t r = 0; r < records.size(); ++r) {
+        for (size_t n = 0; n < columns.size(); ++n)
+            if (!book.Cell(int(r) + 1, int(n), ExportCellText(model, records[r], columns[n])))
+                return false;
+        ShowProgress(int(records.size()), int(r) + 1, QStringLiteral("导出交易记录..."));
+    }
+    return book.Close();
+}
+
+} // namespace
+
+QString GridAmountText(Currency amount, int decimals)
+{
+    // The exact decimal text of the amount, grouped by thousands.
+    QString text = amount.toString(decimals);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString ExportCellText(const TRowSetModel &model, int record, int column)
+{
+    const TGridColumn &col = model.Column(column);
+    if (col.OnGetText)
+        return col.OnGetText(*model.RowSet(), record).trimmed();
+    const int field = model.FieldIndex(column);
+    if (field >= 0) {
+        const QVariant value = model.RowSet()->Value(record, field);
+        if (!value.isNull() && value.isValid()) {
+            if (col.IsDate())
+                return longDate(value.toString());
+            if (col.Kind == TColumnKind::Currency || col.Kind == TColumnKind::Calc)
+                return GridAmountText(Currency::fromRaw(value.toLongLong()), col.Decimals);
+        }
+    }
+    return model.DisplayText(record, column).trimmed();
+}
+
+QString ExportFileName(const QString &accountName, const QDate &day)
+{
+    QString name = replaceChars(accountName.trimmed(), u"\\/:*?\"<>|");
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    return name + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
+}
+
+QString ExportSheetName(const QString &fileTitle)
+{
+    QString name = replaceChars(fileTitle, u"[]:*?/\\");
+    while (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    name.truncate(SheetNameLimit);
+    while (name.endsWith(QLatin1Char('\'')))
+        name.chop(1);
+    return name.trimmed().isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName)
+{
+    if (!grid.GridModel() || !grid.GridModel()->RowSet())
+        return -1;
+    TBusyCursor busy;
+    const QFileInfo target(fileName);
+    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!temporary.open())
+        return -1;
+    temporary.close();
+    ShowProgress(grid.GridModel()->RecordCount(), 0, QStringLiteral("导出交易记录..."));
+    const bool written = writeWorkbook(grid, temporary.fileName(), ExportSheetName(target.completeBaseName()));
+    CloseProgress();
+    if (!written)
+        return -1;
+    // rename() replaces the target in one step; the temporary file is gone afterwards.
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
+        return -1;
+    temporary.setAutoRemove(false);
+    QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther);
+    return 0;
+}
+
+void SetExportFileChooser(TExportFileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+bool ExportToExcel(TLBBrowseGrid &grid, const QString &accountName, const QString &fileName)
+{
+    const QString proposed = fileName.isEmpty() ? ExportFileName(accountName, Clock::today()) : fileName;
+    const QString chosen = fileChooser()(grid.window(), proposed);
+    if (chosen.isEmpty())
+        return false;
+    if (WriteGridToExcel(grid, chosen) < 0) {
+        ShowErrorMsg(QStringLiteral("导出失败！"), QStringLiteral("E_00204"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,312 @@
+#pragma once
+// The page base of the account registers. A register shows one account (the page id is the account
+// id): a title bar with the account's name, the account menu and the tab strip "记  账" / "账户概况" /
+// "持 仓" (the third tab is hidden in every register), a tool bar whose buttons show by their tag, and
+// three sheets: the transaction grid with its footer of totals, the overview, and an extra sheet.
+//
+// The grid's rows are the register query's row set, held in memory in compact form; a cell's text is
+// made when the view paints it. Rows are edited in memory only: a row reaches the book through the
+// register's SaveRecord while it is posted, and the query is never written back. A row whose check
+// or save fails stays in editing with what the user typed; a save that fails says so.
+//
+// The running balance after each row ("Bala") comes from a TIterBalance loaded once per opening from
+// the per-transaction sums of the account, and moved row by row as rows are saved and deleted.
+//
+// What a register adds: its columns (SetGridColumns), the opening of its rows (OpenGridRows through
+// TransList), CheckRecord, SaveRecord (which sets LastSavedAmount), its amount fields and tool
+// buttons, and GetAccountList.
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "controls/GridColumn.h"
+#include "entry/registers/DealOption.h"
+#include "entry/registers/DealOverview.h"
+#include "model/IterBalance.h"
+#include "shell/ChildFormUnt.h"
+#include "store/Currency.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+class TBaseQuery;
+class TLBEditGrid;
+class TLBTreeCloumDropDownList;
+class TStdAcct;
+class TTranslList;
+class TLBCalcuEdit;
+
+// An entry of the account menu: the account's text and id.
+struct TAccountMenuEntry {
+    QString Text;
+    int AcctID = 0;
+};
+
+class TDealFm : public TChildForm
+{
+    Q_OBJECT
+public:
+    static constexpr int TabGrid = 0;
+    static constexpr int TabOverview = 1;
+    static constexpr int TabExtra = 2;
+
+    explicit TDealFm(QWidget *parent = nullptr);
+    ~TDealFm() override;
+
+    // ---- the page ----
+    bool GetCanPrint() const override;
+    int GetPage() const override;
+    void SetPage(int page) override;
+    void RefreshData() override;
+    void Print() override;
+    void GetPageTitle(QString &title) override;
+    void ApplyColorScheme(int colorStyle) override;
+
+    // ---- what the registers fill in ----
+    // The overview (the attribute, status and balance panels); the base runs the overview's own.
+    virtual void ArrangeDetailPanel();
+    virtual void ArrangeOverviewPanels();
+    virtual void FillObjectBalances();
+    // Reopens the grid: pick lists, sorts cleared, edit grid; then OpenGridRows, the running
+    // balances and totals, and the cursor on a new row.
+    virtual void OpenTransactions();
+    // Reloads the account from the book, then FillObjectBalances.
+    virtual void ReloadAccount();
+    virtual void RefreshExtraPage() {}
+    // Sets the footer totals; the base puts 0 in the sum, expense and balance edits.
+    virtual void UpdateTotals();
+    // The accounts of the account menu; the count, −1 without a list.
+    virtual int GetAccountList(std::vector<TAccountMenuEntry> &list);
+    // Opens the register of the chosen account.
+    virtual void AccountMenuClick(int acctId);
+    // The counter account's name and "|" when there is one, then "TransName", of a row.
+    virtual QString GetTransTypeText(int record) const;
+    // Saves the edited row (the cursor's row of GridQuery): the transaction's id, or 0 or less when
+    // nothing was stored. Sets LastSavedAmount.
+    virtual int SaveRecord() { return -1; }
+    // Whether the edited row may be saved; a register shows its own message when it may not.
+    virtual bool CheckRecord() { return false; }
+    virtual void LoadPickLists();
+    virtual void PrepareAcctDropDown(int acctId) { Q_UNUSED(acctId); }
+    virtual void BeforeSaveRecord() {}
+    // Sets AmountFields; run once, at the first refresh or opening of the grid.
+    virtual void InitAmountFields() {}
+    // Whether the current row is edited in its cells; otherwise the grid selects whole rows.
+    virtual bool CanEditRow() { return false; }
+    virtual void CellActionClick(int item) { Q_UNUSED(item); }
+    // The overview's attribute edits (row: the inspector row edited).
+    virtual bool CheckAttributes(int row) { Q_UNUSED(row); return true; }
+    virtual bool SaveAttributes(int row) { Q_UNUSED(row); return true; }
+
+    // Opens the register's rows through TransList for Account, BeginDate and EndDate; false when
+    // nothing was opened. Nothing in the base.
+    virtual bool OpenGridRows() { return false; }
+    // The values of a new row; the base gives "TransDate" the NewRowDate.
+    virtual void NewRecordDefaults();
+    // Whether the overview may be left (an unsaved attribute edit asks there); true in the base.
+    virtual bool CanLeaveOverview() { return !Overview || Overview->CanLeave(); }
+    // The transaction dialogs; the dialog's result (1 when it saved, 2 when cancelled, −1 when the
+    // kind has no dialog).
+    virtual int EditTransactionDialog(int transId);
+    virtual int NewTransactionDialog(int transType);
+
+    // ---- the grid ----
+    // The register's columns; the base gives "Bala", "PersonID" and "TransType" their texts and the
+    // date and person columns their pop-ups.
+    void SetGridColumns(std::vector<TGridColumn> columns);
+    // The text of a grid column for a record (the index among the row set's rows).
+    QString CellText(int record, const QString &fieldName) const;
+    // The running balance after a record; false when it has no entry.
+    bool RowBalance(int record, Currency &balance) const;
+    // The amount of a field of the current row: the changed value in an edit, else the value saved
+    // last for the row's id, else the field's value.
+    Currency GetAmountValue(const QString &fieldName) const;
+    Currency AmountValueAt(int record, const QString &fieldName) const;
+    bool AmountChanged(int index) const;
+
+    // ---- commands ----
+    void AppendRecord();
+    // Posts the edited row; true when it was saved (or there was nothing to post).
+    bool PostRecord();
+    void CancelRecord();
+    void DeleteCurrentRecord();
+    // "修改" and a double click: the row's transaction in its dialog.
+    void EditCurrentTransaction();
+    int NewTransactionOfKind(int transType);
+    void ShowFind();
+    // Asked by the tab changes and before the page is hidden or closed.
+    bool CanLeavePage();
+    // Selects the row of a transaction; false when it is not listed.
+    bool LocateTransaction(int transId);
+
+    // ---- the date filter ----
+    void ChooseDateSect(TDateSect sect);
+    void ChooseBeginDate(const QDate &date);
+    void ChooseEndDate(const QDate &date);
+    // The register class's filter, read from the options file when first asked for.
+    const TDealDateFilter &DateFilter() const;
+
+    // ---- the overview ----
+    // The widget shown on the overview sheet (not owned before; the sheet owns it afterwards).
+    void SetOverviewWidget(QWidget *widget);
+    QWidget *OverviewWidget() const { return m_overviewWidget; }
+    // The overview sheet (the base's own, or a register's that it set with SetOverview); the page's
+    // link to it, which a register's own overview is created with.
+    QPointer<TDealOverview> Overview;
+    void SetOverview(TDealOverview *overview);
+    IDealOverviewHost &OverviewHost() { return *m_overviewHost; }
+
+    // ---- the pieces, for the registers and the tests ----
+    TStdAcct *Account() const { return m_account.get(); }
+    QDate BeginDate() const { return DateFilter().BeginDate(); }
+    QDate EndDate() const { return DateFilter().EndDate(); }
+    TLBEditGrid *DBGrid = nullptr;
+    TBaseQuery *GridQuery = nullptr;
+    TTranslList *TransList = nullptr;
+    TBaseQuery *BalanceQuery = nullptr;
+    TIterBalance RunningBalance;
+    QDate NewRowDate;
+    QString KeyFieldName = QStringLiteral("ID");
+    std::vector<QString> AmountFields;
+    Currency LastSavedAmount;
+    QString OldBalanceKey;
+    QString DeletedBalanceKey;
+    int EditedTransID = 0;
+    bool LocateAfterEdit = false;
+
+    // The bars and their controls.
+    QFrame *pnlTop = nullptr;
+    QLabel *lblAccount = nullptr;
+    QToolButton *imgAccount = nullptr;
+    QTabBar *RzTabControl = nullptr;
+    QFrame *pnlTool = nullptr;
+    QToolButton *sbOption = nullptr;
+    QToolButton *sbHowTo = nullptr;
+    QToolButton *sbClose = nullptr;
+    QToolButton *sbDelete = nullptr;
+    QToolButton *sbAppend = nullptr;
+    QToolButton *sbSearch = nullptr;
+    QToolButton *SBModify = nullptr;
+    QToolButton *SbCancel = nullptr;
+    QToolButton *SbSaveToXls = nullptr;
+    QStackedWidget *PageControl = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QWidget *TabSheet3 = nullptr;
+    QFrame *PnNet = nullptr;
+    QLabel *lbBankName = nullptr;
+    QLabel *LbDownHis = nullptr;
+    QToolButton *RzOnLine = nullptr;
+    QFrame *RzFooter = nullptr;
+    QLabel *LbAcctType = nullptr;
+    TLBCalcuEdit *EditInc = nullptr;
+    TLBCalcuEdit *EditEXp = nullptr;
+    TLBCalcuEdit *editsum = nullptr;
+    TLBCalcuEdit *editBaba = nullptr;
+    QMenu *pmAccount = nullptr;
+    QMenu *PmOption = nullptr;
+    QAction *NAll = nullptr;
+    QAction *NMonth = nullptr;
+    QAction *NWeek = nullptr;
+    QAction *NBeginDay = nullptr;
+    QAction *NEndDay = nullptr;
+    QMenu *pmRightbtn = nullptr;
+    QAction *miAppend = nullptr;
+    QAction *miModify = nullptr;
+    QAction *miDelete = nullptr;
+    QAction *miCancel = nullptr;
+    QAction *miCopy = nullptr;
+    QAction *miPaste = nullptr;
+    QAction *miCopyRecord = nullptr;
+    QAction *miPasteRecord = nullptr;
+    QAction *miOverview = nullptr;
+    TLBTreeCloumDropDownList *SelPerson = nullptr;
+
+    // A tool-bar button shown on the tabs of its tag (see UpdateToolButtons), inserted before the
+    // close button's stretch (or at a position of the bar's buttons).
+    QToolButton *AddToolButton(const QString &objectName, const QString &caption, int tag, int position = -1);
+    // Every tool button shown or hidden by its tag for the selected tab.
+    void UpdateToolButtons();
+    void UpdateEditButtons();
+    // The visibility of a tag on a tab; false for tags that leave the button as it is.
+    static bool TagVisibleOn(int tag, int tab, bool &known);
+    // The title cut to the room of the title bar: whole characters within twice Chars bytes, "..."
+    // after a cut text.
+    static QString CutTextToChars(const QString &text, int chars);
+    // The sort text of a header click turned into the register's order.
+    static void MapUserSort(QString &sortText, int &sortType);
+
+protected:
+    bool HandleMessage(TMessageEvent &message) override;
+    void FormClose() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // The tab strip changed to a tab; LoadData when the user changed it.
+    void TabChanged(int tab, bool loadData);
+    void ShowAccountName();
+    void BuildAccountMenu();
+    void LoadRunningBalances();
+    void AfterGridOpen();
+    void UpdateRunningBalance(int transId);
+    void RememberAmounts(int transId);
+    // The key of a record's running balance from its "ID" and "TransDate".
+    QString BalanceKeyOf(int record) const;
+    // The field's index in the grid query; −1 without one.
+    int FieldIndex(const QString &name) const;
+
+private:
+    void PrepareRegister();
+    void BuildTitleBar();
+    void BuildToolBar();
+    void BuildGridSheet();
+    void BuildMenus();
+    void BindButtonColumns(std::vector<TGridColumn> &columns);
+    void ConnectGrid();
+    bool PostStep();
+    void PostRefused();
+    void AfterPost(int transId);
+    void ReturnToEditedRow();
+    void RowsDeleted();
+    void PopupGridMenu();
+    void AfterScroll();
+    void OnTabBarChanged(int tab);
+    void ShowDateFilterMenu();
+    void PickBeginDay();
+    void PickEndDay();
+    void ColumnButtonClicked(int column);
+    QModelIndex CurrentIndex() const;
+
+    std::unique_ptr<TStdAcct> m_account;
+    std::unique_ptr<TBaseQuery> m_gridQuery;
+    std::unique_ptr<TTranslList> m_transList;
+    std::unique_ptr<TBaseQuery> m_balanceQuery;
+    TDealDateFilter &Filter() const;
+    void UpdateDateChecks();
+
+    mutable std::unique_ptr<TDealDateFilter> m_dateFilter;
+    // The amounts saved last per transaction id, in the order of AmountFields.
+    std::unordered_map<int, std::vector<Currency>> m_savedAmounts;
+    // Rows of the row set deleted from the grid (hidden by the row set's filter).
+    std::vector<bool> m_deletedRows;
+    void ShowOverviewSheet();
+
+    std::unique_ptr<IDealOverviewHost> m_overviewHost;
+    QPointer<QWidget> m_overviewWidget;
+    QVBoxLayout *m_overviewLayout = nullptr;
+    QList<QToolButton *> m_toolButtons;
+    int m_tab = TabGrid;
+    bool m_registerPrepared = false;
+    bool m_postRefused = false; // the last post was refused (the query's Tag 1)
+    bool m_posting = false;
+    bool m_changingTab = false;
+};
