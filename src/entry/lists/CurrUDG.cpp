@@ -51,8 +51,10 @@ TCurrDlg::TCurrDlg(QWidget *parent) : TItemDlg(QStringLiteral("货币信息"), p
     edRate->setMaxLength(12);
     chkCash = new QRadioButton(QStringLiteral("现钞"), RzPanel1);
     chkCash->setObjectName(QStringLiteral("chkCash"));
+    chkCash->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     chkBill = new QRadioButton(QStringLiteral("现汇"), RzPanel1);
     chkBill->setObjectName(QStringLiteral("chkBill"));
+    chkBill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *kinds = new QButtonGroup(this);
     kinds->addButton(chkCash);
     kinds->addButton(chkBill);

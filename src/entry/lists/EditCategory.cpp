@@ -32,10 +32,13 @@ TEditCategoryFm::TEditCategoryFm(QWidget *parent)
     GroupType->setObjectName(QStringLiteral("GroupType"));
     RdIncome = new QRadioButton(QStringLiteral("收入"), GroupType);
     RdIncome->setObjectName(QStringLiteral("RdIncome"));
+    RdIncome->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     RdExpense = new QRadioButton(QStringLiteral("支出"), GroupType);
     RdExpense->setObjectName(QStringLiteral("RdExpense"));
+    RdExpense->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     RdChild = new QRadioButton(QStringLiteral("从属于一级类目"), GroupType);
     RdChild->setObjectName(QStringLiteral("RdChild"));
+    RdChild->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *kinds = new QButtonGroup(this);
     for (QRadioButton *button : {RdIncome, RdExpense, RdChild})
         kinds->addButton(button);

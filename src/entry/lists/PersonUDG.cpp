@@ -74,8 +74,10 @@ TPersonDlg::TPersonDlg(QWidget *parent) : TItemDlg(QStringLiteral("人员与机�
     lbSex = new QLabel(QStringLiteral("性别"), RzPanel1);
     RdMale = new QRadioButton(QStringLiteral("男"), RzPanel1);
     RdMale->setObjectName(QStringLiteral("RdMale"));
+    RdMale->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     RdFeMale = new QRadioButton(QStringLiteral("女"), RzPanel1);
     RdFeMale->setObjectName(QStringLiteral("RdFeMale"));
+    RdFeMale->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *sexes = new QButtonGroup(this);
     sexes->addButton(RdMale);
     sexes->addButton(RdFeMale);
