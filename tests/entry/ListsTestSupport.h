@@ -7,17 +7,45 @@
 
 #include <QAbstractItemView>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "controls/DropFM.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
 #include "controls/PopupTestSupport.h"
+#include "model/AcctKinds.h"
+#include "model/BusiTransUT.h"
+#include "model/IncExp.h"
 #include "store/RowSet.h"
 
 class ListsBook : public WizardBook
 {
 public:
+    void TearDown() override
+    {
+        WizardBook::TearDown();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
+    }
+
+    // An expense of 20 from a cash account, booked today under the category by the person.
+    static void bookExpense(int category, int person = 0, int currency = 1)
+    {
+        RegisterModelTransKinds();
+        TCashAcct wallet;
+        wallet.Name = QStringLiteral("钱包%1").arg(currency);
+        wallet.CurrType = currency;
+        ASSERT_TRUE(wallet.Save());
+        TIncExp expense;
+        expense.SetTransDate(Clock::todayValue());
+        expense.SetAcct(wallet.ID);
+        expense.SetCategory(category);
+        expense.SetAmount(Currency::fromInt(20));
+        expense.PersonID = person;
+        ASSERT_TRUE(expense.Save());
+    }
+
     // Shows a page on screen with its data loaded.
     template <typename Page>
     static std::unique_ptr<Page> openPage()
@@ -45,6 +73,19 @@ public:
         const QPoint at = view->visualRect(index).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    // Clicks a node of a tree (in its name column); a double click when asked.
+    static void clickItem(QTreeWidget *tree, QTreeWidgetItem *item, bool twice = false)
+    {
+        ASSERT_NE(item, nullptr);
+        tree->scrollToItem(item);
+        QRect rect = tree->visualItemRect(item);
+        rect.setLeft(tree->header()->sectionViewportPosition(1) + 40);
+        rect.setWidth(20);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        if (twice)
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
         QApplication::processEvents();
     }
     // The grid row whose key field holds the value; -1 when the grid does not show it.

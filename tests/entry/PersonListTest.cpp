@@ -10,9 +10,6 @@
 #include "controls/fqDatetimePicker.h"
 #include "entry/lists/PersonList.h"
 #include "entry/lists/PersonUDG.h"
-#include "model/BusiTransUT.h"
-#include "model/AcctKinds.h"
-#include "model/IncExp.h"
 
 namespace {
 
@@ -167,18 +164,7 @@ TEST_F(PersonListTest, ThePageAddsRenamesAndDeletes)
 TEST_F(PersonListTest, APersonATransactionNamesIsNotDeleted)
 {
     // 爸爸 paid a meal from a cash account.
-    TCashAcct wallet;
-    wallet.Name = QStringLiteral("钱包");
-    wallet.CurrType = 1;
-    ASSERT_TRUE(wallet.Save());
-    RegisterModelTransKinds();
-    TIncExp meal;
-    meal.SetTransDate(Clock::todayValue());
-    meal.SetAcct(wallet.ID);
-    meal.SetCategory(int(value(QStringLiteral("select min(ID) as v from TBCategory where CType=2 and ID>=100"))));
-    meal.SetAmount(Currency::fromInt(20));
-    meal.PersonID = Father;
-    ASSERT_TRUE(meal.Save());
+    bookExpense(int(value(QStringLiteral("select min(ID) as v from TBCategory where CType=2 and ID>=100"))), Father);
 
     auto page = openPage<TPersonListFm>();
     clickGridRow(page->DBGRID, QStringLiteral("ID"), Father);

@@ -289,28 +289,29 @@ void TCategoryListFm::MoveDown()
     Move(1);
 }
 
-// The two categories trade their weights. Siblings of equal weight are first given distinct ones in
-// the order shown (the last keeps its own, each earlier one at least one more than the next), so
-// that the trade always moves the category by exactly one place.
+// The two categories trade places, and their weights with them. Where weights are equal the order
+// falls back on ids or names, so from the lower of the two upwards each category is then given at
+// least one more than the one below it: the move is exactly one place, and nothing below changes.
 void TCategoryListFm::Move(int step)
 {
     QTreeWidgetItem *item = LBBGCategory->currentItem();
     QTreeWidgetItem *other = Sibling(step);
     if (!item || !other)
         return;
-    const QList<QTreeWidgetItem *> siblings = siblingsOf(item);
+    QList<QTreeWidgetItem *> order = siblingsOf(item);
     std::vector<int> freq;
-    for (QTreeWidgetItem *sibling : siblings)
+    for (QTreeWidgetItem *sibling : std::as_const(order))
         freq.push_back(sibling->data(colName, FreqRole).toInt());
+    const qsizetype a = order.indexOf(item), b = order.indexOf(other);
+    order.swapItemsAt(a, b);
+    // Each place keeps its weight: the two categories take each other's.
     std::vector<int> wanted = freq;
-    for (int i = int(wanted.size()) - 2; i >= 0; --i)
+    for (qsizetype i = std::min(std::max(a, b), order.size() - 2); i >= 0; --i)
         wanted[size_t(i)] = std::max(wanted[size_t(i)], wanted[size_t(i) + 1] + 1);
-    const size_t a = size_t(siblings.indexOf(item)), b = size_t(siblings.indexOf(other));
-    std::swap(wanted[a], wanted[b]);
     TCategory category;
-    for (size_t i = 0; i < wanted.size(); ++i)
-        if (wanted[i] != freq[i])
-            category.SetFreq(idOf(siblings[qsizetype(i)]), wanted[i]);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (wanted[size_t(i)] != order[i]->data(colName, FreqRole).toInt())
+            category.SetFreq(idOf(order[i]), wanted[size_t(i)]);
     Reload(idOf(item));
 }
 
