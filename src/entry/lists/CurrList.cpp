@@ -216,8 +216,11 @@ void TCurrListFm::actAddExecute()
     if (OnRates()) {
         if (AddExchangeRate(this) > 0)
             RefreshData();
-    } else if (AddCurrency() > 0) {
+    } else if (const int id = AddCurrency(); id > 0) {
         RefreshData();
+        if (DBGRID->DataSet()->Locate(QStringLiteral("TransObjID"), {id}))
+            DBGRID->FollowCursor();
+        UpdateButtons();
     }
 }
 
