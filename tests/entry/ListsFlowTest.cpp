@@ -114,7 +114,25 @@ TEST_F(ListsFlowTest, TheNavigationBarOpensEachListAndItsEditsReachTheBook)
     EXPECT_EQ(rates[ListsBook::gridRow(currencies->DBGRID, QStringLiteral("TransObjID"), 2)], QStringLiteral("7.1000"));
 }
 
-TEST_F(ListsFlowTest, AddNewInATransactionDialogsPersonListAddsAndSelectsThePerson)
+// Drops the list, presses its "新增" and runs the step on the editor that opens; false when none did.
+template <typename Editor>
+bool addNewThrough(TLBDropDownList *list, std::function<void(Editor &)> step)
+{
+    bool opened = false;
+    WhenShown<TDropFM>([](TDropFM &popup) {
+        ASSERT_TRUE(popup.AddNewButton()->isVisible());
+        QTest::mouseClick(popup.AddNewButton(), Qt::LeftButton);
+    });
+    WizardBook::whenModal<Editor>([&opened, step](Editor &editor) {
+        opened = true;
+        step(editor);
+    });
+    QTest::mouseClick(list->DropButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    return opened;
+}
+
+TEST_F(ListsFlowTest, AddNewInATransactionDialogsListsAddsAndSelectsWhatWasAdded)
 {
     TIncExpDlgFm dialog;
     dialog.Prepare(nullptr);
@@ -122,25 +140,24 @@ TEST_F(ListsFlowTest, AddNewInATransactionDialogsPersonListAddsAndSelectsThePers
     QApplication::setActiveWindow(&dialog);
     ASSERT_EQ(dialog.SelPerson->Key(), 0);
 
-    bool added = false;
-    WhenShown<TDropFM>([](TDropFM &popup) {
-        ASSERT_TRUE(popup.AddNewButton()->isVisible());
-        QTest::mouseClick(popup.AddNewButton(), Qt::LeftButton);
-    });
-    WizardBook::whenModal<TPersonDlg>([&added](TPersonDlg &person) {
-        added = true;
+    ASSERT_TRUE(addNewThrough<TPersonDlg>(dialog.SelPerson, [](TPersonDlg &person) {
         EXPECT_EQ(person.cbType->currentIndex(), 0) << "a family member";
         WizardBook::type(person.edName, QStringLiteral("小明"));
         WizardBook::click(person.btnSaveExit);
-    });
-    QTest::mouseClick(dialog.SelPerson->DropButton(), Qt::LeftButton);
-    QApplication::processEvents();
-
-    ASSERT_TRUE(added) << "新增 opened the person dialog";
+    })) << "新增 opens the person dialog";
     const int id = int(WizardBook::value(QStringLiteral("select ID as v from TBPerson where Name='小明'")));
     ASSERT_GT(id, 0);
     EXPECT_EQ(dialog.SelPerson->Key(), id) << "the list selects the new person";
     EXPECT_EQ(dialog.SelPerson->text(), QStringLiteral("小明"));
+
+    ASSERT_TRUE(addNewThrough<TEditCategoryFm>(dialog.SelCategory, [](TEditCategoryFm &editor) {
+        WizardBook::type(editor.RzEditName, QStringLiteral("宠物"));
+        WizardBook::click(editor.RdExpense);
+        WizardBook::click(editor.BtnOk);
+    })) << "新增 opens the category editor";
+    const int pets = int(WizardBook::value(QStringLiteral("select ID as v from TBCategory where CName='宠物'")));
+    ASSERT_GT(pets, 0);
+    EXPECT_EQ(dialog.SelCategory->Key(), pets) << "the list selects the new category";
 }
 
 } // namespace
