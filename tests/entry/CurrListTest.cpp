@@ -320,4 +320,24 @@ TEST_F(CurrListTest, RatesFromThePageReachThePriceCacheAndLeaveItWhenDeleted)
     EXPECT_NEAR(double(PriceMemory()->GetPrice(Eur, Usd)), 10.02 / 7.97, 1e-9);
 }
 
+TEST_F(CurrListTest, ARateAgainstTheRenminbiIsTheCurrencysOwnRate)
+{
+    auto page = openPage<TCurrListFm>();
+    showTab(*page, 1);
+    const int row = gridRow(page->RateGrid, QStringLiteral("ObjectID"), Usd);
+    ASSERT_GE(row, 0);
+    clickAt(page->RateGrid, page->RateGrid->GridModel()->index(row, 0));
+    ASSERT_TRUE(pressWithDialog<TExchangeRateDlg>(page->btnEdit, [](TExchangeRateDlg &dialog) {
+        EXPECT_EQ(dialog.lblRate->text(), QStringLiteral("USD/RMB"));
+        typeRate(dialog.edRate, QStringLiteral("7.25"));
+        click(dialog.btnSaveExit);
+    }));
+    EXPECT_EQ(rateOf(Usd, Rmb), 72500);
+    EXPECT_EQ(value(QStringLiteral("select RMBPrice as v from TBCurrency where TransObjID=?"), {Usd}), 72500)
+        << "the currency list shows the rate the conversions use";
+    EXPECT_DOUBLE_EQ(cachedRate(Usd, Rmb), 7.25);
+    showTab(*page, 0);
+    EXPECT_EQ(gridColumn(page->DBGRID, 3)[gridRow(page->DBGRID, QStringLiteral("TransObjID"), Usd)], QStringLiteral("7.2500"));
+}
+
 } // namespace

@@ -159,6 +159,12 @@ TEST_F(PersonListTest, ThePageAddsRenamesAndDeletes)
     press(page->sbDel);
     EXPECT_EQ(persons(), 2);
     EXPECT_LT(gridRow(page->DBGRID, QStringLiteral("ID"), citi), 0);
+
+    // Shown again, the page starts on "所有".
+    page->hide();
+    page->show();
+    EXPECT_EQ(page->GetPage(), 0);
+    EXPECT_EQ(gridColumn(page->DBGRID, 1).size(), 2);
 }
 
 TEST_F(PersonListTest, APersonATransactionNamesIsNotDeleted)

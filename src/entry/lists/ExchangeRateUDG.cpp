@@ -9,6 +9,7 @@
 #include "controls/PickListFill.h"
 #include "model/CurrExchangeCalc.h"
 #include "model/Price.h"
+#include "model/StdTransObject.h"
 #include "shell/MainCtrl.h"
 #include "store/MessageBox.h"
 
@@ -136,7 +137,7 @@ int TExchangeRateDlg::SaveItem()
         price.ObjectID = SelCurr1->Key();
         price.MessureObjectID = SelCurr2->Key();
         price.MessureQuant = edRate->Value();
-        if (!price.Save() || price.ID <= 0)
+        if (!SavePrice(price))
             throw TSaveRefused{u"保存失败！"};
         m_first = price.ObjectID;
         m_second = price.MessureObjectID;
@@ -145,6 +146,20 @@ int TExchangeRateDlg::SaveItem()
         ShowMsgBox(QString::fromUtf16(refused.text));
         return 0;
     }
+}
+
+// A rate against the renminbi is the currency's own rate: it is saved with the currency, so that
+// the currency list and the price agree; any other pair is saved as a price.
+bool TExchangeRateDlg::SavePrice(TCurrencyPrice &price)
+{
+    if (price.MessureObjectID == RenminbiID) {
+        TCurrencyObj currency;
+        if (!currency.Load(price.ObjectID))
+            return false;
+        currency.RMBPrice = price.MessureQuant;
+        return currency.Save() && price.LoadPair(price.ObjectID, RenminbiID) && price.ID > 0;
+    }
+    return price.Save() && price.ID > 0;
 }
 
 int AddExchangeRate(QWidget *owner)

@@ -6,6 +6,7 @@
 #include "entry/lists/ItemDlg.h"
 
 class QLabel;
+class TCurrencyPrice;
 class TLBCalcuEdit;
 class TLBDropDownList;
 
@@ -31,6 +32,9 @@ protected:
     void ClearForNew() override;
 
 private:
+    static constexpr int RenminbiID = 1;
+
+    bool SavePrice(TCurrencyPrice &price);
     void UpdatePairLabel();
     void LockPair();
 

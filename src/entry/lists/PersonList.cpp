@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
@@ -142,6 +143,13 @@ void TPersonListFm::TabChanged()
 {
     DBGRID->verticalScrollBar()->setValue(0);
     Reload();
+}
+
+void TPersonListFm::showEvent(QShowEvent *event)
+{
+    TListPageFm::showEvent(event);
+    if (!event->spontaneous() && TabControl->currentIndex() != 0)
+        TabControl->setCurrentIndex(0);
 }
 
 int TPersonListFm::CurrentId() const

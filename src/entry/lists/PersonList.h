@@ -45,6 +45,10 @@ public:
     QMenu *pmPerson;
     TLBBrowseGrid *DBGRID;
 
+protected:
+    // Showing the page starts on the tab "所有".
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Reload();
     void UpdateActions();
