@@ -172,11 +172,12 @@ void TEditCategoryFm::BtnOkClick()
     category.CName = RzEditName->text().trimmed();
     category.Description = RzEditDesc->text();
     category.Mandatory = ChkMandatory->isChecked();
-    if (RdChild->isChecked()) {
-        category.ID1 = SelCategory->Key();
-    } else {
-        category.ID1 = 0;
-        category.CType = RdExpense->isChecked() ? 2 : 1;
+    // A system category keeps its place and kind (the group is locked for it).
+    if (GroupType->isEnabled()) {
+        const bool child = RdChild->isChecked();
+        category.ID1 = child ? SelCategory->Key() : 0;
+        if (!child)
+            category.CType = RdExpense->isChecked() ? 2 : 1;
     }
     if (category.Save())
         m_tag = category.ID;
