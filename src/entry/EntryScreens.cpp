@@ -1,5 +1,11 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/lists/CategoryList.h"
+#include "entry/lists/CurrList.h"
+#include "entry/lists/CurrUDG.h"
+#include "entry/lists/EditCategory.h"
+#include "entry/lists/PersonList.h"
+#include "entry/lists/PersonUDG.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/wizards/OnlineBankList.h"
 #include "entry/dialogs/TransDlg.h"
@@ -50,11 +56,20 @@ std::unique_ptr<IAccountWizard> TEntryScreens::CreateAccountWizard(const QString
 
 void TEntryScreens::NewOnlineBankAcct(int) {}
 
-int TEntryScreens::AddPerson(int) { return -1; }
+int TEntryScreens::AddPerson(int kind)
+{
+    return TPersonDlg::AddPerson(kind);
+}
 
-int TEntryScreens::AddCurrency() { return -1; }
+int TEntryScreens::AddCurrency()
+{
+    return ::AddCurrency();
+}
 
-int TEntryScreens::ShowCategoryDialog(int) { return 0; }
+int TEntryScreens::ShowCategoryDialog(int id)
+{
+    return ::ShowCategoryDialog(id);
+}
 
 void TEntryScreens::ShowFeeSet() {}
 void TEntryScreens::ShowTaxCalc() {}
@@ -88,6 +103,9 @@ void installPageFactories()
 {
     // One line per page class: SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { ... });
     SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { return new TCashRegisterFm; });
+    SetInstalledPageFactory(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
+    SetInstalledPageFactory(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
+    SetInstalledPageFactory(QStringLiteral("TCurrListFm"), [] { return new TCurrListFm; });
 }
 
 // The online banks the screens offer: the plug-ins of the user's folder, one per institution (the

@@ -1,0 +1,163 @@
+// The list pages in the real main window: the navigation bar's "收支分类", "人员机构设置" and
+// "货币与汇率" open them on a new book and an edit made there reaches the book; and "新增" of a
+// transaction dialog's person list opens the person dialog and the list selects the new person.
+#include "ListsTestSupport.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "controls/LBCalcuEdit.h"
+#include "controls/ViewBarList.h"
+#include "entry/EntryScreens.h"
+#include "entry/dialogs/IncExpDlg.h"
+#include "entry/lists/CategoryList.h"
+#include "entry/lists/CurrList.h"
+#include "entry/lists/CurrUDG.h"
+#include "entry/lists/EditCategory.h"
+#include "entry/lists/PersonList.h"
+#include "entry/lists/PersonUDG.h"
+#include "model/PriceMemory.h"
+#include "shell/MainCtrl.h"
+#include "shell/MainFormTestSupport.h"
+
+namespace {
+
+class ListsFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(WizardToday, QTime(10, 30)));
+        InstallModelHooks(books.book);
+        RegisterModelTransKinds();
+        InstallEntryScreens();
+        books.settings.SetDelConf(false);
+        form = std::make_unique<TMainForm>(&books.book);
+        form->resize(1000, 700);
+        form->show();
+        // The start-up timer would open the first-run book: the test loads its own.
+        if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
+            startUp->stop();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    }
+    void TearDown() override
+    {
+        form->Ctrl().UnloadBook(true);
+        form.reset();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
+        Clock::reset();
+    }
+
+    // Clicks the navigation bar's entry of the caption; the page it shows.
+    template <typename Page>
+    Page *openFromBar(const QString &caption)
+    {
+        auto *bar = form->findChild<TViewBarList *>();
+        if (!bar)
+            return nullptr;
+        for (int i = 0; i < bar->Count(); ++i)
+            if (bar->ItemText(i).trimmed() == caption) {
+                QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
+                QApplication::processEvents();
+                return qobject_cast<Page *>(form->Ctrl().CurrentPage());
+            }
+        return nullptr;
+    }
+
+    BookFixture books;
+    FakeShellServices services;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(ListsFlowTest, TheNavigationBarOpensEachListAndItsEditsReachTheBook)
+{
+    auto *categories = openFromBar<TCategoryListFm>(QStringLiteral("收支分类"));
+    ASSERT_NE(categories, nullptr);
+    EXPECT_TRUE(categories->isVisible());
+    EXPECT_GT(categories->LBBGCategory->topLevelItemCount(), 0) << "the page lists the new book's categories";
+    ASSERT_TRUE(ListsBook::pressWithDialog<TEditCategoryFm>(categories->sbAddCategory, [](TEditCategoryFm &editor) {
+        WizardBook::type(editor.RzEditName, QStringLiteral("宠物"));
+        WizardBook::click(editor.RdExpense);
+        WizardBook::click(editor.BtnOk);
+    }));
+    EXPECT_EQ(WizardBook::value(QStringLiteral("select CType as v from TBCategory where CName='宠物' and ID1=0")), 2);
+    EXPECT_NE(categories->ItemOf(categories->CurrentId()), nullptr);
+
+    auto *persons = openFromBar<TPersonListFm>(QStringLiteral("人员机构设置"));
+    ASSERT_NE(persons, nullptr);
+    EXPECT_TRUE(persons->isVisible());
+    ASSERT_TRUE(ListsBook::pressWithDialog<TPersonDlg>(persons->sbAdd, [](TPersonDlg &dialog) {
+        WizardBook::type(dialog.edName, QStringLiteral("妈妈"));
+        WizardBook::click(dialog.btnSaveExit);
+    }));
+    const int mother = int(WizardBook::value(QStringLiteral("select ID as v from TBPerson where Name='妈妈' and Type=0")));
+    EXPECT_GT(mother, 0);
+    EXPECT_GE(ListsBook::gridRow(persons->DBGRID, QStringLiteral("ID"), mother), 0);
+
+    auto *currencies = openFromBar<TCurrListFm>(QStringLiteral("货币与汇率"));
+    ASSERT_NE(currencies, nullptr);
+    EXPECT_TRUE(currencies->isVisible());
+    ListsBook::clickGridRow(currencies->DBGRID, QStringLiteral("TransObjID"), 2);
+    ASSERT_TRUE(ListsBook::pressWithDialog<TCurrDlg>(currencies->btnEdit, [](TCurrDlg &dialog) {
+        dialog.edRate->setFocus();
+        dialog.edRate->selectAll();
+        QTest::keyClicks(dialog.edRate, QStringLiteral("7.1"));
+        WizardBook::click(dialog.btnSaveExit);
+    }));
+    EXPECT_EQ(WizardBook::value(QStringLiteral("select RMBPrice as v from TBCurrency where TransObjID=2")), 71000);
+    // A dollar is now worth 7.1 in the base currency.
+    ASSERT_NE(PriceMemory(), nullptr);
+    EXPECT_DOUBLE_EQ(double(PriceMemory()->GetPrice(2, 1)), 7.1);
+    const QStringList rates = ListsBook::gridColumn(currencies->DBGRID, 3);
+    EXPECT_EQ(rates[ListsBook::gridRow(currencies->DBGRID, QStringLiteral("TransObjID"), 2)], QStringLiteral("7.1000"));
+}
+
+// Drops the list, presses its "新增" and runs the step on the editor that opens; false when none did.
+template <typename Editor>
+bool addNewThrough(TLBDropDownList *list, std::function<void(Editor &)> step)
+{
+    bool opened = false;
+    WhenShown<TDropFM>([](TDropFM &popup) {
+        ASSERT_TRUE(popup.AddNewButton()->isVisible());
+        QTest::mouseClick(popup.AddNewButton(), Qt::LeftButton);
+    });
+    WizardBook::whenModal<Editor>([&opened, step](Editor &editor) {
+        opened = true;
+        step(editor);
+    });
+    QTest::mouseClick(list->DropButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    return opened;
+}
+
+TEST_F(ListsFlowTest, AddNewInATransactionDialogsListsAddsAndSelectsWhatWasAdded)
+{
+    TIncExpDlgFm dialog;
+    dialog.Prepare(nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_EQ(dialog.SelPerson->Key(), 0);
+
+    ASSERT_TRUE(addNewThrough<TPersonDlg>(dialog.SelPerson, [](TPersonDlg &person) {
+        EXPECT_EQ(person.cbType->currentIndex(), 0) << "a family member";
+        WizardBook::type(person.edName, QStringLiteral("小明"));
+        WizardBook::click(person.btnSaveExit);
+    })) << "新增 opens the person dialog";
+    const int id = int(WizardBook::value(QStringLiteral("select ID as v from TBPerson where Name='小明'")));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(dialog.SelPerson->Key(), id) << "the list selects the new person";
+    EXPECT_EQ(dialog.SelPerson->text(), QStringLiteral("小明"));
+
+    ASSERT_TRUE(addNewThrough<TEditCategoryFm>(dialog.SelCategory, [](TEditCategoryFm &editor) {
+        WizardBook::type(editor.RzEditName, QStringLiteral("宠物"));
+        WizardBook::click(editor.RdExpense);
+        WizardBook::click(editor.BtnOk);
+    })) << "新增 opens the category editor";
+    const int pets = int(WizardBook::value(QStringLiteral("select ID as v from TBCategory where CName='宠物'")));
+    ASSERT_GT(pets, 0);
+    EXPECT_EQ(dialog.SelCategory->Key(), pets) << "the list selects the new category";
+}
+
+} // namespace
