@@ -1,6 +1,9 @@
 #include "shell/ShellServices.h"
 
+#include "shell/BookToolDialogs.h"
+#include "shell/ExitDialog.h"
 #include "shell/MainCtrl.h"
+#include "shell/OpenBookUFM.h"
 #include "store/Book.h"
 #include "store/Exception.h"
 #include "store/MessageBox.h"
@@ -33,9 +36,34 @@ IShellServices &ShellServices()
     return installed ? *installed : defaults;
 }
 
+void TDefaultShellServices::ShowOpenBookDialog()
+{
+    ::ShowOpenBookDialog();
+}
+
+int TDefaultShellServices::ShowCompactBookDialog()
+{
+    return ::ShowCompactBookDialog();
+}
+
+void TDefaultShellServices::ShowBackupBookDialog()
+{
+    ::ShowBackupBookDialog();
+}
+
+void TDefaultShellServices::ShowRestoreBookDialog()
+{
+    ::ShowRestoreBookDialog();
+}
+
+void TDefaultShellServices::ShowPasswordDialog()
+{
+    ::ShowPasswordDialog();
+}
+
 int TDefaultShellServices::ShowExitDialog()
 {
-    return CloseBookWithBackup();
+    return ::ShowExitDialog();
 }
 
 int CloseBookWithBackup()

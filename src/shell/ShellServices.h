@@ -1,9 +1,7 @@
 #pragma once
-// The dialogs and services of the shell that the main window runs but that are built on their own:
-// the book-file dialogs (open, backup, restore, password, exit), the settings dialog with the event
-// sounds, and the about box. Their implementation installs itself at start-up; until then the
-// defaults below do the least harmful thing: nothing, except the exit dialog, which backs the book up
-// before the program closes so that leaving never loses data.
+// The dialogs and services of the shell that the main window runs: the book-file dialogs (open,
+// compact, backup, restore, password, exit), the settings dialog with the event sounds, and the about
+// box. The defaults below run the shell's own book-file dialogs; tests install services that record.
 
 #include "shell/ServiceSlot.h"
 
@@ -14,6 +12,8 @@ public:
 
     // The open-book dialog (new book, open book, recent books).
     virtual void ShowOpenBookDialog() = 0;
+    // "账薄整理"; the dialog's result (QDialog::Accepted when the book was compacted).
+    virtual int ShowCompactBookDialog() = 0;
     virtual void ShowBackupBookDialog() = 0;
     virtual void ShowRestoreBookDialog() = 0;
     virtual void ShowPasswordDialog() = 0;
@@ -28,15 +28,15 @@ public:
     virtual void PlayEventSound(int index) = 0;
 };
 
-// What runs until the dialogs are installed.
+// The shell's own dialogs; the settings dialog, the about box and the sounds do nothing yet.
 class TDefaultShellServices : public IShellServices
 {
 public:
-    void ShowOpenBookDialog() override {}
-    void ShowBackupBookDialog() override {}
-    void ShowRestoreBookDialog() override {}
-    void ShowPasswordDialog() override {}
-    // Backs the book up and closes it (CloseBookWithBackup).
+    void ShowOpenBookDialog() override;
+    int ShowCompactBookDialog() override;
+    void ShowBackupBookDialog() override;
+    void ShowRestoreBookDialog() override;
+    void ShowPasswordDialog() override;
     int ShowExitDialog() override;
     void ShowSettingDialog(int) override {}
     void ShowAboutBox() override {}

@@ -532,11 +532,11 @@ TDateTime TBook::GetLastBackupDate() const
     return newest;
 }
 
-bool TBook::RestoreBook(const QString &backup, const QString &target)
+bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOverwrite)
 {
     if (!QFileInfo::exists(backup))
         throw Exception(QStringLiteral("指定的文件 ") + backup + QStringLiteral(" 不存在！"));
-    if (QFileInfo::exists(target)
+    if (askOverwrite && QFileInfo::exists(target)
         && !AskYesNo(QStringLiteral("是否覆盖已存在的账薄 %1 ？").arg(QFileInfo(target).fileName()), QString()))
         return false;
     // The open book is closed before its file is replaced; the caller opens it again.

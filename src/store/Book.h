@@ -80,7 +80,8 @@ public:
     void DeleteTooMuchBackupFiles(int keep);
     QString GetBackupFileName(const QString &book) const;
     TDateTime GetLastBackupDate() const;
-    bool RestoreBook(const QString &backup, const QString &target);
+    // Asks before it replaces an existing target unless askOverwrite is false (the caller asked).
+    bool RestoreBook(const QString &backup, const QString &target, bool askOverwrite = true);
     bool CompactBook(const QString &fileName, const QString &copyTo);
     int SetLinkDB();
     QString GetTempBookName(const QString &book = QString()) const;

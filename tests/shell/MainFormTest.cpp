@@ -9,7 +9,11 @@
 #include <QSplitter>
 #include <QAbstractButton>
 
+#include <QPushButton>
+#include <QTest>
+
 #include "MainFormTestSupport.h"
+#include "shell/ExitDialog.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/BusiSetting.h"
 #include "store/DBConnect.h"
@@ -136,13 +140,18 @@ TEST(MainFormExit, FailedBackupIsNeverPassedSilently)
     }
 }
 
-// The default exit dialog backs the book up before it closes.
-TEST(MainFormExit, DefaultExitDialogBacksUp)
+// The exit dialog's "备份后退出" backs the book up before the program closes.
+TEST(MainFormExit, TheExitDialogBacksUp)
 {
     MainFormFixture f;
     SetShellServices(nullptr);
     f.books.settings.SetExitKind(2);
     f.OpenBook();
+    WhenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TExitDialogFm *>(w);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->btnBackup, Qt::LeftButton);
+    });
     EXPECT_TRUE(f.form->CloseQuery());
     EXPECT_FALSE(f.books.book.IsOpen());
     EXPECT_EQ(MainFormFixture::Backups().size(), 1);

@@ -32,6 +32,11 @@ public:
     ~FakeShellServices() override { SetShellServices(nullptr); }
 
     void ShowOpenBookDialog() override { calls << QStringLiteral("OpenBook"); }
+    int ShowCompactBookDialog() override
+    {
+        calls << QStringLiteral("Compact");
+        return 0;
+    }
     void ShowBackupBookDialog() override { calls << QStringLiteral("Backup"); }
     void ShowRestoreBookDialog() override { calls << QStringLiteral("Restore"); }
     void ShowPasswordDialog() override { calls << QStringLiteral("Password"); }

@@ -1,0 +1,491 @@
+// The book-file dialogs driven as a user drives them: typed names and passwords, clicked buttons,
+// then what the data and backup folders and the open book hold.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "MainCtrlTestSupport.h"
+#include "MainFormTestSupport.h"
+#include "ShellTestSupport.h"
+#include "shell/BookToolDialogs.h"
+#include "shell/ExitDialog.h"
+#include "shell/FileChooser.h"
+#include "shell/OpenBookUFM.h"
+#include "store/Exception.h"
+
+namespace {
+
+class BookDialogsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetFileChooser({}); }
+
+    QString OpenInShell(const QString &name = QStringLiteral("家庭"))
+    {
+        const QString path = f.books.createBook(name);
+        EXPECT_TRUE(f.ctrl->LoadBook(path, false));
+        f.books.ui.boxes.clear();
+        return path;
+    }
+    QStringList Boxes() const
+    {
+        QStringList texts;
+        for (const auto &box : f.books.ui.boxes)
+            texts << box.text;
+        return texts;
+    }
+    bool Shown(const QString &part) const { return Boxes().join(u'\n').contains(part); }
+    // Shows a dialog as the active window, so that focus moves as on screen.
+    static void Open(QWidget &dialog)
+    {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QTest::qWaitForWindowActive(&dialog);
+    }
+    static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void TypeOver(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        // Chinese text arrives as an input method commits it, in one piece.
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii)
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text);
+    }
+    static void Commit(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->insert(text);
+    }
+    QStringList Backups() const
+    {
+        return QDir(f.books.settings.BackupPath()).entryList({QStringLiteral("*.tb1k")}, QDir::Files, QDir::Name);
+    }
+
+    CtrlFixture f;
+};
+
+QStringList listed(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+} // namespace
+
+// --- 新建/打开账薄 --------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, TheBookListHoldsOnlyTheBooksOfTheDataFolder)
+{
+    const QString home = f.books.createBook(QStringLiteral("b"));
+    f.books.createBook(QStringLiteral("a"));
+    const QString data = f.books.settings.GetDataPath();
+    QFile::copy(home, data + QStringLiteral("C.TB1"));
+    QFile::copy(home, data + QStringLiteral("c.tb1k"));
+    QFile::copy(home, data + QStringLiteral("~$a.tb1"));
+    QFile::copy(home, data + QStringLiteral(".hidden.tb1"));
+    QDir(data).mkdir(QStringLiteral("x.tb1"));
+    QFile::remove(data + QStringLiteral("例子账簿.tb1"));
+    f.books.settings.SetDefaultDB(home);
+
+    TOpenBookFm form;
+    form.show();
+    EXPECT_EQ(listed(form.lbBookList), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")}));
+    EXPECT_EQ(form.lbBookList->currentItem()->text(), QStringLiteral("b"));
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+    EXPECT_TRUE(form.btnDel->isEnabled());
+
+    // A default book outside the data folder selects nothing: only a new book can be confirmed.
+    f.books.settings.SetDefaultDB(QStringLiteral("/elsewhere/b.tb1"));
+    form.ListBooks();
+    EXPECT_EQ(form.lbBookList->currentRow(), -1);
+    EXPECT_FALSE(form.BtnOk->isEnabled());
+    EXPECT_FALSE(form.btnDel->isEnabled());
+    QTest::mouseClick(form.r1, Qt::LeftButton);
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+}
+
+TEST_F(BookDialogsTest, ANewBookNameIsTrimmedAndCleanAndNeverTakesAnExistingBook)
+{
+    f.books.createBook(QStringLiteral("家庭"));
+    TOpenBookFm form;
+    Open(form);
+    TypeOver(form.edBookName, QStringLiteral("  a/b_c:d  "));
+    EXPECT_TRUE(form.r1->isChecked()); // typing a name chooses "新建账薄"
+    EXPECT_EQ(form.edBookName->text(), QStringLiteral("  abcd  "));
+    Click(form.BtnOk);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.ResultText(), QStringLiteral("abcd"));
+
+    TOpenBookFm again;
+    Open(again);
+    again.edBookName->setFocus();
+    Commit(again.edBookName, QStringLiteral("家庭"));
+    Click(again.BtnOk);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_TRUE(Shown(QStringLiteral("新建账簿失败：文件 ")));
+    EXPECT_TRUE(again.edBookName->hasFocus());
+
+    f.books.ui.boxes.clear();
+    TypeOver(again.edBookName, QStringLiteral("   "));
+    Click(again.BtnOk);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("请输入账薄名！")});
+}
+
+TEST_F(BookDialogsTest, TheEntryFunctionMakesAndOpensANewBookAndCancelKeepsTheOpenOne)
+{
+    const QString open = OpenInShell();
+    WhenModal([](QWidget *w) {
+        auto *form = qobject_cast<TOpenBookFm *>(w);
+        ASSERT_NE(form, nullptr);
+        Commit(form->edBookName, QStringLiteral("新账"));
+        Click(form->BtnOk);
+    });
+    ShowOpenBookDialog();
+    const QString made = f.books.settings.GetDataPath() + QStringLiteral("新账.tb1");
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_EQ(QFileInfo(f.books.book.BookFile).absoluteFilePath(), QFileInfo(made).absoluteFilePath());
+
+    WhenModal([](QWidget *w) { Click(qobject_cast<TOpenBookFm *>(w)->BtnCancel); });
+    ShowOpenBookDialog();
+    EXPECT_EQ(QFileInfo(f.books.book.BookFile).absoluteFilePath(), QFileInfo(made).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(open));
+}
+
+TEST_F(BookDialogsTest, AnotherFileIsCheckedBeforeItIsChosen)
+{
+    OpenInShell();
+    TOpenBookFm form;
+    form.show();
+    SetFileChooser([](QWidget *, const TFileChoice &) { return QStringLiteral("/no/such/book.tb1"); });
+    Click(form.btnOthers);
+    EXPECT_TRUE(Shown(QStringLiteral("无法打开账簿：文件 /no/such/book.tb1 不存在！")));
+    EXPECT_TRUE(form.isVisible());
+
+    const QString temp = f.books.book.GetTempBookName();
+    ASSERT_TRUE(QFileInfo::exists(temp));
+    SetFileChooser([temp](QWidget *, const TFileChoice &) { return temp; });
+    Click(form.btnOthers);
+    EXPECT_TRUE(Shown(QStringLiteral("您不能选择账簿的临时备份文件！")));
+    EXPECT_TRUE(form.OtherFile().isEmpty());
+}
+
+TEST_F(BookDialogsTest, DeletingABookMovesItAndItsCompanionsToTheTrashButNeverTheOpenBook)
+{
+    QTemporaryDir trashHome;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", trashHome.path().toLocal8Bit());
+    const QString open = OpenInShell();
+    const QString other = f.books.createBook(QStringLiteral("旧账"));
+    TempRoot::writeBytes(other + QStringLiteral(".RPTSet"), "[x]\r\n");
+    QFile::remove(f.books.dataFile(QStringLiteral("例子账簿.tb1")));
+
+    TOpenBookFm form;
+    Open(form);
+    ASSERT_EQ(listed(form.lbBookList), QStringList({QStringLiteral("家庭"), QStringLiteral("旧账")}));
+    form.lbBookList->setFocus();
+    QTest::mouseClick(form.lbBookList->viewport(), Qt::LeftButton, {},
+                      form.lbBookList->visualItemRect(form.lbBookList->item(0)).center());
+    Click(form.btnDel);
+    EXPECT_TRUE(Shown(QStringLiteral("不能删除当前打开的账薄！")));
+    EXPECT_TRUE(QFileInfo::exists(open));
+
+    f.books.ui.boxes.clear();
+    f.books.ui.boxAnswers = {IDYES};
+    QTest::mouseClick(form.lbBookList->viewport(), Qt::LeftButton, {},
+                      form.lbBookList->visualItemRect(form.lbBookList->item(1)).center());
+    QTest::keyClick(form.lbBookList, Qt::Key_Delete);
+    EXPECT_TRUE(Shown(QStringLiteral("你确定要删除账薄 旧账.tb1 吗？")));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".RPTSet")));
+    EXPECT_EQ(listed(form.lbBookList), QStringList{QStringLiteral("家庭")});
+    EXPECT_FALSE(form.btnDel->isEnabled());
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+// --- 退出 ---------------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, TheExitDialogTellsTheLastBackupAndBacksUpBeforeLeaving)
+{
+    {
+        TExitDialogFm form;
+        EXPECT_TRUE(form.lblLastBackupInfo->text().isEmpty());
+        EXPECT_FALSE(form.btnBackup->isEnabled());
+    }
+    OpenInShell();
+    {
+        TExitDialogFm form;
+        form.show();
+        EXPECT_EQ(form.lblLastBackupInfo->text(), QStringLiteral("上次备份日期：未知"));
+        Click(form.btnClose);
+        EXPECT_EQ(form.Answer(), 1);
+        EXPECT_TRUE(f.books.book.IsOpen());
+    }
+    {
+        TExitDialogFm form;
+        form.show();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(form.Answer(), 2);
+    }
+    TExitDialogFm form;
+    form.show();
+    Click(form.btnBackup);
+    EXPECT_EQ(form.Answer(), 0);
+    EXPECT_FALSE(f.books.book.IsOpen());
+    EXPECT_EQ(Backups().size(), 1);
+}
+
+// --- 账薄备份 -------------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, TheBackupDialogChecksItsFilesThenBacksUpAndStaysOpen)
+{
+    const QString path = OpenInShell();
+    f.books.settings.SetDefaultDB(path);
+    TBackupBookFm form;
+    form.show();
+    const QString proposed = f.books.book.GetBackupFileName(path);
+    EXPECT_EQ(form.edDBookName->text(), proposed);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("家庭_") + QDate::currentDate().toString(u"yyyy-MM-dd") + ".tb1k"));
+
+    TypeOver(form.edDBookName, path.toUpper());
+    Click(form.BtnOk);
+    EXPECT_TRUE(Shown(QStringLiteral("备份文件和源文件不能相同！")));
+    TypeOver(form.edSBookName, QStringLiteral("/no/such.tb1"));
+    Click(form.BtnOk);
+    EXPECT_TRUE(Shown(QStringLiteral("账薄 /no/such.tb1 不存在！")));
+    EXPECT_TRUE(Backups().isEmpty());
+
+    // Choosing a source proposes that source's backup name.
+    const QString other = f.books.createBook(QStringLiteral("旧账"));
+    SetFileChooser([other](QWidget *, const TFileChoice &) { return other; });
+    Click(form.BtnSBrowse);
+    EXPECT_EQ(form.edDBookName->text(), f.books.book.GetBackupFileName(other));
+    f.books.ui.boxes.clear();
+    Click(form.BtnOk);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("备份成功！")});
+    EXPECT_EQ(Backups(), QStringList{QFileInfo(f.books.book.GetBackupFileName(other)).fileName()});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+}
+
+// --- 账薄恢复 -------------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, ARestoredBackupReplacesTheOpenBookWhichOpensAgain)
+{
+    const QString path = OpenInShell();
+    f.books.book.SetLastRegisterAcct(QStringLiteral("备份前"));
+    ASSERT_TRUE(f.books.book.BackupBook(QString(), QString(), true));
+    f.books.book.SetLastRegisterAcct(QStringLiteral("备份后"));
+
+    TRestoreBookFm form;
+    form.show();
+    ASSERT_EQ(listed(form.lbBookList).size(), 1);
+    EXPECT_EQ(form.lbBookList->currentRow(), 0);
+    f.books.ui.boxAnswers = {IDNO};
+    Click(form.BtnRestore);
+    EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("备份后"));
+
+    f.books.ui.boxes.clear();
+    f.books.ui.boxAnswers = {IDYES};
+    Click(form.BtnRestore);
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.BookFile, path);
+    EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("备份前"));
+    EXPECT_EQ(Boxes().size(), 2); // the question, then the success
+    EXPECT_TRUE(Boxes().value(1).endsWith(QStringLiteral(" 恢复成功！")));
+}
+
+TEST_F(BookDialogsTest, ADamagedOrForeignBackupNeverReplacesTheBook)
+{
+    OpenInShell();
+    f.books.book.SetLastRegisterAcct(QStringLiteral("原样"));
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("坏.tb1k"));
+    TempRoot::writeBytes(junk, QByteArray(4096, 'x'));
+    SetFileChooser([junk](QWidget *, const TFileChoice &) { return junk; });
+
+    TRestoreBookFm form;
+    form.show();
+    EXPECT_FALSE(form.BtnRestore->isEnabled()); // an empty backup folder
+    f.books.ui.boxAnswers = {IDYES};
+    Click(form.btnOther);
+    EXPECT_TRUE(Shown(QStringLiteral("不能恢复")));
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("原样"));
+
+    // Without an open book there is nothing to restore into.
+    f.ctrl->UnloadBook();
+    f.books.ui.boxes.clear();
+    ASSERT_TRUE(f.books.book.BackupBook(f.books.dataFile(QStringLiteral("家庭.tb1")), dir.filePath(QStringLiteral("好.tb1k")), true));
+    SetFileChooser([&dir](QWidget *, const TFileChoice &) { return dir.filePath(QStringLiteral("好.tb1k")); });
+    Click(form.btnOther);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("请打开一个账薄!")});
+}
+
+// --- 密码设置 -------------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, APasswordIsConfirmedStoredAsTypedAndRemovedByEmptyFields)
+{
+    EXPECT_THROW(ShowPasswordDialog(), Exception);
+    const QString path = OpenInShell();
+    {
+        TPwdChangeFm form;
+        form.show();
+        EXPECT_FALSE(form.edOld->isEnabled());
+        TypeOver(form.edNew1, QStringLiteral("abc1"));
+        TypeOver(form.edNew2, QStringLiteral("abc2"));
+        Click(form.BtnOk);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("确认新密码和新密码不同！")});
+        EXPECT_TRUE(f.books.book.GetPasswordHash().isEmpty());
+
+        // Blanks around a password could not be typed back at the prompt the same way.
+        f.books.ui.boxes.clear();
+        TypeOver(form.edNew1, QStringLiteral(" abc "));
+        TypeOver(form.edNew2, QStringLiteral(" abc "));
+        Click(form.BtnOk);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("密码的开头和结尾不能是空格！")});
+        EXPECT_TRUE(f.books.book.GetPasswordHash().isEmpty());
+
+        f.books.ui.boxes.clear();
+        TypeOver(form.edNew1, QStringLiteral("Ab12"));
+        TypeOver(form.edNew2, QStringLiteral("Ab12"));
+        Click(form.BtnOk);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("密码修改成功！")});
+        EXPECT_FALSE(form.isVisible());
+    }
+    // The book now asks for it when it opens.
+    f.ctrl->UnloadBook();
+    f.books.ui.passwordAnswers = {QStringLiteral("Ab12")};
+    ASSERT_TRUE(f.ctrl->LoadBook(path, false));
+    EXPECT_EQ(f.books.ui.promptedBooks.size(), 1);
+
+    f.books.ui.boxes.clear();
+    TPwdChangeFm form;
+    Open(form);
+    EXPECT_TRUE(form.edOld->isEnabled());
+    EXPECT_TRUE(form.edOld->hasFocus());
+    for (int i = 0; i < TPwdChangeFm::MaxWrongTries - 1; ++i) {
+        TypeOver(form.edOld, QStringLiteral("ab12"));
+        Click(form.BtnOk);
+    }
+    EXPECT_EQ(Boxes(), QStringList(TPwdChangeFm::MaxWrongTries - 1, QStringLiteral("旧密码不正确！")));
+    // The right old password with both new fields left empty removes the password.
+    TypeOver(form.edOld, QStringLiteral("Ab12"));
+    Click(form.BtnOk);
+    EXPECT_TRUE(f.books.book.GetPasswordHash().isEmpty());
+
+    TPwdChangeFm after;
+    after.show();
+    EXPECT_FALSE(after.edOld->isEnabled());
+}
+
+TEST_F(BookDialogsTest, TheSixthWrongOldPasswordClosesTheDialog)
+{
+    OpenInShell();
+    ASSERT_TRUE(f.books.book.SetPassword(QStringLiteral("secret")));
+    TPwdChangeFm form;
+    form.show();
+    for (int i = 0; i < TPwdChangeFm::MaxWrongTries; ++i) {
+        TypeOver(form.edOld, QStringLiteral("wrong"));
+        Click(form.BtnOk);
+    }
+    EXPECT_EQ(Boxes().last(), QStringLiteral("密码校验失败！"));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(f.books.book.CheckPassword(QStringLiteral("secret")));
+}
+
+// --- 账薄整理 -------------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, CompactionRunsOnlyAfterTheBackupItWasAskedFor)
+{
+    const QString path = OpenInShell();
+    f.books.settings.SetDefaultDB(path);
+    ASSERT_TRUE(f.books.book.BackupBook(QString(), QString(), true)); // today's backup exists
+
+    TCompactBookFm form;
+    Open(form);
+    EXPECT_EQ(form.edBookName->text(), path);
+    EXPECT_TRUE(form.chkBackup->isChecked());
+    f.books.ui.boxAnswers = {IDNO}; // do not overwrite today's backup
+    Click(form.BtnOk);
+    EXPECT_TRUE(Shown(QStringLiteral("已经存在，是否覆盖？")));
+    EXPECT_FALSE(Shown(QStringLiteral("账薄整理成功！")));
+    EXPECT_TRUE(form.isVisible());
+
+    f.books.ui.boxes.clear();
+    QTest::mouseClick(form.chkBackup, Qt::LeftButton, {}, QPoint(6, form.chkBackup->height() / 2));
+    ASSERT_FALSE(form.chkBackup->isChecked());
+    Click(form.BtnOk);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("账薄整理成功！")});
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(f.books.book.IsOpen());
+
+    TCompactBookFm missing;
+    missing.show();
+    TypeOver(missing.edBookName, QStringLiteral("/no/such.tb1"));
+    Click(missing.BtnOk);
+    EXPECT_TRUE(Shown(QStringLiteral("账薄整理失败：账薄 /no/such.tb1 不存在！")));
+}
+
+// --- From the main window's menu ------------------------------------------------------------------
+
+TEST(BookDialogsFlow, TheFileMenuBacksUpRestoresAndSetsAPasswordOnTheOpenBook)
+{
+    MainFormFixture f;
+    SetShellServices(nullptr); // the shell's own dialogs
+    const QString path = f.OpenBook();
+    f.books.settings.SetDefaultDB(path);
+    const auto trigger = [&f](const char *name) {
+        QAction *action = f.form->Action(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+
+    f.books.book.SetLastRegisterAcct(QStringLiteral("备份前"));
+    WhenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TBackupBookFm *>(w);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+        QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
+    });
+    trigger("dxBBBackup");
+    const QString backup = f.books.book.GetBackupFileName(path);
+    ASSERT_TRUE(QFileInfo::exists(backup));
+
+    f.books.book.SetLastRegisterAcct(QStringLiteral("备份后"));
+    f.books.ui.boxAnswers = {IDYES};
+    WhenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TRestoreBookFm *>(w);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->BtnRestore, Qt::LeftButton);
+    });
+    trigger("dxBBRestore");
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("备份前"));
+
+    WhenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TPwdChangeFm *>(w);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edNew1, QStringLiteral("pw42"));
+        QTest::keyClicks(dialog->edNew2, QStringLiteral("pw42"));
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+    });
+    trigger("dxBBPassword");
+    EXPECT_TRUE(f.books.book.CheckPassword(QStringLiteral("pw42")));
+    SetShellServices(&f.services);
+}
