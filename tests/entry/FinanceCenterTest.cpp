@@ -19,9 +19,12 @@
 #include "reports/MonthIncExpChart.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainUnit.h"
+#include "controls/WebBrowserEx.h"
 #include "shell/centre/FinanceCenter.h"
+#include "shell/centre/NavigateForm.h"
 #include "store/ChangeCount.h"
 #include "store/RowSet.h"
+#include "support/AnchorClick.h"
 
 namespace {
 
@@ -301,4 +304,31 @@ TEST_F(FinanceCenterFlow, ANewBookShowsOnlyTheStartAndAccountSectionsUntilItsFir
     EXPECT_FALSE(page->PnlChart->isHidden());
     EXPECT_EQ(books.settings.IniFile().ReadInteger(QStringLiteral("Ledgerbay"), QStringLiteral("FirstNewAcct"), 1), 0);
     EXPECT_EQ(accountNode(*page, QStringLiteral("现金"))->text(TCenterFm::ColSum), QStringLiteral("100.00"));
+}
+
+TEST_F(FinanceCenterFlow, TheMenusOpenTheReportCentreAndTheKnowledgePage)
+{
+    openSample();
+    form->Action(QStringLiteral("dxBBReportsCenter"))->trigger();
+    QApplication::processEvents();
+    TChildForm *reports = form->Ctrl().CurrentPage();
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(reports->inherits("TReportsCenterFm"));
+    EXPECT_TRUE(reports->isVisible());
+    EXPECT_TRUE(form->Title().contains(QStringLiteral("报表中心")));
+
+    form->Action(QStringLiteral("dxBBKnowledge"))->trigger();
+    QApplication::processEvents();
+    auto *knowledge = qobject_cast<TNavigateFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(knowledge, nullptr);
+    EXPECT_EQ(knowledge->GetPage(), 1);
+    EXPECT_TRUE(knowledge->WebBrowserEx->LocationURL().endsWith(QStringLiteral("/scdir.htm")));
+    // A planning guide from its link; the home page back from the navigation bar's first entry.
+    ASSERT_TRUE(ClickAnchor(*knowledge->WebBrowserEx, QStringLiteral("scdir.htm$TNavigateFm,4")));
+    QApplication::processEvents();
+    EXPECT_EQ(form->Ctrl().CurrentPage(), knowledge);
+    EXPECT_EQ(knowledge->lblName->text(), QStringLiteral("房地产投资规划"));
+    EXPECT_TRUE(knowledge->WebBrowserEx->LocationURL().endsWith(QStringLiteral("/house.htm")));
+    form->Action(QStringLiteral("dxBBFinanceCenter"))->trigger();
+    EXPECT_NE(centre(), nullptr);
 }

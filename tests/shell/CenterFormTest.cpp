@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "RecordingLinkTarget.h"
 #include "RecordingOpener.h"
@@ -261,6 +262,24 @@ TEST_F(CenterFormTest, OnlyTheFirstRefreshScrollsToTheTop)
     fresh.ScrollBox->verticalScrollBar()->setValue(100);
     fresh.RefreshData();
     EXPECT_EQ(fresh.ScrollBox->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(CenterFormTest, TheWheelScrollsEightPixelsANotchAndTheBackgroundKeepsToTheCorner)
+{
+    TestCentre page;
+    page.resize(800, 400);
+    page.show();
+    page.ScrollContent->setMinimumHeight(1200);
+    page.ScrollContent->resize(page.ScrollContent->width(), 1200);
+    QApplication::processEvents();
+    QWidget *viewport = page.ScrollBox->viewport();
+    QWheelEvent down(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(page.ScrollBox->verticalScrollBar()->value(), 16);
+    const QRect picture = page.ImgBK->geometry().translated(0, -16);
+    EXPECT_EQ(picture.right() + 1 + 60, viewport->width());
+    EXPECT_EQ(picture.bottom() + 1 + 60, viewport->height());
 }
 
 #include "CenterFormTest.moc"
