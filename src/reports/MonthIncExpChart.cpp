@@ -57,6 +57,7 @@ void fillPie(QChart *chart, int kind, const std::vector<TMonthCategory> &categor
             break;
     if (!pie) {
         pie = new QPieSeries;
+        pie->setPieSize(0.6);
         chart->addSeries(pie);
     }
     pie->clear();

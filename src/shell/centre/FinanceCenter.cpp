@@ -480,6 +480,8 @@ void TFinanceCenterFm::BuildAssetPie(QChart *chart, TAssetPie pie, bool groupByK
         return;
     }
     auto *series = new QPieSeries;
+    // Room around the pie for the labels of small slices.
+    series->setPieSize(0.6);
     for (const TLegendNode &entry : slices)
         series->append(entry.Name, entry.Amount.toDouble());
     for (QPieSlice *slice : series->slices()) {
