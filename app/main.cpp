@@ -9,6 +9,7 @@
 
 #include "entry/EntryScreens.h"
 #include "model/ModelHooks.h"
+#include "reports/MonthIncExpChart.h"
 #include "shell/MainUnit.h"
 #include "shell/OnlineServices.h"
 #include "shell/SplashForm.h"
@@ -81,6 +82,7 @@ int main(int argc, char **argv)
     TSettings settings;
     RegisterModelTransKinds();
     InstallEntryScreens();
+    InstallReportServices();
     if (IOnlineServices *online = OnlineServices())
         online->StartCheckUpdate();
     const QString book = TSingleInstance::BookArgument(arguments);

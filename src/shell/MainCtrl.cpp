@@ -14,6 +14,7 @@
 #include "shell/EntryServices.h"
 #include "shell/MainHost.h"
 #include "shell/OldBookUpgrade.h"
+#include "shell/centre/CentrePages.h"
 #include "store/platform/WindowMessage.h"
 #include "store/BaseObject.h"
 #include "store/Book.h"
@@ -196,6 +197,7 @@ void TMainCtrl::RegisterPageClasses()
     m_registry.Clear();
     for (const PageClassRow &row : PageClasses)
         m_registry.RegisterPageClass(QString::fromUtf16(row.Name), row.Code, row.Group);
+    SetCentrePageFactories(m_registry);
     m_registry.ApplyInstalledFactories();
 }
 

@@ -10,6 +10,7 @@
 #include "entry/EntryScreens.h"
 #include "model/BusiTransUT.h"
 #include "model/ModelHooks.h"
+#include "reports/MonthIncExpChart.h"
 #include "shell/platform/FontSubstitution.h"
 #include "support/BookFixture.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     InstallModelHooks(fixture.book);
     RegisterModelTransKinds();
     InstallEntryScreens();
+    InstallReportServices();
     if (!OpenSampleBook(fixture))
         return 1;
     GalleryContext context{fixture.book};

@@ -128,13 +128,18 @@ public:
     ~FakeOnlineServices() override { SetOnlineServices(nullptr); }
 
     void StartCheckUpdate() override {}
-    int ShowOnlineUpdate(int, bool) override { return 0; }
-    void CheckForUpdate(int) override {}
+    int ShowOnlineUpdate(int page, bool onlyThisPage) override
+    {
+        dialogs << QStringLiteral("ShowOnlineUpdate %1 %2").arg(page).arg(onlyThisPage);
+        return 0;
+    }
+    void CheckForUpdate(int flag) override { dialogs << QStringLiteral("CheckForUpdate %1").arg(flag); }
     std::unique_ptr<IProgramUpgrade> CreateUpgrade() override { return std::make_unique<RecordingUpgrade>(log); }
     std::unique_ptr<IAdvertisement> CreateAdvertisement() override { return nullptr; }
     std::unique_ptr<IWebDownloader> CreateWebDownloader(QWidget *) override { return nullptr; }
 
     QStringList log;
+    QStringList dialogs; // the update and version-check dialogs asked for
 };
 
 class FakeReminder final : public IReminder

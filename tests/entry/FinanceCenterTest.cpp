@@ -1,0 +1,334 @@
+// The finance centre on the sample book as the program opens it: the home page after the book is
+// loaded, the balances of its accounts and the month's totals (read back from the book's own lines),
+// the net assets over every account kind with hidden accounts left out everywhere, the sections that
+// the user switches off staying off, and a click on an account opening its register.
+#include "WizardTestSupport.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+
+#include "controls/HeaderPanel.h"
+#include "entry/EntryScreens.h"
+#include "entry/registers/CashRegisterFm.h"
+#include "model/Balance.h"
+#include "model/BusiTransUT.h"
+#include "reports/MonthIncExpChart.h"
+#include "shell/MainCtrl.h"
+#include "shell/MainUnit.h"
+#include "controls/WebBrowserEx.h"
+#include "shell/centre/FinanceCenter.h"
+#include "shell/centre/NavigateForm.h"
+#include "store/ChangeCount.h"
+#include "store/RowSet.h"
+#include "support/AnchorClick.h"
+
+namespace {
+
+class FinanceCenterFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallModelHooks(books.book);
+        RegisterModelTransKinds();
+        InstallEntryScreens();
+        InstallReportServices();
+        books.settings.SetDelConf(false);
+        form = std::make_unique<TMainForm>(&books.book);
+        form->resize(1100, 800);
+        form->show();
+        if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
+            startUp->stop();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form->Ctrl().UnloadBook(true);
+        form.reset();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
+        Clock::reset();
+    }
+
+    // Opens the sample book on the day of its last entry, as the user starts the program then.
+    void openSample()
+    {
+        ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+        day = QDate::fromString(TLbQuery().GetSQLValue(QStringLiteral("select max(TransDate) as D from TBStatement"),
+                                                       QStringLiteral("D")),
+                                QStringLiteral("yyyy-MM-dd"));
+        ASSERT_TRUE(day.isValid());
+        Clock::setFixed(QDateTime(day, QTime(20, 0)));
+        // The day is the book's: the home page is shown again for it.
+        IncChangeCount();
+        ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
+        QApplication::processEvents();
+    }
+
+    TFinanceCenterFm *centre() const { return qobject_cast<TFinanceCenterFm *>(form->Ctrl().CurrentPage()); }
+
+    static qint64 value(const QString &sql, const SqlParams &params = {})
+    {
+        return TLbQuery().GetSQLValue(sql, QStringLiteral("v"), params).toLongLong();
+    }
+    // What the book's lines hold for an account, in cents.
+    static qint64 balanceCents(int acct)
+    {
+        return value(QStringLiteral("select coalesce(sum(Amount), 0) / 100 as v from TBStatement where AcctID=?"), {acct});
+    }
+    // The month's lines of the book's accounts in income (1) or expense (2) categories, in cents.
+    qint64 monthCents(int ctype) const
+    {
+        return value(QStringLiteral("select coalesce(sum(s.Amount), 0) / 100 as v from TBStatement s "
+                                    "join TBCategory c on c.ID=s.CategoryID where s.AcctID>0 and c.CType=? "
+                                    "and s.TransDate>=? and s.TransDate<=?"),
+                     {ctype, QDate(day.year(), day.month(), 1).toString(Qt::ISODate),
+                      QDate(day.year(), day.month(), day.daysInMonth()).toString(Qt::ISODate)});
+    }
+    // A shown amount ("-1,234.50") in cents.
+    static qint64 cents(const QString &text)
+    {
+        QString plain = text;
+        plain.remove(QLatin1Char(','));
+        return qRound64(plain.toDouble() * 100);
+    }
+    static QTreeWidgetItem *accountNode(TFinanceCenterFm &page, const QString &name)
+    {
+        for (int k = 0; k < page.TreeAcct->topLevelItemCount(); ++k)
+            for (int c = 0; c < page.TreeAcct->topLevelItem(k)->childCount(); ++c)
+                if (page.TreeAcct->topLevelItem(k)->child(c)->text(TCenterFm::ColAcctName).trimmed() == name)
+                    return page.TreeAcct->topLevelItem(k)->child(c);
+        return nullptr;
+    }
+    static int accountId(const QString &name)
+    {
+        return int(value(QStringLiteral("select ID as v from TBStdAcct where Name=?"), {name}));
+    }
+    // An account of a kind with one line of an amount (yuan) on the book's day.
+    int addAccount(const QString &name, int kind, qint64 yuan, bool hidden)
+    {
+        TLbQuery q;
+        EXPECT_TRUE(q.ExecSQL(QStringLiteral("insert into TBStdAcct (Name, AcctType, CurrType, HideFlag) values (?, ?, 1, ?)"),
+                              {name, kind, hidden ? 1 : 0}));
+        const int acct = accountId(name);
+        EXPECT_TRUE(q.ExecSQL(QStringLiteral("insert into TBTransaction (TransType, TDate, AcctNo1, Sum1, AssetID1) "
+                                             "values (0, ?, ?, ?, 1)"),
+                              {day.toString(Qt::ISODate), acct, yuan * 10000}));
+        const int trans = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+        EXPECT_TRUE(q.ExecSQL(QStringLiteral("insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) "
+                                             "values (?, ?, 1, ?, ?)"),
+                              {trans, acct, yuan * 10000, day.toString(Qt::ISODate)}));
+        return acct;
+    }
+    static QStringList sliceNames(QChartView *view)
+    {
+        QStringList names;
+        for (QAbstractSeries *series : view->chart()->series())
+            if (auto *pie = qobject_cast<QPieSeries *>(series))
+                for (QPieSlice *slice : pie->slices())
+                    names << slice->label().section(QLatin1Char(' '), 0, 0);
+        return names;
+    }
+
+    BookFixture books;
+    std::unique_ptr<TMainForm> form;
+    QDate day;
+};
+
+} // namespace
+
+TEST_F(FinanceCenterFlow, TheSampleBookOpensOnTheFinanceCentreWithItsBalancesAndMonth)
+{
+    openSample();
+    TFinanceCenterFm *page = centre();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->lblName->text(), QStringLiteral("我的账务中心"));
+
+    // The four kinds of cash-like accounts, each with the sample's one account, expanded.
+    QStringList kinds;
+    for (int k = 0; k < page->TreeAcct->topLevelItemCount(); ++k) {
+        kinds << page->TreeAcct->topLevelItem(k)->text(TCenterFm::ColAcctName);
+        EXPECT_TRUE(page->TreeAcct->topLevelItem(k)->isExpanded());
+    }
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral(" 现金"), QStringLiteral(" 活期"), QStringLiteral(" 信用卡"), QStringLiteral(" 定期")}));
+    qint64 total = 0, assets = 0, debts = 0;
+    for (const char *name : {"钱包现金", "工资卡", "信用卡", "一年定期"}) {
+        QTreeWidgetItem *node = accountNode(*page, QString::fromUtf8(name));
+        ASSERT_NE(node, nullptr) << name;
+        const qint64 expected = balanceCents(accountId(QString::fromUtf8(name)));
+        EXPECT_EQ(cents(node->text(TCenterFm::ColSum)), expected) << name;
+        EXPECT_EQ(node->text(TCenterFm::ColCurr), QStringLiteral("人民币"));
+        EXPECT_EQ(cents(node->parent()->text(TCenterFm::ColSum)), expected) << name;
+        total += expected;
+        (expected < 0 ? debts : assets) += expected;
+    }
+    // The fixed deposit holds the 10,000 put in; the credit card owes this month's spending.
+    EXPECT_EQ(accountNode(*page, QStringLiteral("一年定期"))->text(TCenterFm::ColSum), QStringLiteral("10,000.00"));
+    QTreeWidgetItem *card = accountNode(*page, QStringLiteral("信用卡"));
+    EXPECT_TRUE(card->text(TCenterFm::ColSum).startsWith(QLatin1Char('-')));
+    EXPECT_EQ(card->foreground(TCenterFm::ColSum).color(), QColor(Qt::red));
+    EXPECT_EQ(page->RzLabelAll->text(), QStringLiteral("按人民币合计："));
+    EXPECT_EQ(cents(page->RzLabelAllSum->text()), total);
+
+    EXPECT_EQ(cents(page->RzPanelTreeList->Value(TFinanceCenterFm::RowAssets)), assets);
+    EXPECT_EQ(page->RzPanelTreeList->Value(TFinanceCenterFm::RowClaims), QStringLiteral("0.00"));
+    EXPECT_EQ(cents(page->RzPanelTreeList->Value(TFinanceCenterFm::RowDebts)), debts);
+    EXPECT_EQ(cents(page->RzPanelTreeList->Value(TFinanceCenterFm::RowNet)), total);
+    EXPECT_TRUE(page->mpProperty->Title().startsWith(QStringLiteral("资产与负债 - %1年%2月%3日 按人民币折算")
+                                                         .arg(day.year()).arg(day.month()).arg(day.day())));
+
+    // The month: the salary is the one income of a month without bonus or gifts.
+    const qint64 income = monthCents(1);
+    const qint64 expense = -monthCents(2);
+    if (day.month() != 2 && day.month() != 7)
+        EXPECT_EQ(income, 920000);
+    EXPECT_EQ(cents(page->RzPanelTreeList2->Value(TFinanceCenterFm::RowIncome)), income);
+    EXPECT_EQ(cents(page->RzPanelTreeList2->Value(TFinanceCenterFm::RowExpense)), expense);
+    EXPECT_EQ(cents(page->RzPanelTreeList2->Value(TFinanceCenterFm::RowBalance)), income - expense);
+    EXPECT_EQ(page->Chart1->chart()->title(), QStringLiteral("本月收支对比图"));
+    EXPECT_EQ(sliceNames(page->ChartProperty), (QStringList{QStringLiteral("活期"), QStringLiteral("定期"), QStringLiteral("现金")}));
+}
+
+TEST_F(FinanceCenterFlow, ClickingAnAccountInTheTreeOpensItsRegister)
+{
+    openSample();
+    TFinanceCenterFm *page = centre();
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem *node = accountNode(*page, QStringLiteral("工资卡"));
+    ASSERT_NE(node, nullptr);
+    QTest::mouseClick(page->TreeAcct->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page->TreeAcct->visualItemRect(node).center());
+    QApplication::processEvents();
+    auto *reg = qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->PageId, accountId(QStringLiteral("工资卡")));
+    EXPECT_TRUE(reg->isVisible());
+    EXPECT_FALSE(page->isVisible());
+    // Back to the home page.
+    ASSERT_TRUE(form->Ctrl().GoBack());
+    EXPECT_EQ(centre(), page);
+}
+
+TEST_F(FinanceCenterFlow, NetAssetsCountEveryKindAndHiddenAccountsCountNowhere)
+{
+    openSample();
+    const qint64 before = cents(centre()->RzPanelTreeList->Value(TFinanceCenterFm::RowNet));
+    const qint64 assetsBefore = cents(centre()->RzPanelTreeList->Value(TFinanceCenterFm::RowAssets));
+    addAccount(QStringLiteral("借给朋友"), 6, 3000, false);
+    addAccount(QStringLiteral("家用轿车"), 7, 80000, false);
+    addAccount(QStringLiteral("私房钱"), 1, 500, true);
+    LoadAcctObjBalance();
+    IncChangeCount();
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
+    TFinanceCenterFm *page = centre();
+    EXPECT_EQ(accountNode(*page, QStringLiteral("私房钱")), nullptr);
+    EXPECT_EQ(page->RzPanelTreeList->Value(TFinanceCenterFm::RowClaims), QStringLiteral("3,000.00"));
+    EXPECT_EQ(cents(page->RzPanelTreeList->Value(TFinanceCenterFm::RowAssets)), assetsBefore + 8000000);
+    EXPECT_EQ(cents(page->RzPanelTreeList->Value(TFinanceCenterFm::RowNet)), before + 8300000);
+    EXPECT_EQ(sliceNames(page->ChartProperty).first(), QStringLiteral("重大资产"));
+    EXPECT_FALSE(sliceNames(page->ChartProperty).contains(QStringLiteral("私房钱")));
+    // The claims pie names the debt account; the hidden cash account is in no pie.
+    QTest::mouseClick(page->RzPanelTreeList->Labels()[TFinanceCenterFm::RowClaims], Qt::LeftButton);
+    EXPECT_EQ(page->PieKind(), TAssetPie::Claims);
+    EXPECT_EQ(sliceNames(page->ChartProperty), QStringList{QStringLiteral("借给朋友")});
+    EXPECT_TRUE(page->miCredit->isChecked());
+}
+
+TEST_F(FinanceCenterFlow, SwitchedOffSectionsAndTheMonthChartStayAfterARestart)
+{
+    openSample();
+    TFinanceCenterFm *page = centre();
+    ASSERT_NE(page, nullptr);
+    // Hide the table and then the chart of "资产与负债": the section goes.
+    page->miShowGrid1->trigger();
+    EXPECT_TRUE(page->RzPanelTreeList->isHidden());
+    EXPECT_FALSE(page->mpProperty->isHidden());
+    page->miShowGraph1->trigger();
+    EXPECT_TRUE(page->mpProperty->isHidden());
+    // The expense pie for the month.
+    QTest::mouseClick(page->RzPanelTreeList2->Labels()[TFinanceCenterFm::RowExpense], Qt::LeftButton);
+    EXPECT_EQ(page->MonthKind(), 2);
+    EXPECT_TRUE(page->actMonthExp->isChecked());
+    EXPECT_TRUE(page->Chart1->isHidden());
+    EXPECT_EQ(page->Chart2->chart()->title(), QStringLiteral("本月支出构成图"));
+    page->RefreshData();
+    EXPECT_TRUE(page->mpProperty->isHidden());
+
+    // A restart: the window and its pages go and come again.
+    const QString path = books.book.BookFile;
+    form->Ctrl().UnloadBook(true);
+    form.reset();
+    EXPECT_EQ(books.settings.IniFile().ReadInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("MonthReport"), -1), 2);
+    form = std::make_unique<TMainForm>(&books.book);
+    form->show();
+    if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
+        startUp->stop();
+    ASSERT_TRUE(form->Ctrl().LoadBook(path));
+    page = centre();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->mpProperty->isHidden());
+    EXPECT_FALSE(page->PnlChart->isHidden());
+    EXPECT_TRUE(page->actMonthExp->isChecked());
+    EXPECT_FALSE(page->Chart2->isHidden());
+    // The page menu brings the section back with its table and chart.
+    page->miProperty_->trigger();
+    EXPECT_FALSE(page->mpProperty->isHidden());
+    EXPECT_FALSE(page->RzPanelTreeList->isHidden());
+    EXPECT_FALSE(page->ChartProperty->isHidden());
+}
+
+TEST_F(FinanceCenterFlow, ANewBookShowsOnlyTheStartAndAccountSectionsUntilItsFirstAccount)
+{
+    books.settings.IniFile().WriteInteger(QStringLiteral("CenterSettings"), QStringLiteral("TFinanceCenterFm"), 3);
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    TFinanceCenterFm *page = centre();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->mpProperty->isHidden());
+    EXPECT_TRUE(page->PnlChart->isHidden());
+    EXPECT_FALSE(page->mpAccounts->isHidden());
+    EXPECT_EQ(page->TreeAcct->topLevelItemCount(), 4);
+    EXPECT_EQ(page->RzLabelAllSum->text(), QStringLiteral("0.00"));
+    EXPECT_FALSE(page->miProperty_->isVisible());
+
+    day = Clock::today();
+    addAccount(QStringLiteral("现金"), 1, 100, false);
+    LoadAcctObjBalance();
+    IncChangeCount();
+    page->RefreshData();
+    EXPECT_FALSE(page->mpProperty->isHidden());
+    EXPECT_FALSE(page->PnlChart->isHidden());
+    EXPECT_EQ(books.settings.IniFile().ReadInteger(QStringLiteral("Ledgerbay"), QStringLiteral("FirstNewAcct"), 1), 0);
+    EXPECT_EQ(accountNode(*page, QStringLiteral("现金"))->text(TCenterFm::ColSum), QStringLiteral("100.00"));
+}
+
+TEST_F(FinanceCenterFlow, TheMenusOpenTheReportCentreAndTheKnowledgePage)
+{
+    openSample();
+    form->Action(QStringLiteral("dxBBReportsCenter"))->trigger();
+    QApplication::processEvents();
+    TChildForm *reports = form->Ctrl().CurrentPage();
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(reports->inherits("TReportsCenterFm"));
+    EXPECT_TRUE(reports->isVisible());
+    EXPECT_TRUE(form->Title().contains(QStringLiteral("报表中心")));
+
+    form->Action(QStringLiteral("dxBBKnowledge"))->trigger();
+    QApplication::processEvents();
+    auto *knowledge = qobject_cast<TNavigateFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(knowledge, nullptr);
+    EXPECT_EQ(knowledge->GetPage(), 1);
+    EXPECT_TRUE(knowledge->WebBrowserEx->LocationURL().endsWith(QStringLiteral("/scdir.htm")));
+    // A planning guide from its link; the home page back from the navigation bar's first entry.
+    ASSERT_TRUE(ClickAnchor(*knowledge->WebBrowserEx, QStringLiteral("scdir.htm$TNavigateFm,4")));
+    QApplication::processEvents();
+    EXPECT_EQ(form->Ctrl().CurrentPage(), knowledge);
+    EXPECT_EQ(knowledge->lblName->text(), QStringLiteral("房地产投资规划"));
+    EXPECT_TRUE(knowledge->WebBrowserEx->LocationURL().endsWith(QStringLiteral("/house.htm")));
+    form->Action(QStringLiteral("dxBBFinanceCenter"))->trigger();
+    EXPECT_NE(centre(), nullptr);
+}
