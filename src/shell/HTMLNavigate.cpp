@@ -168,8 +168,10 @@ void TProgramLinkTarget::Run(TLinkCommand command)
             online->CheckForUpdate(0);
         break;
     case L::CompactBook:
+        ShellServices().ShowCompactBookDialog();
+        break;
     case L::CheckBook:
-        // The compaction and settlement dialogs are not part of the shell's services yet.
+        // The settlement dialog is not part of the shell's services yet.
         LogLinkFailure(QStringLiteral("命令还不能使用：%1").arg(int(command)));
         break;
     case L::BackupBook:
