@@ -9,7 +9,9 @@
 #include <QToolButton>
 
 #include "MainFormTestSupport.h"
+#include "model/AcctKinds.h"
 #include "model/DicTableUT.h"
+#include "model/IncExp.h"
 #include "shell/HelpCtr.h"
 #include "shell/HelpWindow.h"
 #include "shell/platform/VirtualKeys.h"
@@ -348,6 +350,37 @@ TEST_F(MainFormCommandsTest, TheBookReminderEngineBlinksTheReminderItem)
     auto *item = qobject_cast<QToolButton *>(f.form->Component(QStringLiteral("RzGlyphStatus2")));
     EXPECT_TRUE(item->isVisibleTo(f.form.get()));
     EXPECT_TRUE(item->toolTip().startsWith(QStringLiteral("今天离\"张三\"的生日["))) << item->toolTip().toStdString();
+}
+
+TEST_F(MainFormCommandsTest, ANewBooksEmptyBudgetRemindsOfNothing)
+{
+    // The new book got its default budget; a month of spending and income under categories without a
+    // budgeted amount leaves the reminder item quiet.
+    ASSERT_GT(BusiSetting()->GetCurBudgetID(), 0);
+    TCashAcct cash;
+    cash.Name = QStringLiteral("钱包");
+    cash.CurrType = 1;
+    ASSERT_TRUE(cash.Save());
+    const auto book = [&](const char *kind, double amount) {
+        const int category = TLbQuery()
+                                 .GetSQLValue(QStringLiteral("select ID from TBCategory where CType=? and ID1=0 and CName<>'' "
+                                                             "order by ID limit 1"),
+                                              QStringLiteral("ID"), {QString::fromLatin1(kind).toInt()})
+                                 .toInt();
+        ASSERT_GT(category, 0);
+        TIncExp t;
+        t.TransDate = Clock::todayValue();
+        t.SetAcct(cash.ID);
+        t.SetCategory(category);
+        t.SetAmount(Currency::fromDouble(amount));
+        ASSERT_TRUE(t.Save());
+    };
+    book("2", 35);
+    book("1", 5000);
+    f.form->ReminderPoll();
+    EXPECT_FALSE(f.form->Blinking());
+    auto *item = qobject_cast<QToolButton *>(f.form->Component(QStringLiteral("RzGlyphStatus2")));
+    EXPECT_FALSE(item->toolTip().contains(QStringLiteral("预算"))) << item->toolTip().toStdString();
 }
 
 // --- Keys and today ----------------------------------------------------------------------------
