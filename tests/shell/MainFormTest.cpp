@@ -400,6 +400,26 @@ TEST(MainFormRegisters, TheNavigationBarKeepsItsRegistersInOneOrderAtEveryStart)
     }
 }
 
+TEST(MainFormTitle, TheCaptionNamesTheBookAsSoonAsItIsOpen)
+{
+    MainFormFixture f;
+    // A home page that is not there to show: the book is open all the same.
+    f.form->Ctrl().SetPageFactory(QStringLiteral("TFinanceCenterFm"), []() -> TChildForm * { return nullptr; });
+    TitleRegistersByAccount(f);
+    f.form->show();
+    const QString path = f.books.createBook(QStringLiteral("家庭"));
+    f.form->AddRecentBook(path);
+    f.form->Action(QStringLiteral("dxBBMRU1"))->trigger();
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.form->Ctrl().CurrentPage(), nullptr);
+    EXPECT_EQ(f.form->windowTitle(), QStringLiteral("岚澄记账本－－澜桥银行客户专用版 - 家庭 - []"));
+
+    DicTableList()->GetAcctDicTable().AddAcct(QStringLiteral("现金"), 11, false, QStringLiteral("1"), QStringLiteral("1"),
+                                              false, true);
+    OpenRegisterFromMenu(f, QStringLiteral("现金"));
+    EXPECT_EQ(f.form->windowTitle(), QStringLiteral("岚澄记账本－－澜桥银行客户专用版 - 家庭 - [账户11]"));
+}
+
 // --- Layout and recent books -------------------------------------------------------------------
 
 TEST(MainFormLayout, RoundTripAndNavigationPanelLimits)
