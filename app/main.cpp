@@ -1,8 +1,7 @@
 // The program's entry, in the order of the start: the locale check, the dates of the process, the
-// hand-over to a running instance, the splash, the settings, the version check, the default book of
-// the command line, the title, the main window and the message loop.
+// hand-over to a running instance, the splash, the settings, the version check, the title, the main
+// window with the book of the command line, and the message loop.
 #include <QApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 #include <exception>
@@ -83,14 +82,12 @@ int main(int argc, char **argv)
     InstallEntryScreens();
     if (IOnlineServices *online = OnlineServices())
         online->StartCheckUpdate();
-    const QString book = TSingleInstance::BookArgument(arguments);
-    if (!book.isEmpty())
-        settings.SetDefaultDB(QFileInfo(book).absoluteFilePath());
     QApplication::setApplicationName(ProductCaption.toString());
 
     int result = 0;
     {
         TMainForm mainForm;
+        mainForm.SetCommandLine(arguments);
         mainForm.SetSplash(splash);
         mainForm.ConnectInstance(instance);
         mainForm.show();

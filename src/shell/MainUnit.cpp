@@ -882,13 +882,23 @@ void TMainForm::StartUpTimer()
         OpenFirstBook();
 }
 
-// The first run opens "我的家" in the data folder, made from the template when it is missing.
+void TMainForm::SetCommandLine(const QStringList &arguments)
+{
+    const QString book = TSingleInstance::BookArgument(arguments);
+    m_commandLineBook = book.isEmpty() ? QString() : QFileInfo(book).absoluteFilePath();
+    if (!m_commandLineBook.isEmpty())
+        Settings().SetDefaultDB(m_commandLineBook);
+}
+
+// The first run makes "我的家" in the data folder from the template when it is missing, and opens it,
+// or the book the command line names.
 void TMainForm::OpenFirstBook()
 {
     const QString name = QStringLiteral("我的家");
     const QString path = Settings().GetDataPath() + name + QLatin1String(TBook::DefaultExt);
     const bool ready = QFileInfo::exists(path) || m_book->CreateBook(name);
-    if (!ready || !m_ctrl->LoadBook(path, false))
+    const QString first = !m_commandLineBook.isEmpty() ? m_commandLineBook : ready ? path : QString();
+    if (first.isEmpty() || !m_ctrl->LoadBook(first, false))
         ShellServices().ShowOpenBookDialog();
 }
 

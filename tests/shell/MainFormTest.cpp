@@ -290,6 +290,23 @@ TEST(MainFormStartUp, FirstRunCreatesAndOpensMyHome)
     EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("我的家")));
 }
 
+TEST(MainFormStartUp, FirstRunOpensTheBookOfTheCommandLineAndStillMakesMyHome)
+{
+    MainFormFixture f;
+    ASSERT_TRUE(f.books.settings.IsFirstRun());
+    const QString other = PathJoin(f.books.root.path(), QStringLiteral("外面/带来的账簿.TB1"));
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    ASSERT_TRUE(f.books.book.CreateBook(other));
+    f.form->SetCommandLine({other, QStringLiteral("别的.tb1")});
+    f.form->StartUpTimer();
+    EXPECT_TRUE(QFileInfo::exists(f.books.dataFile(QStringLiteral("我的家.tb1"))));
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.BookFile, other);
+    EXPECT_EQ(f.books.settings.DefaultDB(), other);
+    EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("带来的账簿")));
+    EXPECT_TRUE(f.services.calls.isEmpty());
+}
+
 TEST(MainFormStartUp, LaterRunOpensTheDefaultBookOrTheDialog)
 {
     MainFormFixture f;
