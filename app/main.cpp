@@ -58,6 +58,7 @@ int main(int argc, char **argv)
         return 1;
     // Dates are written "yyyy-MM-dd" inside the program; the user's own formats stay untouched.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const std::unique_ptr<QTranslator> qtTexts = InstallQtTranslations();
 
     const QStringList arguments = programArguments(app);
     if (!CheckUserRoot(UserRoot()))
