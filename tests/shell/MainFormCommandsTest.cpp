@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "MainFormTestSupport.h"
 #include "model/AcctKinds.h"
@@ -381,6 +383,73 @@ TEST_F(MainFormCommandsTest, ANewBooksEmptyBudgetRemindsOfNothing)
     EXPECT_FALSE(f.form->Blinking());
     auto *item = qobject_cast<QToolButton *>(f.form->Component(QStringLiteral("RzGlyphStatus2")));
     EXPECT_FALSE(item->toolTip().contains(QStringLiteral("预算"))) << item->toolTip().toStdString();
+}
+
+// --- The look of the frame ---------------------------------------------------------------------
+
+// The relative luminance of a colour and the contrast of two (as the web's accessibility rules
+// measure them).
+double Luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(MainFormCommandsTest, DisabledToolBarCaptionsStayReadable)
+{
+    f.form->resize(1000, 700);
+    f.form->show();
+    QApplication::processEvents();
+    auto *toolBar = qobject_cast<QToolBar *>(f.form->Component(QStringLiteral("RzToolbar")));
+    ASSERT_NE(toolBar, nullptr);
+    QWidget *back = toolBar->widgetForAction(f.form->Action(QStringLiteral("tbBack")));
+    ASSERT_NE(back, nullptr);
+    ASSERT_FALSE(back->isEnabled()); // nothing to go back to
+    const QImage image = back->grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    // The caption stands right of the icon; its darkest stroke against the bar.
+    QColor darkest = background;
+    for (int x = image.width() / 2; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
+                darkest = image.pixelColor(x, y);
+    EXPECT_GE(Contrast(darkest, background), 3.0) << darkest.name().toStdString() << " on " << background.name().toStdString();
+}
+
+TEST_F(MainFormCommandsTest, TheShapeButtonsArrowShowsWhereThePanelGoes)
+{
+    f.form->show();
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "panel at the right" : "panel at the left");
+        f.form->SetNavAlignRight(right);
+        auto *shape = qobject_cast<QToolButton *>(f.form->Component(right ? QStringLiteral("RzShapeR") : QStringLiteral("RzShapeL")));
+        ASSERT_TRUE(shape->isVisible());
+        const Qt::ArrowType out = right ? Qt::RightArrow : Qt::LeftArrow;
+        const Qt::ArrowType in = right ? Qt::LeftArrow : Qt::RightArrow;
+        EXPECT_EQ(shape->arrowType(), out);
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_FALSE(f.form->NavVisible());
+        EXPECT_EQ(shape->arrowType(), in);
+        EXPECT_EQ(shape->toolTip(), QStringLiteral("区域恢复"));
+        f.form->SaveLayout();
+        EXPECT_FALSE(Settings().IniFile().ReadBool(QStringLiteral("MainFormViewBar"), QStringLiteral("Visible"), true));
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_TRUE(f.form->NavVisible());
+        EXPECT_EQ(shape->arrowType(), out);
+    }
+}
+
+TEST_F(MainFormCommandsTest, TheCommandsNameThisSystemsCalculator)
+{
+    EXPECT_EQ(f.form->Action(QStringLiteral("dxBBCalculator"))->text(), QStringLiteral("系统计算器(&C)"));
+    EXPECT_EQ(f.form->Action(QStringLiteral("tbCalculator"))->toolTip(), QStringLiteral("系统计算器"));
+    for (QAction *action : f.form->findChildren<QAction *>())
+        EXPECT_FALSE((action->text() + action->toolTip()).contains(QStringLiteral("Windows"))) << action->text().toStdString();
 }
 
 // --- Keys and today ----------------------------------------------------------------------------
