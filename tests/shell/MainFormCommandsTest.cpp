@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "MainFormTestSupport.h"
+#include "controls/ViewBarList.h"
 #include "model/AcctKinds.h"
 #include "model/DicTableUT.h"
 #include "model/IncExp.h"
@@ -441,6 +442,21 @@ TEST_F(MainFormCommandsTest, TheShapeButtonsArrowShowsWhereThePanelGoes)
         QTest::mouseClick(shape, Qt::LeftButton);
         EXPECT_TRUE(f.form->NavVisible());
         EXPECT_EQ(shape->arrowType(), out);
+    }
+}
+
+TEST_F(MainFormCommandsTest, TheNavigationBarShowsItsCaptionsWhole)
+{
+    f.form->resize(1000, 700);
+    f.form->show();
+    QApplication::processEvents();
+    TViewBarList *bar = f.form->ViewBar();
+    ASSERT_EQ(bar->width(), TMainForm::NavPanelWidth);
+    ASSERT_NE(bar->FindBar(44, 0, false), -1);
+    for (int i = 0; i < bar->Count(); ++i) {
+        bool cut = true;
+        EXPECT_EQ(bar->ShownText(i, &cut), bar->ItemText(i));
+        EXPECT_FALSE(cut) << bar->ItemText(i).toStdString();
     }
 }
 
