@@ -1,8 +1,7 @@
 // The program's entry, in the order of the start: the locale check, the dates of the process, the
-// hand-over to a running instance, the splash, the settings, the version check, the default book of
-// the command line, the title, the main window and the message loop.
+// hand-over to a running instance, the splash, the settings, the version check, the title, the main
+// window with the book of the command line, and the message loop.
 #include <QApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 #include <exception>
@@ -60,6 +59,7 @@ int main(int argc, char **argv)
         return 1;
     // Dates are written "yyyy-MM-dd" inside the program; the user's own formats stay untouched.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const std::unique_ptr<QTranslator> qtTexts = InstallQtTranslations();
 
     const QStringList arguments = programArguments(app);
     if (!CheckUserRoot(UserRoot()))
@@ -85,14 +85,12 @@ int main(int argc, char **argv)
     InstallReportServices();
     if (IOnlineServices *online = OnlineServices())
         online->StartCheckUpdate();
-    const QString book = TSingleInstance::BookArgument(arguments);
-    if (!book.isEmpty())
-        settings.SetDefaultDB(QFileInfo(book).absoluteFilePath());
     QApplication::setApplicationName(ProductCaption.toString());
 
     int result = 0;
     {
         TMainForm mainForm;
+        mainForm.SetCommandLine(arguments);
         mainForm.SetSplash(splash);
         mainForm.ConnectInstance(instance);
         mainForm.show();

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev ccache fonts-noto-cjk locales xvfb xauth imagemagick
   poppler-utils
   unzip # the tests read the sheets of the exported workbooks
+  qt6-translations-l10n # Qt's own dialogs (the file chooser and the like) in Chinese
 )
 
 missing=()

@@ -276,12 +276,44 @@ QString TViewBarList::CutBarText(const QString &text, int charBudget, bool *cut)
     return result;
 }
 
+QRect TViewBarList::TextRect(const QRect &bar) const
+{
+    return QRect(bar.left() + 8, bar.top() + 1, bar.width() - 8, bar.height());
+}
+
+QFont TViewBarList::FittingFont(int index, bool *fits) const
+{
+    const QString text = ItemText(index);
+    const int room = TextRect(BarRect(index)).width();
+    *fits = true;
+    if (QFontMetrics(FontOf(index)).horizontalAdvance(text) <= room)
+        return FontOf(index);
+    for (const int stretch : {94, 88}) {
+        QFont condensed = FontOf(index);
+        condensed.setStretch(stretch);
+        if (QFontMetrics(condensed).horizontalAdvance(text) <= room)
+            return condensed;
+    }
+    *fits = false;
+    return FontOf(index);
+}
+
+QFont TViewBarList::ShownFont(int index) const
+{
+    bool fits = false;
+    return width() < NarrowWidth || ItemText(index).isEmpty() ? FontOf(index) : FittingFont(index, &fits);
+}
+
 QString TViewBarList::ShownText(int index, bool *cut) const
 {
     if (cut)
         *cut = false;
     const QString text = ItemText(index);
     if (text.isEmpty() || width() < NarrowWidth)
+        return text;
+    bool fits = false;
+    FittingFont(index, &fits);
+    if (fits)
         return text;
     const int budget = BarRect(index).width() / QFontMetrics(FontOf(index)).horizontalAdvance(QStringLiteral("人")) - 2;
     return CutBarText(text, budget, cut);
@@ -329,10 +361,9 @@ void TViewBarList::DrawBar(QPainter &painter, const QRect &rect, TColor backgrou
     painter.setPen(Qt::NoPen);
     painter.setBrush(ToQColor(background));
     painter.drawRoundedRect(QRect(rect.left(), rect.top(), rect.width() + 1, rect.height() + 2), 2, 2);
-    painter.setFont(FontOf(index));
+    painter.setFont(ShownFont(index));
     painter.setPen(selected ? ToQColor(m_selBarFontColor) : palette().color(QPalette::WindowText));
-    const QRect textRect(rect.left() + 8, rect.top() + 1, rect.width() - 8, rect.height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(index));
+    painter.drawText(TextRect(rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(index));
 }
 
 void TViewBarList::resizeEvent(QResizeEvent *event)

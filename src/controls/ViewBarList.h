@@ -93,8 +93,12 @@ public:
     // A text cut to twice charBudget GBK bytes without splitting a character; "..." follows a cut
     // that leaves anything but blanks. cut tells whether the text was cut.
     static QString CutBarText(const QString &text, int charBudget, bool *cut = nullptr);
-    // The text an item shows at the bar's present width, and whether it was cut.
+    // The text an item shows at the bar's present width, and whether it was cut. A text that fits the
+    // bar whole, in its font or slightly condensed, is never cut.
     QString ShownText(int index, bool *cut = nullptr) const;
+    // The font an item's text is drawn in: the bar's font, condensed a little when that lets the whole
+    // text fit.
+    QFont ShownFont(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -117,6 +121,11 @@ private:
     // The item at a viewport position; -1 below the items.
     int ItemAt(const QPoint &pos) const;
     QRect BarRect(int index) const;
+    // The room of an item's text inside its bar.
+    QRect TextRect(const QRect &bar) const;
+    // The bar's font, or the first condensed form of it in which the whole text fits its room;
+    // fits tells whether one does.
+    QFont FittingFont(int index, bool *fits) const;
     const QFont &FontOf(int index) const;
     bool IsTopLevel(int index) const { return m_items[size_t(index)].Node.ParentNo == -1; }
     void DrawItem(class QPainter &painter, int index) const;

@@ -373,16 +373,20 @@ void TReminder::RebuildBudgetReminders()
     const QString label = CurrencyLabel(budget.Run(budgetId, today.year(), today.month(), items));
     const double tolerance = GetBudgetTolerance();
     for (const BudgetActualRecord &item : items) {
+        // A category whose budgeted amount is 0 has no budget: nothing to be over or under.
+        if (item.Budget.isZero())
+            continue;
         RRemind r;
         r.RemindKind = item.CType == 1 ? RRemind::BudgetIncome : item.CType == 2 ? RRemind::BudgetExpense : RRemind::OtherBudget;
         r.ObjectID = item.CType;
         r.MaxValue = item.Budget;
         r.CurrentValue = item.Actual;
         r.RemindName = item.Name;
-        // Expenses are stored negative: the amounts are compared by their size.
-        const Currency difference = Abs(item.Actual) - Abs(item.Budget);
-        const double ratio = item.Budget.isZero() ? tolerance + 1
-                                                  : Abs(difference).toDouble() / Abs(item.Budget).toDouble();
+        // Expenses are stored negative: what was spent is the negated sum, so that money coming back
+        // into an expense category lowers it instead of counting as more spending.
+        const Currency actual = item.CType == 2 ? -item.Actual : item.Actual;
+        const Currency difference = actual - Abs(item.Budget);
+        const double ratio = Abs(difference).toDouble() / Abs(item.Budget).toDouble();
         if (ratio >= tolerance && (item.CType == 1 || item.CType == 2)) {
             const QString word = item.CType == 1 ? QStringLiteral("收入") : QStringLiteral("支出");
             const QString head = QStringLiteral("本月实际") + word + Quoted(item.Name);

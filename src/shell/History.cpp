@@ -1,5 +1,6 @@
 #include "shell/History.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "shell/ChildFormUnt.h"
@@ -17,7 +18,7 @@ bool sameClass(const QString &a, const QString &b)
 
 void THistory::Add(const QString &className, int id, TChildForm *page)
 {
-    m_entries.push_back({className.toUpper(), id, page ? page->PageCode : 0, page, page && page->IsPinned});
+    m_entries.push_back({className.toUpper(), id, page ? page->PageCode : 0, page, page && page->IsPinned, ++m_opened});
     m_position = Count() - 1;
 }
 
@@ -147,8 +148,13 @@ bool THistory::CloseAll(bool force)
 
 bool THistory::SaveOpenPages(TBook &book, bool force)
 {
+    std::vector<const Entry *> opened;
+    for (const Entry &e : m_entries)
+        opened.push_back(&e);
+    std::sort(opened.begin(), opened.end(), [](const Entry *a, const Entry *b) { return a->Opened < b->Opened; });
     THistoryList rows;
-    for (const Entry &e : m_entries) {
+    for (const Entry *entry : opened) {
+        const Entry &e = *entry;
         if (e.Pinned)
             continue;
         QString name = e.ClassName;

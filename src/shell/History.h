@@ -22,6 +22,7 @@ public:
         int PageCode = 0;
         QPointer<TChildForm> Page; // null when the entry lost its page
         bool Pinned = false;
+        int Opened = 0; // when the page came into the cache: the order of the navigation bar's items
     };
 
     explicit THistory(TMainCtrl &ctrl) : m_ctrl(ctrl) {}
@@ -62,8 +63,9 @@ public:
     // CloseUnpinned, then the pinned pages are freed too (the shared page never is) and the cache
     // is emptied; the controller has no current page afterwards.
     bool CloseAll(bool force = false);
-    // Stores the unpinned pages in the book (register and navigate pages with their sub-page), then
-    // CloseAll; its result.
+    // Stores the unpinned pages in the book (register and navigate pages with their sub-page) in the
+    // order they were opened, which is the order of their navigation-bar items, so that the next
+    // opening brings the bar back as it was; then CloseAll, its result.
     bool SaveOpenPages(TBook &book, bool force = false);
     // Re-creates the pages stored in the book, in their order, without showing them; classes that
     // are not registered are skipped.
@@ -77,4 +79,5 @@ private:
     TMainCtrl &m_ctrl;
     std::vector<Entry> m_entries;
     int m_position = -1;
+    int m_opened = 0;
 };

@@ -588,7 +588,9 @@ bool TMainCtrl::LoadBook(const QString &path, bool skipCheck)
             m_cache.RestoreOpenPages(*m_book);
         LastNavigation = m_book->GetLastRegisterAcct();
         m_host.AddRecentBook(file);
-        ShowHomePage();
+        // A home page that cannot be shown leaves the title to the book.
+        if (!ShowHomePage())
+            UpdateTitle();
         m_host.UnlockShell();
         return true;
     } catch (const std::exception &e) {

@@ -353,21 +353,19 @@ void TMainForm::BuildToolBar()
     auto *row = new QHBoxLayout(m_toolBarPanel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const auto shape = [this](const QString &name, Qt::ArrowType arrow) {
+    const auto shape = [this](const QString &name) {
         auto *button = new QToolButton(m_toolBarPanel);
         button->setObjectName(name);
-        button->setArrowType(arrow);
         button->setAutoRaise(true);
-        button->setToolTip(QStringLiteral("区域最小化/区域恢复"));
         connect(button, &QToolButton::clicked, this, [this] { SetNavVisible(!NavVisible()); });
         return button;
     };
-    m_shapeL = shape(QStringLiteral("RzShapeL"), Qt::LeftArrow);
+    m_shapeL = shape(QStringLiteral("RzShapeL"));
     m_toolBar = new QToolBar(m_toolBarPanel);
     m_toolBar->setObjectName(QStringLiteral("RzToolbar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolBar->setMovable(false);
-    m_shapeR = shape(QStringLiteral("RzShapeR"), Qt::RightArrow);
+    m_shapeR = shape(QStringLiteral("RzShapeR"));
     row->addWidget(m_shapeL);
     row->addWidget(m_toolBar, 1);
     row->addWidget(m_shapeR);
@@ -386,7 +384,7 @@ void TMainForm::BuildToolBar()
     tool(NewAction(QStringLiteral("tbHomePage"), QStringLiteral("岚澄网"), &TMainForm::HomePageCmd),
          QStringLiteral("访问我们的主页"), look->standardIcon(QStyle::SP_DirHomeIcon));
     tool(NewAction(QStringLiteral("tbCalculator"), QStringLiteral("计算器"), &TMainForm::CalculatorCmd),
-         QStringLiteral("Windows计算器"), look->standardIcon(QStyle::SP_ComputerIcon));
+         QStringLiteral("系统计算器"), look->standardIcon(QStyle::SP_ComputerIcon));
     m_print = tool(NewAction(QStringLiteral("tbPrint"), QStringLiteral("打印"), &TMainForm::PrintCmd),
                    QStringLiteral("打印当前页面"), look->standardIcon(QStyle::SP_DialogSaveButton));
     m_print->setEnabled(false);
@@ -554,7 +552,7 @@ void TMainForm::BuildMenus()
                             {u"dxBBTaxCalc", u"个人所得税计算器(&T)", &TMainForm::TaxCalcCmd},
                             {u"dxBBSavingCalc", u"整存整取计算器(&Z)", &TMainForm::SavingCalcCmd},
                             {u"dxBBMonthSaving", u"零存整取计算器(&L)", &TMainForm::MonthSavingCmd},
-                            {u"dxBBCalculator", u"Windows计算器(&C)", &TMainForm::CalculatorCmd},
+                            {u"dxBBCalculator", u"系统计算器(&C)", &TMainForm::CalculatorCmd},
                             separator,
                             {u"dxBBSetting", u"系统设置(&S)", &TMainForm::SettingCmd}});
 
@@ -709,8 +707,15 @@ void TMainForm::ApplyColors()
 {
     const auto paint = [](QWidget *widget, TSchemeColor key) {
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, ToQColor(SchemeColor(key)));
-        palette.setColor(QPalette::Button, ToQColor(SchemeColor(key)));
+        const QColor fill = ToQColor(SchemeColor(key));
+        palette.setColor(QPalette::Window, fill);
+        palette.setColor(QPalette::Button, fill);
+        // A disabled caption stays readable on the scheme's colour: halfway between it and the text.
+        const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
+        const QColor disabled((fill.red() + text.red()) / 2, (fill.green() + text.green()) / 2,
+                              (fill.blue() + text.blue()) / 2);
+        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            palette.setColor(QPalette::Disabled, role, disabled);
         widget->setPalette(palette);
     };
     for (QWidget *main : {m_toolBarPanel, static_cast<QWidget *>(m_toolBar), m_statusBar, static_cast<QWidget *>(m_statusDiary),
@@ -851,6 +856,12 @@ void TMainForm::ApplyNavLayout()
     m_navPanel->setVisible(m_navShown);
     m_shapeR->setVisible(m_navRight);
     m_shapeL->setVisible(!m_navRight);
+    // The arrow points where a click moves the panel: out towards its side, or back from it.
+    const Qt::ArrowType arrow = m_navRight == m_navShown ? Qt::RightArrow : Qt::LeftArrow;
+    for (QToolButton *shape : {m_shapeL, m_shapeR}) {
+        shape->setArrowType(arrow);
+        shape->setToolTip(m_navShown ? QStringLiteral("区域最小化") : QStringLiteral("区域恢复"));
+    }
 }
 
 // --- Start-up ----------------------------------------------------------------------------------
@@ -882,13 +893,23 @@ void TMainForm::StartUpTimer()
         OpenFirstBook();
 }
 
-// The first run opens "我的家" in the data folder, made from the template when it is missing.
+void TMainForm::SetCommandLine(const QStringList &arguments)
+{
+    const QString book = TSingleInstance::BookArgument(arguments);
+    m_commandLineBook = book.isEmpty() ? QString() : QFileInfo(book).absoluteFilePath();
+    if (!m_commandLineBook.isEmpty())
+        Settings().SetDefaultDB(m_commandLineBook);
+}
+
+// The first run makes "我的家" in the data folder from the template when it is missing, and opens it,
+// or the book the command line names.
 void TMainForm::OpenFirstBook()
 {
     const QString name = QStringLiteral("我的家");
     const QString path = Settings().GetDataPath() + name + QLatin1String(TBook::DefaultExt);
     const bool ready = QFileInfo::exists(path) || m_book->CreateBook(name);
-    if (!ready || !m_ctrl->LoadBook(path, false))
+    const QString first = !m_commandLineBook.isEmpty() ? m_commandLineBook : ready ? path : QString();
+    if (first.isEmpty() || !m_ctrl->LoadBook(first, false))
         ShellServices().ShowOpenBookDialog();
 }
 

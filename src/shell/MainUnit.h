@@ -91,6 +91,9 @@ public:
 
     // The splash of the start; the start-up timer closes and frees it.
     void SetSplash(QWidget *splash);
+    // The program's command line (without the program): a first argument ending in ".tb1" becomes the
+    // default book, and on the very first run it opens in place of "我的家" (which is made all the same).
+    void SetCommandLine(const QStringList &arguments);
     // A second start's requests reach the window as CM_RESTOREAPP and CM_OPENBOOK.
     void ConnectInstance(TSingleInstance &instance);
 
@@ -216,6 +219,7 @@ private:
     TRecentBooks m_recent;
     QString m_title;
     QPointer<QWidget> m_splash;
+    QString m_commandLineBook; // the full path of the book the command line names
 
     // Panels.
     QWidget *m_mainPanel = nullptr;  // RzPanel

@@ -1,5 +1,8 @@
 #include "shell/StartUp.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
 #include "store/MessageBox.h"
 #include "store/platform/Folders.h"
 
@@ -26,4 +29,14 @@ bool CheckUserRoot(const QString &root)
 void ShowUserRootNotWritable(const QString &root, int errorNumber)
 {
     ShowErrorMsg(FolderNotWritableText(root, errorNumber), QStringLiteral("E_01203"), QString(), MB_OK | MB_ICONERROR);
+}
+
+std::unique_ptr<QTranslator> InstallQtTranslations()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
 }

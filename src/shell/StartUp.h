@@ -2,6 +2,8 @@
 // The checks that run before anything of the program is made.
 
 #include <QLocale>
+#include <QTranslator>
+#include <memory>
 
 // The program is meant for a Chinese (China) regional setting: true when the user's locale is one;
 // otherwise the error box that says so.
@@ -12,3 +14,8 @@ bool CheckLocale(const QLocale &locale = QLocale::system());
 bool CheckUserRoot(const QString &root);
 // The same box for a folder that could not be written, with the system's error number.
 void ShowUserRootNotWritable(const QString &root, int errorNumber);
+
+// Qt's own texts (the buttons and labels of its file chooser and other standard dialogs) in Chinese:
+// the translations of Qt that the system installs, loaded into the application for as long as the
+// result lives; nullptr when they are not installed.
+std::unique_ptr<QTranslator> InstallQtTranslations();

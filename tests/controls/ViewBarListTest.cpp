@@ -162,6 +162,23 @@ TEST_F(ViewBarListTest, LongTextsAreCutAndShownWholeAsAHint)
     EXPECT_EQ(bar.BigClsBarFont().pixelSize(), 12);  // 9 points
 }
 
+TEST_F(ViewBarListTest, ATextThatFitsTheBarWholeIsNeverCut)
+{
+    // The longest caption of the main window's bar, in the main window's 160 pixels.
+    const QString report = QStringLiteral("两段时间收支对比报表和图");
+    bar.AddBar(4, 44, report, 0, QStringLiteral("TRptCompareIncExpFm"));
+    bar.resize(160, 400);
+    const int index = bar.FindBar(44, 0, false);
+    bool cut = true;
+    EXPECT_EQ(bar.ShownText(index, &cut), QStringLiteral("  ") + report);
+    EXPECT_FALSE(cut);
+    // Drawn whole inside its bar: 3 pixels in at each side, the text 8 pixels into the bar.
+    EXPECT_LE(QFontMetrics(bar.ShownFont(index)).horizontalAdvance(bar.ItemText(index)), 160 - 2 * 3 - 8);
+    EXPECT_GE(bar.ShownFont(index).pixelSize(), bar.SmallClsBarFont().pixelSize());
+    // A short text keeps the bar's own font.
+    EXPECT_EQ(bar.ShownFont(0).stretch(), bar.BigClsBarFont().stretch());
+}
+
 TEST_F(ViewBarListTest, TheSeparatorPenIsDarkerThanTheListAndBlackBelowZero)
 {
     EXPECT_EQ(TViewBarList::BarPenColor(RGBToColor(255, 255, 255)), RGBToColor(230, 235, 222));

@@ -134,6 +134,8 @@ TEST_F(ReminderTest, BudgetWithSignedAmounts)
     const int rent = newCategory(QStringLiteral("房租"), 2);
     const int fruit = newCategory(QStringLiteral("水果"), 2);
     const int gift = newCategory(QStringLiteral("礼金"), 2);
+    const int clothes = newCategory(QStringLiteral("服装"), 2);
+    const int bonus = newCategory(QStringLiteral("奖金"), 1);
     ASSERT_TRUE(exec(QStringLiteral("update TBCategory set ID1=? where ID=?"), {meal, fruit}));
     ASSERT_TRUE(exec(QStringLiteral("insert into TBBudget (Name, CurrTypeID) values ('预算', 1)")));
     const int budget = int(value(QStringLiteral("select max(ID) as v from TBBudget")));
@@ -145,6 +147,8 @@ TEST_F(ReminderTest, BudgetWithSignedAmounts)
     item(salary, 1000);
     item(meal, -1000);
     item(rent, -1000);
+    item(gift, 0);     // an amount of 0 is no budget
+    item(clothes, -500);
     auto spend = [&](int category, double amount, const QDate &day = QDate(2024, 6, 3)) {
         saved(day, {line(cash, 1, amount, category), line(-1, 1, -amount, category)});
     };
@@ -153,15 +157,18 @@ TEST_F(ReminderTest, BudgetWithSignedAmounts)
     spend(fruit, -100);                   // counted with its top category
     spend(meal, -5000, QDate(2024, 5, 3)); // another month
     spend(rent, -1050);                   // within the tolerance of 0.1
-    spend(gift, -10);                     // no budget
+    spend(gift, -10);                     // budgeted 0: not reminded
+    spend(bonus, 300);                    // no budget item: not reminded
+    spend(clothes, 600);                  // money back into an expense category: 600 less spent
     EXPECT_EQ(texts(engine().GetBudgetReminders()),
               (QStringList{QStringLiteral("本月实际支出\"餐饮\"超过该项预算支出200.00元(人民币)"),
-                           QStringLiteral("本月实际支出\"礼金\"超过该项预算支出10.00元(人民币)"),
+                           QStringLiteral("本月实际支出\"服装\"低于该项预算支出1,100.00元(人民币)"),
                            QStringLiteral("本月实际收入\"工资\"低于该项预算收入200.00元(人民币)")}));
-    // A wider tolerance silences all but the unbudgeted item.
+    // A wider tolerance silences the items within a quarter of their budget.
     setting(TReminder::KindBudget, 0, 0.25, 0);
     EXPECT_DOUBLE_EQ(engine().GetBudgetTolerance(), 0.25);
-    EXPECT_EQ(texts(engine().GetBudgetReminders()), QStringList{QStringLiteral("本月实际支出\"礼金\"超过该项预算支出10.00元(人民币)")});
+    EXPECT_EQ(texts(engine().GetBudgetReminders()),
+              QStringList{QStringLiteral("本月实际支出\"服装\"低于该项预算支出1,100.00元(人民币)")});
     ASSERT_TRUE(engine().SetIsRemind(TReminder::KindBudget, false));
     EXPECT_TRUE(engine().GetBudgetReminders().empty());
 }

@@ -6,10 +6,15 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "MainFormTestSupport.h"
+#include "controls/ViewBarList.h"
+#include "model/AcctKinds.h"
 #include "model/DicTableUT.h"
+#include "model/IncExp.h"
 #include "shell/HelpCtr.h"
 #include "shell/HelpWindow.h"
 #include "shell/platform/VirtualKeys.h"
@@ -348,6 +353,119 @@ TEST_F(MainFormCommandsTest, TheBookReminderEngineBlinksTheReminderItem)
     auto *item = qobject_cast<QToolButton *>(f.form->Component(QStringLiteral("RzGlyphStatus2")));
     EXPECT_TRUE(item->isVisibleTo(f.form.get()));
     EXPECT_TRUE(item->toolTip().startsWith(QStringLiteral("今天离\"张三\"的生日["))) << item->toolTip().toStdString();
+}
+
+TEST_F(MainFormCommandsTest, ANewBooksEmptyBudgetRemindsOfNothing)
+{
+    // The new book got its default budget; a month of spending and income under categories without a
+    // budgeted amount leaves the reminder item quiet.
+    ASSERT_GT(BusiSetting()->GetCurBudgetID(), 0);
+    TCashAcct cash;
+    cash.Name = QStringLiteral("钱包");
+    cash.CurrType = 1;
+    ASSERT_TRUE(cash.Save());
+    const auto book = [&](const char *kind, double amount) {
+        const int category = TLbQuery()
+                                 .GetSQLValue(QStringLiteral("select ID from TBCategory where CType=? and ID1=0 and CName<>'' "
+                                                             "order by ID limit 1"),
+                                              QStringLiteral("ID"), {QString::fromLatin1(kind).toInt()})
+                                 .toInt();
+        ASSERT_GT(category, 0);
+        TIncExp t;
+        t.TransDate = Clock::todayValue();
+        t.SetAcct(cash.ID);
+        t.SetCategory(category);
+        t.SetAmount(Currency::fromDouble(amount));
+        ASSERT_TRUE(t.Save());
+    };
+    book("2", 35);
+    book("1", 5000);
+    f.form->ReminderPoll();
+    EXPECT_FALSE(f.form->Blinking());
+    auto *item = qobject_cast<QToolButton *>(f.form->Component(QStringLiteral("RzGlyphStatus2")));
+    EXPECT_FALSE(item->toolTip().contains(QStringLiteral("预算"))) << item->toolTip().toStdString();
+}
+
+// --- The look of the frame ---------------------------------------------------------------------
+
+// The relative luminance of a colour and the contrast of two (as the web's accessibility rules
+// measure them).
+double Luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(MainFormCommandsTest, DisabledToolBarCaptionsStayReadable)
+{
+    f.form->resize(1000, 700);
+    f.form->show();
+    QApplication::processEvents();
+    auto *toolBar = qobject_cast<QToolBar *>(f.form->Component(QStringLiteral("RzToolbar")));
+    ASSERT_NE(toolBar, nullptr);
+    QWidget *back = toolBar->widgetForAction(f.form->Action(QStringLiteral("tbBack")));
+    ASSERT_NE(back, nullptr);
+    ASSERT_FALSE(back->isEnabled()); // nothing to go back to
+    const QImage image = back->grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    // The caption stands right of the icon; its darkest stroke against the bar.
+    QColor darkest = background;
+    for (int x = image.width() / 2; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
+                darkest = image.pixelColor(x, y);
+    EXPECT_GE(Contrast(darkest, background), 3.0) << darkest.name().toStdString() << " on " << background.name().toStdString();
+}
+
+TEST_F(MainFormCommandsTest, TheShapeButtonsArrowShowsWhereThePanelGoes)
+{
+    f.form->show();
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "panel at the right" : "panel at the left");
+        f.form->SetNavAlignRight(right);
+        auto *shape = qobject_cast<QToolButton *>(f.form->Component(right ? QStringLiteral("RzShapeR") : QStringLiteral("RzShapeL")));
+        ASSERT_TRUE(shape->isVisible());
+        const Qt::ArrowType out = right ? Qt::RightArrow : Qt::LeftArrow;
+        const Qt::ArrowType in = right ? Qt::LeftArrow : Qt::RightArrow;
+        EXPECT_EQ(shape->arrowType(), out);
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_FALSE(f.form->NavVisible());
+        EXPECT_EQ(shape->arrowType(), in);
+        EXPECT_EQ(shape->toolTip(), QStringLiteral("区域恢复"));
+        f.form->SaveLayout();
+        EXPECT_FALSE(Settings().IniFile().ReadBool(QStringLiteral("MainFormViewBar"), QStringLiteral("Visible"), true));
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_TRUE(f.form->NavVisible());
+        EXPECT_EQ(shape->arrowType(), out);
+    }
+}
+
+TEST_F(MainFormCommandsTest, TheNavigationBarShowsItsCaptionsWhole)
+{
+    f.form->resize(1000, 700);
+    f.form->show();
+    QApplication::processEvents();
+    TViewBarList *bar = f.form->ViewBar();
+    ASSERT_EQ(bar->width(), TMainForm::NavPanelWidth);
+    ASSERT_NE(bar->FindBar(44, 0, false), -1);
+    for (int i = 0; i < bar->Count(); ++i) {
+        bool cut = true;
+        EXPECT_EQ(bar->ShownText(i, &cut), bar->ItemText(i));
+        EXPECT_FALSE(cut) << bar->ItemText(i).toStdString();
+    }
+}
+
+TEST_F(MainFormCommandsTest, TheCommandsNameThisSystemsCalculator)
+{
+    EXPECT_EQ(f.form->Action(QStringLiteral("dxBBCalculator"))->text(), QStringLiteral("系统计算器(&C)"));
+    EXPECT_EQ(f.form->Action(QStringLiteral("tbCalculator"))->toolTip(), QStringLiteral("系统计算器"));
+    for (QAction *action : f.form->findChildren<QAction *>())
+        EXPECT_FALSE((action->text() + action->toolTip()).contains(QStringLiteral("Windows"))) << action->text().toStdString();
 }
 
 // --- Keys and today ----------------------------------------------------------------------------

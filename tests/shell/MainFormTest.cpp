@@ -8,11 +8,12 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QAbstractButton>
-
 #include <QPushButton>
 #include <QTest>
 
 #include "MainFormTestSupport.h"
+#include "controls/ViewBarList.h"
+#include "model/DicTableUT.h"
 #include "shell/ExitDialog.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/BusiSetting.h"
@@ -296,6 +297,23 @@ TEST(MainFormStartUp, FirstRunCreatesAndOpensMyHome)
     EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("我的家")));
 }
 
+TEST(MainFormStartUp, FirstRunOpensTheBookOfTheCommandLineAndStillMakesMyHome)
+{
+    MainFormFixture f;
+    ASSERT_TRUE(f.books.settings.IsFirstRun());
+    const QString other = PathJoin(f.books.root.path(), QStringLiteral("外面/带来的账簿.TB1"));
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    ASSERT_TRUE(f.books.book.CreateBook(other));
+    f.form->SetCommandLine({other, QStringLiteral("别的.tb1")});
+    f.form->StartUpTimer();
+    EXPECT_TRUE(QFileInfo::exists(f.books.dataFile(QStringLiteral("我的家.tb1"))));
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.BookFile, other);
+    EXPECT_EQ(f.books.settings.DefaultDB(), other);
+    EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("带来的账簿")));
+    EXPECT_TRUE(f.services.calls.isEmpty());
+}
+
 TEST(MainFormStartUp, LaterRunOpensTheDefaultBookOrTheDialog)
 {
     MainFormFixture f;
@@ -311,6 +329,119 @@ TEST(MainFormStartUp, LaterRunOpensTheDefaultBookOrTheDialog)
     f.form->StartUpTimer();
     EXPECT_EQ(f.services.calls.back(), QStringLiteral("OpenBook"));
     EXPECT_FALSE(QFileInfo::exists(f.books.dataFile(QStringLiteral("我的家.tb1"))));
+}
+
+// --- The registers of the navigation bar across starts ------------------------------------------
+
+// The main window's registers titled by their account, as the real ones are.
+void TitleRegistersByAccount(MainFormFixture &f)
+{
+    f.form->Ctrl().SetPageFactory(QStringLiteral("TCashRegisterFm"), [&f]() -> TChildForm * {
+        auto *page = new CtrlTestPage(QString());
+        page->IsRegister = true;
+        page->TitleFromId = true;
+        f.pageClass[page] = QStringLiteral("TCashRegisterFm");
+        return page;
+    });
+}
+
+// The captions of the register bars under "记账", from the top.
+QStringList RegisterBars(MainFormFixture &f)
+{
+    QStringList captions;
+    TViewBarList *bar = f.form->ViewBar();
+    for (int i = 0; i < bar->Count(); ++i)
+        if (bar->GetBarNode(i).BarNo == 22)
+            captions << bar->ItemText(i).trimmed();
+    return captions;
+}
+
+// Picks "记账" -> "收支记账" -> the account of the caption.
+void OpenRegisterFromMenu(MainFormFixture &f, const QString &caption)
+{
+    QMenu *cash = f.form->Menu(QStringLiteral("mnuCashRegister"));
+    Q_EMIT cash->aboutToShow();
+    for (QAction *item : cash->actions())
+        if (item->text() == caption) {
+            item->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no menu item " << caption.toStdString();
+}
+
+void ClickBar(MainFormFixture &f, const QString &caption)
+{
+    TViewBarList *bar = f.form->ViewBar();
+    for (int i = 0; i < bar->Count(); ++i)
+        if (bar->ItemText(i).trimmed() == caption) {
+            QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
+            return;
+        }
+    ADD_FAILURE() << "no bar " << caption.toStdString();
+}
+
+// Leaves through "退出(&X)" and starts again on the book opened last.
+void Restart(MainFormFixture &f)
+{
+    f.form->Action(QStringLiteral("dxBBExit"))->trigger();
+    ASSERT_FALSE(f.books.book.IsOpen());
+    f.CreateForm();
+    TitleRegistersByAccount(f);
+    f.form->show();
+    f.form->StartUpTimer();
+    ASSERT_TRUE(f.books.book.IsOpen());
+}
+
+TEST(MainFormRegisters, TheNavigationBarKeepsItsRegistersInOneOrderAtEveryStart)
+{
+    MainFormFixture f;
+    f.books.settings.SetExitKind(1);
+    f.books.settings.SetUsedTimes(5);
+    TitleRegistersByAccount(f);
+    f.form->show();
+    const QString path = f.OpenBook();
+    TAcctDicTable &accounts = DicTableList()->GetAcctDicTable();
+    accounts.AddAcct(QStringLiteral("现金"), 11, false, QStringLiteral("1"), QStringLiteral("1"), false, true);
+    accounts.AddAcct(QStringLiteral("活期"), 12, false, QStringLiteral("2"), QStringLiteral("1"), false, true);
+    accounts.AddAcct(QStringLiteral("信用卡"), 13, false, QStringLiteral("3"), QStringLiteral("1"), false, true);
+    for (const char *name : {"现金", "活期", "信用卡"})
+        OpenRegisterFromMenu(f, QString::fromUtf8(name));
+    const QStringList order = {QStringLiteral("账户11"), QStringLiteral("账户12"), QStringLiteral("账户13")};
+    ASSERT_EQ(RegisterBars(f), order);
+
+    // Going back to the first register, then to the second, changes nothing of the order.
+    for (const QString &again : {QStringLiteral("账户11"), QStringLiteral("账户12")}) {
+        ClickBar(f, again);
+        ASSERT_EQ(f.Current()->PageId, again.mid(2).toInt());
+        Restart(f);
+        EXPECT_EQ(f.books.book.BookFile, path);
+        EXPECT_EQ(RegisterBars(f), order) << "after going back to " << again.toStdString();
+        THistoryList stored;
+        f.books.book.LoadHistory(stored);
+        EXPECT_EQ(stored, (THistoryList{{QStringLiteral("TCASHREGISTERFM"), 11},
+                                        {QStringLiteral("TCASHREGISTERFM"), 12},
+                                        {QStringLiteral("TCASHREGISTERFM"), 13}}));
+    }
+}
+
+TEST(MainFormTitle, TheCaptionNamesTheBookAsSoonAsItIsOpen)
+{
+    MainFormFixture f;
+    // A home page that is not there to show: the book is open all the same.
+    f.form->Ctrl().SetPageFactory(QStringLiteral("TFinanceCenterFm"), []() -> TChildForm * { return nullptr; });
+    TitleRegistersByAccount(f);
+    f.form->show();
+    const QString path = f.books.createBook(QStringLiteral("家庭"));
+    f.form->AddRecentBook(path);
+    f.form->Action(QStringLiteral("dxBBMRU1"))->trigger();
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.form->Ctrl().CurrentPage(), nullptr);
+    EXPECT_EQ(f.form->windowTitle(), QStringLiteral("岚澄记账本－－澜桥银行客户专用版 - 家庭 - []"));
+
+    DicTableList()->GetAcctDicTable().AddAcct(QStringLiteral("现金"), 11, false, QStringLiteral("1"), QStringLiteral("1"),
+                                              false, true);
+    OpenRegisterFromMenu(f, QStringLiteral("现金"));
+    EXPECT_EQ(f.form->windowTitle(), QStringLiteral("岚澄记账本－－澜桥银行客户专用版 - 家庭 - [账户11]"));
 }
 
 // --- Layout and recent books -------------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include "support/RecordingUserInterface.h"
 #include "support/TempRoot.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QFile>
 #include <csignal>
 #include <functional>
@@ -26,6 +29,23 @@ TEST(StartUp, OnlyAChineseChinaLocalePasses)
         EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("\"中文(中国)\"")));
         EXPECT_EQ(ui.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
     }
+}
+
+TEST(StartUp, QtsOwnDialogsSpeakChinese)
+{
+    // The file chooser of an export, as Qt builds it.
+    const auto cancelText = [] {
+        QFileDialog chooser(nullptr, QStringLiteral("导出"), QDir::tempPath());
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        QDialogButtonBox *buttons = chooser.findChild<QDialogButtonBox *>();
+        return buttons && buttons->button(QDialogButtonBox::Cancel) ? buttons->button(QDialogButtonBox::Cancel)->text()
+                                                                   : QString();
+    };
+    ASSERT_FALSE(cancelText().contains(QStringLiteral("取消")));
+    const std::unique_ptr<QTranslator> texts = InstallQtTranslations();
+    ASSERT_NE(texts, nullptr) << "the Debian package qt6-translations-l10n holds them";
+    EXPECT_EQ(cancelText(), QStringLiteral("取消"));
 }
 
 TEST(StartUp, SplashHasItsSizeAndPaints)
