@@ -4,16 +4,19 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTextStream>
+#include <QTimer>
 #include <exception>
 
 #include "entry/EntryScreens.h"
 #include "model/ModelHooks.h"
 #include "reports/MonthIncExpChart.h"
+#include "shell/ExternalException.h"
 #include "shell/MainUnit.h"
 #include "shell/OnlineServices.h"
 #include "shell/SplashForm.h"
 #include "shell/StartUp.h"
 #include "shell/platform/ShellPlatform.h"
+#include "shell/platform/CrashReport.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
@@ -64,6 +67,7 @@ int main(int argc, char **argv)
     const QStringList arguments = programArguments(app);
     if (!CheckUserRoot(UserRoot()))
         return 1;
+    InstallCrashHandler(UserRoot());
     TSingleInstance instance;
     if (!instance.TryBecomePrimary()) {
         if (instance.LockNotMade()) {
@@ -95,6 +99,8 @@ int main(int argc, char **argv)
         mainForm.ConnectInstance(instance);
         mainForm.show();
         splash->raise();
+        // What a crash of the last run left for the user to send, once.
+        QTimer::singleShot(0, &mainForm, [] { ShowLastCrashReport(); });
         result = QApplication::exec();
     }
     return result;

@@ -8,6 +8,11 @@ namespace {
 QString desktopDialog(QWidget *parent, const TFileChoice &choice)
 {
     QFileDialog dialog(parent, choice.Caption, choice.InitialDir, QtFileFilter(choice.Filter));
+    if (choice.Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
     dialog.setAcceptMode(choice.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(choice.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!choice.DefaultExt.isEmpty())

@@ -14,6 +14,7 @@ struct TFileChoice {
     QString InitialDir;
     QString DefaultExt;   // ".tb1k", or empty
     bool Save = false;    // a save dialog (asks before it overwrites) in place of an open dialog
+    bool Folder = false;  // a folder browser: the chosen folder
 };
 
 // The chosen path, or an empty text when the dialog was cancelled.

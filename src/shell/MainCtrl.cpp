@@ -1,4 +1,5 @@
 #include "shell/MainCtrl.h"
+#include "shell/platform/CrashReport.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -226,6 +227,11 @@ bool TMainCtrl::ShowPage(const QString &className, int id, int page, bool restor
     if (!restoring)
         Present(shown);
     UpdateCloseButton(className);
+    {
+        QString title;
+        shown->GetPageTitle(title);
+        NoteActivePage(className + QStringLiteral(" - ") + title); // for a crash report
+    }
     shown->SetPage(page);
     if (!shown->IsReport)
         m_host.ClearWheelEvents();

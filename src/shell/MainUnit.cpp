@@ -1,5 +1,9 @@
 #include "shell/MainUnit.h"
 
+#include <typeinfo>
+
+#include "shell/ExternalException.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -1170,8 +1174,13 @@ void TMainForm::StopBlink()
 
 void TMainForm::ExceptionHandler(const std::exception &error)
 {
-    const auto *own = dynamic_cast<const Exception *>(&error);
-    ShowMsgBox(own ? own->message() : QString::fromLocal8Bit(error.what()), ProductCaption.toString(), MB_OK | MB_ICONWARNING);
+    // The program's own errors carry their message for the user; any other error is unexpected and
+    // gets the report the user can send to support.
+    if (const auto *own = dynamic_cast<const Exception *>(&error)) {
+        ShowMsgBox(own->message(), ProductCaption.toString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ReportUnexpectedError(QString::fromLatin1(typeid(error).name()), QString::fromLocal8Bit(error.what()));
 }
 
 // --- Navigation panel pictures, schemes and today ----------------------------------------------

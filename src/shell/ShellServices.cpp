@@ -1,9 +1,12 @@
 #include "shell/ShellServices.h"
 
+#include "shell/About.h"
 #include "shell/BookToolDialogs.h"
+#include "shell/EventSounds.h"
 #include "shell/ExitDialog.h"
 #include "shell/MainCtrl.h"
 #include "shell/OpenBookUFM.h"
+#include "shell/SettingUFM.h"
 #include "store/Book.h"
 #include "store/Exception.h"
 #include "store/MessageBox.h"
@@ -64,6 +67,21 @@ void TDefaultShellServices::ShowPasswordDialog()
 int TDefaultShellServices::ShowExitDialog()
 {
     return ::ShowExitDialog();
+}
+
+void TDefaultShellServices::ShowSettingDialog(int page)
+{
+    ::ShowSettingDialog(page);
+}
+
+void TDefaultShellServices::ShowAboutBox()
+{
+    ::ShowAboutBox();
+}
+
+void TDefaultShellServices::PlayEventSound(int index)
+{
+    ::PlayEventSound(index);
 }
 
 int CloseBookWithBackup()

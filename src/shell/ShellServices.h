@@ -28,7 +28,7 @@ public:
     virtual void PlayEventSound(int index) = 0;
 };
 
-// The shell's own dialogs; the settings dialog, the about box and the sounds do nothing yet.
+// The shell's own dialogs and sounds.
 class TDefaultShellServices : public IShellServices
 {
 public:
@@ -38,9 +38,9 @@ public:
     void ShowRestoreBookDialog() override;
     void ShowPasswordDialog() override;
     int ShowExitDialog() override;
-    void ShowSettingDialog(int) override {}
-    void ShowAboutBox() override {}
-    void PlayEventSound(int) override {}
+    void ShowSettingDialog(int page) override;
+    void ShowAboutBox() override;
+    void PlayEventSound(int index) override;
 };
 
 // The installed services, or the defaults while none are installed.

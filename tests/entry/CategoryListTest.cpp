@@ -100,8 +100,9 @@ TEST_F(CategoryListTest, EachKindOfRowEnablesItsCommands)
         EXPECT_TRUE(page->LBBGCategory->isColumnHidden(TCategoryListFm::colMandatory));
         EXPECT_TRUE(page->LBBGCategory->isColumnHidden(TCategoryListFm::colHide));
         EXPECT_FALSE(page->actEditCategory->isEnabled());
-        if (tab == 2)
+        if (tab == 2) {
             EXPECT_GT(page->LBBGCategory->topLevelItemCount(), 0) << "the system kinds are listed";
+        }
     }
 }
 

@@ -185,8 +185,9 @@ TEST_F(FinanceCenterFlow, TheSampleBookOpensOnTheFinanceCentreWithItsBalancesAnd
     // The month: the salary is the one income of a month without bonus or gifts.
     const qint64 income = monthCents(1);
     const qint64 expense = -monthCents(2);
-    if (day.month() != 2 && day.month() != 7)
+    if (day.month() != 2 && day.month() != 7) {
         EXPECT_EQ(income, 920000);
+    }
     EXPECT_EQ(cents(page->RzPanelTreeList2->Value(TFinanceCenterFm::RowIncome)), income);
     EXPECT_EQ(cents(page->RzPanelTreeList2->Value(TFinanceCenterFm::RowExpense)), expense);
     EXPECT_EQ(cents(page->RzPanelTreeList2->Value(TFinanceCenterFm::RowBalance)), income - expense);

@@ -50,7 +50,7 @@ protected:
     {
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        QTest::qWaitForWindowActive(&dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
     static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     static void TypeOver(QLineEdit *edit, const QString &text)

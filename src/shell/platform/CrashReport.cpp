@@ -1,0 +1,179 @@
+#include "shell/platform/CrashReport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSysInfo>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "store/MessageBox.h"
+#include "store/Utils.h"
+#include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
+
+namespace {
+
+constexpr size_t PathMax = 4096;
+constexpr size_t TextMax = 4096;
+constexpr size_t PageMax = 512;
+
+char reportPath[PathMax];
+char header[TextMax];
+char systemLine[TextMax];
+// Two buffers for the page line: the signal handler reads the one the index names.
+char pageLines[2][PageMax];
+std::atomic<int> pageIndex{0};
+
+void copyBytes(char *to, size_t size, const QByteArray &from)
+{
+    const size_t n = std::min(size - 1, size_t(from.size()));
+    std::memcpy(to, from.constData(), n);
+    to[n] = '\0';
+}
+
+void writeAll(int fd, const char *text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(fd, text, left);
+        if (n <= 0)
+            return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+// "yyyy-MM-dd HH:mm:ss" of a UTC time, by arithmetic only.
+void formatTime(time_t t, char *out)
+{
+    long long days = t / 86400, secs = t % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    // Days since 1970-01-01 to a civil date.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long y = yoe + era * 400;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+    const long long parts[6] = {y, m, d, secs / 3600, secs / 60 % 60, secs % 60};
+    const char seps[6] = {'-', '-', ' ', ':', ':', '\0'};
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    char *p = out;
+    for (int i = 0; i < 6; ++i) {
+        long long v = parts[i];
+        for (int k = widths[i] - 1; k >= 0; --k) {
+            p[k] = char('0' + v % 10);
+            v /= 10;
+        }
+        p += widths[i];
+        *p++ = seps[i];
+    }
+}
+
+const char *signalName(int sig)
+{
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV (内存访问错误)";
+    case SIGBUS: return "SIGBUS (总线错误)";
+    case SIGFPE: return "SIGFPE (算术错误)";
+    case SIGILL: return "SIGILL (非法指令)";
+    case SIGABRT: return "SIGABRT (程序中止)";
+    default: return "未知信号";
+    }
+}
+
+void onFatalSignal(int sig)
+{
+    const int fd = ::open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        char when[32];
+        formatTime(::time(nullptr), when);
+        writeAll(fd, header);
+        writeAll(fd, "  发生日期: ");
+        writeAll(fd, when);
+        writeAll(fd, " (UTC)\n  错误类型: ");
+        writeAll(fd, signalName(sig));
+        writeAll(fd, "\n  错误信息: 程序意外终止\n\n其它信息...\n  激活窗口: ");
+        writeAll(fd, pageLines[pageIndex.load(std::memory_order_acquire)]);
+        writeAll(fd, "\n");
+        writeAll(fd, systemLine);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+QString programLines()
+{
+    return QStringLiteral("应用程序...\n  软件名称: ") + ProductCaption.toString() + QStringLiteral("\n  软件版本: 1.00\n  发行日期: ")
+           + ShortDateToChinese(BuildDate) + QStringLiteral("\n\n异常错误...\n");
+}
+
+QString systemText()
+{
+    return QStringLiteral("  操作系统: ") + QSysInfo::prettyProductName() + QStringLiteral(" [") + QSysInfo::kernelType()
+           + QLatin1Char(' ') + QSysInfo::kernelVersion() + QStringLiteral("]\n");
+}
+
+} // namespace
+
+QString CrashReportFile(const QString &userRoot)
+{
+    return PathJoin(userRoot, QStringLiteral("CrashReport.txt"));
+}
+
+void InstallCrashHandler(const QString &userRoot)
+{
+    copyBytes(reportPath, sizeof reportPath, QFile::encodeName(CrashReportFile(userRoot)));
+    copyBytes(header, sizeof header, programLines().toUtf8());
+    copyBytes(systemLine, sizeof systemLine, systemText().toUtf8());
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(sig, &action, nullptr);
+}
+
+void NoteActivePage(const QString &text)
+{
+    const int next = 1 - pageIndex.load(std::memory_order_relaxed);
+    copyBytes(pageLines[next], PageMax, text.toUtf8());
+    pageIndex.store(next, std::memory_order_release);
+}
+
+QString CrashReportText(const QString &errorKind, const QString &message, const QString &activePage)
+{
+    return programLines() + QStringLiteral("  发生日期: ") + QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss")
+           + QStringLiteral("\n  错误类型: ") + errorKind + QStringLiteral("\n  错误信息: ") + message
+           + QStringLiteral("\n\n其它信息...\n  激活窗口: ") + activePage + QLatin1Char('\n') + systemText();
+}
+
+bool WriteCrashReport(const QString &userRoot, const QString &text)
+{
+    const QString file = CrashReportFile(userRoot);
+    return WriteFileAtomically(file, text.toUtf8()) && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString TakeCrashReport(const QString &userRoot)
+{
+    QFile file(CrashReportFile(userRoot));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    file.close();
+    QFile::remove(file.fileName());
+    return text;
+}
