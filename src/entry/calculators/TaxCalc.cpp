@@ -62,6 +62,15 @@ void TTaxCalcFm::Execute(QWidget *owner)
     ExecuteOnce<TTaxCalcFm>(owner);
 }
 
+void TTaxCalcFm::showEvent(QShowEvent *event)
+{
+    TDialogForm::showEvent(event);
+    if (const QWidget *owner = parentWidget()) {
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
 void TTaxCalcFm::ResetResult()
 {
     edTax->setText(CalculatedText());

@@ -27,6 +27,10 @@ public:
     QPushButton *btnCalc;
     QPushButton *btnClose;
 
+protected:
+    // Centred on its owner, the main window.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void ResetResult();
 };
