@@ -183,5 +183,9 @@ void TLoanCalcFm::ShowSchedule()
     if (!CheckInput(false, term) || IsCalculated(edRate) || IsCalculated(edLoanSum))
         return;
     const int m = MonthsPerPeriod();
-    ShowLoanSchedule(PeriodsOf(term, m), m, ReadFixed(edRate).toDouble() / 100, ReadFixed(edLoanSum));
+    // A schedule that cannot be shown leaves the calculator as it was, without a message.
+    try {
+        ShowLoanSchedule(PeriodsOf(term, m), m, ReadFixed(edRate).toDouble() / 100, ReadFixed(edLoanSum));
+    } catch (...) {
+    }
 }
