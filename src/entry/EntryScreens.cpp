@@ -1,5 +1,13 @@
 #include "entry/EntryScreens.h"
 
+#include <QApplication>
+
+#include "entry/calculators/FeeSetUFM.h"
+#include "entry/calculators/LoanCalc.h"
+#include "entry/calculators/MonthSaving.h"
+#include "entry/calculators/SavingCalc.h"
+#include "entry/calculators/SecuPriceCalc.h"
+#include "entry/calculators/TaxCalc.h"
 #include "entry/lists/CategoryList.h"
 #include "entry/lists/CurrList.h"
 #include "entry/lists/CurrUDG.h"
@@ -71,12 +79,16 @@ int TEntryScreens::ShowCategoryDialog(int id)
     return ::ShowCategoryDialog(id);
 }
 
-void TEntryScreens::ShowFeeSet() {}
-void TEntryScreens::ShowTaxCalc() {}
-void TEntryScreens::ShowSavingCalc() {}
-void TEntryScreens::ShowMonthSaving() {}
-void TEntryScreens::ShowLoanCalc() {}
-void TEntryScreens::ShowSecuPriceCalc(int, int, Currency, Currency, int) {}
+// The dealing fees and the calculators belong to the window the user works in.
+void TEntryScreens::ShowFeeSet() { TFeeSetFm::Execute(QApplication::activeWindow()); }
+void TEntryScreens::ShowTaxCalc() { TTaxCalcFm::Execute(QApplication::activeWindow()); }
+void TEntryScreens::ShowSavingCalc() { TSavingCalcFm::Execute(QApplication::activeWindow()); }
+void TEntryScreens::ShowMonthSaving() { TMonthSavingFm::Execute(QApplication::activeWindow()); }
+void TEntryScreens::ShowLoanCalc() { TLoanCalcFm::Execute(QApplication::activeWindow()); }
+void TEntryScreens::ShowSecuPriceCalc(int acctId, int securityId, Currency cost, Currency quantity, int)
+{
+    ::ShowSecuPriceCalc(acctId, securityId, quantity.raw() / Currency::Scale, cost);
+}
 
 bool TEntryScreens::WriteDiary(TDateTime) { return false; }
 void TEntryScreens::LoadDiaryNotes(TDateTime) {}

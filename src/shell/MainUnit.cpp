@@ -556,8 +556,11 @@ void TMainForm::BuildMenus()
                             {u"dxBBTaxCalc", u"个人所得税计算器(&T)", &TMainForm::TaxCalcCmd},
                             {u"dxBBSavingCalc", u"整存整取计算器(&Z)", &TMainForm::SavingCalcCmd},
                             {u"dxBBMonthSaving", u"零存整取计算器(&L)", &TMainForm::MonthSavingCmd},
+                            {u"dxBBLoanCalc", u"贷款计算器(&D)", &TMainForm::LoanCalcCmd},
+                            {u"dxBBSecuPriceCalc", u"证券目标收益和价格计算器(&P)", &TMainForm::SecuPriceCalcCmd},
                             {u"dxBBCalculator", u"系统计算器(&C)", &TMainForm::CalculatorCmd},
                             separator,
+                            {u"dxBBFeeSet", u"系统交易费率(&R)", &TMainForm::FeeSetCmd},
                             {u"dxBBSetting", u"系统设置(&S)", &TMainForm::SettingCmd}});
 
     QMenu *help = NewMenu(QStringLiteral("mnuHelp"), QStringLiteral("帮助(&H)"));
@@ -1410,6 +1413,24 @@ void TMainForm::MonthSavingCmd()
 {
     if (IEntryServices *entry = EntryServices())
         entry->ShowMonthSaving();
+}
+
+void TMainForm::LoanCalcCmd()
+{
+    if (IEntryServices *entry = EntryServices())
+        entry->ShowLoanCalc();
+}
+
+void TMainForm::SecuPriceCalcCmd()
+{
+    if (IEntryServices *entry = EntryServices())
+        entry->ShowSecuPriceCalc(0, 0, Currency(), Currency(), 0);
+}
+
+void TMainForm::FeeSetCmd()
+{
+    if (IEntryServices *entry = EntryServices())
+        entry->ShowFeeSet();
 }
 
 // The desktop's calculator: the first one installed.

@@ -196,6 +196,9 @@ private:
     void TaxCalcCmd();
     void SavingCalcCmd();
     void MonthSavingCmd();
+    void LoanCalcCmd();
+    void SecuPriceCalcCmd();
+    void FeeSetCmd();
     void CalculatorCmd();
     void SettingCmd();
     void HelpCmd();

@@ -6,11 +6,18 @@
 
 #include <QMenuBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/RowSetModel.h"
+#include "entry/calculators/FeeSetUFM.h"
+#include "entry/calculators/LoanCalc.h"
+#include "entry/calculators/MonthSaving.h"
+#include "entry/calculators/SavingCalc.h"
+#include "entry/calculators/SecuPriceCalc.h"
+#include "entry/calculators/TaxCalc.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/dialogs/CashXferDlg.h"
 #include "entry/EntryScreens.h"
@@ -84,6 +91,26 @@ protected:
                 item = action;
         cash->hide();
         if (!item)
+            return false;
+        item->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+
+    // Opens a menu of the menu bar as the user does and picks the item of the caption.
+    bool triggerMenuItem(const QString &menuCaption, const QString &caption)
+    {
+        QMenu *menu = subMenu(form->menuBar()->actions(), menuCaption);
+        if (!menu)
+            return false;
+        menu->popup(form->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        QAction *item = nullptr;
+        for (QAction *action : menu->actions())
+            if (plain(action->text()).startsWith(caption))
+                item = action;
+        menu->hide();
+        if (!item || !item->isEnabled())
             return false;
         item->trigger();
         QApplication::processEvents();
@@ -323,6 +350,76 @@ TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
     row = rowOf(*page, reconcile);
     ASSERT_GE(row, 0) << "the register shows the reconciliation";
     EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("55.00"));
+}
+
+TEST_F(MainWindowFlow, TheAssistantMenuOpensEachCalculator)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+    const QString assistant = QStringLiteral("理财助手");
+    QString result;
+    const auto closeWith = [](QPushButton *button) { WizardBook::click(button); };
+
+    WizardBook::whenModal<TTaxCalcFm>([&result, closeWith](TTaxCalcFm &dialog) {
+        WizardBook::type(dialog.edIncome, QStringLiteral("1300"));
+        WizardBook::click(dialog.btnCalc);
+        result = dialog.edTax->text();
+        closeWith(dialog.btnClose);
+    });
+    ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("个人所得税计算器")));
+    EXPECT_EQ(result, QStringLiteral("25")) << "(1300 − 800) × 5 %";
+
+    result.clear();
+    WizardBook::whenModal<TSavingCalcFm>([&result, closeWith](TSavingCalcFm &dialog) {
+        WizardBook::type(dialog.edOpen, QStringLiteral("10000"));
+        WizardBook::type(dialog.edRate, QStringLiteral("2.25"));
+        WizardBook::click(dialog.btnCalc);
+        result = dialog.edEnd->text();
+        closeWith(dialog.btnClose);
+    });
+    ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("整存整取计算器")));
+    EXPECT_EQ(result, QStringLiteral("10045")) << "three months from 2024: 10000 × 3 × 2.25 % × 0.8 / 12";
+
+    result.clear();
+    WizardBook::whenModal<TMonthSavingFm>([&result, closeWith](TMonthSavingFm &dialog) {
+        WizardBook::type(dialog.edOpen, QStringLiteral("1000"));
+        WizardBook::type(dialog.edRate, QStringLiteral("1.71"));
+        WizardBook::click(dialog.CBtax);
+        WizardBook::click(dialog.btnCalc);
+        result = dialog.edEnd->text();
+        closeWith(dialog.btnClose);
+    });
+    ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("零存整取计算器")));
+    EXPECT_EQ(result, QStringLiteral("12111.15"));
+
+    result.clear();
+    WizardBook::whenModal<TLoanCalcFm>([&result, closeWith](TLoanCalcFm &dialog) {
+        WizardBook::type(dialog.edLoanSum, QStringLiteral("100000"));
+        WizardBook::type(dialog.edRate, QStringLiteral("6"));
+        WizardBook::click(dialog.btnCalc);
+        result = dialog.edPaySum->text();
+        closeWith(dialog.btnClose);
+    });
+    ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("贷款计算器")));
+    EXPECT_EQ(result, QStringLiteral("1110.21"));
+
+    result.clear();
+    WizardBook::whenModal<TSecuPriceCalcFm>([&result, closeWith](TSecuPriceCalcFm &dialog) {
+        WizardBook::click(dialog.btnCalc);
+        result = dialog.edtSellPrice->text();
+        closeWith(dialog.btnClose);
+    });
+    ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("证券目标收益和价格计算器")));
+    EXPECT_EQ(result, QStringLiteral("计算得出"));
+    ASSERT_FALSE(books.ui.boxes.empty());
+    EXPECT_EQ(books.ui.boxes.back().text, QStringLiteral("请选择证券代码！"));
+
+    result.clear();
+    WizardBook::whenModal<TFeeSetFm>([&result, closeWith](TFeeSetFm &dialog) {
+        result = dialog.Grid1->item(1, 2)->text();
+        closeWith(dialog.btnCancel);
+    });
+    ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("系统交易费率")));
+    EXPECT_EQ(result, QStringLiteral("0.003")) << "the stored commission of 沪市股票";
 }
 
 } // namespace

@@ -97,7 +97,9 @@ TEST_F(MainFormCommandsTest, DialogCommandsCallTheirServices)
     }
     const ServiceCommand entryRows[] = {
         {"dxBBTaxCalc", "TaxCalc"},       {"dxBBSavingCalc", "SavingCalc"},
-        {"dxBBMonthSaving", "MonthSaving"}, {"dxBBDiary", "WriteDiary"},
+        {"dxBBMonthSaving", "MonthSaving"}, {"dxBBLoanCalc", "LoanCalc"},
+        {"dxBBSecuPriceCalc", "SecuPriceCalc"}, {"dxBBFeeSet", "FeeSet"},
+        {"dxBBDiary", "WriteDiary"},
         {"dxBBNewCashAcct", "ChooseAccountKind"}, {"tbNewAcct", "ChooseAccountKind"},
     };
     for (const ServiceCommand &row : entryRows) {

@@ -76,12 +76,16 @@ public:
     int AddPerson(int) override { return -1; }
     int AddCurrency() override { return -1; }
     int ShowCategoryDialog(int) override { return 0; }
-    void ShowFeeSet() override {}
+    void ShowFeeSet() override { calls << QStringLiteral("FeeSet"); }
     void ShowTaxCalc() override { calls << QStringLiteral("TaxCalc"); }
     void ShowSavingCalc() override { calls << QStringLiteral("SavingCalc"); }
     void ShowMonthSaving() override { calls << QStringLiteral("MonthSaving"); }
-    void ShowLoanCalc() override {}
-    void ShowSecuPriceCalc(int, int, Currency, Currency, int) override {}
+    void ShowLoanCalc() override { calls << QStringLiteral("LoanCalc"); }
+    void ShowSecuPriceCalc(int acctId, int securityId, Currency cost, Currency quantity, int) override
+    {
+        if (acctId == 0 && securityId == 0 && cost.isZero() && quantity.isZero())
+            calls << QStringLiteral("SecuPriceCalc");
+    }
     bool WriteDiary(TDateTime) override
     {
         calls << QStringLiteral("WriteDiary");
