@@ -47,3 +47,15 @@ void SetTag(QObject *control, int tag)
 {
     control->setProperty("Tag", tag);
 }
+
+QString FormatAmount(Currency amount, int decimals)
+{
+    QString text = amount.toString(decimals);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + text : text;
+}

@@ -103,6 +103,9 @@ public:
     void SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
     int FirstVisibleColumn() const;
     int LastVisibleColumn() const;
+    // The column that takes the room the other visible columns leave, so that the columns fill a
+    // wider grid; it never gets narrower than its design width. −1: none (the default).
+    void SetFillColumn(int column);
     // Closes the cell editor of a column without keeping what it holds.
     void CancelCellEditor(int column);
 
@@ -147,8 +150,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *object, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void FitFillColumn();
     void BindRows(TRowSet *rows, TBaseQuery *query);
     void ReopenBase(const QString &base);
     QVariant CurrentKeyValue() const;
@@ -163,6 +168,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_layoutRead = false;
     bool m_following = false;
+    int m_fillColumn = -1;
+    bool m_fitting = false;
     QPointer<QMenu> m_popupMenu;
     std::map<TColumnKind, std::shared_ptr<IGridEditorFactory>> m_factories;
 };

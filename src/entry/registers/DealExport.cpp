@@ -11,6 +11,7 @@
 #include <utility>
 #include <xlsxwriter.h>
 
+#include "controls/ControlUtils.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/ProgressUnit.h"
 #include "controls/RowSetModel.h"
@@ -153,15 +154,7 @@ bool writeWorkbook(const TLBBrowseGrid &grid, const QString &path, const QString
 
 QString GridAmountText(Currency amount, int decimals)
 {
-    // The exact decimal text of the amount, grouped by thousands.
-    QString text = amount.toString(decimals);
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
-        text.insert(at, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + text : text;
+    return FormatAmount(amount, decimals);
 }
 
 QString ExportCellText(const TRowSetModel &model, int record, int column)
