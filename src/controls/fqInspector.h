@@ -8,6 +8,7 @@
 // edit is finished, and the editor's text stored in the row, when the user presses Enter, picks an
 // entry of a pick list or flips a check, moves to another row, or takes the focus out of the
 // inspector (OnEdited fires only for an edit that changed something). Escape drops the editor's text.
+// The editor shows only while the inspector has the focus; otherwise every row shows its value.
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -16,6 +17,9 @@
 #include "controls/PickListFill.h"
 
 class TfqInspector;
+
+// How a check row shows its value: "是" or "否".
+QString CheckRowWord(bool checked);
 
 class TfqInspectorRow : public QTreeWidgetItem
 {
@@ -39,7 +43,8 @@ public:
     // The entries of a pick row: the text shown and the id it stands for.
     TObjectStrings Items;
 
-    // What the value column shows: masked rows '*' for every character unless the row is focused.
+    // What the value column shows: masked rows '*' for every character unless the row is focused,
+    // check rows "是" or "否".
     QString DisplayText() const;
 
 private:

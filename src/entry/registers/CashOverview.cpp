@@ -135,8 +135,11 @@ void TCashOverview::FillRows(TStdAcct &acct, const TPluginList &plugins)
     fqInspClientNo->SetCaption(online ? QStringLiteral("联网登录号") : QStringLiteral("客户号"));
     fqInspAcctNo->SetCaption(online ? QStringLiteral("联网账号") : QStringLiteral("账号"));
     fqInspCardNo->SetCaption(online ? QStringLiteral("联网所属卡号") : QStringLiteral("卡号"));
-    TObjectStrings owners;
-    FillPersonStrings(FamilyMembers, owners);
+    // An account without owner shows the none-entry "<无>", which also takes an owner away again.
+    TObjectStrings owners{{QStringLiteral("<无>"), 0}};
+    TObjectStrings members;
+    FillPersonStrings(FamilyMembers, members);
+    owners.append(members);
     FillPickRow(*fqInspOwner, owners, acct.Owner);
 
     const bool bank = isBankKind(kind);
