@@ -167,7 +167,12 @@ void TLBCalcuEdit::ApplyDisplayFormat()
     Currency value;
     if (m_displayFormat.isEmpty() || (hasFocus() && !isReadOnly()) || !Currency::tryParse(withoutSeparators(text()), value))
         return;
-    ShowText(m_grouped ? FormatAmount(value, m_formatDecimals) : value.toString(m_formatDecimals));
+    // A form longer than the edit may hold would be cut: the plain number then, or the text as it is.
+    QString shown = m_grouped ? FormatAmount(value, m_formatDecimals) : value.toString(m_formatDecimals);
+    if (shown.size() > maxLength())
+        shown = value.toString(m_formatDecimals);
+    if (shown.size() <= maxLength())
+        ShowText(shown);
 }
 
 void TLBCalcuEdit::ShowNegativeColor()

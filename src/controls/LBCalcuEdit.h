@@ -17,6 +17,10 @@
 #include "store/Currency.h"
 
 class QToolButton;
+
+// The display format of every amount edit, as the grids and reports show amounts.
+inline const QString AmountDisplayFormat = QStringLiteral("#,##0.00");
+
 class TCalculator;
 class TLBCalcuEdit;
 

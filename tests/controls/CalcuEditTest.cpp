@@ -199,6 +199,16 @@ TEST_F(FormattedCalcuEditTest, ATypedAmountShowsGroupedOnceTheFieldIsLeft)
     clickInto(other);
     EXPECT_EQ(edit->text(), QStringLiteral("-1,234,567.50"));
 
+    // An edit that holds at most 12 characters is never cut to other digits by the separators.
+    edit->setMaxLength(12);
+    edit->SetValue(amount("12345678.9"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12345678.90"));
+    EXPECT_EQ(edit->Value(), amount("12345678.9"));
+    edit->SetValue(amount("1234567.8"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567.80"));
+    edit->setMaxLength(32767);
+    edit->SetValue(amount("-1234567.5"));
+
     // Without thousands in the format: the decimals only.
     edit->SetDisplayFormat(QStringLiteral("0.00;-0.00"));
     EXPECT_EQ(edit->text(), QStringLiteral("-1234567.50"));

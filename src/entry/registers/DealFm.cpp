@@ -307,7 +307,7 @@ void TDealFm::BuildGridSheet()
         auto *edit = new TLBCalcuEdit(RzFooter);
         edit->setObjectName(QLatin1String(name));
         edit->setReadOnly(true);
-        edit->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        edit->SetDisplayFormat(AmountDisplayFormat);
         edit->SetNegativeColor(Qt::red);
         edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         // A total is shown whole, however long: the box grows with its text.
