@@ -59,3 +59,14 @@ QString FormatAmount(Currency amount, int decimals)
         text.insert(at, QLatin1Char(','));
     return negative ? QLatin1Char('-') + text : text;
 }
+
+QString FormatNumber(Currency value, const QString &displayFormat)
+{
+    const QString positive = displayFormat.section(QLatin1Char(';'), 0, 0);
+    const qsizetype point = positive.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    for (qsizetype i = point + 1;
+         point >= 0 && i < positive.size() && (positive[i] == QLatin1Char('0') || positive[i] == QLatin1Char('#')); ++i)
+        ++decimals;
+    return positive.contains(QLatin1Char(',')) ? FormatAmount(value, decimals) : value.toString(decimals);
+}

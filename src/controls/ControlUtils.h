@@ -47,3 +47,6 @@ QPixmap ResourcePicture(const QString &name);
 // An amount as the program shows it everywhere (the "#,##0.00" form): thousands separators, the
 // given decimals, a leading minus; the exact decimal text, never a rounded binary float.
 QString FormatAmount(Currency amount, int decimals = 2);
+// A number in a display format: "#,##0.00" groups thousands, "0.00" does not; the digits after the
+// point give the decimals; only the section before a ";" counts.
+QString FormatNumber(Currency value, const QString &displayFormat);

@@ -511,6 +511,11 @@ TFocusedCellText FocusedCellText(const QString &editText, const QString &caption
     return {caption, QColor(128, 128, 128), true, Qt::AlignLeft};
 }
 
+QString FittedCellText(const QFontMetrics &metrics, const QString &text, int width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 // ---- the edit grid ----
 
 TLBEditGrid::TLBEditGrid(QWidget *parent) : TLBBrowseGrid(parent)
@@ -708,8 +713,7 @@ void TLBEditGrid::DrawFocusedRow(QPainter &painter)
         font.setItalic(look.Italic);
         painter.setFont(font);
         painter.setPen(look.Color);
-        // A text wider than its cell ends in "…" rather than losing digits unseen.
-        look.Text = painter.fontMetrics().elidedText(look.Text, Qt::ElideRight, cell.width() - 4);
+        look.Text = FittedCellText(painter.fontMetrics(), look.Text, cell.width() - 4);
         const int width = painter.fontMetrics().horizontalAdvance(look.Text);
         int x = cell.left() + 1;
         if (look.Alignment & Qt::AlignRight)

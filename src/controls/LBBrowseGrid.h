@@ -12,6 +12,7 @@
 // follows the grid's current row and the other way round (FollowCursor).
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -184,6 +185,9 @@ struct TFocusedCellText {
 };
 TFocusedCellText FocusedCellText(const QString &editText, const QString &caption, bool focusedCell,
                                  Qt::Alignment alignment);
+// A cell's text as it fits a width: whole, or cut with "…" at its end so that a number too wide for
+// its cell is marked as such and never shows as other digits.
+QString FittedCellText(const QFontMetrics &metrics, const QString &text, int width);
 
 class TLBEditGrid : public TLBBrowseGrid
 {

@@ -136,14 +136,6 @@ void TLBCalcuEdit::changeEvent(QEvent *event)
 void TLBCalcuEdit::SetDisplayFormat(const QString &format)
 {
     m_displayFormat = format;
-    const QString positive = format.section(QLatin1Char(';'), 0, 0);
-    m_grouped = positive.contains(QLatin1Char(','));
-    const qsizetype point = positive.indexOf(QLatin1Char('.'));
-    m_formatDecimals = 0;
-    for (qsizetype i = point + 1; point >= 0 && i < positive.size()
-                                  && (positive[i] == QLatin1Char('0') || positive[i] == QLatin1Char('#'));
-         ++i)
-        ++m_formatDecimals;
     ApplyDisplayFormat();
 }
 
@@ -168,9 +160,9 @@ void TLBCalcuEdit::ApplyDisplayFormat()
     if (m_displayFormat.isEmpty() || (hasFocus() && !isReadOnly()) || !Currency::tryParse(withoutSeparators(text()), value))
         return;
     // A form longer than the edit may hold would be cut: the plain number then, or the text as it is.
-    QString shown = m_grouped ? FormatAmount(value, m_formatDecimals) : value.toString(m_formatDecimals);
+    QString shown = FormatNumber(value, m_displayFormat);
     if (shown.size() > maxLength())
-        shown = value.toString(m_formatDecimals);
+        shown.remove(QLatin1Char(','));
     if (shown.size() <= maxLength())
         ShowText(shown);
 }

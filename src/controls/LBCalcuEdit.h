@@ -99,7 +99,5 @@ private:
     bool m_selectAllPending = false;
     bool m_changeDetached = false;
     QString m_displayFormat;
-    bool m_grouped = false;
-    int m_formatDecimals = 2;
     QColor m_negativeColor;
 };

@@ -69,6 +69,9 @@ QString TfqInspectorRow::DisplayText() const
     const QString value = Text();
     if (m_kind == rkCheck)
         return CheckRowWord(value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    Currency number;
+    if (!DisplayFormat.isEmpty() && Currency::tryParse(value.trimmed(), number))
+        return FormatNumber(number, DisplayFormat);
     if (m_kind == rkMasked) {
         const QTreeWidget *tree = treeWidget();
         if (!tree || tree->currentItem() != this)

@@ -40,11 +40,13 @@ public:
     int Tag = 0;           // rows with a Tag above 0 take text in the input method
     bool ReadOnly = false; // shown without an editor
     int MaxLength = 0;     // text rows: at most this many characters (0: no limit)
+    // A number row's display format ("#,##0.00", as the calculator edit takes it); empty: the text.
+    QString DisplayFormat;
     // The entries of a pick row: the text shown and the id it stands for.
     TObjectStrings Items;
 
     // What the value column shows: masked rows '*' for every character unless the row is focused,
-    // check rows "是" or "否".
+    // check rows "是" or "否", rows with a display format their number in it.
     QString DisplayText() const;
 
 private:

@@ -249,4 +249,15 @@ TEST_F(OverviewOnScreenTest, TheOnlineFlagReadsYesOrNo)
     EXPECT_FALSE(check->isChecked());
 }
 
+TEST_F(OverviewOnScreenTest, TheLimitShowsInTheAmountForm)
+{
+    TCreditCardAcct card;
+    card.Limited = 12345;
+    const int acct = saveAccount(card, QStringLiteral("信用卡"));
+    auto page = showOverview(acct);
+    TCashOverview &overview = *page->CashOverview();
+    EXPECT_EQ(overview.fqInspTopAmount->DisplayText(), QStringLiteral("12,345.00"));
+    EXPECT_EQ(overview.fqInspIsOnline->DisplayText(), QStringLiteral("否"));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 
@@ -110,6 +111,44 @@ TEST_F(RegisterDisplayTest, TheColumnsFillAWidePageAndKeepTheirWidthsOnANarrowOn
     page->resize(1000, 500);
     QApplication::processEvents();
     EXPECT_EQ(columnsWidth(), page->DBGrid->viewport()->width());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegisterDisplayTest, ANumberTooWideForItsCellIsMarkedNotCut)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString balance = QStringLiteral("-999,999,995,509.00");
+    const int whole = metrics.horizontalAdvance(balance);
+    EXPECT_EQ(FittedCellText(metrics, balance, whole), balance);
+    const QString narrow = FittedCellText(metrics, balance, whole / 2);
+    EXPECT_TRUE(narrow.endsWith(QChar(0x2026))) << narrow.toStdString();
+    EXPECT_TRUE(balance.startsWith(narrow.chopped(1))) << "the sign and the leading digits stay";
+
+    // The grid's cells are cut the same way.
+    datedIncExp(acct, meal, 999999995509, QDate(2024, 1, 3));
+    auto page = openPage(900);
+    EXPECT_EQ(page->DBGrid->itemDelegate()->metaObject()->className(), QByteArray("TLBGridDelegate"));
+    const int column = page->GridColumnOf(QStringLiteral("Bala"));
+    page->DBGrid->setColumnWidth(column, 60);
+    const QModelIndex cellIndex = page->DBGrid->GridModel()->index(0, column);
+    QStyleOptionViewItem option;
+    option.initFrom(page->DBGrid);
+    option.rect = page->DBGrid->visualRect(cellIndex);
+    option.textElideMode = Qt::ElideNone;
+    QImage painted(option.rect.size() + QSize(option.rect.x(), option.rect.y()), QImage::Format_ARGB32);
+    painted.fill(Qt::white);
+    QPainter painter(&painted);
+    page->DBGrid->itemDelegate()->paint(&painter, option, cellIndex);
+    // An ellipsis replaces what does not fit; a cut text would fill the cell to its left edge.
+    int inkLeft = painted.width();
+    for (int y = option.rect.top(); y < option.rect.bottom(); ++y)
+        for (int x = option.rect.left(); x < option.rect.right(); ++x)
+            if (qGray(painted.pixel(x, y)) < 100)
+                inkLeft = std::min(inkLeft, x);
+    EXPECT_GT(inkLeft, option.rect.left() + 2) << "text drawn from its start, not clipped at the left";
 }
 
 } // namespace

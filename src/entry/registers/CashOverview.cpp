@@ -5,6 +5,7 @@
 
 #include "controls/PickListFill.h"
 #include "controls/TitlePanel.h"
+#include "controls/LBCalcuEdit.h"
 #include "controls/fqInspector.h"
 #include "controls/fqScrollBox.h"
 #include "entry/registers/PieFrmUnt.h"
@@ -79,6 +80,7 @@ void TCashOverview::BuildRows()
     fqInspAcctNo = add(Row::rkText, u"账号");
     fqInspOwner = add(Row::rkPick, u"账户所有人");
     fqInspTopAmount = add(Row::rkCurrency, u"透支限额");
+    fqInspTopAmount->DisplayFormat = AmountDisplayFormat;
     fqInspCurrency = add(Row::rkText, u"账户币种");
     fqInspCurrency->ReadOnly = true;
     fqInspCardNo = add(Row::rkText, u"卡号");
