@@ -212,6 +212,7 @@ QWidget *TAcctGuideMain::NewHint(const QString &text, QWidget *parent, const QSt
     auto *label = new QLabel(row);
     label->setTextFormat(Qt::PlainText);
     label->setText(shown);
+    label->setAccessibleName(text); // the hint as written, without the joiners
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(image, 0, Qt::AlignTop);
