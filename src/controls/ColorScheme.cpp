@@ -208,3 +208,11 @@ QList<TSchemeFile> TColorScheme::FindSchemeFiles(const QString &folder)
     });
     return schemes;
 }
+
+std::vector<TColor> SchemeChartColors()
+{
+    const auto hex = [](uint32_t rgb) { return RGBToColor(int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); };
+    return {SchemeColor(scEditGridHighLight), hex(0xD98C3F), SchemeColor(scCaptionBar), hex(0xB5475A),
+            SchemeColor(scChartHeader),       hex(0x7B5EA7), hex(0x3FA7A0),             hex(0xD9C13F),
+            hex(0x8C8C8C)};
+}

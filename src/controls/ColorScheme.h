@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "store/Colors.h"
 #include "store/LBIniFile.h"
@@ -119,5 +120,8 @@ private:
 extern TColorScheme *AppColorScheme;
 // A colour of the current scheme, or the key's default while there is none; the same for the grids.
 TColor SchemeColor(TSchemeColor key);
+// The colours of a chart's slices or bars, each clearly apart from its neighbours: the scheme's own
+// strong colours (grid highlight, caption bar, chart header) between hues that go with them.
+std::vector<TColor> SchemeChartColors();
 TGridColors SchemeEditGridColors();
 TGridColors SchemeBrowseGridColors();

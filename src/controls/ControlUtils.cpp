@@ -47,3 +47,26 @@ void SetTag(QObject *control, int tag)
 {
     control->setProperty("Tag", tag);
 }
+
+QString FormatAmount(Currency amount, int decimals)
+{
+    QString text = amount.toString(decimals);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString FormatNumber(Currency value, const QString &displayFormat)
+{
+    const QString positive = displayFormat.section(QLatin1Char(';'), 0, 0);
+    const qsizetype point = positive.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    for (qsizetype i = point + 1;
+         point >= 0 && i < positive.size() && (positive[i] == QLatin1Char('0') || positive[i] == QLatin1Char('#')); ++i)
+        ++decimals;
+    return positive.contains(QLatin1Char(',')) ? FormatAmount(value, decimals) : value.toString(decimals);
+}

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "store/Colors.h"
+#include "store/Currency.h"
 
 // A stored colour (0x00BBGGRR; system colours resolve to their standard value) as a Qt colour.
 QColor ToQColor(TColor color);
@@ -42,3 +43,10 @@ void CenterOnScreen(QWidget *window);
 // A built-in picture by its resource name ("IMG_OK", "CLOSE", ...; upper-cased first); a null pixmap
 // when there is none.
 QPixmap ResourcePicture(const QString &name);
+
+// An amount as the program shows it everywhere (the "#,##0.00" form): thousands separators, the
+// given decimals, a leading minus; the exact decimal text, never a rounded binary float.
+QString FormatAmount(Currency amount, int decimals = 2);
+// A number in a display format: "#,##0.00" groups thousands, "0.00" does not; the digits after the
+// point give the decimals; only the section before a ";" counts.
+QString FormatNumber(Currency value, const QString &displayFormat);

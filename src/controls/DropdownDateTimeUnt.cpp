@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/PopupHook.h"
 #include "store/Clock.h"
+#include "store/DateTime.h"
 
 namespace {
 
@@ -30,10 +32,27 @@ QLabel *clickableLabel(const QString &text, QWidget *parent, QObject *filter)
     return label;
 }
 
+// A month arrow: a solid triangle in the title strip's text colour, so that it stands out on the
+// strip whatever the style draws for an arrow button.
+QIcon arrowIcon(Qt::ArrowType arrow, const QColor &color)
+{
+    QPixmap picture(10, 10);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QPolygonF left{{8, 0}, {8, 10}, {1, 5}};
+    const QPolygonF right{{2, 0}, {2, 10}, {9, 5}};
+    painter.drawPolygon(arrow == Qt::LeftArrow ? left : right);
+    return QIcon(picture);
+}
+
 QToolButton *arrowButton(Qt::ArrowType arrow, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setArrowType(arrow);
+    button->setProperty("arrow", int(arrow));
+    button->setIconSize(QSize(10, 10));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(true);
@@ -181,6 +200,8 @@ void TCalendarPopup::SetColors(const QColor &titleColor, const QColor &titleFont
     m_title->setPalette(title);
     for (QLabel *label : {m_yearLabel, m_yearUnit, m_monthLabel, m_monthUnit})
         label->setPalette(title);
+    for (QToolButton *arrow : {m_prior, m_next})
+        arrow->setIcon(arrowIcon(Qt::ArrowType(arrow->property("arrow").toInt()), titleFontColor));
     for (QWidget *strip : {static_cast<QWidget *>(m_weekdays), m_bottom}) {
         QPalette p = strip->palette();
         p.setColor(QPalette::Window, backColor);
@@ -196,7 +217,14 @@ void TCalendarPopup::SetColors(const QColor &titleColor, const QColor &titleFont
     calendar.setColor(QPalette::Window, backColor);
     calendar.setColor(QPalette::Text, fontColor);
     calendar.setColor(QPalette::WindowText, fontColor);
+    // The days of the neighbouring months are drawn in the disabled text colour: grey.
+    calendar.setColor(QPalette::Disabled, QPalette::Text, OtherMonthColor());
     m_calendar->setPalette(calendar);
+}
+
+QColor TCalendarPopup::OtherMonthColor()
+{
+    return QColor(160, 160, 160);
 }
 
 QString TCalendarPopup::WeekdayCaption()
@@ -259,7 +287,7 @@ void TCalendarPopup::DateShown()
 
 void TCalendarPopup::ShowToday()
 {
-    m_nowLabel->setText(QLocale().toString(Clock::today(), QLocale::ShortFormat));
+    m_nowLabel->setText(Clock::today().toString(QLatin1String(DateFormat)));
 }
 
 void TCalendarPopup::ShowYearEdit()

@@ -35,11 +35,13 @@ public:
     // The year edit's change: moves by (year − the current year).
     void ChooseYear(int year);
     void GoToToday();
-    // Fills Labelnow with today's date.
+    // Fills Labelnow with today's date in the program's date form, as the date fields show it.
     void ShowToday();
 
     // The weekday header's caption, Sunday first.
     static QString WeekdayCaption();
+    // The colour of the neighbouring months' days.
+    static QColor OtherMonthColor();
 
     QDate CalendarDate() const;
     void SetCalendarDate(const QDate &date);

@@ -13,6 +13,8 @@ void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 {
     QStyleOptionViewItem opt(option);
     opt.state &= ~QStyle::State_HasFocus;
+    // A text too wide for its cell ends in "…": a number is never shown as other digits.
+    opt.textElideMode = Qt::ElideRight;
     if (!(opt.state & QStyle::State_Selected))
         painter->fillRect(opt.rect, ToQColor(RowColor(index.row())));
     QStyledItemDelegate::paint(painter, opt, index);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -39,6 +40,21 @@ QString checkValue(Qt::CheckState state)
         return QStringLiteral("False");
     }
 }
+
+// The "显示" column shows its check box only: the check value stays in the row, unpainted.
+class CheckOnlyDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+    }
+};
 
 } // namespace
 
@@ -75,6 +91,7 @@ TCustColumnFm::TCustColumnFm(TLBBrowseGrid *grid, QWidget *parent)
     DtlCustColumn->setColumnWidth(ColField, 96);
     DtlCustColumn->setColumnWidth(ColVisible, 40);
     DtlCustColumn->setColumnHidden(Cancheck, true);
+    DtlCustColumn->setItemDelegateForColumn(ColVisible, new CheckOnlyDelegate(DtlCustColumn));
     DtlCustColumn->setUniformRowHeights(true);
     DtlCustColumn->viewport()->installEventFilter(this);
     outer->addWidget(DtlCustColumn);

@@ -24,8 +24,8 @@ public:
     // Clicks on a row: flips its check and the column's visibility (not for an always-shown column).
     void ToggleRow(int row);
 
-    // The column list: "栏 目", "显示" (the check values "True", "False" and "NotCheck") and the
-    // hidden tag column.
+    // The column list: "栏 目", "显示" (a check box; the row keeps the check value "True", "False"
+    // or "NotCheck" as its text) and the hidden tag column.
     QTreeWidget *DtlCustColumn;
     QWidget *RzPanel2; // the title strip
     // The grid column of a row.

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
+#include <utility>
 
 #include "controls/ControlUtils.h"
 #include "controls/GridCellEditors.h"
@@ -116,6 +118,37 @@ TLBBrowseGrid::TLBBrowseGrid(QWidget *parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TLBBrowseGrid::UserSort);
     UpdateRowNumbering();
+}
+
+void TLBBrowseGrid::SetFillColumn(int column)
+{
+    if (m_fillColumn < 0)
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section != m_fillColumn)
+                FitFillColumn();
+        });
+    m_fillColumn = column;
+    FitFillColumn();
+}
+
+void TLBBrowseGrid::FitFillColumn()
+{
+    if (m_fitting || m_fillColumn < 0 || m_fillColumn >= GridColumnCount() || isColumnHidden(m_fillColumn))
+        return;
+    int others = 0;
+    for (int c = 0; c < GridColumnCount(); ++c)
+        if (c != m_fillColumn && !isColumnHidden(c))
+            others += columnWidth(c);
+    const bool fitting = std::exchange(m_fitting, true);
+    setColumnWidth(m_fillColumn, std::max(GridColumn(m_fillColumn).Width, viewport()->width() - others));
+    m_fitting = fitting;
+}
+
+bool TLBBrowseGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        FitFillColumn();
+    return QTableView::viewportEvent(event);
 }
 
 TLBBrowseGrid::~TLBBrowseGrid()
@@ -478,6 +511,11 @@ TFocusedCellText FocusedCellText(const QString &editText, const QString &caption
     return {caption, QColor(128, 128, 128), true, Qt::AlignLeft};
 }
 
+QString FittedCellText(const QFontMetrics &metrics, const QString &text, int width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 // ---- the edit grid ----
 
 TLBEditGrid::TLBEditGrid(QWidget *parent) : TLBBrowseGrid(parent)
@@ -669,12 +707,13 @@ void TLBEditGrid::DrawFocusedRow(QPainter &painter)
         painter.fillRect(cell, ToQColor(ColorSelectRow));
         cell.adjust(0, 0, 1, 0);
         const TGridColumn &column = GridColumn(c);
-        const TFocusedCellText look = FocusedCellText(GridModel()->DisplayText(record, c), column.Caption,
-                                                      c == currentIndex().column(), column.Alignment);
+        TFocusedCellText look = FocusedCellText(GridModel()->DisplayText(record, c), column.Caption,
+                                                c == currentIndex().column(), column.Alignment);
         QFont font = painter.font();
         font.setItalic(look.Italic);
         painter.setFont(font);
         painter.setPen(look.Color);
+        look.Text = FittedCellText(painter.fontMetrics(), look.Text, cell.width() - 4);
         const int width = painter.fontMetrics().horizontalAdvance(look.Text);
         int x = cell.left() + 1;
         if (look.Alignment & Qt::AlignRight)

@@ -12,6 +12,7 @@
 // follows the grid's current row and the other way round (FollowCursor).
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -103,6 +104,9 @@ public:
     void SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
     int FirstVisibleColumn() const;
     int LastVisibleColumn() const;
+    // The column that takes the room the other visible columns leave, so that the columns fill a
+    // wider grid; it never gets narrower than its design width. −1: none (the default).
+    void SetFillColumn(int column);
     // Closes the cell editor of a column without keeping what it holds.
     void CancelCellEditor(int column);
 
@@ -147,8 +151,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *object, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void FitFillColumn();
     void BindRows(TRowSet *rows, TBaseQuery *query);
     void ReopenBase(const QString &base);
     QVariant CurrentKeyValue() const;
@@ -163,6 +169,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_layoutRead = false;
     bool m_following = false;
+    int m_fillColumn = -1;
+    bool m_fitting = false;
     QPointer<QMenu> m_popupMenu;
     std::map<TColumnKind, std::shared_ptr<IGridEditorFactory>> m_factories;
 };
@@ -177,6 +185,9 @@ struct TFocusedCellText {
 };
 TFocusedCellText FocusedCellText(const QString &editText, const QString &caption, bool focusedCell,
                                  Qt::Alignment alignment);
+// A cell's text as it fits a width: whole, or cut with "…" at its end so that a number too wide for
+// its cell is marked as such and never shows as other digits.
+QString FittedCellText(const QFontMetrics &metrics, const QString &text, int width);
 
 class TLBEditGrid : public TLBBrowseGrid
 {

@@ -1,10 +1,12 @@
 #include "controls/LBCalcuEdit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "controls/Calculator.h"
 #include "controls/ControlUtils.h"
@@ -113,7 +115,66 @@ QPixmap TLBCalcuEdit::CalcGlyph()
 void TLBCalcuEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    setTextMargins(0, 0, PlaceDropButton(this, m_button), 0);
+    PlaceButton();
+}
+
+void TLBCalcuEdit::PlaceButton()
+{
+    m_button->setVisible(!isReadOnly());
+    setTextMargins(0, 0, isReadOnly() ? 0 : PlaceDropButton(this, m_button), 0);
+}
+
+void TLBCalcuEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange) {
+        PlaceButton();
+        ApplyDisplayFormat();
+    }
+}
+
+void TLBCalcuEdit::SetDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    ApplyDisplayFormat();
+}
+
+void TLBCalcuEdit::SetNegativeColor(const QColor &color)
+{
+    m_negativeColor = color;
+    ShowNegativeColor();
+}
+
+void TLBCalcuEdit::ShowText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    const bool detached = std::exchange(m_changeDetached, true);
+    setText(text);
+    m_changeDetached = detached;
+}
+
+void TLBCalcuEdit::ApplyDisplayFormat()
+{
+    Currency value;
+    if (m_displayFormat.isEmpty() || (hasFocus() && !isReadOnly()) || !Currency::tryParse(withoutSeparators(text()), value))
+        return;
+    // A form longer than the edit may hold would be cut: the plain number then, or the text as it is.
+    QString shown = FormatNumber(value, m_displayFormat);
+    if (shown.size() > maxLength())
+        shown.remove(QLatin1Char(','));
+    if (shown.size() <= maxLength())
+        ShowText(shown);
+}
+
+void TLBCalcuEdit::ShowNegativeColor()
+{
+    if (!m_negativeColor.isValid())
+        return;
+    QPalette pal = palette();
+    const QColor normal = QApplication::palette(this).color(QPalette::Text);
+    pal.setColor(QPalette::Text, Value() < Currency() ? m_negativeColor : normal);
+    setPalette(pal);
 }
 
 Currency TLBCalcuEdit::Value() const
@@ -125,16 +186,20 @@ Currency TLBCalcuEdit::Value() const
 void TLBCalcuEdit::SetValue(Currency value)
 {
     setText(value.toString(Decimals));
+    ApplyDisplayFormat();
 }
 
 void TLBCalcuEdit::TextChanged()
 {
+    ShowNegativeColor();
     if (!m_changeDetached && OnChange)
         OnChange(this);
 }
 
 void TLBCalcuEdit::DropDown()
 {
+    if (isReadOnly())
+        return;
     m_changeDetached = true;
     if (OnDropDown)
         OnDropDown(this);
@@ -150,13 +215,14 @@ void TLBCalcuEdit::DropDown()
         m_reopen = form.Failed;
     } while (m_reopen);
     m_changeDetached = false;
+    ApplyDisplayFormat();
     if (OnChange)
         OnChange(this);
 }
 
 void TLBCalcuEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_F4) {
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_F4) && !isReadOnly()) {
         DropDown();
         return;
     }
@@ -172,9 +238,20 @@ void TLBCalcuEdit::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+void TLBCalcuEdit::focusInEvent(QFocusEvent *event)
+{
+    // The user types the plain number; the separators come back when the field is left.
+    if (!m_displayFormat.isEmpty() && !isReadOnly() && event->reason() != Qt::PopupFocusReason)
+        ShowText(withoutSeparators(text()));
+    QLineEdit::focusInEvent(event);
+}
+
 void TLBCalcuEdit::focusOutEvent(QFocusEvent *event)
 {
-    if (event->reason() != Qt::PopupFocusReason)
-        m_selectAllPending = false; // the calculator's pop-up is no leaving
+    const bool leaving = event->reason() != Qt::PopupFocusReason; // the calculator's pop-up is no leaving
+    if (leaving)
+        m_selectAllPending = false;
     QLineEdit::focusOutEvent(event);
+    if (leaving)
+        ApplyDisplayFormat();
 }

@@ -4,6 +4,10 @@
 // calculator starts from the field's value and writes its result back; after an error (a division
 // by zero) the field becomes "0" and the calculator opens again. Values are exact fixed-point
 // amounts (Currency), never binary floats.
+//
+// With a display format the field shows its number formatted ("22,200.00") while it does not have
+// the focus and plainly ("22200.00") while the user types; a read-only one always formatted. A read-only edit shows no calculator
+// glyph and opens nothing. Negative values may show in a colour of their own.
 
 #include <QDialog>
 #include <QLineEdit>
@@ -13,6 +17,10 @@
 #include "store/Currency.h"
 
 class QToolButton;
+
+// The display format of every amount edit, as the grids and reports show amounts.
+inline const QString AmountDisplayFormat = QStringLiteral("#,##0.00");
+
 class TCalculator;
 class TLBCalcuEdit;
 
@@ -50,6 +58,12 @@ public:
     void SetValue(Currency value);
     // Decimals of the value the calculator writes back.
     int Decimals = 2;
+    // The form shown without the focus: "#,##0.00" groups thousands, "0.00" does not; the digits
+    // after the point give the decimals. Empty: the text as typed.
+    void SetDisplayFormat(const QString &format);
+    QString DisplayFormat() const { return m_displayFormat; }
+    // The text colour of a negative value; invalid (the default): the normal text colour.
+    void SetNegativeColor(const QColor &color);
 
     // The edit's change event (fired on every change of the text, and once after the calculator).
     std::function<void(TLBCalcuEdit *sender)> OnChange;
@@ -67,14 +81,23 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void TextChanged();
+    // The text set without firing the change event (the value stays the same).
+    void ShowText(const QString &text);
+    void ApplyDisplayFormat();
+    void ShowNegativeColor();
+    void PlaceButton();
 
     QToolButton *m_button;
     bool m_reopen = false;
     bool m_selectAllPending = false;
     bool m_changeDetached = false;
+    QString m_displayFormat;
+    QColor m_negativeColor;
 };

@@ -10,6 +10,12 @@
 
 namespace {
 
+// Negative amounts show in red.
+bool IsAmountColumn(const TGridColumn &column)
+{
+    return column.Kind == TColumnKind::Currency || column.Kind == TColumnKind::Calc;
+}
+
 bool isNull(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
@@ -377,6 +383,9 @@ QVariant TRowSetModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(m_columns[size_t(index.column())].Alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
+        if (IsAmountColumn(m_columns[size_t(index.column())])
+            && DisplayText(RecordOfRow(index.row()), index.column()).startsWith(QLatin1Char('-')))
+            return QColor(Qt::red);
         if (m_rowColor) {
             const QColor color = m_rowColor(RecordOfRow(index.row()));
             if (color.isValid())

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "controls/ControlUtils.h"
 #include "controls/LBCalcuEdit.h"
@@ -52,6 +53,11 @@ public:
 
 } // namespace
 
+QString CheckRowWord(bool checked)
+{
+    return checked ? QStringLiteral("是") : QStringLiteral("否");
+}
+
 TfqInspectorRow::TfqInspectorRow(TfqInspector *inspector, TKind kind, const QString &caption)
     : QTreeWidgetItem(inspector), m_kind(kind)
 {
@@ -61,6 +67,11 @@ TfqInspectorRow::TfqInspectorRow(TfqInspector *inspector, TKind kind, const QStr
 QString TfqInspectorRow::DisplayText() const
 {
     const QString value = Text();
+    if (m_kind == rkCheck)
+        return CheckRowWord(value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    Currency number;
+    if (!DisplayFormat.isEmpty() && Currency::tryParse(value.trimmed(), number))
+        return FormatNumber(number, DisplayFormat);
     if (m_kind == rkMasked) {
         const QTreeWidget *tree = treeWidget();
         if (!tree || tree->currentItem() != this)
@@ -191,6 +202,9 @@ bool TfqInspector::Holds(QWidget *widget) const
 
 void TfqInspector::FocusChanged(QWidget *, QWidget *now)
 {
+    // An editor's own pop-up (a pick list, a calendar) is no leaving.
+    if (now && now->window()->windowType() == Qt::Popup)
+        return;
     const bool inside = Holds(now);
     if (inside == m_hasFocus)
         return;
@@ -198,9 +212,17 @@ void TfqInspector::FocusChanged(QWidget *, QWidget *now)
     if (inside) {
         if (OnEnter)
             OnEnter(this);
+        if (!m_editor && FocusedRow())
+            OpenEditor(FocusedRow());
         return;
     }
     PostEditor();
+    // Left alone, the row shows its value, not an editor; the editor goes once the focus change
+    // that it may still be handling is over.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_hasFocus)
+            CloseEditor();
+    });
     if (OnExit)
         OnExit(this);
 }
@@ -218,6 +240,7 @@ QWidget *TfqInspector::CreateEditor(TfqInspectorRow &row)
     case TfqInspectorRow::rkCheck: {
         auto *check = new QCheckBox;
         check->setAutoFillBackground(true);
+        connect(check, &QCheckBox::toggled, check, [check](bool on) { check->setText(CheckRowWord(on)); });
         connect(check, &QCheckBox::clicked, this, &TfqInspector::ChosenAtOnce);
         return check;
     }
@@ -256,6 +279,7 @@ void TfqInspector::LoadEditor(const TfqInspectorRow &row)
         combo->setCurrentIndex(combo->findText(text));
     } else if (auto *check = qobject_cast<QCheckBox *>(m_editor.data())) {
         check->setChecked(text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        check->setText(CheckRowWord(check->isChecked()));
     }
     m_loading = false;
 }

@@ -8,6 +8,7 @@
 // edit is finished, and the editor's text stored in the row, when the user presses Enter, picks an
 // entry of a pick list or flips a check, moves to another row, or takes the focus out of the
 // inspector (OnEdited fires only for an edit that changed something). Escape drops the editor's text.
+// The editor shows only while the inspector has the focus; otherwise every row shows its value.
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -16,6 +17,9 @@
 #include "controls/PickListFill.h"
 
 class TfqInspector;
+
+// How a check row shows its value: "是" or "否".
+QString CheckRowWord(bool checked);
 
 class TfqInspectorRow : public QTreeWidgetItem
 {
@@ -36,10 +40,13 @@ public:
     int Tag = 0;           // rows with a Tag above 0 take text in the input method
     bool ReadOnly = false; // shown without an editor
     int MaxLength = 0;     // text rows: at most this many characters (0: no limit)
+    // A number row's display format ("#,##0.00", as the calculator edit takes it); empty: the text.
+    QString DisplayFormat;
     // The entries of a pick row: the text shown and the id it stands for.
     TObjectStrings Items;
 
-    // What the value column shows: masked rows '*' for every character unless the row is focused.
+    // What the value column shows: masked rows '*' for every character unless the row is focused,
+    // check rows "是" or "否", rows with a display format their number in it.
     QString DisplayText() const;
 
 private:

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "PopupTestSupport.h"
 #include "controls/Calculator.h"
@@ -152,6 +154,104 @@ TEST_F(CalcuEditTest, TheFirstClickAfterEnteringSelectsAll)
     QApplication::sendEvent(&edit, &out);
     QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_EQ(edit.selectedText(), QStringLiteral("12.5"));
+}
+
+// A form with the edit and a second field to Tab to, as a dialog has them.
+class FormattedCalcuEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto *layout = new QVBoxLayout(&form);
+        edit = new TLBCalcuEdit(&form);
+        other = new QLineEdit(&form);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    void clickInto(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, w->height() / 2)); }
+
+    QWidget form;
+    TLBCalcuEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+};
+
+TEST_F(FormattedCalcuEditTest, ATypedAmountShowsGroupedOnceTheFieldIsLeft)
+{
+    EXPECT_EQ(edit->text(), QStringLiteral("0.00")) << "formatted from the start";
+    clickInto(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("22200"));
+    EXPECT_EQ(edit->text(), QStringLiteral("22200")) << "as typed while the user types";
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("22,200.00"));
+    EXPECT_EQ(edit->Value(), amount("22200"));
+
+    // Back in the field the number is plain again, and a negative one keeps its sign.
+    clickInto(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("22200.00"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("-1234567.5"));
+    clickInto(other);
+    EXPECT_EQ(edit->text(), QStringLiteral("-1,234,567.50"));
+
+    // An edit that holds at most 12 characters is never cut to other digits by the separators.
+    edit->setMaxLength(12);
+    edit->SetValue(amount("12345678.9"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12345678.90"));
+    EXPECT_EQ(edit->Value(), amount("12345678.9"));
+    edit->SetValue(amount("1234567.8"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567.80"));
+    edit->setMaxLength(32767);
+    edit->SetValue(amount("-1234567.5"));
+
+    // Without thousands in the format: the decimals only.
+    edit->SetDisplayFormat(QStringLiteral("0.00;-0.00"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-1234567.50"));
+}
+
+TEST_F(FormattedCalcuEditTest, AReadOnlyEditShowsNoGlyphAndOpensNothing)
+{
+    edit->SetValue(amount("18076"));
+    edit->setReadOnly(true);
+    EXPECT_FALSE(edit->DropButton()->isVisible());
+    // A calculator that opened anyway would be found (and closed) by this watch.
+    auto opened = std::make_shared<bool>(false);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [opened] {
+        if (TCalcuFm *calculator = TCalcuFm::Current()) {
+            *opened = true;
+            calculator->reject();
+        }
+    });
+    watch.start(20);
+    clickInto(edit);
+    QTest::keyClick(edit, Qt::Key_F4);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::mouseClick(edit->DropButton(), Qt::LeftButton);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    QTest::qWait(60);
+    EXPECT_FALSE(*opened);
+    EXPECT_EQ(edit->text(), QStringLiteral("18,076.00"));
+
+    edit->setReadOnly(false);
+    EXPECT_TRUE(edit->DropButton()->isVisible()) << "an editable edit has its glyph back";
+}
+
+TEST_F(FormattedCalcuEditTest, ANegativeValueShowsInItsColour)
+{
+    clickInto(other);
+    edit->SetNegativeColor(Qt::red);
+    const QColor normal = edit->palette().color(QPalette::Text);
+    edit->SetValue(amount("-4124"));
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(edit->text(), QStringLiteral("-4,124.00"));
+    edit->SetValue(amount("4124"));
+    EXPECT_EQ(edit->palette().color(QPalette::Text), normal);
 }
 
 } // namespace

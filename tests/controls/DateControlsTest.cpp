@@ -121,6 +121,52 @@ TEST_F(DatetimePickerTest, ADayClickSetsTheDateAndEscKeepsIt)
     EXPECT_EQ(picker.date(), QDate(2026, 12, 15));
 }
 
+// The colour a day's cell is drawn in: the first cell of the row showing the day.
+QColor dayColor(QCalendarWidget *calendar, int row, int column)
+{
+    auto *view = calendar->findChild<QTableView *>();
+    const QVariant color = view->model()->index(row, column).data(Qt::ForegroundRole);
+    return color.canConvert<QBrush>() && color.typeId() == QMetaType::QBrush ? color.value<QBrush>().color()
+                                                                              : color.value<QColor>();
+}
+
+// Whether a picture holds a pixel of the colour.
+bool holdsColor(const QImage &picture, const QColor &color)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == color)
+                return true;
+    return false;
+}
+
+TEST_F(DatetimePickerTest, TheDropDownGreysOtherMonthsShowsItsArrowsAndTodayAsTheFieldsDo)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
+    picker.SetDate(QDate(2026, 12, 15));
+    QString today;
+    QColor november, december, january;
+    bool arrowsShown = false;
+    WhenShown<TDropdowndate>([&](TDropdowndate &popup) {
+        today = popup.NowLabel()->text();
+        // December 2026 starts on a Tuesday: the first row holds 29 and 30 November, the last row
+        // 3 to 9 January.
+        QCalendarWidget *calendar = popup.Calendar();
+        november = dayColor(calendar, 0, 0);
+        december = dayColor(calendar, 0, 2);
+        january = dayColor(calendar, 5, 6);
+        arrowsShown = holdsColor(popup.PriorButton()->grab().toImage(), Qt::white)
+                      && holdsColor(popup.NextButton()->grab().toImage(), Qt::white);
+        QTest::keyClick(&popup, Qt::Key_Escape);
+    });
+    QTest::mouseClick(picker.DropButton(), Qt::LeftButton);
+    EXPECT_EQ(today, QStringLiteral("2026-12-15"));
+    EXPECT_EQ(december, QColor(Qt::black));
+    EXPECT_EQ(november, TCalendarPopup::OtherMonthColor());
+    EXPECT_EQ(january, TCalendarPopup::OtherMonthColor());
+    EXPECT_TRUE(arrowsShown) << "the month arrows in the title's white";
+}
+
 TEST_F(DatetimePickerTest, DatesOutsideTheRangeAreRefused)
 {
     EXPECT_FALSE(picker.SetDate(QDate(3000, 1, 1)));

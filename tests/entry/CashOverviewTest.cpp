@@ -2,6 +2,9 @@
 // attributes, and the month's composition pie.
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabBar>
 #include <QTest>
 
 #include "controls/TitlePanel.h"
@@ -10,6 +13,7 @@
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/PieFrmUnt.h"
 #include "model/CashBook.h"
+#include "model/PersonOrg.h"
 #include "store/Settings.h"
 
 namespace {
@@ -17,11 +21,16 @@ namespace {
 class CashOverviewTest : public CashBook
 {
 protected:
-    std::unique_ptr<TCashRegisterFm> openOverview(int acct)
+    static std::unique_ptr<TCashRegisterFm> newPage(int acct)
     {
         auto page = std::make_unique<TCashRegisterFm>();
         page->PageId = acct;
         page->resize(900, 600);
+        return page;
+    }
+    std::unique_ptr<TCashRegisterFm> openOverview(int acct)
+    {
+        auto page = newPage(acct);
         page->SetPage(TDealFm::TabOverview);
         page->RefreshData();
         return page;
@@ -158,6 +167,97 @@ TEST_F(CashOverviewTest, TheMonthPieHasOneSliceAParentInTheBaseCurrency)
     other->RefreshData();
     EXPECT_TRUE(other->CashOverview()->PieFrame->Slices().empty());
     EXPECT_TRUE(other->CashOverview()->PieFrame->TitleText().contains(QStringLiteral("无数据")));
+}
+
+} // namespace
+
+namespace {
+
+// The overview as the user reaches it: the register on screen, a click on its tab.
+class OverviewOnScreenTest : public CashOverviewTest
+{
+protected:
+    std::unique_ptr<TCashRegisterFm> showOverview(int acct)
+    {
+        auto page = newPage(acct);
+        page->show();
+        page->activateWindow();
+        (void)QTest::qWaitForWindowActive(page.get());
+        page->RefreshData();
+        QTabBar *tabs = page->RzTabControl;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TDealFm::TabOverview).center());
+        QApplication::processEvents();
+        return page;
+    }
+    // Clicks the value of a row.
+    static void clickValue(TfqInspector *inspector, TfqInspectorRow *row)
+    {
+        const QRect at = inspector->visualItemRect(row);
+        QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, QPoint(inspector->DividerPos() + 20, at.center().y()));
+        QApplication::processEvents();
+    }
+    static int storedOwner(int acct)
+    {
+        TCurrentAcct stored;
+        EXPECT_TRUE(stored.Load(acct));
+        return stored.Owner;
+    }
+};
+
+TEST_F(OverviewOnScreenTest, TheOwnerOffersNoneAndItsEditorClosesWhenTheInspectorIsLeft)
+{
+    TFamilies mother;
+    mother.Name = QStringLiteral("妈妈");
+    ASSERT_TRUE(mother.Save());
+    const int acct = newAccount<TCurrentAcct>(QStringLiteral("活期"));
+    auto page = showOverview(acct);
+    TCashOverview &overview = *page->CashOverview();
+    EXPECT_EQ(overview.fqInspOwner->DisplayText(), QStringLiteral("<无>")) << "not a blank";
+
+    clickValue(overview.fqInspAttr, overview.fqInspOwner);
+    auto *combo = qobject_cast<QComboBox *>(overview.fqInspAttr->Editor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("<无>"));
+    QTest::keyClick(combo, Qt::Key_Down); // the next entry: 妈妈
+    QApplication::processEvents();
+    EXPECT_EQ(storedOwner(acct), mother.ID);
+
+    // Leaving the inspector closes the editor; the row shows the owner.
+    clickValue(overview.fqInspStat, overview.fqInspEndBalance);
+    EXPECT_EQ(overview.fqInspAttr->Editor(), nullptr);
+    EXPECT_EQ(overview.fqInspOwner->DisplayText(), QStringLiteral("妈妈"));
+
+    // Back on the owner: "<无>" takes the owner away.
+    clickValue(overview.fqInspAttr, overview.fqInspOwner);
+    combo = qobject_cast<QComboBox *>(overview.fqInspAttr->Editor());
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(combo, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(storedOwner(acct), 0);
+}
+
+TEST_F(OverviewOnScreenTest, TheOnlineFlagReadsYesOrNo)
+{
+    const int acct = newAccount<TCurrentAcct>(QStringLiteral("活期"));
+    auto page = showOverview(acct);
+    TCashOverview &overview = *page->CashOverview();
+    EXPECT_EQ(overview.fqInspIsOnline->DisplayText(), QStringLiteral("否"));
+    clickValue(overview.fqInspAttr, overview.fqInspIsOnline);
+    auto *check = qobject_cast<QCheckBox *>(overview.fqInspAttr->Editor());
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->text(), QStringLiteral("否"));
+    EXPECT_FALSE(check->isChecked());
+}
+
+TEST_F(OverviewOnScreenTest, TheLimitShowsInTheAmountForm)
+{
+    TCreditCardAcct card;
+    card.Limited = 12345;
+    const int acct = saveAccount(card, QStringLiteral("信用卡"));
+    auto page = showOverview(acct);
+    TCashOverview &overview = *page->CashOverview();
+    EXPECT_EQ(overview.fqInspTopAmount->DisplayText(), QStringLiteral("12,345.00"));
+    EXPECT_EQ(overview.fqInspIsOnline->DisplayText(), QStringLiteral("否"));
 }
 
 } // namespace

@@ -347,8 +347,9 @@ TEST_F(CashRegisterTest, TheExportedWorkbookHoldsTheRowsAsTheGridShowsThem)
     EXPECT_EQ(sheet.Name, QStringLiteral("钱包_2024-06-15"));
     const QMap<QString, QString> expected{
         {"A1", "交易日期"}, {"B1", "收支分类"}, {"C1", "收 入"}, {"D1", "支 出"}, {"E1", "说 明"}, {"F1", "余 额"},
-        {"A2", "2024年2月1日"}, {"B2", "工资"}, {"C2", "1,000.00"}, {"D2", ""}, {"F2", "1,000.00"},
-        {"A3", "2024年2月3日"}, {"B3", "餐饮"}, {"C3", ""}, {"D3", "12.50"}, {"F3", "987.50"},
+        // Dates as day numbers from 1899-12-30, amounts as numbers.
+        {"A2", "45323"}, {"B2", "工资"}, {"C2", "1000"}, {"D2", ""}, {"F2", "1000"},
+        {"A3", "45325"}, {"B3", "餐饮"}, {"C3", ""}, {"D3", "12.5"}, {"F3", "987.5"},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(sheet.Cells.value(it.key()), it.value()) << it.key().toStdString();

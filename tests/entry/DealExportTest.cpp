@@ -56,14 +56,22 @@ TEST_F(DealExportTest, TheSheetHoldsTheVisibleColumnsAsTheGridShowsThem)
     ASSERT_EQ(WriteGridToExcel(grid, file), 0);
     const TWorkbookSheet sheet = ReadFirstSheet(file);
     EXPECT_EQ(sheet.Name, QStringLiteral("现金_2026-12-15"));
+    // Dates are day numbers counted from 1899-12-30 (2026-03-05 is day 46086), amounts plain numbers;
+    // their formats show them as the long date and with thousands separators.
     const QMap<QString, QString> expected{
         {"A1", "交易日期"}, {"B1", "收支分类"}, {"C1", "收 入"}, {"D1", "说 明"},
-        {"A2", "2026年3月5日"}, {"B2", "工资"}, {"C2", "1,234,567.00"}, {"D2", "工资"},
-        {"A3", "2026年11月30日"}, {"B3", "餐费"}, {"C3", "-25.00"}, {"D3", "午饭"},
-        {"A4", "2026年12月1日"}, {"B4", "工资"}, {"C4", ""}, {"D4", ""},
+        {"A2", "46086"}, {"B2", "工资"}, {"C2", "1234567"}, {"D2", "工资"},
+        {"A3", "46356"}, {"B3", "餐费"}, {"C3", "-25"}, {"D3", "午饭"},
+        {"A4", "46357"}, {"B4", "工资"}, {"C4", ""}, {"D4", ""},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(sheet.Cells.value(it.key()), it.value()) << it.key().toStdString();
+    const QString longDate = QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
+    for (const char *day : {"A2", "A3", "A4"})
+        EXPECT_EQ(sheet.Formats.value(QLatin1String(day)), longDate) << day;
+    for (const char *amount : {"C2", "C3"})
+        EXPECT_EQ(sheet.Formats.value(QLatin1String(amount)), QStringLiteral("#,##0.00")) << amount;
+    EXPECT_EQ(sheet.Formats.value(QStringLiteral("B2")), QStringLiteral("General"));
     EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("E1"))); // the hidden id column
     EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A5")));
 }
@@ -136,14 +144,17 @@ TEST_F(DealExportTest, TheExportAsksForTheFileAndReportsAFailure)
     EXPECT_TRUE(ExportToExcel(grid, QStringLiteral("现金")));
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".xlsx")) && proposed.startsWith(QStringLiteral("现金_")));
     EXPECT_EQ(ReadFirstSheet(file).Cells.value(QStringLiteral("B2")), QStringLiteral("工资"));
+    // The user is told where the file went.
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.front().text.contains(QDir::toNativeSeparators(file))) << ui.boxes.front().text.toStdString();
 
     SetExportFileChooser([&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("no/such/x.xlsx")); });
     EXPECT_FALSE(ExportToExcel(grid, QStringLiteral("现金")));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_TRUE(ui.boxes.front().text.contains(QStringLiteral("导出失败！")));
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("导出失败！")));
     SetExportFileChooser([](QWidget *, const QString &) { return QString(); });
     EXPECT_FALSE(ExportToExcel(grid, QStringLiteral("现金")));
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.size(), 2u);
 }
 
 } // namespace

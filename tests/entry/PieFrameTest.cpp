@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPieSeries>
+#include <QPieSlice>
 
+#include "controls/ColorScheme.h"
+#include "controls/ControlUtils.h"
 #include "entry/registers/PieFrmUnt.h"
 
 namespace {
@@ -95,3 +100,56 @@ TEST(PieFrameTest, TheTitleIsShownOnlyWhenAsked)
     EXPECT_EQ(pie.Series()->slices()[0]->label(), QStringLiteral("餐费 75.0%"));
     EXPECT_EQ(pie.DataList()[0].Name, QStringLiteral("餐费"));
 }
+
+namespace {
+
+// The month's expense as the overview draws it: eight categories and the rest.
+void drawExpenses(TPieFrame &pie)
+{
+    const std::vector<std::pair<const char *, double>> values{
+        {"食品酒水", 3100}, {"人情往来", 2130}, {"子女教育", 1260}, {"休闲娱乐", 1220}, {"居家物业", 1100},
+        {"行车交通", 440},  {"交流通讯", 370},  {"衣服饰品", 280},  {"医疗保健", 100}};
+    for (const auto &[name, value] : values)
+        pie.AddItem(QString::fromUtf8(name), false, value);
+    pie.Draw();
+}
+
+TEST(PieFrameTest, SlicesHaveColoursOfTheirOwnAndTheirMarksRoom)
+{
+    TPieFrame pie;
+    pie.resize(520, 320);
+    pie.show();
+    drawExpenses(pie);
+    QApplication::processEvents();
+    QList<QColor> colors;
+    for (QPieSlice *slice : pie.Series()->slices()) {
+        EXPECT_FALSE(colors.contains(slice->color())) << slice->label().toStdString();
+        colors.append(slice->color());
+    }
+    EXPECT_EQ(colors.size(), 9);
+    EXPECT_EQ(colors.front(), ToQColor(SchemeColor(scEditGridHighLight))) << "the scheme's colours";
+
+    // A mark stands beside the pie, its arm about a tenth of the radius long: the widest marks at
+    // the left and right of the pie still fit into the plot area.
+    const QRectF plot = pie.Pie()->plotArea();
+    const double radius = std::min(plot.width(), plot.height()) * pie.Series()->pieSize() / 2;
+    const QFontMetrics metrics(pie.Series()->slices().front()->labelFont());
+    int widest = 0;
+    for (QPieSlice *slice : pie.Series()->slices())
+        if (slice->isLabelVisible())
+            widest = std::max(widest, metrics.horizontalAdvance(slice->label()));
+    EXPECT_LE(radius * 1.15 + widest, plot.width() / 2) << "radius " << radius << ", widest mark " << widest;
+}
+
+TEST(PieFrameTest, AWholePieShowsNoSeam)
+{
+    TPieFrame pie;
+    pie.AddItem(QStringLiteral("工资"), false, 8000);
+    pie.Draw();
+    ASSERT_EQ(pie.Series()->count(), 1);
+    QPieSlice *whole = pie.Series()->slices().front();
+    EXPECT_EQ(whole->borderColor(), whole->color()) << "no edge line from the centre";
+    EXPECT_EQ(whole->label(), QStringLiteral("工资 100.0%"));
+}
+
+} // namespace

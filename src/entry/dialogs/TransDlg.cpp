@@ -131,6 +131,7 @@ TLBCalcuEdit *TTransDlgFm::NewAmountEdit(const QString &name)
     auto *edit = new TLBCalcuEdit(RzPanel1);
     edit->setObjectName(name);
     edit->setMaxLength(12);
+    edit->SetDisplayFormat(AmountDisplayFormat);
     edit->SetValue(Currency());
     return edit;
 }

@@ -5,6 +5,7 @@
 
 #include "controls/PickListFill.h"
 #include "controls/TitlePanel.h"
+#include "controls/LBCalcuEdit.h"
 #include "controls/fqInspector.h"
 #include "controls/fqScrollBox.h"
 #include "entry/registers/PieFrmUnt.h"
@@ -79,6 +80,7 @@ void TCashOverview::BuildRows()
     fqInspAcctNo = add(Row::rkText, u"账号");
     fqInspOwner = add(Row::rkPick, u"账户所有人");
     fqInspTopAmount = add(Row::rkCurrency, u"透支限额");
+    fqInspTopAmount->DisplayFormat = AmountDisplayFormat;
     fqInspCurrency = add(Row::rkText, u"账户币种");
     fqInspCurrency->ReadOnly = true;
     fqInspCardNo = add(Row::rkText, u"卡号");
@@ -135,8 +137,11 @@ void TCashOverview::FillRows(TStdAcct &acct, const TPluginList &plugins)
     fqInspClientNo->SetCaption(online ? QStringLiteral("联网登录号") : QStringLiteral("客户号"));
     fqInspAcctNo->SetCaption(online ? QStringLiteral("联网账号") : QStringLiteral("账号"));
     fqInspCardNo->SetCaption(online ? QStringLiteral("联网所属卡号") : QStringLiteral("卡号"));
-    TObjectStrings owners;
-    FillPersonStrings(FamilyMembers, owners);
+    // An account without owner shows the none-entry "<无>", which also takes an owner away again.
+    TObjectStrings owners{{QStringLiteral("<无>"), 0}};
+    TObjectStrings members;
+    FillPersonStrings(FamilyMembers, members);
+    owners.append(members);
     FillPickRow(*fqInspOwner, owners, acct.Owner);
 
     const bool bank = isBankKind(kind);

@@ -117,6 +117,8 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent)
     setObjectName(QStringLiteral("CashRegisterFm"));
     SelCategory = new TLBTreeCloumDropDownList(this);
     BuildColumns();
+    // On a wide page the description takes the room the other columns leave.
+    DBGrid->SetFillColumn(GridColumnOf(QStringLiteral("Description")));
     BuildToolButtons();
     RenameFooter();
     RzFooter->show();

@@ -8,9 +8,11 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <xlsxwriter.h>
 
+#include "controls/ControlUtils.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/ProgressUnit.h"
 #include "controls/RowSetModel.h"
@@ -64,6 +66,16 @@ std::vector<int> visibleColumns(const TLBBrowseGrid &grid)
     return columns;
 }
 
+// One workbook cell: a text, an amount (a number shown with thousands separators and its decimals)
+// or a day (a date shown as the long date).
+struct TExportCell {
+    enum TKind { PlainText, Amount, Day } Kind = PlainText;
+    QString Text;
+    double Number = 0;
+    int Decimals = 2;
+    QDate Date;
+};
+
 // One workbook in the making; closing it writes the file.
 class TWorkbookWriter
 {
@@ -82,20 +94,37 @@ public:
     {
         if (!m_book)
             return false;
+        m_fontSize = fontSize;
         m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
         m_header = workbook_add_format(m_book);
         format_set_align(m_header, LXW_ALIGN_CENTER);
         format_set_font_size(m_header, fontSize);
         m_cell = workbook_add_format(m_book);
         format_set_font_size(m_cell, fontSize);
+        m_day = NumberFormat(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
         return m_sheet != nullptr;
     }
     bool Header(int column, const QString &caption, int pixelWidth)
     {
         worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), pixelWidth / 4, nullptr);
-        return Write(0, column, caption, m_header);
+        return WriteText(0, column, caption, m_header);
     }
-    bool Cell(int row, int column, const QString &text) { return Write(row, column, text, m_cell); }
+    bool Cell(int row, int column, const TExportCell &cell)
+    {
+        switch (cell.Kind) {
+        case TExportCell::Amount:
+            return worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), cell.Number,
+                                          AmountFormat(cell.Decimals))
+                   == LXW_NO_ERROR;
+        case TExportCell::Day: {
+            lxw_datetime day{cell.Date.year(), cell.Date.month(), cell.Date.day(), 0, 0, 0};
+            return worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &day, m_day) == LXW_NO_ERROR;
+        }
+        case TExportCell::PlainText:
+            break;
+        }
+        return WriteText(row, column, cell.Text, m_cell);
+    }
     bool Close()
     {
         lxw_workbook *book = std::exchange(m_book, nullptr);
@@ -103,16 +132,35 @@ public:
     }
 
 private:
-    bool Write(int row, int column, const QString &text, lxw_format *format)
+    bool WriteText(int row, int column, const QString &text, lxw_format *format)
     {
         return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), format)
                == LXW_NO_ERROR;
+    }
+    lxw_format *NumberFormat(const QString &code)
+    {
+        lxw_format *format = workbook_add_format(m_book);
+        format_set_font_size(format, m_fontSize);
+        format_set_num_format(format, code.toUtf8().constData());
+        return format;
+    }
+    // "#,##0.00" for two decimals; one format a number of decimals.
+    lxw_format *AmountFormat(int decimals)
+    {
+        lxw_format *&format = m_amounts[decimals];
+        if (!format)
+            format = NumberFormat(decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'))
+                                               : QStringLiteral("#,##0"));
+        return format;
     }
 
     lxw_workbook *m_book;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_header = nullptr;
     lxw_format *m_cell = nullptr;
+    lxw_format *m_day = nullptr;
+    std::map<int, lxw_format *> m_amounts;
+    double m_fontSize = 9;
 };
 
 // The grid's records in the grid's order, without a new row that was never saved.
@@ -129,6 +177,34 @@ std::vector<int> exportedRecords(const TRowSetModel &model)
     return records;
 }
 
+// A grid cell as the workbook keeps it: an amount column's number as the grid shows it, a date
+// column's day, any other cell (and an amount or date cell that holds none) as its text.
+TExportCell exportCell(const TRowSetModel &model, int record, int column)
+{
+    const TGridColumn &col = model.Column(column);
+    TExportCell cell;
+    cell.Text = ExportCellText(model, record, column);
+    if (col.Kind == TColumnKind::Currency || col.Kind == TColumnKind::Calc) {
+        QString plain = cell.Text;
+        plain.remove(QLatin1Char(','));
+        Currency amount;
+        if (!plain.isEmpty() && Currency::tryParse(plain, amount)) {
+            cell.Kind = TExportCell::Amount;
+            cell.Number = amount.toDouble();
+            cell.Decimals = col.Decimals;
+        }
+    } else if (col.IsDate() && !col.OnGetText) {
+        const int field = model.FieldIndex(column);
+        const QDate day = field < 0 ? QDate()
+                                    : QDate::fromString(model.RowSet()->Value(record, field).toString().left(10), Qt::ISODate);
+        if (day.isValid()) {
+            cell.Kind = TExportCell::Day;
+            cell.Date = day;
+        }
+    }
+    return cell;
+}
+
 bool writeWorkbook(const TLBBrowseGrid &grid, const QString &path, const QString &sheetName)
 {
     const TRowSetModel &model = *grid.GridModel();
@@ -142,7 +218,7 @@ bool writeWorkbook(const TLBBrowseGrid &grid, const QString &path, const QString
             return false;
     for (size_t r = 0; r < records.size(); ++r) {
         for (size_t n = 0; n < columns.size(); ++n)
-            if (!book.Cell(int(r) + 1, int(n), ExportCellText(model, records[r], columns[n])))
+            if (!book.Cell(int(r) + 1, int(n), exportCell(model, records[r], columns[n])))
                 return false;
         ShowProgress(int(records.size()), int(r) + 1, QStringLiteral("导出交易记录..."));
     }
@@ -153,15 +229,7 @@ bool writeWorkbook(const TLBBrowseGrid &grid, const QString &path, const QString
 
 QString GridAmountText(Currency amount, int decimals)
 {
-    // The exact decimal text of the amount, grouped by thousands.
-    QString text = amount.toString(decimals);
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
-        text.insert(at, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + text : text;
+    return FormatAmount(amount, decimals);
 }
 
 QString ExportCellText(const TRowSetModel &model, int record, int column)
@@ -180,6 +248,11 @@ QString ExportCellText(const TRowSetModel &model, int record, int column)
         }
     }
     return model.DisplayText(record, column).trimmed();
+}
+
+QString ExportDoneText(const QString &fileName)
+{
+    return QStringLiteral("交易记录已导出到文件：\n%1").arg(QDir::toNativeSeparators(fileName));
 }
 
 QString ExportFileName(const QString &accountName, const QDate &day)
@@ -240,5 +313,6 @@ bool ExportToExcel(TLBBrowseGrid &grid, const QString &accountName, const QStrin
         ShowErrorMsg(QStringLiteral("导出失败！"), QStringLiteral("E_00204"));
         return false;
     }
+    ShowMsgBox(ExportDoneText(chosen), QString(), MB_OK | MB_ICONINFORMATION);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The registers' "导出记录": the grid's visible columns and rows written to a workbook (".xlsx"), one
-// sheet, row 1 the captions, then one row of text cells per grid row, as the grid shows them.
+// sheet, row 1 the captions, then one row per grid row, as the grid shows it: amounts as numbers in
+// the amount form "#,##0.00", dates as dates in the long date form, everything else as text.
 //
 // The file is written next to its target under a temporary name and renamed over the target only
 // when it is whole, so that a failed export leaves an existing file as it was.
@@ -31,6 +32,9 @@ QString ExportFileName(const QString &accountName, const QDate &day);
 // apostrophe, at most 31 characters; "Sheet1" when nothing is left.
 QString ExportSheetName(const QString &fileTitle);
 
+// What the user is told once the export is done: where the file is.
+QString ExportDoneText(const QString &fileName);
+
 // Writes the grid to the file: 0, or −1 when the workbook could not be written (the file is left as
 // it was). Shows the progress pop-up "导出交易记录..." while it runs.
 int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName);
@@ -41,5 +45,6 @@ using TExportFileChooser = std::function<QString(QWidget *parent, const QString 
 void SetExportFileChooser(TExportFileChooser chooser);
 
 // "导出记录": asks for the file (proposed: fileName, else ExportFileName of the account's name and
-// today), writes it, and shows "导出失败！" (E_00204) when the write fails. True when written.
+// today), writes it, and says where the file went, or shows "导出失败！" (E_00204) when the write
+// fails. True when written.
 bool ExportToExcel(TLBBrowseGrid &grid, const QString &accountName, const QString &fileName = {});

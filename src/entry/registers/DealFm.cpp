@@ -77,6 +77,14 @@ void setPanelColor(QWidget *panel, TColor color)
     panel->setAutoFillBackground(true);
 }
 
+// A footer total's box: at least 72 pixels, and as wide as its whole text with the frame.
+void FitFooterEdit(TLBCalcuEdit *edit)
+{
+    constexpr int MinimumWidth = 72;
+    constexpr int Frame = 12;
+    edit->setFixedWidth(std::max(MinimumWidth, edit->fontMetrics().horizontalAdvance(edit->text()) + Frame));
+}
+
 QFrame *newBar(QWidget *parent, int height)
 {
     auto *bar = new QFrame(parent);
@@ -289,21 +297,23 @@ void TDealFm::BuildGridSheet()
     auto *footer = new QHBoxLayout(RzFooter);
     footer->setContentsMargins(8, 2, 8, 2);
     LbAcctType = new QLabel(RzFooter);
-    // On a narrow page the account-kind text gives way first, then the totals narrow, so that
+    // The account-kind text takes the free room; on a narrow page it gives way first, so that
     // nothing in the footer runs under its neighbour.
     LbAcctType->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LbAcctType->setMinimumWidth(0);
     footer->addWidget(LbAcctType, 1);
-    footer->addStretch(1);
     const auto amountEdit = [&](const QString &caption, const char *name) {
         footer->addWidget(new QLabel(caption, RzFooter));
         auto *edit = new TLBCalcuEdit(RzFooter);
         edit->setObjectName(QLatin1String(name));
         edit->setReadOnly(true);
-        edit->setMinimumWidth(72);
-        edit->setMaximumWidth(100);
-        edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        edit->SetDisplayFormat(AmountDisplayFormat);
+        edit->SetNegativeColor(Qt::red);
+        edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // A total is shown whole, however long: the box grows with its text.
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { FitFooterEdit(edit); });
         edit->SetValue(Currency());
+        FitFooterEdit(edit);
         footer->addWidget(edit);
         return edit;
     };

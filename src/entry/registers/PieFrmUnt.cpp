@@ -8,10 +8,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/ColorScheme.h"
+#include "controls/ControlUtils.h"
+
 namespace {
 
 constexpr int SlicesByRank = 8;
 constexpr double MarkedShare = 0.04;
+constexpr double PieSize = 0.5;
 const char *const CaptionProperty = "Caption";
 
 } // namespace
@@ -23,7 +27,8 @@ TPieFrame::TPieFrame(QWidget *parent)
     m_chart->setBackgroundRoundness(0);
     m_chart->legend()->setAlignment(Qt::AlignRight);
     m_chart->legend()->setShowToolTips(true);
-    m_series->setPieSize(0.6);
+    // A smaller pie leaves its marks the room for caption and percentage.
+    m_series->setPieSize(PieSize);
     m_chart->addSeries(m_series);
     m_view->setChart(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -51,8 +56,11 @@ void TPieFrame::Clear()
 
 void TPieFrame::AddSlice(const QString &caption, double value)
 {
+    const std::vector<TColor> colors = SchemeChartColors();
     QPieSlice *slice = m_series->append(caption, value);
     slice->setProperty(CaptionProperty, caption);
+    slice->setColor(ToQColor(colors[size_t(m_series->count() - 1) % colors.size()]));
+    slice->setBorderColor(Qt::white);
 }
 
 // The marks: caption and percentage, once the series knows its sum.
@@ -63,6 +71,9 @@ void TPieFrame::LabelSlices()
         slice->setLabel(QStringLiteral("%1 %2%").arg(caption).arg(slice->percentage() * 100, 0, 'f', 1));
         // Marks of thin slices would cover each other; the legend names every slice.
         slice->setLabelVisible(slice->percentage() >= MarkedShare);
+        // A slice that is the whole pie has no edge to draw: its border would show as a seam.
+        if (m_series->count() == 1)
+            slice->setBorderColor(slice->color());
     }
 }
 

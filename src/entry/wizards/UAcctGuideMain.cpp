@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedWidget>
@@ -182,6 +183,7 @@ TLBCalcuEdit *TAcctGuideMain::NewAmountEdit(const QString &name, QWidget *parent
     edit->setObjectName(name);
     edit->Decimals = 2;
     edit->setFixedHeight(21);
+    edit->SetDisplayFormat(AmountDisplayFormat);
     edit->SetValue(Currency());
     return edit;
 }
@@ -197,7 +199,20 @@ QWidget *TAcctGuideMain::NewHint(const QString &text, QWidget *parent, const QSt
         image->setObjectName(imageName);
     image->setFixedSize(16, 16);
     GetImage(QStringLiteral("light"), image);
-    auto *label = new QLabel(text, row);
+    // A quoted term ("“<无>”") is never broken across lines: word joiners hold its characters together.
+    QString shown = text;
+    const QRegularExpression quoted(QStringLiteral("“[^”]*”"));
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch term = it.next();
+        QStringList characters;
+        for (const QChar c : term.captured())
+            characters.append(QString(c));
+        shown.replace(term.captured(), characters.join(QChar(0x2060)));
+    }
+    auto *label = new QLabel(row);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(shown);
+    label->setAccessibleName(text); // the hint as written, without the joiners
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(image, 0, Qt::AlignTop);
@@ -205,7 +220,7 @@ QWidget *TAcctGuideMain::NewHint(const QString &text, QWidget *parent, const QSt
     return row;
 }
 
-TBasicFields TAcctGuideMain::AddBasicFields(QFormLayout *form, const QString &suffix, bool ownerFirst)
+TBasicFields TAcctGuideMain::AddBasicFields(QFormLayout *form, const QString &suffix)
 {
     QWidget *parent = form->parentWidget();
     TBasicFields fields;
@@ -217,13 +232,9 @@ TBasicFields TAcctGuideMain::AddBasicFields(QFormLayout *form, const QString &su
     fields.Currency = NewPickList(QStringLiteral("edtCurrType") + suffix, parent);
     form->addRow(QStringLiteral("账户名称"), fields.Name);
     form->addRow(QStringLiteral("说明"), fields.Description);
-    if (ownerFirst) {
-        form->addRow(QStringLiteral("所有人"), fields.Owner);
-        form->addRow(QStringLiteral("币种"), fields.Currency);
-    } else {
-        form->addRow(QStringLiteral("币种"), fields.Currency);
-        form->addRow(QStringLiteral("所有人"), fields.Owner);
-    }
+    // Every page of every wizard: the owner, then the currency.
+    form->addRow(QStringLiteral("所有人"), fields.Owner);
+    form->addRow(QStringLiteral("币种"), fields.Currency);
     return fields;
 }
 

@@ -106,7 +106,7 @@ protected:
     // The name, description, owner and currency edits with their labels, in the order given by the
     // object names' suffix (suffix "0" for a step page, "" for the summary page); ownerFirst puts
     // the owner before the currency.
-    TBasicFields AddBasicFields(QFormLayout *form, const QString &suffix, bool ownerFirst);
+    TBasicFields AddBasicFields(QFormLayout *form, const QString &suffix);
 
     // --- Pick lists ---
     static void FillOwners(TLBDropDownList &list);

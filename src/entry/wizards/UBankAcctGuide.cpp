@@ -51,7 +51,7 @@ void TBankAcctGuide::BuildPageOne(const TLook &look)
     for (const QString &hint : look.HintsOne)
         layout->addWidget(NewHint(hint, page));
     QGroupBox *basic = NewGroup(look.GroupSpace + QStringLiteral("基本信息") + look.GroupSpace, page);
-    Basic0 = AddBasicFields(FormOf(basic), QStringLiteral("0"), true);
+    Basic0 = AddBasicFields(FormOf(basic), QStringLiteral("0"));
     layout->addWidget(basic);
     layout->addStretch();
 }
@@ -96,7 +96,7 @@ void TBankAcctGuide::BuildPageLast(const TLook &look)
     QWidget *page = AddPage(QStringLiteral("Last"));
     QVBoxLayout *layout = NewPageLayout(page);
     QGroupBox *basic = NewGroup(look.GroupSpace + QStringLiteral("基本信息") + look.GroupSpace, page);
-    Basic = AddBasicFields(FormOf(basic), QString(), false);
+    Basic = AddBasicFields(FormOf(basic), QString());
     QGroupBox *group = NewGroup(look.GroupSpace + QStringLiteral("开户信息") + look.GroupSpace, page);
     QFormLayout *form = FormOf(group);
     edtAcctNo = NewTextEdit(QStringLiteral("edtAcctNo"), TAcctDetail::AcctNoCap, group);
@@ -112,7 +112,7 @@ void TBankAcctGuide::BuildPageLast(const TLook &look)
     form->addRow(QStringLiteral("账号"), edtAcctNo);
     form->addRow(lbBank, NewFieldRow(group, {edtBank, edtOnlineBank}));
     form->addRow(QStringLiteral("开户日期"), edtOpenDate);
-    form->addRow(QStringLiteral("开户金额"), edtOpenBalance);
+    form->addRow(QStringLiteral("开户余额"), edtOpenBalance);
     btnShowDetail = new QPushButton(QStringLiteral("详细资料..."), group);
     btnShowDetail->setObjectName(look.DetailButtonName);
     btnShowDetail->setFixedSize(90, 23);
@@ -191,7 +191,7 @@ void TBankAcctGuide::WizardCtrlNextClick()
             edtOnlineBank->setCurrentIndex(edtOnlineBank0->currentIndex());
         }
         edtOpenDate->SetDate(edtOpenDate0->date());
-        edtOpenBalance->setText(edtOpenBalance0->text());
+        edtOpenBalance->SetValue(edtOpenBalance0->Value());
         edtBank->SetKey(edtBank0->Key());
         edtAcctNo->setText(edtAcctNo0->text());
     }
@@ -207,7 +207,7 @@ void TBankAcctGuide::WizardCtrlBackClick()
         edtOnlineBank0->setCurrentIndex(edtOnlineBank->currentIndex());
     }
     edtOpenDate0->SetDate(edtOpenDate->date());
-    edtOpenBalance0->setText(edtOpenBalance->text());
+    edtOpenBalance0->SetValue(edtOpenBalance->Value());
     edtBank0->SetKey(edtBank->Key());
     edtAcctNo0->setText(edtAcctNo->text());
 }

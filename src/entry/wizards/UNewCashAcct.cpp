@@ -17,12 +17,12 @@ TNewCashAcct::TNewCashAcct(QWidget *parent)
     setWindowTitle(QStringLiteral("新建现金账户"));
     QWidget *last = AddPage(QStringLiteral("Last"));
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), last);
-    Basic = AddBasicFields(FormOf(basic), QString(), true);
+    Basic = AddBasicFields(FormOf(basic), QString());
     QGroupBox *opening = NewGroup(QStringLiteral(" 开户信息 "), last);
     edtOpenDate = NewDateEdit(QStringLiteral("edtOpenDate"), opening);
     edtOpenBalance = NewAmountEdit(QStringLiteral("edtOpenBalance"), opening);
     FormOf(opening)->addRow(QStringLiteral("开户日期"), edtOpenDate);
-    FormOf(opening)->addRow(QStringLiteral("开户金额"), edtOpenBalance);
+    FormOf(opening)->addRow(QStringLiteral("开户余额"), edtOpenBalance);
 
     auto *layout = new QVBoxLayout(last);
     layout->setContentsMargins(0, 0, 0, 0);

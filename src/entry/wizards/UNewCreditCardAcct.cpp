@@ -91,7 +91,7 @@ void TNewCreditCardAcct::BuildPageOne()
     QWidget *page = AddPage(QStringLiteral("One"));
     QVBoxLayout *layout = NewPageLayout(page);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
-    Basic0 = AddBasicFields(FormOf(basic), QStringLiteral("0"), true);
+    Basic0 = AddBasicFields(FormOf(basic), QStringLiteral("0"));
     layout->addWidget(basic);
     layout->addStretch();
 }
@@ -132,7 +132,7 @@ void TNewCreditCardAcct::BuildPageLast()
     QWidget *page = AddPage(QStringLiteral("Last"));
     QVBoxLayout *layout = NewPageLayout(page);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
-    Basic = AddBasicFields(FormOf(basic), QString(), false);
+    Basic = AddBasicFields(FormOf(basic), QString());
     QGroupBox *group = NewGroup(QStringLiteral(" 开户信息 "), page);
     QFormLayout *form = FormOf(group);
     Bank = NewBankFields(group, QString());
@@ -140,7 +140,7 @@ void TNewCreditCardAcct::BuildPageLast()
     form->addRow(QStringLiteral("账号"), Bank.AcctNo);
     form->addRow(Bank.BankLabel, NewFieldRow(group, {Bank.Bank, Bank.OnlineBank}));
     form->addRow(QStringLiteral("开户日期"), Bank.OpenDate);
-    form->addRow(QStringLiteral("开户金额"), Bank.OpenBalance);
+    form->addRow(QStringLiteral("开户余额"), Bank.OpenBalance);
     form->addRow(QString(), Bank.IsOnline);
     form->addRow(QStringLiteral("透支限额"), Limit.Limitation);
     form->addRow(NewFieldRow(group, {Limit.LimitRemind, Limit.RemindPoint}, Limit.RemindPoint));
@@ -207,16 +207,16 @@ void TNewCreditCardAcct::CopyBankFields(const TBankFields &from, const TBankFiel
 {
     to.OnlineBank->setCurrentIndex(from.OnlineBank->currentIndex());
     to.OpenDate->SetDate(from.OpenDate->date());
-    to.OpenBalance->setText(from.OpenBalance->text());
+    to.OpenBalance->SetValue(from.OpenBalance->Value());
     to.Bank->SetKey(from.Bank->Key());
     to.AcctNo->setText(from.AcctNo->text());
 }
 
 void TNewCreditCardAcct::CopyLimitFields(const TLimitFields &from, const TLimitFields &to)
 {
-    to.Limitation->setText(from.Limitation->text());
+    to.Limitation->SetValue(from.Limitation->Value());
     to.LimitRemind->setChecked(from.LimitRemind->isChecked());
-    to.RemindPoint->setText(from.RemindPoint->text());
+    to.RemindPoint->SetValue(from.RemindPoint->Value());
     to.RemindPoint->setEnabled(from.RemindPoint->isEnabled());
 }
 

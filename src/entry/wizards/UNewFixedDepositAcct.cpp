@@ -266,7 +266,7 @@ void TNewFixedDepositAcct::BuildTermPage(TTermFields &fields, const QString &pag
     QWidget *page = AddPage(pageName);
     QVBoxLayout *layout = NewPageLayout(page, 6);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
-    fields.Basic = AddBasicFields(FormOf(basic), suffix, true);
+    fields.Basic = AddBasicFields(FormOf(basic), suffix);
 
     fields.Group = NewGroup(TFixedDepositTerms::GroupCaption(pageName == QLatin1String("zczq") ? 0 : 1), page);
     fields.Group->setObjectName(pageName == QLatin1String("zczq") ? QStringLiteral("gbZczq") : QStringLiteral("gbLczq"));
@@ -285,6 +285,7 @@ void TNewFixedDepositAcct::BuildTermPage(TTermFields &fields, const QString &pag
 
     fields.Rate = NewAmountEdit(QStringLiteral("edtRate") + suffix, g);
     fields.Rate->Decimals = 6;
+    fields.Rate->SetDisplayFormat({}); // a rate is no amount: as many decimals as it has
     fields.BeginDate = NewDateEdit(QStringLiteral("edtBeginDate") + suffix, g);
     fields.EndDate = NewDateEdit(QStringLiteral("edtEndDate") + suffix, g);
     fields.EndDate->setMaximumDate(QDate(9999, 12, 31));
@@ -328,7 +329,7 @@ void TNewFixedDepositAcct::BuildFlexiblePage()
     QWidget *page = AddPage(QStringLiteral("dhlb"));
     QVBoxLayout *layout = NewPageLayout(page, 6);
     QGroupBox *basic = NewGroup(QStringLiteral(" 基本信息 "), page);
-    Dhlb.Basic = AddBasicFields(FormOf(basic), QStringLiteral("2"), true);
+    Dhlb.Basic = AddBasicFields(FormOf(basic), QStringLiteral("2"));
 
     Dhlb.Group = NewGroup(TFixedDepositTerms::GroupCaption(TFixedDepositAcct::Flexible), page);
     Dhlb.Group->setObjectName(QStringLiteral("gbDhlb"));
