@@ -52,6 +52,7 @@ QStringList programArguments(const QApplication &app)
 
 int main(int argc, char **argv)
 {
+    KeepFilesPrivate();
     TTallybookApplication app(argc, argv);
     TShellPlatform platform;
 

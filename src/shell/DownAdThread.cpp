@@ -68,7 +68,7 @@ void TDownAdThread::ConfigureReceived(bool ok, const QByteArray &body)
 void TDownAdThread::PictureReceived(bool ok, const QByteArray &body)
 {
     const QString file = pictureFile();
-    if (ok && QDir().mkpath(QFileInfo(file).path()) && SaveDownload(body, file)) {
+    if (ok && MakePrivatePath(QFileInfo(file).path()) && SaveDownload(body, file)) {
         Settings().SetLastDownAdPicDate(Clock::todayValue());
         PostMessage(parent(), CM_SHOWADVERT);
     }

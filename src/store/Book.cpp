@@ -56,9 +56,9 @@ bool replaceWithCopy(const QString &source, const QString &target, bool checkBoo
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         return false;
     }
-    // A replaced file keeps its mode; a new one is the user's to write.
-    QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
-                                                             : QFile::permissions(source) | QFileDevice::WriteOwner);
+    // A replaced file keeps its mode; a new one is the user's alone.
+    if (QFileInfo::exists(target))
+        QFile::setPermissions(scratch, QFile::permissions(target));
     if (checkBook && !TDBConnect::QuickCheck(scratch)) {
         QFile::remove(scratch);
         return false;
@@ -360,7 +360,7 @@ void TBook::RecoverFromAbnormalEnd()
         return;
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
-    QDir().mkpath(QFileInfo(backup).absolutePath());
+    MakePrivatePath(QFileInfo(backup).absolutePath());
     if (replaceWithCopy(TempFile, backup, false)) {
         showError(QStringLiteral("该账薄上次打开后未正常关闭，系统已经自动将其上次打开前的备份文件复制到目录 ")
                       + QFileInfo(backup).absolutePath() + QStringLiteral(" ，") + QStringLiteral("并更名为 ") + backup
@@ -459,7 +459,7 @@ bool TBook::CreateBook(const QString &name)
         if (!AskYesNo(QStringLiteral("账簿 ") + shown + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
             return false;
     }
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    MakePrivatePath(QFileInfo(file).absolutePath());
     return replaceWithCopy(TemplateFile, file, true);
 }
 
@@ -485,7 +485,7 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         return result;
     };
     const QString folder = QFileInfo(to).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!MakePrivatePath(folder)) {
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
@@ -542,7 +542,7 @@ bool TBook::RestoreBook(const QString &backup, const QString &target)
     // The open book is closed before its file is replaced; the caller opens it again.
     if (IsOpen() && samePath(target, BookFile))
         CloseBook();
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    MakePrivatePath(QFileInfo(target).absolutePath());
     return replaceWithCopy(backup, target, true);
 }
 

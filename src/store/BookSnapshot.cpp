@@ -3,6 +3,7 @@
 #include "store/DBConnect.h"
 #include "store/ErrProcess.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +85,7 @@ bool TBookSnapshot::Begin(const QString &book, const QString &snapshot)
     m_snapshot = snapshot;
     m_copy = CopyName(snapshot);
     QFile::remove(m_copy); // a copy an ended program left unfinished
-    m_lockFd = ::open(nameOf(m_copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    m_lockFd = ::open(nameOf(m_copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
     if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         Discard();
         return false;

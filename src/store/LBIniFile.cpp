@@ -4,6 +4,7 @@
 #include "store/GbkText.h"
 #include "store/Utils.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ bool save(const QString &fileName, const IniText &ini)
         if (i + 1 < ini.lines.size() || ini.endsWithNewline)
             out += '\n';
     }
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    MakePrivatePath(QFileInfo(fileName).absolutePath());
     QString error;
     if (WriteFileAtomically(fileName, out, &error))
         return true;
