@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     TSingleInstance instance;
     if (!instance.TryBecomePrimary()) {
         if (instance.LockNotMade()) {
-            ShowUserRootNotWritable(UserRoot(), instance.LockError());
+            ShowUserRootNotWritable(instance.LockFolder(), instance.LockError());
             return 1;
         }
         if (!TSingleInstance::HandOver(arguments))

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "model/AcctPassword.h"
 #include "support/OtherUser.h"
@@ -17,28 +16,6 @@
 
 namespace {
 
-// Every user root of a test lies below a folder that everybody may enter, made under umask 022.
-struct OpenParent {
-    OpenParent() : previousMask(::umask(022)), previousHome(qgetenv("TALLYBOOK_HOME"))
-    {
-        ::chmod(QFile::encodeName(parent.path()).constData(), 0755);
-    }
-    ~OpenParent()
-    {
-        qputenv("TALLYBOOK_HOME", previousHome);
-        ::umask(previousMask);
-    }
-    QString useRoot(const QString &name)
-    {
-        const QString root = parent.path() + QLatin1Char('/') + name;
-        qputenv("TALLYBOOK_HOME", QFile::encodeName(root));
-        return root;
-    }
-    QTemporaryDir parent;
-    mode_t previousMask;
-    QByteArray previousHome;
-};
-
 QString keyFile(const QString &root)
 {
     return root + QStringLiteral("/Program/AcctSecret.key");
@@ -48,7 +25,7 @@ QString keyFile(const QString &root)
 
 TEST(AcctPassword, AnotherUserNeverReadsTheKeyWhileItIsMade)
 {
-    OpenParent open;
+    otheruser::OpenParent open;
     for (int trial = 0; trial < 20; ++trial) {
         const QString root = open.useRoot(QStringLiteral("root%1").arg(trial));
         const QByteArray key = QFile::encodeName(keyFile(root));
@@ -85,10 +62,10 @@ TEST(AcctPassword, AnotherUserNeverReadsTheKeyWhileItIsMade)
 
 TEST(AcctPassword, ALinkAtTheKeysNameIsNeverFollowedAndAnOpenKeyIsNarrowed)
 {
-    OpenParent open;
+    otheruser::OpenParent open;
     const QString root = open.useRoot(QStringLiteral("linked"));
     QDir().mkpath(root + QStringLiteral("/Program"));
-    const QString victim = open.parent.path() + QStringLiteral("/victim");
+    const QString victim = open.path() + QStringLiteral("/victim");
     TempRoot::writeBytes(victim, "unchanged");
     ASSERT_TRUE(QFile::link(victim, keyFile(root)));
     QString stored;

@@ -18,26 +18,6 @@
 
 namespace {
 
-// A user root made by the program below a folder that everybody may enter, under umask 022: the
-// situation of ~/.local/share/tallybook on a usual system.
-struct OpenParentRoot {
-    OpenParentRoot() : previousMask(::umask(022)), previousHome(qgetenv("TALLYBOOK_HOME"))
-    {
-        ::chmod(QFile::encodeName(parent.path()).constData(), 0755);
-        home = parent.path() + QStringLiteral("/tallybook");
-        qputenv("TALLYBOOK_HOME", QFile::encodeName(home));
-    }
-    ~OpenParentRoot()
-    {
-        qputenv("TALLYBOOK_HOME", previousHome);
-        ::umask(previousMask);
-    }
-    QTemporaryDir parent;
-    mode_t previousMask;
-    QByteArray previousHome;
-    QString home;
-};
-
 mode_t modeOf(const QString &path)
 {
     struct stat info {};
@@ -48,7 +28,8 @@ mode_t modeOf(const QString &path)
 
 TEST(PrivateFiles, NothingTheProgramMakesInTheUserRootIsOpenToOthers)
 {
-    OpenParentRoot root;
+    otheruser::OpenParent parent;
+    const QString home = parent.useRoot();
     RecordingUserInterface ui;
     {
         TSettings settings;
@@ -66,7 +47,7 @@ TEST(PrivateFiles, NothingTheProgramMakesInTheUserRootIsOpenToOthers)
         ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
 
         QStringList files;
-        QDirIterator it(root.home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QFileInfo info(path);
@@ -74,7 +55,7 @@ TEST(PrivateFiles, NothingTheProgramMakesInTheUserRootIsOpenToOthers)
             if (info.isFile())
                 files << path;
         }
-        EXPECT_EQ(modeOf(root.home), 0700u);
+        EXPECT_EQ(modeOf(home), 0700u);
         for (const QString &made : {file, book.TempFile, book.GetBackupFileName(file), TErrProcess::LogFileName()})
             EXPECT_TRUE(files.contains(made)) << made.toStdString();
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,24 @@ std::optional<bool> CanRead(const QString &path)
         ::close(fd);
         return true;
     });
+}
+
+OpenParent::OpenParent() : m_previousMask(::umask(022)), m_previousHome(qgetenv("TALLYBOOK_HOME"))
+{
+    ::chmod(QFile::encodeName(m_parent.path()).constData(), 0755);
+}
+
+OpenParent::~OpenParent()
+{
+    qputenv("TALLYBOOK_HOME", m_previousHome);
+    ::umask(m_previousMask);
+}
+
+QString OpenParent::useRoot(const QString &name)
+{
+    const QString root = m_parent.path() + QLatin1Char('/') + name;
+    qputenv("TALLYBOOK_HOME", QFile::encodeName(root));
+    return root;
 }
 
 } // namespace otheruser

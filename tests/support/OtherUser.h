@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -22,5 +23,26 @@ pid_t Start(const std::function<bool()> &probe);
 std::optional<bool> Wait(pid_t child);
 // Whether that user can open the file for reading.
 std::optional<bool> CanRead(const QString &path);
+
+// User roots that the program makes itself below a folder that everybody may enter, under umask
+// 022: the situation of ~/.local/share/tallybook on a usual system, where another user reaches
+// whatever the program leaves open. TALLYBOOK_HOME and the umask are restored at the end.
+class OpenParent
+{
+public:
+    OpenParent();
+    ~OpenParent();
+    OpenParent(const OpenParent &) = delete;
+    OpenParent &operator=(const OpenParent &) = delete;
+
+    // Points TALLYBOOK_HOME at a root of that name below the folder (not made yet); its path.
+    QString useRoot(const QString &name = QStringLiteral("tallybook"));
+    QString path() const { return m_parent.path(); }
+
+private:
+    QTemporaryDir m_parent;
+    mode_t m_previousMask;
+    QByteArray m_previousHome;
+};
 
 } // namespace otheruser
