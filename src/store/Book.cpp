@@ -358,6 +358,12 @@ void TBook::RecoverFromAbnormalEnd()
     // A snapshot another program keeps while it has the book open is no abnormal end.
     if (TBookSnapshot::Inspect(TempFile) != TBookSnapshot::TFound::Left)
         return;
+    // Nor is a file at its name that this program did not make for this book (planted by another
+    // user, or copied there): it never goes into the user's backups.
+    if (!TBookSnapshot::IsOwnTrace(TempFile, BookFile)) {
+        TErrProcess::WriteLog(QStringLiteral("文件 %1 不是本程序为账簿 %2 留下的快照，没有用作备份。").arg(TempFile, BookFile));
+        return;
+    }
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
     MakePrivatePath(QFileInfo(backup).absolutePath());
