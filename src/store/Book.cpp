@@ -450,7 +450,7 @@ bool TBook::CreateBook(const QString &name)
     QString file = name.trimmed();
     if (!file.contains(QLatin1Char('/'))) {
         // A bare name goes into the data folder, and it must stay there.
-        if (!IsValidFileName(file) || file == QLatin1String(".") || file == QLatin1String(".."))
+        if (!IsValidBookName(file))
             return false;
         file = Settings().GetDataPath() + file + QLatin1String(DefaultExt);
     } else if (QFileInfo(file).isRelative()) {
@@ -467,6 +467,14 @@ bool TBook::CreateBook(const QString &name)
     }
     MakePrivatePath(QFileInfo(file).absolutePath());
     return replaceWithCopy(TemplateFile, file, true);
+}
+
+bool TBook::IsValidBookName(const QString &name)
+{
+    constexpr qsizetype NameMaxBytes = 255;
+    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return IsValidFileName(name) && !control && name != QLatin1String(".") && name != QLatin1String("..")
+        && QFile::encodeName(name + QLatin1String(DefaultExt)).size() <= NameMaxBytes;
 }
 
 QString TBook::GetBackupFileName(const QString &book) const
@@ -641,6 +649,10 @@ QString TBook::HashPassword(const QString &text)
 bool TBook::SetPassword(const QString &text)
 {
     CheckOpen();
+    if (!PasswordDigest::CanBePassword(text)) {
+        ShowMsgBox(QString::fromUtf16(PasswordCharsRefused), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const QString verifier = HashPassword(text);
     if (!BusiSetting()->SetPasswordHash(verifier))
         return false;

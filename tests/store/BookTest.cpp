@@ -192,6 +192,36 @@ TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
     EXPECT_TRUE(book.IsOpen());
 }
 
+TEST_F(BookTest, NamesWithControlCharactersOrOver255BytesAndPasswordsOutsideGbkAreRefused)
+{
+    const std::pair<QString, bool> names[] = {
+        {QStringLiteral("家庭"), true},
+        {QString(251, QLatin1Char('a')), true},                   // 255 bytes with ".tb1"
+        {QString(252, QLatin1Char('a')), false},
+        {QString(82, QChar(u'家')) + QStringLiteral("a"), true},  // 3 bytes each: 247 + 4
+        {QString(84, QChar(u'家')), false},
+        {QStringLiteral("a\nb"), false},
+        {QStringLiteral("a\tb"), false},
+        {QStringLiteral("a") + QChar(0x7f), false},
+        {QStringLiteral("a") + QChar(0x85), false},
+        {QStringLiteral(".."), false},
+    };
+    for (const auto &[name, valid] : names)
+        EXPECT_EQ(TBook::IsValidBookName(name), valid) << name.toStdString();
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("x\ny")));
+    EXPECT_FALSE(book.CreateBook(QString(252, QLatin1Char('a'))));
+    EXPECT_TRUE(QDir(settings.GetDataPath()).entryList({QStringLiteral("x*"), QStringLiteral("aaa*")}, QDir::Files).isEmpty());
+
+    openNewBook();
+    ASSERT_TRUE(book.SetPassword(QStringLiteral("ab?")));
+    const QString verifier = book.GetPasswordHash();
+    ui.boxes.clear();
+    EXPECT_FALSE(book.SetPassword(QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600")));
+    EXPECT_EQ(lastBoxText(), QString::fromUtf16(TBook::PasswordCharsRefused));
+    EXPECT_EQ(book.GetPasswordHash(), verifier);
+    EXPECT_EQ(BusiSetting()->GetPasswordHash(), verifier);
+}
+
 TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
 {
     const QString file = openNewBook();
