@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +84,51 @@ QString closedFolderChain(const QString &folder)
     }
 }
 
+// The identity functions every plug-in exports.
+constexpr const char *IdentityExports[] = {"GetPluginName", "GetPluginID", "GetPluginType", "GetPluginVer"};
+constexpr qint64 LargestPlugin = 64 * 1024 * 1024;
+
+enum class ExportScan { HasAll, LacksOne, CannotTell };
+
+// Reads the exported functions of a 64-bit shared object from its dynamic symbol table, without
+// loading it: a file that lacks an identity function is never loaded, so none of its code runs.
+ExportScan scanIdentityExports(int fd, qint64 size)
+{
+    if (size < qint64(sizeof(Elf64_Ehdr)) || size > LargestPlugin)
+        return ExportScan::CannotTell;
+    QByteArray file(size, '\0');
+    if (::pread(fd, file.data(), size_t(size), 0) != ssize_t(size))
+        return ExportScan::CannotTell;
+    const auto fits = [&](quint64 offset, quint64 length) { return offset <= quint64(size) && length <= quint64(size) - offset; };
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.constData(), sizeof header);
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0
+        || !fits(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr)))
+        return ExportScan::CannotTell;
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), file.constData() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+    for (const Elf64_Shdr &table : sections) {
+        if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size() || !fits(table.sh_offset, table.sh_size))
+            continue;
+        const Elf64_Shdr &names = sections[table.sh_link];
+        if (!fits(names.sh_offset, names.sh_size))
+            return ExportScan::CannotTell;
+        int found = 0;
+        for (quint64 at = 0; at + sizeof(Elf64_Sym) <= table.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.constData() + table.sh_offset + at, sizeof symbol);
+            if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_name >= names.sh_size)
+                continue;
+            const QByteArrayView name(file.constData() + names.sh_offset + symbol.st_name,
+                                      qstrnlen(file.constData() + names.sh_offset + symbol.st_name, size_t(names.sh_size - symbol.st_name)));
+            for (const char *wanted : IdentityExports)
+                found += name == QByteArrayView(wanted) ? 1 : 0;
+        }
+        return found >= int(std::size(IdentityExports)) ? ExportScan::HasAll : ExportScan::LacksOne;
+    }
+    return ExportScan::LacksOne; // a shared object without dynamic symbols exports nothing
+}
+
 FileStamp stampOf(const struct stat &info)
 {
     return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_dev),
@@ -125,9 +173,11 @@ TPluginModule::TPluginModule(const QString &path)
         return;
     struct stat info {};
     char magic[4] = {};
-    // A file that is no shared object at all is never handed to the loader.
+    // A file that is no shared object at all, or one that lacks an identity function, is never
+    // handed to the loader (whose loading would run its constructors).
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ownedAndClosed(info)
-        && ::pread(fd, magic, sizeof magic, 0) == ssize_t(sizeof magic) && std::memcmp(magic, "\177ELF", 4) == 0)
+        && ::pread(fd, magic, sizeof magic, 0) == ssize_t(sizeof magic) && std::memcmp(magic, ELFMAG, SELFMAG) == 0
+        && scanIdentityExports(fd, info.st_size) != ExportScan::LacksOne)
         m_handle = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
     ::close(fd);
 }

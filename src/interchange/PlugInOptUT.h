@@ -66,8 +66,9 @@ bool IsTrustedPluginPath(const QString &path);
 
 // A plug-in library loaded for use. The file is opened once (never through a link), checked on that
 // descriptor (a shared object of the user's that nobody else may write, in a folder chain closed
-// to others) and loaded through it ("/proc/self/fd/N"), so a file swapped in after the check is
-// never the one that runs. Unloaded with the object.
+// to others, whose dynamic symbols include the four identity functions) and loaded through it
+// ("/proc/self/fd/N"), so a file swapped in after the check is never the one that runs, and a
+// shared object that is no plug-in never runs at all. Unloaded with the object.
 class TPluginModule
 {
 public:

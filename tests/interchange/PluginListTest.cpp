@@ -61,6 +61,19 @@ TEST_F(PluginListTest, FilesThatAreNoPluginsAreLeftOutSilently)
     EXPECT_EQ(TPluginList(folder).GetCount(), 0);
 }
 
+TEST_F(PluginListTest, ASharedObjectWithoutTheIdentityFunctionsNeverRuns)
+{
+    const QString log = root.file(QStringLiteral("loads.txt"));
+    qputenv("TEST_PLUGIN_LOAD_LOG", QFile::encodeName(log));
+    place(TEST_PLUGIN3, QStringLiteral("notype.so"));
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    EXPECT_EQ(TempRoot::readBytes(log), QByteArray()) << "its constructor ran";
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    EXPECT_EQ(TPluginList(folder).GetCount(), 1);
+    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("x"));
+    qunsetenv("TEST_PLUGIN_LOAD_LOG");
+}
+
 TEST_F(PluginListTest, TheFirstByFileNameWinsAnId)
 {
     place(TEST_PLUGIN1, QStringLiteral("b_test.so"));
