@@ -55,6 +55,7 @@ QStringList programArguments(const QApplication &app)
 
 int main(int argc, char **argv)
 {
+    KeepFilesPrivate();
     TTallybookApplication app(argc, argv);
     TShellPlatform platform;
 
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     TSingleInstance instance;
     if (!instance.TryBecomePrimary()) {
         if (instance.LockNotMade()) {
-            ShowUserRootNotWritable(UserRoot(), instance.LockError());
+            ShowUserRootNotWritable(instance.LockFolder(), instance.LockError());
             return 1;
         }
         if (!TSingleInstance::HandOver(arguments))

@@ -1,9 +1,15 @@
 #include "interchange/PlugInOptUT.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
-#include <QLibrary>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +26,8 @@ struct FileStamp
 {
     qint64 size = -1;
     qint64 mtimeNs = -1;
+    quint64 device = 0;
+    quint64 inode = 0;
     bool operator==(const FileStamp &) const = default;
 };
 
@@ -51,10 +59,86 @@ bool ownedAndClosed(const struct stat &info)
     return info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A folder above the plug-in folder: only the user or the system may change it; a folder others may
+// write is safe only with the sticky bit (nobody may then rename or remove another's entries).
+bool closedAncestor(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && (info.st_uid == ::getuid() || info.st_uid == 0)
+        && ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0);
+}
+
+// The folder's real path when it and every folder above it are closed to others; "" otherwise.
+QString closedFolderChain(const QString &folder)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
+        return {};
+    struct stat info {};
+    if (!statNoFollow(real, info) || !S_ISDIR(info.st_mode) || !ownedAndClosed(info))
+        return {};
+    for (QString above = QFileInfo(real).absolutePath();; above = QFileInfo(above).absolutePath()) {
+        if (!statNoFollow(above, info) || !closedAncestor(info))
+            return {};
+        if (above == QLatin1String("/"))
+            return real;
+    }
+}
+
+// The identity functions every plug-in exports.
+constexpr const char *IdentityExports[] = {"GetPluginName", "GetPluginID", "GetPluginType", "GetPluginVer"};
+constexpr qint64 LargestPlugin = 64 * 1024 * 1024;
+
+enum class ExportScan { HasAll, LacksOne, CannotTell };
+
+// Reads the exported functions of a 64-bit shared object from its dynamic symbol table, without
+// loading it: a file that lacks an identity function is never loaded, so none of its code runs.
+ExportScan scanIdentityExports(int fd, qint64 size)
+{
+    if (size < qint64(sizeof(Elf64_Ehdr)) || size > LargestPlugin)
+        return ExportScan::CannotTell;
+    QByteArray file(size, '\0');
+    if (::pread(fd, file.data(), size_t(size), 0) != ssize_t(size))
+        return ExportScan::CannotTell;
+    const auto fits = [&](quint64 offset, quint64 length) { return offset <= quint64(size) && length <= quint64(size) - offset; };
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.constData(), sizeof header);
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0
+        || !fits(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr)))
+        return ExportScan::CannotTell;
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), file.constData() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+    for (const Elf64_Shdr &table : sections) {
+        if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size() || !fits(table.sh_offset, table.sh_size))
+            continue;
+        const Elf64_Shdr &names = sections[table.sh_link];
+        if (!fits(names.sh_offset, names.sh_size))
+            return ExportScan::CannotTell;
+        int found = 0;
+        for (quint64 at = 0; at + sizeof(Elf64_Sym) <= table.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.constData() + table.sh_offset + at, sizeof symbol);
+            if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_name >= names.sh_size)
+                continue;
+            const QByteArrayView name(file.constData() + names.sh_offset + symbol.st_name,
+                                      qstrnlen(file.constData() + names.sh_offset + symbol.st_name, size_t(names.sh_size - symbol.st_name)));
+            for (const char *wanted : IdentityExports)
+                found += name == QByteArrayView(wanted) ? 1 : 0;
+        }
+        return found >= int(std::size(IdentityExports)) ? ExportScan::HasAll : ExportScan::LacksOne;
+    }
+    return ExportScan::LacksOne; // a shared object without dynamic symbols exports nothing
+}
+
+FileStamp stampOf(const struct stat &info)
+{
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_dev),
+            quint64(info.st_ino)};
+}
+
 // The identity of a trusted file, read once per stamp.
 bool probeRemembered(const QString &path, const struct stat &info, TPlugin &plugin)
 {
-    const FileStamp stamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    const FileStamp stamp = stampOf(info);
     auto &memos = probeMemos();
     auto found = memos.constFind(path);
     if (found == memos.constEnd() || !(found->stamp == stamp)) {
@@ -74,7 +158,39 @@ bool IsTrustedPluginPath(const QString &path)
     struct stat info {};
     if (!statNoFollow(path, info) || !ownedAndClosed(info))
         return false;
-    return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+    if (S_ISDIR(info.st_mode))
+        return !closedFolderChain(path).isEmpty();
+    return S_ISREG(info.st_mode) && !closedFolderChain(QFileInfo(path).absolutePath()).isEmpty();
+}
+
+TPluginModule::TPluginModule(const QString &path)
+{
+    // Checked and loaded through one descriptor: the file checked is the file that runs.
+    if (closedFolderChain(QFileInfo(path).absolutePath()).isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    char magic[4] = {};
+    // A file that is no shared object at all, or one that lacks an identity function, is never
+    // handed to the loader (whose loading would run its constructors).
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ownedAndClosed(info)
+        && ::pread(fd, magic, sizeof magic, 0) == ssize_t(sizeof magic) && std::memcmp(magic, ELFMAG, SELFMAG) == 0
+        && scanIdentityExports(fd, info.st_size) != ExportScan::LacksOne)
+        m_handle = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);
+}
+
+TPluginModule::~TPluginModule()
+{
+    if (m_handle)
+        ::dlclose(m_handle);
+}
+
+void *TPluginModule::Resolve(const char *symbol) const
+{
+    return m_handle ? ::dlsym(m_handle, symbol) : nullptr;
 }
 
 TPluginList::TPluginList()
@@ -97,10 +213,10 @@ void TPluginList::Clear()
 void TPluginList::Refresh()
 {
     Clear();
-    struct stat folderInfo {};
-    if (!statNoFollow(m_folder, folderInfo) || !S_ISDIR(folderInfo.st_mode) || !ownedAndClosed(folderInfo))
+    const QString real = closedFolderChain(m_folder);
+    if (real.isEmpty())
         return;
-    const QDir dir(m_folder);
+    const QDir dir(real);
     // Plain code-unit order of the names, whatever the locale: the first by name wins an id.
     QStringList names = dir.entryList({m_mask}, QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     names.sort(Qt::CaseSensitive);
@@ -139,14 +255,13 @@ QString TPluginList::NameOfID(int32_t id) const
 bool TPluginList::ProbePlugin(const QString &path, TPlugin &plugin)
 {
     plugin.FileName = path;
-    QLibrary library(path);
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library.load())
+    const TPluginModule library(path);
+    if (!library.IsLoaded())
         return false;
-    const auto type = reinterpret_cast<IntFunc>(library.resolve("GetPluginType"));
-    const auto id = reinterpret_cast<IntFunc>(library.resolve("GetPluginID"));
-    const auto ver = reinterpret_cast<VerFunc>(library.resolve("GetPluginVer"));
-    const auto name = reinterpret_cast<NameFunc>(library.resolve("GetPluginName"));
+    const auto type = reinterpret_cast<IntFunc>(library.Resolve("GetPluginType"));
+    const auto id = reinterpret_cast<IntFunc>(library.Resolve("GetPluginID"));
+    const auto ver = reinterpret_cast<VerFunc>(library.Resolve("GetPluginVer"));
+    const auto name = reinterpret_cast<NameFunc>(library.Resolve("GetPluginName"));
     const bool complete = type && id && ver && name;
     if (complete) {
         const char *text = name();
@@ -155,6 +270,5 @@ bool TPluginList::ProbePlugin(const QString &path, TPlugin &plugin)
         plugin.Type = type();
         plugin.Ver = ver();
     }
-    library.unload();
     return complete;
 }

@@ -8,7 +8,8 @@
 //     double GetPluginVer(void);
 //
 // A file without all four is not a plug-in and is left out silently. Loading a library runs its code,
-// so a file is loaded only when it and the folder belong to the user and nobody else may write them.
+// so a file is loaded only when it and the folder belong to the user and nobody else may write them,
+// nor change any folder above (TPluginModule); the file is checked and loaded through one descriptor.
 // Identities are remembered by path, size and modification time: a list that scans again does not
 // load an unchanged file a second time. No library stays loaded after a probe.
 
@@ -48,8 +49,8 @@ public:
     const QString &Mask() const { return m_mask; }
     const QString &Folder() const { return m_folder; }
 
-    // Reads a shared object's identity; false (the file name still set) when it does not load or
-    // lacks an export. Does not check ownership: callers go through IsTrustedPluginPath first.
+    // Reads a shared object's identity; false (the file name still set) when it is not trusted (see
+    // TPluginModule), does not load or lacks an export.
     static bool ProbePlugin(const QString &path, TPlugin &plugin);
 
 private:
@@ -59,5 +60,26 @@ private:
 };
 
 // Whether a path may be loaded as code: a regular file (not a link) owned by the user, writable by
-// neither group nor others. The same holds for a folder.
+// neither group nor others, in a folder of the same kind, and every folder above it the user's or
+// the system's and closed to others (or sticky). The same holds for a folder.
 bool IsTrustedPluginPath(const QString &path);
+
+// A plug-in library loaded for use. The file is opened once (never through a link), checked on that
+// descriptor (a shared object of the user's that nobody else may write, in a folder chain closed
+// to others, whose dynamic symbols include the four identity functions) and loaded through it
+// ("/proc/self/fd/N"), so a file swapped in after the check is never the one that runs, and a
+// shared object that is no plug-in never runs at all. Unloaded with the object.
+class TPluginModule
+{
+public:
+    explicit TPluginModule(const QString &path);
+    ~TPluginModule();
+    TPluginModule(const TPluginModule &) = delete;
+    TPluginModule &operator=(const TPluginModule &) = delete;
+
+    bool IsLoaded() const { return m_handle != nullptr; }
+    void *Resolve(const char *symbol) const;
+
+private:
+    void *m_handle = nullptr;
+};

@@ -13,6 +13,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int KeyBytes = 32;
@@ -27,17 +31,42 @@ QString KeyFileName()
     return PathJoin({UserRoot(), QStringLiteral("Program"), QStringLiteral("AcctSecret.key")});
 }
 
+// The key file is made in one step with the user's mode only (O_EXCL: never over a file that is
+// there; O_NOFOLLOW: never through a link), so it is never readable by anybody else, not even for a
+// moment. A file that is there already is read, never replaced.
 bool CreateKeyFile(const QString &fileName, QByteArray &key)
 {
     key.resize(KeyBytes);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), KeyBytes) != 1)
         return false;
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!MakePrivatePath(QFileInfo(fileName).absolutePath()))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(key) == KeyBytes && file.flush();
+    const QByteArray name = QFile::encodeName(fileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, PrivateFileMode);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, key.constData(), KeyBytes) == KeyBytes && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(name.constData());
+    return ok;
+}
+
+// Reads the key file: a regular file of the user's, not a link. One that an earlier release left
+// readable by others is narrowed to the user's mode.
+bool ReadKeyFile(const QString &fileName, QByteArray &key)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    key = QByteArray(KeyBytes + 1, '\0');
+    const bool trusted = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+                      && ((info.st_mode & 077) == 0 || ::fchmod(fd, PrivateFileMode) == 0);
+    const ssize_t n = trusted ? ::read(fd, key.data(), size_t(key.size())) : -1;
+    ::close(fd);
+    key.resize(n < 0 ? 0 : qsizetype(n));
+    return trusted;
 }
 
 // The user's key, created at its first use; kept per user root (tests switch roots).
@@ -49,11 +78,11 @@ bool UserKey(QByteArray &key, bool create)
         key = *found;
         return true;
     }
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        key = file.readAll();
-    else if (!create || !CreateKeyFile(fileName, key))
-        return false;
+    if (!ReadKeyFile(fileName, key)) {
+        // Only a key that is not there yet is made; one that cannot be trusted is not replaced.
+        if (!create || QFileInfo(fileName).exists() || QFileInfo(fileName).isSymLink() || !CreateKeyFile(fileName, key))
+            return false;
+    }
     if (key.size() != KeyBytes)
         return false;
     keys.insert(fileName, key);

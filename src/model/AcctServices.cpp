@@ -93,7 +93,7 @@ public:
             return -1; // no book open: no common database either
         TLbQuery q;
         const QString rate = q.GetSQLValue(
-            QStringLiteral("select ARate from HbRate where CurrType=? and DepoType=? and DepoTime<=? "
+            QStringLiteral("select ARate from common.HbRate where CurrType=? and DepoType=? and DepoTime<=? "
                            "order by DepoTime desc limit 1"),
             QStringLiteral("ARate"), {currType, depoType, term});
         return rate.isEmpty() ? -1 : rate.toInt();

@@ -60,7 +60,7 @@ bool saveDefaultRow(TLbQuery &q, const TTransFeeRow &row, int type)
     QStringList updates;
     for (const char *column : RateColumns)
         updates << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(column));
-    return q.ExecSQL(QStringLiteral("insert into TbTransFee (Type, %1) values (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    return q.ExecSQL(QStringLiteral("insert into common.TbTransFee (Type, %1) values (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                     "on conflict (Type) do update set %2")
                          .arg(rateColumnList(), updates.join(QStringLiteral(", "))),
                      rowParams(row, type));
@@ -127,7 +127,7 @@ bool TBondCalc::LoadFees(int acctID)
     Reset();
     ClearTable();
     TLbQuery q;
-    if (!q.OpenSQL(QStringLiteral("select * from TbTransFee where Type <= 10")))
+    if (!q.OpenSQL(QStringLiteral("select * from common.TbTransFee where Type <= 10")))
         return false;
     storeRows(q, m_rows);
     if (acctID != 0) {

@@ -8,14 +8,14 @@
 void OpenDepositRates(TBaseQuery *query)
 {
     if (query)
-        query->OpenSQL(QStringLiteral("select * from HbRate"));
+        query->OpenSQL(QStringLiteral("select * from common.HbRate"));
 }
 
 int GetDepositRate(int currType, int depoType, int depoTime)
 {
     TLbQuery q;
     const QString rate = q.GetSQLValue(
-        QStringLiteral("select ARate from HbRate where CurrType = ? and DepoType = ? and DepoTime = ?"),
+        QStringLiteral("select ARate from common.HbRate where CurrType = ? and DepoType = ? and DepoTime = ?"),
         QStringLiteral("ARate"), {currType, depoType, depoTime});
     return rate.isEmpty() ? -1 : rate.toInt();
 }
@@ -25,7 +25,7 @@ bool SaveDepositRate(int currType, int depoType, int depoTime, TBaseQuery *query
     std::optional<TLbQuery> own;
     TBaseQuery &q = query ? *query : own.emplace();
     WriteScope scope(q.GetConnect());
-    return q.ExecSQL(QStringLiteral("insert into HbRate (CurrType, DepoType, DepoTime, ARate) values (?, ?, ?, ?) "
+    return q.ExecSQL(QStringLiteral("insert into common.HbRate (CurrType, DepoType, DepoTime, ARate) values (?, ?, ?, ?) "
                                     "on conflict (CurrType, DepoType, DepoTime) do update set ARate = excluded.ARate"),
                      {currType, depoType, depoTime, aRate})
         && scope.commit();

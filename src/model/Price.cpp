@@ -201,10 +201,10 @@ std::optional<TPrice::TQuoteKey> TPrice::QuoteKeyOfObject(TBaseQuery &q, int kin
 bool TPrice::WriteQuote(TBaseQuery &q, const TQuoteKey &key, const TPriceEntry &price, bool replace)
 {
     if (replace
-        && !q.ExecSQL(QStringLiteral("delete from TBSecuPrice where ObjType = ? and SecuCode = ? and Market = ? and PriceDate = ?"),
+        && !q.ExecSQL(QStringLiteral("delete from common.TBSecuPrice where ObjType = ? and SecuCode = ? and Market = ? and PriceDate = ?"),
                       {key.objType, key.code, key.market, dayOf(price.PriceDate)}))
         return false;
-    return q.InsertRow(QStringLiteral("TBSecuPrice"), {{QStringLiteral("SecuCode"), key.code},
+    return q.InsertRow(QStringLiteral("common.TBSecuPrice"), {{QStringLiteral("SecuCode"), key.code},
                                                        {QStringLiteral("PriceDate"), dayOf(price.PriceDate)},
                                                        {QStringLiteral("Price"), price.MessureQuant},
                                                        {QStringLiteral("ObjectQuant"), price.ObjectQuant},
@@ -225,7 +225,7 @@ bool TPrice::Delete()
         if (DeletesQuote()) {
             const std::optional<TQuoteKey> key = QuoteKeyOfObject(q, GetTransObjType(ObjectID, &q));
             if (key
-                && !q.ExecSQL(QStringLiteral("delete from TBSecuPrice where ObjType = ? and SecuCode = ? and Market = ? "
+                && !q.ExecSQL(QStringLiteral("delete from common.TBSecuPrice where ObjType = ? and SecuCode = ? and Market = ? "
                                              "and PriceDate = ?"),
                               {key->objType, key->code, key->market, dayOf(PriceDate)}))
                 return false;

@@ -60,7 +60,7 @@ std::vector<TQuotedObject> quotedObjects(TLbQuery &q, int objType)
 // The latest quote for an object: of its own exchange before one whose exchange is not known.
 std::optional<TPriceEntry> latestQuote(TLbQuery &q, int objType, const TQuotedObject &object)
 {
-    if (!q.OpenSQL(QStringLiteral("select PriceDate, Price, ObjectQuant, CurrType from TBSecuPrice "
+    if (!q.OpenSQL(QStringLiteral("select PriceDate, Price, ObjectQuant, CurrType from common.TBSecuPrice "
                                   "where ObjType = ?1 and SecuCode = ?2 and (?3 < 0 or Market = ?3 or Market < 0) "
                                   "order by Market = ?3 desc, PriceDate desc limit 1"),
                    {objType, object.code, int(object.market)})
@@ -125,7 +125,7 @@ bool ensureQuoteMarketColumn(TLbQuery &q)
     TDBConnect *connect = q.GetConnect();
     if (!connect)
         return false;
-    if (connect->FieldExists(QStringLiteral("TBSecuPrice"), QStringLiteral("Market")))
+    if (q.RecordExists(QStringLiteral("select 1 from pragma_table_info('TBSecuPrice', 'common') where name = 'Market' collate nocase")))
         return true;
     return q.ExecSQL(QStringLiteral("alter table %1.TBSecuPrice add column Market integer not null default -1")
                          .arg(QLatin1String(TDBConnect::CommonSchema)));

@@ -16,10 +16,11 @@ namespace {
 constexpr qint64 ConfigureMaxBytes = 64 * 1024;
 constexpr qint64 PictureMaxBytes = 2 * 1024 * 1024;
 
-THttpLimits limitsOf(qint64 maxBytes)
+THttpLimits limitsOf(qint64 maxBytes, const QString &redirectBase = QString())
 {
     THttpLimits limits;
     limits.maxBytes = maxBytes;
+    limits.redirectBase = redirectBase;
     return limits;
 }
 
@@ -41,7 +42,8 @@ TDownAdThread *TDownAdThread::Start(QObject *window, const QString &hostUrl)
         return nullptr;
     auto *download = new TDownAdThread(window);
     connect(download->m_fetch, &THttpFetch::Finished, download, &TDownAdThread::ConfigureReceived);
-    if (!download->m_fetch->Get(hostUrl.trimmed() + QLatin1String(ConfigurePath), limitsOf(ConfigureMaxBytes))) {
+    // The configure file comes from the download host alone, redirects included.
+    if (!download->m_fetch->Get(hostUrl.trimmed() + QLatin1String(ConfigurePath), limitsOf(ConfigureMaxBytes, hostUrl.trimmed()))) {
         delete download;
         return nullptr;
     }
@@ -68,7 +70,7 @@ void TDownAdThread::ConfigureReceived(bool ok, const QByteArray &body)
 void TDownAdThread::PictureReceived(bool ok, const QByteArray &body)
 {
     const QString file = pictureFile();
-    if (ok && QDir().mkpath(QFileInfo(file).path()) && SaveDownload(body, file)) {
+    if (ok && MakePrivatePath(QFileInfo(file).path()) && SaveDownload(body, file)) {
         Settings().SetLastDownAdPicDate(Clock::todayValue());
         PostMessage(parent(), CM_SHOWADVERT);
     }

@@ -6,6 +6,13 @@
 #include "store/MessageBox.h"
 #include "store/platform/Folders.h"
 
+#include <sys/stat.h>
+
+void KeepFilesPrivate()
+{
+    ::umask(077);
+}
+
 bool CheckLocale(const QLocale &locale)
 {
     if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China)

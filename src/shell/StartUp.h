@@ -5,6 +5,10 @@
 #include <QTranslator>
 #include <memory>
 
+// Everything the program makes from here on (books, journals, backups, ini files, the log, exports)
+// is the user's alone: files 0600 and folders 0700, whatever umask the program was started with.
+void KeepFilesPrivate();
+
 // The program is meant for a Chinese (China) regional setting: true when the user's locale is one;
 // otherwise the error box that says so.
 bool CheckLocale(const QLocale &locale = QLocale::system());

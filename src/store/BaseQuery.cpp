@@ -3,6 +3,7 @@
 #include "store/DBConnect.h"
 #include "store/ErrProcess.h"
 #include "store/Exception.h"
+#include "store/ProgramSchema.h"
 #include "store/SqlText.h"
 #include "store/WriteScope.h"
 
@@ -13,6 +14,13 @@
 using sqltext::QuoteIdentifier;
 
 namespace {
+
+// A table name for InsertRow and UpdateRow, quoted; "schema.table" names a table of that schema.
+QString QuotedTableName(const QString &table)
+{
+    const qsizetype dot = table.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QuoteIdentifier(table) : sqltext::QualifiedTable(table.left(dot), table.mid(dot + 1));
+}
 
 // Leaves a cached statement ready for its next use.
 struct StatementReset {
@@ -263,7 +271,7 @@ bool TBaseQuery::UpdateRow(const QString &table, const TColumnValues &values, co
     SqlParams params;
     splitValues(values, &columns, &params);
     params.push_back(key);
-    return ExecSQL(sqltext::UpdateStatement(QuoteIdentifier(table), columns, sqltext::KeyCondition({keyColumn})),
+    return ExecSQL(sqltext::UpdateStatement(QuotedTableName(table), columns, sqltext::KeyCondition({keyColumn})),
                    params);
 }
 
@@ -274,7 +282,7 @@ const QString &TBaseQuery::InsertText(const QString &table, const QStringList &c
     const QString key = table + QLatin1Char('(') + columns.join(QLatin1Char(','));
     auto it = texts.constFind(key);
     if (it == texts.cend())
-        it = texts.insert(key, sqltext::InsertStatement(QuoteIdentifier(table), columns));
+        it = texts.insert(key, sqltext::InsertStatement(QuotedTableName(table), columns));
     return *it;
 }
 
@@ -525,18 +533,16 @@ bool TBaseQuery::AlterColumn(const QString &table, const QString &column, const 
     if (schema.RecordCount() != 1)
         return Fail(QStringLiteral("找不到表 %1").arg(table), what);
     const QString stored = schema.Value(0, 0).toString();
-    const auto create = sqltext::RetypeColumn(schema.Value(0, 1).toString(), stored + QStringLiteral("_rebuild"),
-                                              column, sqltext::ColumnType(typeText));
+    // The new table and its indexes are the program's own statements, never texts stored in the
+    // book: those are outside input and could do anything when run.
+    const QString programTable = ProgramSchema::TableStatement(stored);
+    if (programTable.isEmpty())
+        return Fail(QStringLiteral("账簿结构中没有表 %1").arg(table), what);
+    const auto create = sqltext::RetypeColumn(programTable, stored + QStringLiteral("_rebuild"), column,
+                                              sqltext::ColumnType(typeText));
     if (!create)
         return Fail(QStringLiteral("找不到字段 %1").arg(column), what);
-    TRowSet dependents;
-    if (!Execute(QStringLiteral("select sql from main.sqlite_master where type in ('index','trigger') and "
-                                "tbl_name=? collate nocase and sql is not null"),
-                 {table}, &dependents))
-        return false;
-    QStringList recreate;
-    for (int r = 0; r < dependents.RecordCount(); ++r)
-        recreate << dependents.Value(r, 0).toString();
+    const QStringList recreate = ProgramSchema::IndexStatements(stored);
 
     // Foreign keys must be off while the table is dropped (cascades would fire) and can only be
     // switched outside a transaction.
@@ -559,7 +565,23 @@ bool TBaseQuery::RebuildTable(const QString &table, const QString &create, const
         hasSequence ? GetSQLValue(QStringLiteral("select seq from sqlite_sequence where name=?"), QStringLiteral("seq"),
                                   {table})
                     : QString();
-    if (!ExecSQL(create) || !ExecSQL(QStringLiteral("insert into %1 select * from %2").arg(rebuilt, name)) ||
+    if (!ExecSQL(create))
+        return false;
+    // Every row goes over whole: a column the program's table lacks is kept, without its declaration.
+    TRowSet columns;
+    if (!Execute(QStringLiteral("select o.name, n.name is null from pragma_table_info(?) o left join pragma_table_info(?) n "
+                                "on n.name = o.name collate nocase order by o.cid"),
+                 {table, table + QStringLiteral("_rebuild")}, &columns))
+        return false;
+    QStringList common;
+    for (int r = 0; r < columns.RecordCount(); ++r) {
+        const QString column = QuoteIdentifier(columns.Value(r, 0).toString());
+        if (columns.Value(r, 1).toInt() != 0 && !ExecSQL(QStringLiteral("alter table %1 add column %2").arg(rebuilt, column)))
+            return false;
+        common << column;
+    }
+    const QString list = common.join(QStringLiteral(", "));
+    if (common.isEmpty() || !ExecSQL(QStringLiteral("insert into %1 (%3) select %3 from %2").arg(rebuilt, name, list)) ||
         !ExecSQL(QStringLiteral("drop table %1").arg(name)))
         return false;
     // The legacy rename leaves views and triggers of other tables as they are written.

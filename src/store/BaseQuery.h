@@ -60,6 +60,7 @@ public:
     int RowsAffected() const { return m_rowsAffected; }
 
     // insert into Table (columns) values (?...); NewId receives the new row's id.
+    // Table may name its schema: "common.TBSecuPrice".
     bool InsertRow(const QString &table, const TColumnValues &values, qint64 *newId = nullptr);
     // update Table set columns where KeyColumn = Key.
     bool UpdateRow(const QString &table, const TColumnValues &values, const QString &keyColumn, const SqlValue &key);
@@ -100,8 +101,10 @@ public:
     // Adds a column unless the table has it: "string" or "string|N" gives a text column (its width
     // is kept by the callers' CopyDBCS), other type texts their column type (sqltext::ColumnType).
     bool AddColumn(const QString &table, const QString &column, const QString &typeText);
-    // Gives a column a new type by rebuilding its table: rows, indexes, triggers and the id sequence
-    // are kept. Refused inside a write scope (the rebuild must switch foreign keys off).
+    // Gives a column a new type by rebuilding its table as the program's own structure defines it
+    // (ProgramSchema): the rows (a column the program lacks kept undeclared) and the id sequence stay, the indexes
+    // are the program's; indexes and triggers stored in the book are not made again. Refused for a
+    // table the program does not know and inside a write scope (the rebuild switches foreign keys off).
     bool AlterColumn(const QString &table, const QString &column, const QString &typeText);
 
 protected:

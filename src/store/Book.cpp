@@ -56,9 +56,9 @@ bool replaceWithCopy(const QString &source, const QString &target, bool checkBoo
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         return false;
     }
-    // A replaced file keeps its mode; a new one is the user's to write.
-    QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
-                                                             : QFile::permissions(source) | QFileDevice::WriteOwner);
+    // A replaced file keeps its mode; a new one is the user's alone.
+    if (QFileInfo::exists(target))
+        QFile::setPermissions(scratch, QFile::permissions(target));
     if (checkBook && !TDBConnect::QuickCheck(scratch)) {
         QFile::remove(scratch);
         return false;
@@ -358,9 +358,15 @@ void TBook::RecoverFromAbnormalEnd()
     // A snapshot another program keeps while it has the book open is no abnormal end.
     if (TBookSnapshot::Inspect(TempFile) != TBookSnapshot::TFound::Left)
         return;
+    // Nor is a file at its name that this program did not make for this book (planted by another
+    // user, or copied there): it never goes into the user's backups.
+    if (!TBookSnapshot::IsOwnTrace(TempFile, BookFile)) {
+        TErrProcess::WriteLog(QStringLiteral("文件 %1 不是本程序为账簿 %2 留下的快照，没有用作备份。").arg(TempFile, BookFile));
+        return;
+    }
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
-    QDir().mkpath(QFileInfo(backup).absolutePath());
+    MakePrivatePath(QFileInfo(backup).absolutePath());
     if (replaceWithCopy(TempFile, backup, false)) {
         showError(QStringLiteral("该账薄上次打开后未正常关闭，系统已经自动将其上次打开前的备份文件复制到目录 ")
                       + QFileInfo(backup).absolutePath() + QStringLiteral(" ，") + QStringLiteral("并更名为 ") + backup
@@ -444,7 +450,7 @@ bool TBook::CreateBook(const QString &name)
     QString file = name.trimmed();
     if (!file.contains(QLatin1Char('/'))) {
         // A bare name goes into the data folder, and it must stay there.
-        if (!IsValidFileName(file) || file == QLatin1String(".") || file == QLatin1String(".."))
+        if (!IsValidBookName(file))
             return false;
         file = Settings().GetDataPath() + file + QLatin1String(DefaultExt);
     } else if (QFileInfo(file).isRelative()) {
@@ -459,8 +465,16 @@ bool TBook::CreateBook(const QString &name)
         if (!AskYesNo(QStringLiteral("账簿 ") + shown + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
             return false;
     }
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    MakePrivatePath(QFileInfo(file).absolutePath());
     return replaceWithCopy(TemplateFile, file, true);
+}
+
+bool TBook::IsValidBookName(const QString &name)
+{
+    constexpr qsizetype NameMaxBytes = 255;
+    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return IsValidFileName(name) && !control && name != QLatin1String(".") && name != QLatin1String("..")
+        && QFile::encodeName(name + QLatin1String(DefaultExt)).size() <= NameMaxBytes;
 }
 
 QString TBook::GetBackupFileName(const QString &book) const
@@ -485,7 +499,7 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         return result;
     };
     const QString folder = QFileInfo(to).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!MakePrivatePath(folder)) {
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
@@ -542,7 +556,7 @@ bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOv
     // The open book is closed before its file is replaced; the caller opens it again.
     if (IsOpen() && samePath(target, BookFile))
         CloseBook();
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    MakePrivatePath(QFileInfo(target).absolutePath());
     return replaceWithCopy(backup, target, true);
 }
 
@@ -635,6 +649,10 @@ QString TBook::HashPassword(const QString &text)
 bool TBook::SetPassword(const QString &text)
 {
     CheckOpen();
+    if (!PasswordDigest::CanBePassword(text)) {
+        ShowMsgBox(QString::fromUtf16(PasswordCharsRefused), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const QString verifier = HashPassword(text);
     if (!BusiSetting()->SetPasswordHash(verifier))
         return false;

@@ -56,6 +56,15 @@ public:
     static constexpr const char *BackupExt = ".tb1k";
     // Books up to this size get the engine's quick check when they are opened.
     static constexpr qint64 QuickCheckLimit = 32 * 1024 * 1024;
+    // The name dialog's message for a name that cannot be a book's (IsValidBookName).
+    static constexpr const char16_t *BookNameRefused = u"请输入合法的账薄名！";
+    // The message for a password with a character that has no GBK form.
+    static constexpr const char16_t *PasswordCharsRefused = u"密码中含有不能使用的字符，请只使用汉字、字母、数字和常用符号！";
+
+    // Whether a bare name (without folder and extension) can name a new book: a valid file name
+    // (IsValidFileName) without control characters whose file name with ".tb1" takes at most 255
+    // bytes, the longest name the file system keeps.
+    static bool IsValidBookName(const QString &name);
 
     explicit TBook(TDBConnect &connection);
     ~TBook();
@@ -75,6 +84,7 @@ public:
     bool IsOpen() const;
     const QString &GetBookVersion() const { return Version; }
 
+    // A bare name is refused (false, nothing made) unless IsValidBookName.
     bool CreateBook(const QString &name);
     bool BackupBook(const QString &source, const QString &target, bool overwrite);
     void DeleteTooMuchBackupFiles(int keep);
@@ -94,7 +104,8 @@ public:
     QString GetLastRegisterAcct();
     void SetLastRegisterAcct(const QString &text);
 
-    // The password: a verifier of the typed text; SetPassword stores it for the open book.
+    // The password: a verifier of the typed text; SetPassword stores it for the open book, and
+    // refuses (with PasswordCharsRefused) a text with a character outside GBK.
     static QString HashPassword(const QString &text);
     bool SetPassword(const QString &text);
     const QString &GetPasswordHash() const { return PasswordHash; }

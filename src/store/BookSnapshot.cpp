@@ -3,12 +3,16 @@
 #include "store/DBConnect.h"
 #include "store/ErrProcess.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
@@ -54,6 +58,9 @@ bool sameFile(int fd, const QString &file)
         && open.st_ino == named.st_ino;
 }
 
+// The header field that holds the mark: the user version, which the program does not use otherwise.
+constexpr off_t MarkOffset = 60;
+
 } // namespace
 
 TBookSnapshot::~TBookSnapshot()
@@ -64,6 +71,28 @@ TBookSnapshot::~TBookSnapshot()
 QString TBookSnapshot::CopyName(const QString &snapshot)
 {
     return snapshot + QStringLiteral(".~copy");
+}
+
+quint32 TBookSnapshot::MarkOf(const QString &book)
+{
+    const QByteArray digest = QCryptographicHash::hash("tallybook snapshot\n" + QFileInfo(book).absoluteFilePath().toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return qFromBigEndian<quint32>(digest.constData());
+}
+
+bool TBookSnapshot::IsOwnTrace(const QString &snapshot, const QString &book)
+{
+    const int fd = ::open(nameOf(snapshot).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    char header[MarkOffset + 4] = {};
+    const bool own = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+                  && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0
+                  && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    ::close(fd);
+    return own && std::memcmp(header, "SQLite format 3", 16) == 0
+        && qFromBigEndian<quint32>(header + MarkOffset) == MarkOf(book);
 }
 
 TBookSnapshot::TFound TBookSnapshot::Inspect(const QString &file)
@@ -81,16 +110,17 @@ bool TBookSnapshot::Begin(const QString &book, const QString &snapshot)
     End();
     if (Inspect(snapshot) == TFound::Live || Inspect(CopyName(snapshot)) == TFound::Live)
         return false;
+    m_book = book;
     m_snapshot = snapshot;
     m_copy = CopyName(snapshot);
     QFile::remove(m_copy); // a copy an ended program left unfinished
-    m_lockFd = ::open(nameOf(m_copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    m_lockFd = ::open(nameOf(m_copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
     if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         Discard();
         return false;
     }
     if (CloneUnderReadLock(book)) {
-        if (Publish())
+        if (MarkAndPublish())
             return true;
         Discard();
         return false;
@@ -137,14 +167,18 @@ void TBookSnapshot::CopyInBackground(sqlite3 *source)
     sqlite3_close_v2(target);
     closeReadLock(source);
     if (ok)
-        ok = ::fsync(m_lockFd) == 0 && Publish();
+        ok = MarkAndPublish();
     if (!ok)
         ::unlink(nameOf(m_copy).constData());
     m_running = false;
 }
 
-bool TBookSnapshot::Publish()
+bool TBookSnapshot::MarkAndPublish()
 {
+    uchar mark[4];
+    qToBigEndian(MarkOf(m_book), mark);
+    if (::pwrite(m_lockFd, mark, sizeof mark, MarkOffset) != ssize_t(sizeof mark) || ::fsync(m_lockFd) != 0)
+        return false;
     if (std::rename(nameOf(m_copy).constData(), nameOf(m_snapshot).constData()) != 0)
         return false;
     m_complete = true;

@@ -11,6 +11,9 @@
 // open, so another program tells "the book is open elsewhere" (Live) from "a program ended without
 // closing it" (Left). Removing it at the close costs only the name: the file's blocks are freed in
 // the background.
+//
+// A snapshot carries the mark of its book (MarkOf, in the database header's user-version field),
+// so that only a file this program made for this book counts as the trace of a crash.
 
 #include <QString>
 #include <atomic>
@@ -32,6 +35,11 @@ public:
     // or one left by a program that ended.
     static TFound Inspect(const QString &file);
     static QString CopyName(const QString &snapshot);
+    // The mark of a book's snapshots: 32 bits of a digest of the book's full path.
+    static quint32 MarkOf(const QString &book);
+    // Whether a file left at a snapshot's name is the user's own (a regular file of this user that
+    // nobody else may write) and carries the book's mark: only then is it the trace of a crash.
+    static bool IsOwnTrace(const QString &snapshot, const QString &book);
 
     // Starts the snapshot of a book; false (and nothing done) when another program holds one, or
     // when no copy can be begun.
@@ -47,9 +55,10 @@ public:
 private:
     bool CloneUnderReadLock(const QString &book);
     void CopyInBackground(sqlite3 *source);
-    bool Publish();
+    bool MarkAndPublish();
     void Discard();
 
+    QString m_book;
     QString m_snapshot;
     QString m_copy;
     int m_lockFd = -1;

@@ -169,6 +169,10 @@ void TDBConnect::ConfigureHandle(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
+    // A book file is outside input: its schema may not run functions with side effects, and no
+    // statement may write the schema or the file's structure directly.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollate, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     // Each save is a savepoint inside its caller's write; its statement journal stays in memory

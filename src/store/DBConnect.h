@@ -1,7 +1,9 @@
 #pragma once
 // The connection to a book: one SQLite database file, opened read-write and never created by
 // opening. Every connection is set up alike (ConfigureHandle): double-quoted words are identifiers
-// only, foreign keys are enforced, and the "GBK" collation (GBK byte order, ASCII letters folded) is
+// only, foreign keys are enforced, the schema is not trusted (trusted_schema off, defensive mode on:
+// a crafted book can neither run side effects from its schema nor have its schema written), and the
+// "GBK" collation (GBK byte order, ASCII letters folded) is
 // registered. When a common-database file is given, it is attached under the schema CommonSchema at
 // every opening, so the book's statements name its tables unqualified.
 //

@@ -85,7 +85,7 @@ void TErrProcess::WriteRecord(const QStringList &lines)
         bytes += gbk::encode(line) + "\r\n";
     QMutexLocker lock(&logMutex);
     const QString fileName = LogFileName();
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    MakePrivatePath(QFileInfo(fileName).absolutePath());
     // A record is appended whole or not at all (a full disk cuts the file back).
     if (AppendFileWhole(fileName, bytes))
         return;

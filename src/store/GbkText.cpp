@@ -71,6 +71,15 @@ QString decode(QByteArrayView bytes)
     return gbkCodec()->toUnicode(bytes.data(), int(bytes.size()));
 }
 
+bool canEncode(QStringView text)
+{
+    bool all = true;
+    forEachCodePoint(text, [&all](char32_t ch, qsizetype, qsizetype) {
+        all = all && (ch == 0 || !encodeChar(ch).isEmpty());
+    });
+    return all;
+}
+
 int charWidth(char32_t ch)
 {
     if (ch < 0x80)

@@ -10,6 +10,8 @@ namespace gbk {
 
 // The GBK bytes of a text; a character outside the code page is written as '?'.
 QByteArray encode(QStringView text);
+// Whether every character of a text has a GBK form (encode then loses nothing).
+bool canEncode(QStringView text);
 // A GBK byte text as QString (invalid sequences become U+FFFD).
 QString decode(QByteArrayView bytes);
 

@@ -4,6 +4,7 @@
 #include "store/GbkText.h"
 #include "store/Utils.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ bool save(const QString &fileName, const IniText &ini)
         if (i + 1 < ini.lines.size() || ini.endsWithNewline)
             out += '\n';
     }
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    MakePrivatePath(QFileInfo(fileName).absolutePath());
     QString error;
     if (WriteFileAtomically(fileName, out, &error))
         return true;
@@ -105,6 +106,49 @@ bool splitEntry(const QString &line, QString &key, QString &value)
     key = line.left(eq).trimmed();
     value = line.mid(eq + 1).trimmed();
     return !key.isEmpty();
+}
+
+// A value that holds a line end (or could be taken for an escaped one) is written escaped, so that
+// it stays one line and one value: the marker, then the text with "%", CR and LF as %25, %0D, %0A.
+const QString EscapeMarker = QStringLiteral("%LB%");
+
+QString escapeValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')) && !value.startsWith(EscapeMarker))
+        return value;
+    QString out = value;
+    out.replace(QLatin1Char('%'), QLatin1String("%25"));
+    out.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+    out.replace(QLatin1Char('\n'), QLatin1String("%0A"));
+    return EscapeMarker + out;
+}
+
+QString unescapeValue(const QString &value)
+{
+    if (!value.startsWith(EscapeMarker))
+        return value;
+    QString out;
+    const QString body = value.mid(EscapeMarker.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QStringView code = QStringView(body).mid(i + 1, 2);
+        if (body[i] == QLatin1Char('%') && code.size() == 2) {
+            const QChar decoded = code == u"25" ? QChar(u'%') : code.compare(u"0D", Qt::CaseInsensitive) == 0 ? QChar(u'\r')
+                                : code.compare(u"0A", Qt::CaseInsensitive) == 0 ? QChar(u'\n') : QChar();
+            if (!decoded.isNull()) {
+                out += decoded;
+                i += 2;
+                continue;
+            }
+        }
+        out += body[i];
+    }
+    return out;
+}
+
+// Keys and section names are never escaped: one with a line end (or a NUL) is refused.
+bool isPlainName(const QString &name)
+{
+    return !name.contains(QLatin1Char('\r')) && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(u'\0'));
 }
 
 QString stripQuotes(const QString &value)
@@ -165,13 +209,15 @@ std::optional<QString> readValue(const QString &fileName, const QString &section
         return std::nullopt;
     QString key, value;
     splitEntry(ini.lines[size_t(i)].text, key, value);
-    return stripQuotes(value).left(ValueBuffer - 1);
+    return unescapeValue(stripQuotes(value)).left(ValueBuffer - 1);
 }
 
 bool writeValue(const QString &fileName, const QString &section, const QString &ident, const QString &value)
 {
+    if (!isPlainName(section) || !isPlainName(ident) || ident.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
+        return false;
     IniText ini = load(fileName);
-    const Line entry = makeLine(ident + QLatin1Char('=') + value);
+    const Line entry = makeLine(ident + QLatin1Char('=') + escapeValue(value));
     const SectionRange r = findSection(ini, section);
     if (r.header < 0) {
         if (!ini.lines.empty() && !ini.endsWithNewline)
@@ -308,7 +354,7 @@ int TLBIniFile::ReadSection(const QString &section)
     for (qsizetype i = r.begin; i < r.end; ++i) {
         if (!splitEntry(ini.lines[size_t(i)].text, key, value))
             continue;
-        const QString entry = key + QLatin1Char('=') + stripQuotes(value);
+        const QString entry = key + QLatin1Char('=') + unescapeValue(stripQuotes(value));
         // The section is read through one buffer; what does not fit (with its NUL) is cut off.
         if (used + entry.size() + 1 > SectionBuffer - 1)
             break;

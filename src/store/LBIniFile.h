@@ -5,7 +5,9 @@
 // read. A new key goes at the end of its section, a new section at the end of the file; every other
 // line stays byte for byte. Nothing is kept in memory: each read goes to the file, each write replaces
 // the file at once (atomically). One process-wide lock serialises every access, so a worker thread
-// may write its keys while the UI thread writes others.
+// may write its keys while the UI thread writes others. A value holding a line end is written
+// escaped and read back as it was; a key or section name with a line end is refused, so no written
+// text ever adds lines or sections of its own.
 
 #include <QDateTime>
 #include <QString>

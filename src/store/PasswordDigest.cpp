@@ -61,19 +61,27 @@ bool IsLegacy(const QString &verifier)
     return true;
 }
 
+bool CanBePassword(const QString &password)
+{
+    return gbk::canEncode(password);
+}
+
 bool Matches(const QString &typed, const QString &verifier)
 {
     if (verifier.isEmpty())
         return typed.isEmpty();
+    // A character without a GBK form would count as "?": such a text is no password of any book.
+    if (!CanBePassword(typed))
+        return false;
     if (IsLegacy(verifier))
         return LegacyMD5(typed) == verifier; // the digits as stored: exact, case-sensitive
     const QStringList parts = verifier.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != Scheme)
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1)
+    // Only the program's own count: a count read from the file could keep the window busy for minutes.
+    if (parts[1] != QString::number(Iterations))
         return false;
+    const int iterations = Iterations;
     const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
     const QByteArray hash = QByteArray::fromHex(parts[3].toLatin1());
     return sameBytes(pbkdf2(gbk::encode(typed), salt, iterations), hash);

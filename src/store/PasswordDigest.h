@@ -10,12 +10,16 @@ namespace PasswordDigest {
 
 inline constexpr int Iterations = 120000;
 
+// Whether a text can be a book password: every character has a GBK form (the digest is taken of the
+// GBK bytes, where any other character would become "?").
+bool CanBePassword(const QString &password);
 // A new salted verifier of a password; "" for the empty password.
 QString Make(const QString &password);
 // The MD5 form of older books: 32 upper-case hexadecimal digits; "" for the empty password.
 QString LegacyMD5(const QString &password);
 bool IsLegacy(const QString &verifier);
-// True when the typed text is the password the verifier was made from (case and blanks count).
+// True when the typed text is the password the verifier was made from (case and blanks count). A
+// verifier with an iteration count other than Iterations never matches.
 bool Matches(const QString &typed, const QString &verifier);
 
 } // namespace PasswordDigest

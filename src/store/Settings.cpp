@@ -48,7 +48,7 @@ bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoo
         if (QFileInfo::exists(target))
             continue;
         const QString folder = QFileInfo(target).absolutePath();
-        QDir().mkpath(folder);
+        MakePrivatePath(folder);
         QString error;
         if (CopyFileWhole(source, target, &error))
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
@@ -173,7 +173,7 @@ void TSettings::ReadBackupPath()
     } else {
         m_backupPath = stored;
     }
-    QDir().mkpath(m_backupPath);
+    MakePrivatePath(m_backupPath);
 }
 
 void TSettings::ResolveSchemeFile(const QString &stored)

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "interchange/PlugInOptUT.h"
 #include "store/Settings.h"
@@ -60,6 +61,19 @@ TEST_F(PluginListTest, FilesThatAreNoPluginsAreLeftOutSilently)
     EXPECT_EQ(TPluginList(folder).GetCount(), 0);
 }
 
+TEST_F(PluginListTest, ASharedObjectWithoutTheIdentityFunctionsNeverRuns)
+{
+    const QString log = root.file(QStringLiteral("loads.txt"));
+    qputenv("TEST_PLUGIN_LOAD_LOG", QFile::encodeName(log));
+    place(TEST_PLUGIN3, QStringLiteral("notype.so"));
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    EXPECT_EQ(TempRoot::readBytes(log), QByteArray()) << "its constructor ran";
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    EXPECT_EQ(TPluginList(folder).GetCount(), 1);
+    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("x"));
+    qunsetenv("TEST_PLUGIN_LOAD_LOG");
+}
+
 TEST_F(PluginListTest, TheFirstByFileNameWinsAnId)
 {
     place(TEST_PLUGIN1, QStringLiteral("b_test.so"));
@@ -97,6 +111,33 @@ TEST_F(PluginListTest, FilesOrFoldersOthersMayWriteAreNotLoaded)
     EXPECT_EQ(TPluginList(folder).GetCount(), 0);
     QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
     EXPECT_EQ(TPluginList(folder).GetCount(), 1);
+}
+
+TEST_F(PluginListTest, AFolderAboveThatOthersMayChangeStopsTheLoad)
+{
+    // plugin folder below a folder everybody may write (and not sticky): its entry could be swapped.
+    const QString open = root.file(QStringLiteral("open"));
+    const QString inner = open + QStringLiteral("/plugin");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    QFile(inner).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
+    const QString path = inner + QStringLiteral("/bank.so");
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(TEST_PLUGIN1), path));
+    QFile(path).setPermissions(OwnerOnly);
+    const QFileDevice::Permissions everybody = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile(open).setPermissions(everybody);
+    EXPECT_EQ(TPluginList(inner).GetCount(), 0);
+    EXPECT_FALSE(IsTrustedPluginPath(path));
+    EXPECT_FALSE(TPluginModule(path).IsLoaded());
+    // With the sticky bit nobody but the owner may rename or remove the folder's entries.
+    ::chmod(QFile::encodeName(open).constData(), 01777);
+    EXPECT_EQ(TPluginList(inner).GetCount(), 1);
+    QFile(open).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(TPluginList(inner).GetCount(), 1);
+    const TPluginModule module(path);
+    ASSERT_TRUE(module.IsLoaded());
+    EXPECT_NE(module.Resolve("GetPluginID"), nullptr);
+    EXPECT_FALSE(TPluginModule(QDir(folder).filePath(QStringLiteral("missing.so"))).IsLoaded());
 }
 
 TEST_F(PluginListTest, ALinkIntoTheFolderIsNotLoaded)

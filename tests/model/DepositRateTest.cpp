@@ -28,4 +28,14 @@ TEST_F(DepositRateTest, ARateIsStoredOncePerCurrencyKindAndTerm)
     EXPECT_NE(q.FindField(QStringLiteral("ARate")), nullptr);
 }
 
+TEST_F(DepositRateTest, ABookTableOfTheSameNameNeverStandsInForTheCommonOne)
+{
+    exec(QStringLiteral("create table main.HbRate (CurrType integer, DepoType integer, DepoTime integer, ARate integer)"));
+    exec(QStringLiteral("insert into main.HbRate values (1, 40, 6, 99999)"));
+    EXPECT_EQ(GetDepositRate(1, 40, 6), 22500);
+    ASSERT_TRUE(SaveDepositRate(1, 40, 8, nullptr, 30000));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from common.HbRate where DepoTime = 8")), 1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from main.HbRate")), 1);
+}
+
 } // namespace

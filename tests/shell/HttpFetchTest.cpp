@@ -7,7 +7,16 @@
 #include <QTest>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 #include "shell/platform/HttpFetch.h"
+#include "store/ErrProcess.h"
+#include "store/GbkText.h"
 #include "support/FakeHttpServer.h"
 #include "support/TempRoot.h"
 
@@ -109,3 +118,139 @@ TEST(HttpFetch, TheDownloaderWritesTheFileOnlyWhenTheDownloadSucceeds)
 }
 
 } // namespace
+
+namespace {
+
+// A server on 127.0.0.1, on a thread of its own, whose one reply is chunked and never ends: it
+// writes as fast as the connection takes it until the client goes.
+class EndlessChunkedServer
+{
+public:
+    EndlessChunkedServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~EndlessChunkedServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/endless").arg(m_port); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void Serve()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char request[4096];
+        (void)::read(client, request, sizeof request);
+        const QByteArray head("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+        bool open = ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+        while (open && !m_stop) {
+            const ssize_t n = ::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            open = n > 0;
+            m_sent += n > 0 ? n : 0;
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+    std::atomic<qint64> m_sent {0};
+};
+
+// The largest resident size of this process since the last reset, in bytes.
+qint64 PeakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+bool ResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+TEST(HttpFetch, AnEndlessReplyEndsAtTheCapWithItsMessageAndTheProcessStaysSmall)
+{
+    TempRoot root;
+    EndlessChunkedServer server;
+    THttpLimits limits; // the usual cap of 4 MiB
+    limits.transferTimeoutMs = 5000;
+    limits.deadlineMs = 20000;
+    if (!ResetPeakResident())
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    const qint64 before = PeakResidentBytes();
+    const std::optional<QByteArray> body = FetchBlocking(server.url(), limits);
+    const qint64 grown = PeakResidentBytes() - before;
+    EXPECT_FALSE(body.has_value());
+    // The body up to the cap, its copies and the network layer's buffer: about 10 MiB, where a
+    // reply read without a bound took 64 to 94 MiB in the same time.
+    EXPECT_LT(grown, 32 * 1024 * 1024) << "grown by " << grown << " bytes; the server sent " << server.sent();
+    const QString log = gbk::decode(TempRoot::readBytes(TErrProcess::LogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("超过了 4194304 字节的上限"))) << log.toStdString();
+}
+
+TEST(HttpFetch, RedirectsAreFollowedOnlyBelowTheServiceAddress)
+{
+    FakeHttpServer server, elsewhere;
+    elsewhere.set(QStringLiteral("/page"), QByteArrayLiteral("foreign"));
+    server.set(QStringLiteral("/svc/page"), QByteArrayLiteral("own"));
+    const auto redirectTo = [](const QString &target) {
+        return FakeHttpServer::Reply{302, QByteArray(), FakeHttpServer::Mode::Normal, target.toUtf8()};
+    };
+    server.set(QStringLiteral("/svc/inside"), redirectTo(server.url(QStringLiteral("/svc/page"))));
+    server.set(QStringLiteral("/svc/outside"), redirectTo(elsewhere.url(QStringLiteral("/page"))));
+    server.set(QStringLiteral("/svc/up"), redirectTo(server.url(QStringLiteral("/other"))));
+    server.set(QStringLiteral("/other"), QByteArrayLiteral("other"));
+
+    QNetworkAccessManager manager;
+    const auto get = [&](const QString &path, const QString &base) -> std::optional<QByteArray> {
+        THttpFetch request(&manager);
+        QSignalSpy finished(&request, &THttpFetch::Finished);
+        THttpLimits limits = quickLimits();
+        limits.redirectBase = base;
+        if (!request.Get(server.url(path), limits) || !finished.wait(5000) || !finished[0][0].toBool())
+            return std::nullopt;
+        return finished[0][1].toByteArray();
+    };
+    const QString base = server.url(QStringLiteral("/svc"));
+    EXPECT_EQ(get(QStringLiteral("/svc/inside"), base), QByteArray("own"));
+    EXPECT_FALSE(get(QStringLiteral("/svc/outside"), base).has_value());
+    EXPECT_FALSE(get(QStringLiteral("/svc/up"), base).has_value());
+    EXPECT_TRUE(elsewhere.requests.isEmpty());
+    EXPECT_TRUE(server.requests.contains(QStringLiteral("/svc/up")) && !server.requests.contains(QStringLiteral("/other")));
+    // Without a base, a redirect stays on the requested host.
+    EXPECT_EQ(get(QStringLiteral("/svc/up"), QString()), QByteArray("other"));
+    EXPECT_FALSE(get(QStringLiteral("/svc/outside"), QString()).has_value());
+
+    EXPECT_TRUE(IsBelowBase(QUrl(QStringLiteral("https://h.example/a/b")), QUrl(QStringLiteral("https://h.example/a"))));
+    EXPECT_FALSE(IsBelowBase(QUrl(QStringLiteral("https://h.example/ab")), QUrl(QStringLiteral("https://h.example/a"))));
+    EXPECT_FALSE(IsBelowBase(QUrl(QStringLiteral("http://h.example/a/b")), QUrl(QStringLiteral("https://h.example/a"))));
+    EXPECT_FALSE(IsBelowBase(QUrl(QStringLiteral("https://h.example:8443/a/b")), QUrl(QStringLiteral("https://h.example/a"))));
+    EXPECT_FALSE(IsBelowBase(QUrl(QStringLiteral("https://h.example/a/../b")), QUrl(QStringLiteral("https://h.example/a"))));
+}

@@ -320,32 +320,34 @@ TEST_F(BaseQueryTest, AddColumnFindsTheTableInAnyCaseAndASecondAddDoesNothing)
     EXPECT_EQ(db.LogRecords(), 0);
 }
 
-TEST_F(BaseQueryTest, AlterColumnRebuildsTheTableKeepingRowsIndexesAndIds)
+TEST_F(BaseQueryTest, AlterColumnRebuildsTheTableAsTheProgramMakesItKeepingRowsAndIds)
 {
-    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create table TBSystem (ID integer primary key autoincrement,"
-                                         " NameValue integer not null default 0, SysValue text)")));
-    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create unique index IX_System_Name on TBSystem (NameValue)")));
-    ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBSystem (NameValue, SysValue) values (7, '4.02'), (8, 'x'), (9, 'y')")));
-    ASSERT_TRUE(q.ExecSQL(QStringLiteral("delete from TBSystem where ID = 3"))); // id 3 must not come back
+    addPerson(QStringLiteral("张三"), 1, QStringLiteral("甲"));
+    addPerson(QStringLiteral("李四"), 2);
+    addPerson(QStringLiteral("王五"), 0);
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("delete from TBPerson where ID = 3"))); // id 3 must not come back
+    // A trigger of the book's own: never made again by the rebuild.
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create trigger TBPerson_Audit after update on TBPerson begin "
+                                         "update TBAcct set Balance = 0; end")));
 
-    ASSERT_TRUE(q.AlterColumn(QStringLiteral("tbsystem"), QStringLiteral("NameValue"), QStringLiteral("String(50)")));
+    ASSERT_TRUE(q.AlterColumn(QStringLiteral("tbperson"), QStringLiteral("Connect"), QStringLiteral("String(100)")));
 
-    EXPECT_EQ(value(QStringLiteral("select group_concat(ID || ':' || NameValue || ':' || SysValue, ',') as v "
-                                   "from (select * from TBSystem order by ID)")),
-              QStringLiteral("1:7:4.02,2:8:x"));
-    EXPECT_EQ(value(QStringLiteral("select type as v from pragma_table_info('TBSystem') where name = 'NameValue'")),
+    EXPECT_EQ(value(QStringLiteral("select group_concat(ID || ':' || Name || ':' || Type || ':' || ifnull(Note, '-'), ',') as v "
+                                   "from (select * from TBPerson order by ID)")),
+              QStringLiteral("1:张三:1:甲,2:李四:2:-"));
+    EXPECT_EQ(value(QStringLiteral("select type as v from pragma_table_info('TBPerson') where name = 'Connect'")),
               QStringLiteral("TEXT"));
-    EXPECT_TRUE(q.RecordExists(QStringLiteral("select 1 from sqlite_master where name = 'IX_System_Name'")));
-    // The column is a text now, so "007" stays "007"; the unique index still holds.
-    ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBSystem (NameValue) values (?)"), {QStringLiteral("007")}));
-    EXPECT_EQ(value(QStringLiteral("select ID || ':' || NameValue as v from TBSystem where NameValue = '007'")),
-              QStringLiteral("4:007"));
-    EXPECT_FALSE(q.ExecSQL(QStringLiteral("insert into TBSystem (NameValue) values ('007')")));
-    EXPECT_FALSE(db.connect.TableExists(QStringLiteral("TBSystem_rebuild")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from pragma_table_info('TBPerson') where name = 'Icon'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(q.RecordExists(QStringLiteral("select 1 from sqlite_master where name in ('IX_Person_Type', 'TBPerson_Audit')")));
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBPerson (Name) values ('赵六')")));
+    EXPECT_EQ(value(QStringLiteral("select ID as v from TBPerson where Name = '赵六'")), QStringLiteral("4"));
+    EXPECT_FALSE(db.connect.TableExists(QStringLiteral("TBPerson_rebuild")));
 
-    // Inside a write the rebuild is refused.
+    // A table the program does not know is not rebuilt; inside a write nothing is.
+    EXPECT_FALSE(q.AlterColumn(QStringLiteral("TBAcct"), QStringLiteral("Name"), QStringLiteral("String(50)")));
     WriteScope scope(&db.connect);
-    EXPECT_FALSE(q.AlterColumn(QStringLiteral("TBSystem"), QStringLiteral("SysValue"), QStringLiteral("Integer")));
+    EXPECT_FALSE(q.AlterColumn(QStringLiteral("TBPerson"), QStringLiteral("Name"), QStringLiteral("String(40)")));
 }
 
 } // namespace

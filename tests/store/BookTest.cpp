@@ -12,6 +12,7 @@
 #include "store/Exception.h"
 #include "store/PasswordDigest.h"
 #include "support/BookFixture.h"
+#include "support/OtherUser.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +192,36 @@ TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
     EXPECT_TRUE(book.IsOpen());
 }
 
+TEST_F(BookTest, NamesWithControlCharactersOrOver255BytesAndPasswordsOutsideGbkAreRefused)
+{
+    const std::pair<QString, bool> names[] = {
+        {QStringLiteral("家庭"), true},
+        {QString(251, QLatin1Char('a')), true},                   // 255 bytes with ".tb1"
+        {QString(252, QLatin1Char('a')), false},
+        {QString(82, QChar(u'家')) + QStringLiteral("a"), true},  // 3 bytes each: 247 + 4
+        {QString(84, QChar(u'家')), false},
+        {QStringLiteral("a\nb"), false},
+        {QStringLiteral("a\tb"), false},
+        {QStringLiteral("a") + QChar(0x7f), false},
+        {QStringLiteral("a") + QChar(0x85), false},
+        {QStringLiteral(".."), false},
+    };
+    for (const auto &[name, valid] : names)
+        EXPECT_EQ(TBook::IsValidBookName(name), valid) << name.toStdString();
+    EXPECT_FALSE(book.CreateBook(QStringLiteral("x\ny")));
+    EXPECT_FALSE(book.CreateBook(QString(252, QLatin1Char('a'))));
+    EXPECT_TRUE(QDir(settings.GetDataPath()).entryList({QStringLiteral("x*"), QStringLiteral("aaa*")}, QDir::Files).isEmpty());
+
+    openNewBook();
+    ASSERT_TRUE(book.SetPassword(QStringLiteral("ab?")));
+    const QString verifier = book.GetPasswordHash();
+    ui.boxes.clear();
+    EXPECT_FALSE(book.SetPassword(QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600")));
+    EXPECT_EQ(lastBoxText(), QString::fromUtf16(TBook::PasswordCharsRefused));
+    EXPECT_EQ(book.GetPasswordHash(), verifier);
+    EXPECT_EQ(BusiSetting()->GetPasswordHash(), verifier);
+}
+
 TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
 {
     const QString file = openNewBook();
@@ -215,6 +246,44 @@ TEST_F(BookTest, AbnormalEndTurnsTheSnapshotIntoABackupWithoutOverwritingOne)
     EXPECT_TRUE(lastBoxText().contains(recovered));
     ASSERT_TRUE(book.TempBookReady(true));
     EXPECT_TRUE(QFileInfo::exists(book.TempFile)); // a fresh snapshot of this opening
+}
+
+TEST_F(BookTest, OnlyTheUsersOwnSnapshotOfTheBookIsTakenForACrash)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.TempBookReady(true));
+    const QString snapshot = book.TempFile;
+    const QByteArray marked = TempRoot::readBytes(snapshot);
+    book.CloseBook();
+    const QString other = createBook(QStringLiteral("别的"));
+    struct Planted {
+        const char *what;
+        QByteArray bytes;
+        uid_t owner;
+        QFileDevice::Permissions mode;
+    };
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Planted cases[] = {
+        {"a plain copy of the book", TempRoot::readBytes(file), ::geteuid(), own},
+        {"a snapshot made for another book", TempRoot::readBytes(other), ::geteuid(), own},
+        {"the book's snapshot, writable by others", marked, ::geteuid(), own | QFileDevice::WriteOther},
+        {"the book's snapshot, of another user", marked, otheruser::UnusedUid(), own},
+    };
+    for (const Planted &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != ::geteuid() && ::geteuid() != 0)
+            continue; // only root can give a file away
+        TempRoot::writeBytes(snapshot, c.bytes);
+        QFile::setPermissions(snapshot, c.mode);
+        ASSERT_EQ(::chown(QFile::encodeName(snapshot).constData(), c.owner, gid_t(-1)), 0);
+        ui.boxes.clear();
+        QString hash;
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        EXPECT_TRUE(ui.boxes.empty()) << lastBoxText().toStdString();
+        EXPECT_TRUE(QDir(settings.BackupPath()).entryList(QDir::Files).isEmpty());
+        book.CloseBook();
+        QFile::remove(snapshot);
+    }
 }
 
 TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <sqlite3.h>
 
 #include "store/BaseQuery.h"
 #include "store/BookUpgrade.h"
@@ -94,6 +96,32 @@ TEST_F(BookUpgradeTest, FixedDepositsLoseTheirCashAccountOnlyUpTo405)
         EXPECT_EQ(value(QStringLiteral("select cAcct from TBStdAcct where ID=2")), reset ? QStringLiteral("0") : QStringLiteral("1")) << version;
         book.CloseBook();
     }
+}
+
+TEST_F(BookUpgradeTest, ACrafted402BookLeavesTheCommonDatabaseAsItWas)
+{
+    const QString file = olderBook(QStringLiteral("4.02"), {});
+    // The stored text of a trigger is not the one it was made with: run again, it would become a
+    // temporary trigger that empties the common database's rates at the next version write.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create trigger TBSystem_Mark after update on TBSystem begin select 1; end;"
+                               "PRAGMA writable_schema=ON;"
+                               "update sqlite_master set sql='CREATE TEMP TRIGGER TBSystem_Mark AFTER UPDATE ON TBSystem "
+                               "BEGIN DELETE FROM HbRate; DELETE FROM TbTransFee; END' where name='TBSystem_Mark';"
+                               "PRAGMA writable_schema=OFF;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QString common = settings.GetDataPath() + QStringLiteral("lblink.mdb");
+    const QByteArray before = QCryptographicHash::hash(TempRoot::readBytes(common), QCryptographicHash::Sha256);
+    ASSERT_NE(value(QStringLiteral("select count(*) from common.HbRate")), QStringLiteral("0"));
+
+    open(file);
+    EXPECT_EQ(book.GetBookVersion(), QStringLiteral("4.04"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from temp.sqlite_master")), QStringLiteral("0"));
+    book.CloseBook();
+    EXPECT_EQ(QCryptographicHash::hash(TempRoot::readBytes(common), QCryptographicHash::Sha256).toHex(), before.toHex());
 }
 
 TEST(BookUpgradeText, EdgeBlanksBecomeUnderscoresAndVersionsAreNumbers)

@@ -154,3 +154,25 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoUpdate)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Ledgerbay"), QStringLiteral("UsedTimes"), 0), 500);
     EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("Ledgerbay")});
 }
+
+TEST_F(IniFileTest, LineEndsNeverAddLinesOrSections)
+{
+    const QString path = QStringLiteral("/书/a\r\n[Evil]\nDefaultDB=/tmp/x.tb1\rb.tb1");
+    const QString marked = QStringLiteral("%LB%100%");
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("DefaultDB"), path));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("Plain"), marked));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("After"), QStringLiteral("1")));
+    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Ledgerbay"), QStringLiteral("DefaultDB")), path);
+    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Ledgerbay"), QStringLiteral("Plain")), marked);
+    EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("Ledgerbay")});
+    ASSERT_EQ(ini.ReadSection(QStringLiteral("Ledgerbay")), 3);
+    EXPECT_EQ(ini.SectionLines[0], QStringLiteral("DefaultDB=") + path);
+    EXPECT_EQ(bytes().count('\n'), 4); // the section line and three keys
+
+    // Names are not escaped: one with a line end is refused and nothing is written.
+    const QByteArray before = bytes();
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("Key\n[Evil]"), QStringLiteral("1")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("Ledger\rbay"), QStringLiteral("Key"), QStringLiteral("1")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("a=b"), QStringLiteral("1")));
+    EXPECT_EQ(bytes(), before);
+}

@@ -42,3 +42,15 @@ TEST(LBRegistry, KeysOpenOnlyWhenTheyExistUnlessCreated)
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\Report\\Designer")));
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\Report\\Designer\\Sub")));
 }
+
+TEST(LBRegistry, ABookPathWithLineEndsStaysOneValue)
+{
+    TempRoot root;
+    TLBRegistry reg;
+    ASSERT_TRUE(reg.OpenProductKey(TRootKey::HKEY_CURRENT_USER));
+    const QString path = QStringLiteral("/书/x\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\nInstallDir=sz:\"/tmp\"\n.tb1");
+    ASSERT_TRUE(reg.WriteString(QStringLiteral("DefaultDB"), path));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("DefaultDB")), path);
+    TLBRegistry machine;
+    EXPECT_FALSE(machine.OpenKey(QStringLiteral("SOFTWARE"), false) && machine.ValueExists(QStringLiteral("InstallDir")));
+}

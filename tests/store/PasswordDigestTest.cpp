@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <openssl/evp.h>
+
 #include "store/MD5.h"
 #include "store/PasswordDigest.h"
 
@@ -42,4 +45,27 @@ TEST(PasswordDigest, LegacyVerifierStillOpensItsBook)
     EXPECT_FALSE(PasswordDigest::Matches(QStringLiteral("密碼"), old));
     EXPECT_FALSE(PasswordDigest::IsLegacy(PasswordDigest::Make(QStringLiteral("x"))));
     EXPECT_TRUE(PasswordDigest::Matches(QString(), QString())); // no password
+}
+
+TEST(PasswordDigest, OnlyTheProgramsOwnCountAndCharactersWithAGbkFormCount)
+{
+    // A verifier of "abc" with a count of the file's choosing, made here with the library itself.
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QByteArray hash(32, '\0');
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC("abc", 3, reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), 1000,
+                                EVP_sha256(), int(hash.size()), reinterpret_cast<unsigned char *>(hash.data())),
+              1);
+    const QString tail = QStringLiteral("$%1$%2").arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+    EXPECT_FALSE(PasswordDigest::Matches(QStringLiteral("abc"), QStringLiteral("pbkdf2-sha256$1000") + tail));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(PasswordDigest::Matches(QStringLiteral("abc"), QStringLiteral("pbkdf2-sha256$2000000000") + tail));
+    EXPECT_LT(clock.elapsed(), 500);
+
+    // "ab😀" would be taken as "ab?": it is no password and opens no book.
+    const QString emoji = QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600");
+    EXPECT_FALSE(PasswordDigest::CanBePassword(emoji));
+    EXPECT_TRUE(PasswordDigest::CanBePassword(QStringLiteral("家Abc ?")));
+    EXPECT_FALSE(PasswordDigest::Matches(emoji, PasswordDigest::LegacyMD5(QStringLiteral("ab?"))));
+    EXPECT_FALSE(PasswordDigest::Matches(emoji, PasswordDigest::Make(QStringLiteral("ab?"))));
 }

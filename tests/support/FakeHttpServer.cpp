@@ -39,6 +39,7 @@ void FakeHttpServer::Serve(QTcpSocket *socket)
     }
     const QByteArray body = reply.mode == Mode::Truncate ? reply.body.left(reply.body.size() / 2) : reply.body;
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status < 300 ? " OK" : " Error")
+                  + (reply.location.isEmpty() ? QByteArray() : "\r\nLocation: " + reply.location)
                   + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                   + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();

@@ -22,6 +22,7 @@ public:
         int status = 200;
         QByteArray body;
         Mode mode = Mode::Normal;
+        QByteArray location; // sent as the Location header when given (with a 3xx status)
     };
 
     FakeHttpServer();

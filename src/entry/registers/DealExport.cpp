@@ -293,8 +293,7 @@ int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName)
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
         return -1;
     temporary.setAutoRemove(false);
-    QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                   | QFileDevice::ReadOther);
+    QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user's alone
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/platform/HttpFetch.h"
 
+#include "store/ErrProcess.h"
 #include "store/platform/AtomicFile.h"
 
 #include <QEventLoop>
@@ -16,6 +17,37 @@ bool IsWebUrl(const QString &url)
     return parsed.isValid() && !parsed.host().isEmpty()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
+
+bool IsBelowBase(const QUrl &target, const QUrl &base)
+{
+    if (!target.isValid() || target.scheme().compare(base.scheme(), Qt::CaseInsensitive) != 0
+        || target.host().compare(base.host(), Qt::CaseInsensitive) != 0
+        || target.port(target.scheme() == QLatin1String("https") ? 443 : 80)
+               != base.port(base.scheme() == QLatin1String("https") ? 443 : 80))
+        return false;
+    QString basePath = base.path(QUrl::FullyDecoded);
+    if (!basePath.endsWith(QLatin1Char('/')))
+        basePath += QLatin1Char('/');
+    const QString path = target.path(QUrl::FullyDecoded);
+    return (path + QLatin1Char('/')).startsWith(basePath) && !path.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
+
+namespace {
+
+constexpr int MaxRedirects = 5;
+
+// The base of an address's redirects when none is given: its own scheme, host and port.
+QUrl ownOrigin(const QUrl &url)
+{
+    QUrl origin;
+    origin.setScheme(url.scheme());
+    origin.setHost(url.host());
+    origin.setPort(url.port());
+    origin.setPath(QStringLiteral("/"));
+    return origin;
+}
+
+} // namespace
 
 THttpFetch::THttpFetch(QNetworkAccessManager *manager, QObject *parent)
     : QObject(parent), m_manager(manager), m_deadline(new QTimer(this))
@@ -37,14 +69,22 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
 {
     if (m_reply || !IsWebUrl(url))
         return false;
-    QNetworkRequest request(QUrl(url.trimmed()));
+    const QUrl address(url.trimmed());
+    QNetworkRequest request(address);
     request.setTransferTimeout(limits.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked here before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
     m_body.clear();
     m_failed = false;
+    m_errorText.clear();
     m_maxBytes = limits.maxBytes;
+    m_redirectBase = limits.redirectBase.isEmpty() ? ownOrigin(address) : QUrl(limits.redirectBase.trimmed());
     m_reply = m_manager->get(request);
+    // The network layer holds at most this much unread: the size cap below is then a real bound.
+    m_reply->setReadBufferSize(HttpReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &THttpFetch::Collect);
+    connect(m_reply, &QNetworkReply::redirected, this, &THttpFetch::Redirected);
     connect(m_reply, &QNetworkReply::finished, this, &THttpFetch::Finish);
     m_deadline->start(limits.deadlineMs);
     return true;
@@ -52,9 +92,24 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
 
 void THttpFetch::Abort()
 {
+    Fail(QStringLiteral("下载超时或被中止"));
+}
+
+void THttpFetch::Fail(const QString &text)
+{
+    if (!m_failed)
+        m_errorText = text;
     m_failed = true;
     if (m_reply)
         m_reply->abort(); // finished follows
+}
+
+void THttpFetch::Redirected(const QUrl &target)
+{
+    if (m_reply && !m_failed && IsBelowBase(target, m_redirectBase))
+        Q_EMIT m_reply->redirectAllowed();
+    else
+        Fail(QStringLiteral("下载地址转向了服务地址以外的 %1").arg(target.toDisplayString()));
 }
 
 void THttpFetch::Collect()
@@ -62,9 +117,11 @@ void THttpFetch::Collect()
     if (m_failed)
         return;
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (announced > m_maxBytes || m_body.size() + m_reply->bytesAvailable() > m_maxBytes) {
+        Fail(QStringLiteral("下载的内容超过了 %1 字节的上限").arg(m_maxBytes));
+        return;
+    }
     m_body += m_reply->readAll();
-    if (announced > m_maxBytes || m_body.size() > m_maxBytes)
-        Abort();
 }
 
 void THttpFetch::Finish()
@@ -79,6 +136,10 @@ void THttpFetch::Finish()
     const bool whole = !announced.isValid() || announced.toLongLong() == m_body.size();
     const bool ok = !m_failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
                  && whole && m_body.size() <= m_maxBytes;
+    if (!ok && m_errorText.isEmpty())
+        m_errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                      : !whole ? QStringLiteral("下载的内容不完整")
+                               : QStringLiteral("服务器回答 HTTP %1").arg(status);
     reply->deleteLater();
     const QByteArray body = ok ? m_body : QByteArray();
     m_body.clear();
@@ -99,6 +160,8 @@ std::optional<QByteArray> FetchBlocking(const QString &url, const THttpLimits &l
     if (!fetch.Get(url, limits))
         return std::nullopt;
     loop.exec();
+    if (!result)
+        TErrProcess::WriteLog(QStringLiteral("下载 %1 失败：%2").arg(url, fetch.ErrorText()));
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 #include "store/platform/DesktopServices.h"
@@ -20,7 +21,17 @@ struct THttpLimits {
     int transferTimeoutMs = 30000; // no data for this long ends the request
     int deadlineMs = 120000;       // the whole request
     qint64 maxBytes = 4 * 1024 * 1024;
+    // Redirects are followed only to addresses below this one (same scheme, host and port, the
+    // path beginning with its path); empty: below the requested address's own host.
+    QString redirectBase;
 };
+
+// How much of a reply the network layer holds before the program has read it: a server that
+// sends without end never grows the process by more than this ahead of the size check.
+inline constexpr qint64 HttpReadBufferBytes = 64 * 1024;
+
+// Whether a redirect target lies below a base address (see THttpLimits::redirectBase).
+bool IsBelowBase(const QUrl &target, const QUrl &base);
 
 // True for an absolute http or https address.
 bool IsWebUrl(const QString &url);
@@ -38,6 +49,8 @@ public:
     // a request runs.
     bool Get(const QString &url, const THttpLimits &limits = {});
     void Abort();
+    // Why the last request failed ("" after a success): the cause in the program's words.
+    const QString &ErrorText() const { return m_errorText; }
 
 Q_SIGNALS:
     void Finished(bool ok, const QByteArray &body);
@@ -45,20 +58,24 @@ Q_SIGNALS:
 private:
     void Collect();
     void Finish();
+    void Fail(const QString &text);
+    void Redirected(const QUrl &target);
 
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline;
     QByteArray m_body;
     qint64 m_maxBytes = 0;
+    QUrl m_redirectBase;
     bool m_failed = false;
+    QString m_errorText;
 };
 
 // Writes a downloaded body to a file in one step; false (the file as it was) when that fails.
 bool SaveDownload(const QByteArray &body, const QString &fileName);
 
-// The body of a GET, or nothing; waits in a local event loop with a manager of its own, so it may be
-// called on any thread.
+// The body of a GET, or nothing (the cause written to the error log); waits in a local event loop
+// with a manager of its own, so it may be called on any thread.
 std::optional<QByteArray> FetchBlocking(const QString &url, const THttpLimits &limits = {});
 
 // The file downloader of the non-visual code: the body of a GET written to a file in one step (the

@@ -2,34 +2,76 @@
 
 #include "store/platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray RestoreLine = "restore\n";
 const QByteArray OpenPrefix = "open\t";
+// A connection that sends no whole request in this time is dropped.
+constexpr int RequestTimeoutMs = 5000;
+
+// $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else may enter.
+QString PrivateRuntimeFolder()
+{
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return {};
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 ? folder : QString();
+}
+
+int errorOfLocalServer(const QLocalServer &server)
+{
+    switch (server.serverError()) {
+    case QAbstractSocket::SocketAccessError:
+        return EACCES;
+    case QAbstractSocket::SocketResourceError:
+        return ENOSPC;
+    default:
+        return errno ? errno : EACCES;
+    }
+}
 
 } // namespace
+
+bool PeerIsThisUser(qintptr socketDescriptor)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return socketDescriptor >= 0 && ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && size == sizeof peer && peer.uid == ::geteuid();
+}
 
 TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent) {}
 
 TSingleInstance::~TSingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    Close();
 }
 
 QString TSingleInstance::ServerName()
 {
-    const QByteArray root = QCryptographicHash::hash(UserRoot().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("TTallybook-") + QString::fromLatin1(root);
+    const QString root = UserRoot();
+    const QString runtime = PrivateRuntimeFolder();
+    if (runtime.isEmpty())
+        return PathJoin(root, QStringLiteral("TTallybook"));
+    const QByteArray tag = QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return PathJoin(runtime, QStringLiteral("TTallybook-") + QString::fromLatin1(tag));
 }
 
 QString TSingleInstance::BookArgument(const QStringList &arguments)
@@ -42,7 +84,8 @@ QString TSingleInstance::BookArgument(const QStringList &arguments)
 
 bool TSingleInstance::TryBecomePrimary()
 {
-    m_lock = std::make_unique<QLockFile>(PathJoin(UserRoot(), QStringLiteral("TallybookAppMutex.lock")));
+    m_lockFolder = UserRoot();
+    m_lock = std::make_unique<QLockFile>(PathJoin(m_lockFolder, QStringLiteral("TallybookAppMutex.lock")));
     m_lock->setStaleLockTime(0); // a lock of a process that is gone is taken over at once
     m_lockError = 0;
     if (!m_lock->tryLock(0)) {
@@ -53,42 +96,82 @@ bool TSingleInstance::TryBecomePrimary()
         m_lock.reset();
         return false;
     }
-    QLocalServer::removeServer(ServerName());
+    // The lock is this program's: whatever lies at the socket's name is left from a crash.
+    const QString name = ServerName();
+    QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &TSingleInstance::ReadRequest);
-    return m_server->listen(ServerName());
+    connect(m_server, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+    errno = 0;
+    if (QFile::encodeName(name).size() >= qsizetype(sizeof(sockaddr_un::sun_path)) || !m_server->listen(name)) {
+        // Not another instance: the socket cannot be made where it belongs.
+        m_lockError = QFile::encodeName(name).size() >= qsizetype(sizeof(sockaddr_un::sun_path))
+                          ? ENAMETOOLONG : errorOfLocalServer(*m_server);
+        m_lockFolder = QFileInfo(name).absolutePath();
+        Close();
+        return false;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &TSingleInstance::Close);
+    return true;
 }
 
-void TSingleInstance::ReadRequest()
+void TSingleInstance::Close()
+{
+    if (m_server) {
+        m_server->close(); // removes the socket file
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_lock.reset(); // unlocks and removes the lock file
+}
+
+void TSingleInstance::Accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine();
-                if (line == RestoreLine)
-                    Q_EMIT restoreRequested();
-                else if (line.startsWith(OpenPrefix))
-                    Q_EMIT openBookRequested(QString::fromUtf8(line.mid(OpenPrefix.size()).chopped(1)));
-            }
-        });
+        if (!PeerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            continue;
+        }
+        socket->setReadBufferSize(MaxRequestLine);
+        QTimer::singleShot(RequestTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadRequest(socket); });
     }
 }
 
-bool TSingleInstance::HandOver(const QStringList &arguments, int waitMs)
+void TSingleInstance::ReadRequest(QLocalSocket *socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(MaxRequestLine + 1);
+        if (line == RestoreLine)
+            Q_EMIT restoreRequested();
+        else if (line.startsWith(OpenPrefix) && line.endsWith('\n'))
+            Q_EMIT openBookRequested(QString::fromUtf8(line.mid(OpenPrefix.size()).chopped(1)));
+    }
+    // A line longer than any request: the sender is not a start of this program.
+    if (socket->bytesAvailable() >= MaxRequestLine)
+        socket->abort();
+}
+
+bool TSingleInstance::HandOver(const QStringList &arguments, int waitMs, const QString &server)
 {
     QLocalSocket socket;
     QElapsedTimer clock;
     clock.start();
     // The running instance may still be starting: try again for a moment.
     while (true) {
-        socket.connectToServer(ServerName());
+        socket.connectToServer(server);
         if (socket.waitForConnected(200))
             break;
         if (clock.elapsed() > waitMs)
             return false;
         QThread::msleep(100);
+    }
+    // Nothing goes to a program of another user, whoever made the socket.
+    if (!PeerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
     }
     QByteArray request = RestoreLine;
     const QString book = BookArgument(arguments);

@@ -1,9 +1,12 @@
 #pragma once
 // One running program per user. The first start takes the lock "TallybookAppMutex" in the user
-// root and listens on a local socket named after the main window's class "TTallybook" (per user
-// root, reachable by this user only, a stale socket of a crashed run removed first). A second start
-// hands its request to the first and ends: "restore", and the book to open when its first argument
-// names a ".tb1" file.
+// root and listens on a local socket named after the main window's class "TTallybook". The socket
+// lies where only the user can make or reach it: the user's runtime folder ($XDG_RUNTIME_DIR, when
+// it is the user's and private), else the private user root; a stale socket of a crashed run is
+// removed first, and the socket goes when the program quits. A second start hands its request to
+// the first and ends: "restore", and the book to open when its first argument names a ".tb1" file.
+// Both ends check that the other is the same user before anything passes, and a request line is
+// at most MaxRequestLine bytes.
 
 #include <QLockFile>
 #include <QObject>
@@ -12,24 +15,35 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 class TSingleInstance : public QObject
 {
     Q_OBJECT
 public:
+    // "open\t", a path of at most PATH_MAX bytes and the line end.
+    static constexpr int MaxRequestLine = 4096 + 16;
+
     explicit TSingleInstance(QObject *parent = nullptr);
     ~TSingleInstance() override;
 
     // Takes the lock and starts listening; false when another instance holds the lock, or when the
-    // lock file cannot be made (LockNotMade then tells which, with the system's error number).
+    // lock or the socket cannot be made (LockNotMade then tells which, with the system's error
+    // number and the folder that could not be written).
     bool TryBecomePrimary();
     bool LockNotMade() const { return m_lockError != 0; }
     int LockError() const { return m_lockError; }
-    // Sends the request of a second start to the running instance; false when none answers.
-    static bool HandOver(const QStringList &arguments, int waitMs = 3000);
+    QString LockFolder() const { return m_lockFolder; }
+    // Stops listening (the socket file goes) and gives the lock up; part of every normal end.
+    void Close();
+
+    // Sends the request of a second start to the running instance; false when none answers or when
+    // the one answering is not this user's.
+    static bool HandOver(const QStringList &arguments, int waitMs = 3000, const QString &server = ServerName());
 
     // The book a command line names: its first argument when that ends in ".tb1" (any case).
     static QString BookArgument(const QStringList &arguments);
+    // The socket's full path.
     static QString ServerName();
 
 Q_SIGNALS:
@@ -37,9 +51,14 @@ Q_SIGNALS:
     void openBookRequested(const QString &path);
 
 private:
-    void ReadRequest();
+    void Accept();
+    void ReadRequest(QLocalSocket *socket);
 
     std::unique_ptr<QLockFile> m_lock;
     int m_lockError = 0;
+    QString m_lockFolder;
     QLocalServer *m_server = nullptr;
 };
+
+// Whether the process at the other end of a connected local socket runs as this user.
+bool PeerIsThisUser(qintptr socketDescriptor);

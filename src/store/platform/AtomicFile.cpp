@@ -1,5 +1,7 @@
 #include "store/platform/AtomicFile.h"
 
+#include "store/platform/Folders.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -95,7 +97,7 @@ bool WriteFileAtomically(const QString &target, const QByteArray &bytes, QString
     if (fd < 0)
         return fail(error);
     struct stat former {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &former) == 0 ? former.st_mode & 07777 : 0644;
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &former) == 0 ? former.st_mode & 07777 : PrivateFileMode;
     const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     if (!written) {
         closeKeepingErrno(fd);
@@ -114,7 +116,7 @@ bool WriteFileAtomically(const QString &target, const QByteArray &bytes, QString
 
 bool AppendFileWhole(const QString &file, const QByteArray &bytes, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, PrivateFileMode);
     if (fd < 0)
         return fail(error);
     const off_t former = ::lseek(fd, 0, SEEK_END);
@@ -135,7 +137,7 @@ bool CopyFileWhole(const QString &source, const QString &target, QString *error)
     const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return fail(error);
-    const int to = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int to = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
     if (to < 0) {
         closeKeepingErrno(from);
         return fail(error);

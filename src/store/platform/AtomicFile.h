@@ -1,6 +1,7 @@
 #pragma once
 // Writing files whole or not at all, so that a crash or a full disk never leaves one half written:
-// every write and the flush are checked, and a failure keeps the former file.
+// every write and the flush are checked, and a failure keeps the former file. A file made new is the
+// user's alone (0600), whatever the umask.
 
 #include <QByteArray>
 #include <QString>

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString ResourceRoot()
@@ -31,8 +32,33 @@ QString UserRoot()
         root = data + QStringLiteral("/tallybook");
     }
     root = QDir::cleanPath(root);
-    QDir().mkpath(root);
+    // Books, backups, the log and the key of the sealed passwords live here: nobody else may look
+    // in. A root of another owner (a shared folder named on purpose) is left as it is.
+    thread_local QString madePrivate;
+    if (root != madePrivate && MakePrivatePath(root)) {
+        const QByteArray name = QFile::encodeName(root);
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+            ::chmod(name.constData(), PrivateFolderMode);
+        madePrivate = root;
+    }
     return root;
+}
+
+bool MakePrivatePath(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !MakePrivatePath(parent))
+        return false;
+    const QByteArray name = QFile::encodeName(clean);
+    if (::mkdir(name.constData(), PrivateFolderMode) == 0)
+        ::chmod(name.constData(), PrivateFolderMode); // the umask narrows the mode only
+    else if (errno != EEXIST)
+        return false;
+    return QFileInfo(clean).isDir();
 }
 
 QString PathJoin(const QStringList &pieces)
@@ -88,7 +114,7 @@ bool MayWrite(const QString &path)
 
 int ProbeFolderWrite(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!MakePrivatePath(folder))
         return QFileInfo(QFileInfo(folder).absolutePath()).isDir() ? EACCES : ENOENT;
     // The permission bits count for every user, as the read-only attribute does.
     if (!MayWrite(folder))

@@ -9,8 +9,15 @@
 // <folder of the executable>/../share/tallybook.
 QString ResourceRoot();
 // The writable user root: $TALLYBOOK_HOME when set, else $XDG_DATA_HOME/tallybook
-// (~/.local/share/tallybook). Created when missing.
+// (~/.local/share/tallybook). Created when missing, and kept private to the user (0700).
 QString UserRoot();
+
+// Makes a folder with every missing level, each new level private to the user (0700), whatever the
+// umask; true when the folder exists afterwards.
+bool MakePrivatePath(const QString &folder);
+// The modes of what the program makes: folders 0700, files 0600.
+inline constexpr unsigned PrivateFolderMode = 0700;
+inline constexpr unsigned PrivateFileMode = 0600;
 
 // Joins path pieces with single "/" separators; a piece may itself hold "/" or "\" separators.
 QString PathJoin(const QStringList &pieces);
