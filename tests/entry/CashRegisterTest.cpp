@@ -399,8 +399,7 @@ TEST_F(CashRegisterTest, ARowCopiedInOneRegisterIsPastedIntoAnother)
     const int lunch = datedIncExp(A, meal, 30, QDate(2024, 2, 3));
     const int xfer = datedTransfer(A, B, 100, QDate(2024, 2, 4));
     auto cash = openPage(A);
-    cash->CancelRecord();
-    cash->GridQuery->RowSet().SetRecNo(1);
+    clickCell(*cash, 0, "CategoryID");
     ASSERT_TRUE(CopyCurrentRecord(*cash));
 
     auto current = openPage(B);
@@ -414,7 +413,7 @@ TEST_F(CashRegisterTest, ARowCopiedInOneRegisterIsPastedIntoAnother)
     EXPECT_EQ(savedId(*current, 0), pasted);
 
     // The transfer A→B copied in A cannot go to B: it would move B's money to B.
-    cash->GridQuery->RowSet().SetRecNo(2);
+    clickCell(*cash, 1, "CategoryID");
     ASSERT_EQ(savedId(*cash, 1), xfer);
     EXPECT_EQ(int(cash->GridQuery->RowSet().State()), int(TRowSetState::Browse));
     EXPECT_EQ(cash->GridQuery->RowSet().RecordCount(), 2);
@@ -462,7 +461,7 @@ TEST_F(CashRegisterTest, TheToolBarAndTheAccountMenu)
     for (const char *name : {"sbAppend", "SBTrans", "SBExchange", "SBCheckAcct"})
         EXPECT_TRUE(page->findChild<QToolButton *>(QLatin1String(name))->isVisible()) << name;
     EXPECT_EQ(page->sbAppend->text(), QStringLiteral("新添收支"));
-    page->RzTabControl->setCurrentIndex(TDealFm::TabOverview);
+    QTest::mouseClick(page->RzTabControl, Qt::LeftButton, {}, page->RzTabControl->tabRect(TDealFm::TabOverview).center());
     EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
     EXPECT_FALSE(page->SBTrans->isVisible());
 
