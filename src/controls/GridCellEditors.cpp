@@ -100,13 +100,24 @@ void TDateEditorFactory::SetEditValue(QWidget *editor, const QVariant &value) co
         const QDate date = QDate::fromString(value.toString().left(10), CellDateFormat);
         if (!picker->SetDate(date))
             picker->SetDate(QDate::currentDate());
+        // A date typed into the cell replaces the whole date.
+        picker->selectAll();
     }
 }
 
 QVariant TDateEditorFactory::EditValue(QWidget *editor) const
 {
     auto *picker = qobject_cast<TLBDatetimePicker *>(editor);
-    return picker ? QVariant(picker->date().toString(CellDateFormat)) : QVariant();
+    if (!picker)
+        return QVariant();
+    // A text that is no date is no value the cell takes: it keeps its date.
+    return picker->CommitTyping() ? QVariant(picker->date().toString(CellDateFormat)) : QVariant(picker->text());
+}
+
+QString TDateEditorFactory::Refusal(QWidget *editor) const
+{
+    auto *picker = qobject_cast<TLBDatetimePicker *>(editor);
+    return picker && !picker->CommitTyping() ? QStringLiteral("请输入正确的日期格式") : QString();
 }
 
 void TDateEditorFactory::DropDown(QWidget *editor) const

@@ -50,6 +50,8 @@ public:
     // The date as "yyyy-MM-dd".
     QVariant EditValue(QWidget *editor) const override;
     void DropDown(QWidget *editor) const override;
+    // A typed text that is no date: "请输入正确的日期格式".
+    QString Refusal(QWidget *editor) const override;
 };
 
 std::shared_ptr<IGridEditorFactory> CalcEditorFactory();

@@ -20,6 +20,9 @@ public:
     virtual QVariant EditValue(QWidget *editor) const = 0;
     // Drops the editor's list down (the edit button of a pick-list cell); nothing for other editors.
     virtual void DropDown(QWidget *editor) const {}
+    // Why the cell cannot take what the editor holds (a date or amount that cannot be read); empty
+    // when it can. A refused editor stays open with its text after the message.
+    virtual QString Refusal(QWidget *editor) const { return {}; }
 };
 
 // A borderless line edit holding the cell's text.

@@ -14,6 +14,7 @@
 #include "controls/GridPopup.h"
 #include "controls/PopupHook.h"
 #include "controls/RowSetModel.h"
+#include "store/MessageBox.h"
 #include "store/BaseQuery.h"
 #include "store/LBIniFile.h"
 #include "store/RowSet.h"
@@ -62,7 +63,27 @@ void TLBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
 
 void TLBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    model->setData(index, m_grid->EditorFactory(m_grid->GridColumn(index.column()).Kind).EditValue(editor));
+    const IGridEditorFactory &factory = m_grid->EditorFactory(m_grid->GridColumn(index.column()).Kind);
+    const QString refusal = factory.Refusal(editor);
+    if (!refusal.isEmpty()) {
+        // The cell keeps its value; the user is told why.
+        ShowMsgBox(refusal);
+        return;
+    }
+    model->setData(index, factory.EditValue(editor));
+}
+
+bool TLBGridDelegate::Refused(QWidget *editor) const
+{
+    const QModelIndex index = m_grid->currentIndex();
+    if (!editor || !index.isValid())
+        return false;
+    const QString refusal = m_grid->EditorFactory(m_grid->GridColumn(index.column()).Kind).Refusal(editor);
+    if (refusal.isEmpty())
+        return false;
+    ShowMsgBox(refusal);
+    editor->setFocus();
+    return true;
 }
 
 void TLBGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
@@ -77,6 +98,11 @@ bool TLBGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        const bool leaving = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
+                             || key->key() == Qt::Key_Backtab;
+        // A text the cell cannot take keeps the editor open: the key goes nowhere.
+        if (leaving && Refused(qobject_cast<QWidget *>(object)))
+            return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             auto *editor = qobject_cast<QWidget *>(object);
             Q_EMIT commitData(editor);
@@ -84,6 +110,9 @@ bool TLBGridDelegate::eventFilter(QObject *object, QEvent *event)
             return true;
         }
     }
+    // A double click into the open editor is a double click on its row.
+    if (event->type() == QEvent::MouseButtonDblClick && object == m_editor)
+        Q_EMIT m_grid->doubleClicked(m_grid->currentIndex());
     // The editor's own pop-up (pick list, calculator, calendar) takes the focus while it runs: the
     // edit goes on until the pop-up has written its result.
     if (event->type() == QEvent::FocusOut && PopupTookTheFocus(qobject_cast<QWidget *>(object)))
@@ -520,8 +549,9 @@ QString FittedCellText(const QFontMetrics &metrics, const QString &text, int wid
 
 TLBEditGrid::TLBEditGrid(QWidget *parent) : TLBBrowseGrid(parent)
 {
-    // A new edit grid keeps the row selection its layout gives it.
-    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed | SelectedClicked);
+    // A new edit grid keeps the row selection its layout gives it. A double click is the page's (it
+    // opens the row's dialog): it opens no cell editor.
+    setEditTriggers(EditKeyPressed | AnyKeyPressed | SelectedClicked);
     UpdateRowNumbering();
 }
 
@@ -567,12 +597,26 @@ void TLBEditGrid::AppendAndFocus()
     FocusCell(row, FirstVisibleColumn());
 }
 
+int TLBEditGrid::LastEditableColumn() const
+{
+    for (int v = horizontalHeader()->count() - 1; v >= 0; --v) {
+        const int c = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(c) && (GridModel()->flags(GridModel()->index(0, c)) & Qt::ItemIsEditable))
+            return c;
+    }
+    return LastVisibleColumn();
+}
+
 bool TLBEditGrid::HandleTab(bool shift)
 {
     if (!EditModeActive())
         return false;
     const int row = currentIndex().row();
-    const bool finished = RowSelect() || currentIndex().column() == LastVisibleColumn();
+    // The read-only cells after the last one typed into (the running balance) are no stop.
+    const int lastEditable = LastEditableColumn();
+    const bool finished = RowSelect()
+                          || (lastEditable >= 0
+                              && horizontalHeader()->visualIndex(currentIndex().column()) >= horizontalHeader()->visualIndex(lastEditable));
     const bool lastOrNew = GridModel()->Inserting() || row == GridModel()->RecordCount() - 1;
     if (finished && lastOrNew && !shift) {
         AppendAndFocus();
@@ -624,11 +668,32 @@ void TLBEditGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (key == Qt::Key_Escape) {
+        if (OnCancelKey)
+            OnCancelKey();
+        event->accept();
+        return;
+    }
     TLBBrowseGrid::keyPressEvent(event);
+}
+
+bool TLBEditGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_isEditGrid && RowSelect())
+        return false;
+    return TLBBrowseGrid::edit(index, trigger, event);
 }
 
 void TLBEditGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        // Esc in the editor: the cell keeps its value, and the page cancels the row's edit.
+        TLBBrowseGrid::closeEditor(editor, hint);
+        setFocus();
+        if (OnCancelKey)
+            OnCancelKey();
+        return;
+    }
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         TLBBrowseGrid::closeEditor(editor, hint);
         return;

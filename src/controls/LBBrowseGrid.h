@@ -45,6 +45,9 @@ public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     // The editor opened last, while it is open.
     QWidget *OpenEditor() const { return m_editor; }
+    // Whether the focused cell refuses what its editor holds; true after the message, the focus back
+    // in the editor.
+    bool Refused(QWidget *editor) const;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -198,8 +201,11 @@ public:
     using TOnPopupCellSelBoxEvent = std::function<void(int column, bool &canPopup)>;
 
     explicit TLBEditGrid(QWidget *parent = nullptr);
+    using TLBBrowseGrid::edit;
 
     TOnPopupCellSelBoxEvent OnPopupCellSelBoxEvent;
+    // Esc in the grid or in its cell editor (after the editor closed without keeping its text).
+    std::function<void()> OnCancelKey;
     TColor ColorSelectRow = 0xFFFFFF;
     bool IsEditGrid() const { return m_isEditGrid; }
     // Switches row selection off (cell-by-cell entry) or on; acts only on a change.
@@ -207,6 +213,9 @@ public:
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
     void SetRowSelect(bool on);
 
+    // The last visible column a user types into (not read-only, not calculated); −1 for none. Tab or
+    // Enter there finishes the row.
+    int LastEditableColumn() const;
     // The register keys; true when the key was used.
     bool HandleTab(bool shift);
     bool HandleDown();
@@ -218,6 +227,8 @@ protected:
     virtual void DrawFocusedRow(QPainter &painter);
     int FirstRowNumber() const override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A row selected as a whole is read-only: no cell editor opens in it.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void paintEvent(QPaintEvent *event) override;

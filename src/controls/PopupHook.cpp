@@ -1,5 +1,6 @@
 #include "controls/PopupHook.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
@@ -31,10 +32,16 @@ QDialog *PopupHookForm()
 
 int ExecPopupAt(QDialog &form, const QPoint &topLeft)
 {
+    // The control that dropped the pop-up takes the keys again once it closes.
+    const QPointer<QWidget> owner = QApplication::focusWidget();
     InstallPopupHook(&form);
     form.move(topLeft);
     const int result = form.exec();
     RemovePopupHook();
+    if (owner && owner->isVisible() && QApplication::focusWidget() != owner) {
+        QApplication::setActiveWindow(owner->window());
+        owner->setFocus(Qt::PopupFocusReason);
+    }
     return result;
 }
 

@@ -98,6 +98,11 @@ void TViewBarList::SelectBarOf(const QString &classType, int innerNum)
     m_remembered = m_itemIndex;
 }
 
+void TViewBarList::ClearSelection()
+{
+    Select(-1);
+}
+
 void TViewBarList::ClearBars()
 {
     m_items.clear();

@@ -48,6 +48,8 @@ public:
     int FindBar(int barNo, int innerNum, bool anyInner) const;
     // Selects the bar of a page class (upper-cased) and id when there is one.
     void SelectBarOf(const QString &classType, int innerNum);
+    // No bar selected (nor remembered): a click on any bar asks the owner.
+    void ClearSelection();
     void ClearBars();
     // A copy of an item's node; an empty node outside the list.
     TBarNode GetBarNode(int index) const;

@@ -1,6 +1,7 @@
 #include "controls/fqDatetimePicker.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "controls/ControlUtils.h"
@@ -36,14 +37,96 @@ void TLBDatetimePicker::keyPressEvent(QKeyEvent *event)
         DropDown();
         return;
     }
+    if (TypeKey(event))
+        return;
+    if (m_typing)
+        CommitTyping();
     QDateEdit::keyPressEvent(event);
+}
+
+bool TLBDatetimePicker::TypeKey(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (m_typing && event->key() == Qt::Key_Backspace) {
+        m_typed.chop(1);
+        ShowTyped();
+        return true;
+    }
+    if (!printable)
+        return false;
+    if (!m_typing) {
+        // Typing starts over the whole text only; a key in a part of it edits that part.
+        const QLineEdit *edit = lineEdit();
+        if (!edit->hasSelectedText() || edit->selectedText() != edit->text())
+            return false;
+        m_typing = true;
+        m_typed.clear();
+    }
+    m_typed += text;
+    ShowTyped();
+    return true;
+}
+
+void TLBDatetimePicker::ShowTyped()
+{
+    lineEdit()->setText(m_typed);
+    lineEdit()->setCursorPosition(int(m_typed.size()));
+}
+
+QDate TLBDatetimePicker::ParseTyped(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"}) {
+        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+bool TLBDatetimePicker::CommitTyping()
+{
+    if (!m_typing)
+        return !m_unreadable;
+    m_typing = false;
+    const QString typed = m_typed;
+    const QDate date = ParseTyped(typed);
+    if (SetDate(date))
+        return true;
+    // The date stays as it was; the text shows what was typed, and the edit says it is no date.
+    m_unreadable = true;
+    lineEdit()->setText(typed);
+    return false;
+}
+
+void TLBDatetimePicker::focusInEvent(QFocusEvent *event)
+{
+    QDateEdit::focusInEvent(event);
+    // Entered from the keyboard, the edit offers its whole text to be typed over.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+void TLBDatetimePicker::focusOutEvent(QFocusEvent *event)
+{
+    const bool readable = CommitTyping();
+    const QString typed = lineEdit()->text();
+    QDateEdit::focusOutEvent(event);
+    // The spin box puts its last date back into the text: the typed text stays in view.
+    if (!readable)
+        lineEdit()->setText(typed);
 }
 
 bool TLBDatetimePicker::SetDate(const QDate &value)
 {
     if (!value.isValid() || value < MinimumValidDate() || value > MaximumValidDate())
         return false;
+    m_typing = false;
+    m_unreadable = false;
     setDate(value);
+    // The same date set again leaves the text as it was: it shows the date once more.
+    lineEdit()->setText(textFromDateTime(QDateTime(value, QTime())));
     return true;
 }
 

@@ -2,6 +2,11 @@
 // The date edit of the program: a "yyyy-MM-dd" edit for dates from 1899-12-31 to 2999-12-31 whose
 // drop button opens the program's calendar pop-up, coloured by four properties that take effect at
 // the next drop-down.
+//
+// A date typed over the whole selected text replaces the whole date: the keys are taken as they
+// come ("2025-11-30", "2025/11/30", "20251130") and read when the edit is left. A typed text that
+// is no date stays shown, the date keeps its last value, and TextIsDate answers false until a date
+// is set or typed, so that a dialog refuses it rather than saving the old date.
 
 #include <QColor>
 #include <QDateEdit>
@@ -30,6 +35,12 @@ public:
 
     // Sets a date; false, with the date unchanged, for one outside the valid range.
     bool SetDate(const QDate &date);
+    // Reads a date being typed; false when the text shown is no date of the valid range.
+    bool CommitTyping();
+    // Whether the text shown is the edit's date (false after a typed text that is no date).
+    bool TextIsDate() const { return !m_unreadable; }
+    // A typed date text as the edit reads it; an invalid date for any other text.
+    static QDate ParseTyped(const QString &text);
     // Opens the calendar; a day chosen there becomes the edit's date.
     void DropDown();
     QToolButton *DropButton() const { return m_button; }
@@ -37,8 +48,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Takes a key of a date typed over the whole text; false for a key that is not part of it.
+    bool TypeKey(QKeyEvent *event);
+    void ShowTyped();
+
+    bool m_typing = false;
+    bool m_unreadable = false;
+    QString m_typed;
     QToolButton *m_button;
     QColor m_backColor = Qt::white;
     QColor m_bkFontColor = Qt::black;

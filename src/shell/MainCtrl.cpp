@@ -259,8 +259,8 @@ TChildForm *TMainCtrl::CachedOrNewPage(const QString &className, int id)
         const int group = barGroupOf(pageClass->Number);
         if (bar && group > 0)
             bar->AddBar(group, page->PageCode, title, id, className);
-        else if (bar)
-            bar->SelectBarOf(className, id);
+        else
+            HighlightBarOf(className, id);
         return page;
     }
     TChildForm *page = m_cache.GetPage(position);
@@ -270,11 +270,23 @@ TChildForm *TMainCtrl::CachedOrNewPage(const QString &className, int id)
             return nullptr;
         m_cache.SetPage(position, page);
     }
-    if (bar)
-        bar->SelectBarOf(className, id);
+    HighlightBarOf(className, id);
     if (isNavigate(className))
         page->PageId = id;
     return page;
+}
+
+void TMainCtrl::HighlightBarOf(const QString &className, int id)
+{
+    TViewBarList *bar = ViewBar();
+    if (!bar)
+        return;
+    bar->SelectBarOf(className, id);
+    // A page without a bar of its own leaves none highlighted: a highlighted bar (a register restored
+    // at the start, say) that is not the page shown would open nothing when clicked.
+    const TBarNode node = bar->GetBarNode(bar->ItemIndex());
+    if (node.ClassType.compare(className, Qt::CaseInsensitive) != 0 || node.InnerNum != id)
+        bar->ClearSelection();
 }
 
 // A new page of a registered class, coloured and given its code, id and main window; nullptr when it

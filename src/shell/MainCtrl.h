@@ -94,6 +94,8 @@ public:
     bool ShowLastView();
     // Fills the navigation bar with the fixed bars of an open book.
     void BuildViewBar();
+    // The navigation bar highlights the bar of the page, or none when the page has no bar.
+    void HighlightBarOf(const QString &className, int id);
     // Loads a colour-scheme file and recolours the window and every cached page.
     void ChangeColorScheme(const QString &fileName);
 

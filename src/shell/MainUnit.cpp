@@ -1022,6 +1022,9 @@ bool TMainForm::PreviewKey(const QKeyEvent &event)
     if (key == VK_RETURN)
         return !page->IsRegister && !isClass(PageClassName(page), CalendarFm);
     if (key == VK_ESCAPE && event.modifiers() == Qt::NoModifier) {
+        // In a register Esc cancels the row being typed: the page closes through its close button.
+        if (page->IsRegister)
+            return false;
         if (page->IsPinned)
             m_ctrl->GoBack();
         else

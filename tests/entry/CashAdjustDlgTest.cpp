@@ -16,7 +16,7 @@ protected:
         TCashAdjustDlgFm dialog;
         dialog.PresetAcct = wallet;
         openDialog(dialog);
-        (increase ? dialog.RdAdd : dialog.RdDec)->setChecked(true);
+        click(increase ? dialog.RdAdd : dialog.RdDec);
         type(dialog.edAmount, amount);
         click(dialog.btnSaveExit);
         EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
@@ -44,7 +44,7 @@ TEST_F(CashAdjustDlgTest, TheDirectionSignsTheAmount)
     EXPECT_EQ(dialog.edAmount->text(), QStringLiteral("50.00"));
     EXPECT_EQ(dialog.selAcct->Key(), wallet);
     EXPECT_EQ(dialog.selCurr->Key(), Rmb);
-    dialog.RdAdd->setChecked(true);
+    click(dialog.RdAdd);
     click(dialog.btnSaveExit);
     EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
     EXPECT_EQ(liveIds(), (std::vector<int>{up, down}));
@@ -103,7 +103,7 @@ TEST_F(CashAdjustDlgTest, ChecksRefuseInTheirOrder)
         TCashAdjustDlgFm dialog;
         dialog.PresetAcct = c.acct;
         openDialog(dialog);
-        dialog.edAmount->setText(QString::fromUtf16(c.amount));
+        type(dialog.edAmount, QString::fromUtf16(c.amount));
         click(dialog.btnSaveNew);
         expectRefused(dialog, c.message, c.focus, c.name);
     }

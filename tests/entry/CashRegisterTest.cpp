@@ -3,13 +3,23 @@
 // follow, the amount cells take what the user types as the register's rules say, edits keep what the
 // grid does not show, and rows are copied, pasted and exported.
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "WorkbookReader.h"
+#include "controls/DropFM.h"
+#include "controls/PopupTestSupport.h"
+#include "controls/PrintGR.h"
+#include "controls/GridPopup.h"
+#include "entry/dialogs/IncExpDlg.h"
+#include "model/PersonOrg.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
@@ -24,6 +34,7 @@
 #include "store/BaseQuery.h"
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
+#include "store/platform/UserInterface.h"
 
 namespace {
 
@@ -37,6 +48,9 @@ protected:
         B = newAccount<TCurrentAcct>(QStringLiteral("工资卡"));
         salary = newCategory(QStringLiteral("工资"), 1);
         meal = newCategory(QStringLiteral("餐饮"), 2);
+        // Found in the pick lists by their initials, GFSR and KFCY, as no other category is.
+        fees = newCategory(QStringLiteral("稿费收入"), 1);
+        coffee = newCategory(QStringLiteral("咖啡茶饮"), 2);
         fixture.settings.SetDelConf(false);
     }
     void TearDown() override
@@ -70,28 +84,22 @@ protected:
         const TRowSet &rows = page.GridQuery->RowSet();
         return rows.Value(model(page).RecordOfRow(row), rows.IndexOf(QLatin1String(field))).toLongLong();
     }
-    static bool put(TCashRegisterFm &page, int row, const char *field, const QVariant &value)
-    {
-        return model(page).setData(model(page).index(row, page.GridColumnOf(QLatin1String(field))), value);
-    }
     // Opens the cell editor of a cell as a click into it does.
     template <typename Editor>
     static Editor *enter(TCashRegisterFm &page, int row, const char *field)
     {
-        page.DBGrid->setCurrentIndex(model(page).index(row, page.GridColumnOf(QLatin1String(field))));
-        QApplication::processEvents();
-        page.DBGrid->ShowCellEditor();
+        clickCell(page, row, field);
         if (!page.DBGrid->GridDelegate()->OpenEditor())
-            ADD_FAILURE() << "no editor; focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
-                          ;
+            ADD_FAILURE() << "no editor in " << field;
         return qobject_cast<Editor *>(page.DBGrid->GridDelegate()->OpenEditor());
     }
-    // Types a text into an amount cell and leaves it with Enter.
+    // Types a text over an amount cell's text (nothing typed: the text deleted) and leaves it with
+    // Enter.
     static void typeAmount(TCashRegisterFm &page, int row, const char *field, const QString &text)
     {
         auto *edit = enter<TLBCalcuEdit>(page, row, field);
         ASSERT_NE(edit, nullptr) << field;
-        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         if (text.isEmpty())
             QTest::keyClick(edit, Qt::Key_Delete);
         else
@@ -99,35 +107,116 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     }
-    // Picks a category in the category cell and leaves it with Tab.
-    static void pickCategory(TCashRegisterFm &page, int row, int category)
+    // Types a description into its cell (Chinese text arrives as an input method commits it, in one
+    // piece).
+    static void typeNote(TCashRegisterFm &page, int row, const QString &text)
     {
-        // A new row's category cell drops its list as it is entered: the key is set on the edit
-        // instead, the list kept closed.
-        const auto popupEvent = page.DBGrid->OnPopupCellSelBoxEvent;
-        page.DBGrid->OnPopupCellSelBoxEvent = [](int, bool &canPopup) { canPopup = false; };
-        auto *list = enter<TLBDropDownList>(page, row, "CategoryID");
-        page.DBGrid->OnPopupCellSelBoxEvent = popupEvent;
-        ASSERT_NE(list, nullptr);
-        list->SetKey(category);
-        QTest::keyClick(list, Qt::Key_Tab);
+        auto *edit = enter<QLineEdit>(page, row, "Description");
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        edit->insert(text);
         QApplication::processEvents();
+    }
+    // Chooses a category in the category cell by the search text of its list, and leaves the cell
+    // with Tab. Entered on a new row the list drops by itself; otherwise F4 drops it.
+    static void pickCategory(TCashRegisterFm &page, int row, const QString &search)
+    {
+        auto shown = std::make_shared<bool>(false);
+        WhenShown<TDropFM>([search, shown](TDropFM &popup) {
+            *shown = true;
+            QTest::keyClicks(popup.SearchEdit(), search);
+            QTest::keyClick(popup.SearchEdit(), Qt::Key_Return);
+        });
+        clickCell(page, row, "CategoryID");
+        if (!*shown)
+            press(Qt::Key_F4);
+        ASSERT_TRUE(*shown) << "no list dropped";
+        press(Qt::Key_Tab);
     }
     static QString focusedField(TCashRegisterFm &page)
     {
         return page.DBGrid->GridColumn(page.DBGrid->currentIndex().column()).FieldName;
+    }
+
+    // --- What the user does, key by key ---
+    // Clicks into a cell: the grid moves there and opens the cell's editor.
+    static void clickCell(TCashRegisterFm &page, int row, const char *field)
+    {
+        const QModelIndex index = model(page).index(row, page.GridColumnOf(QLatin1String(field)));
+        page.DBGrid->scrollTo(index);
+        // The click lands on what is there: the cell, or the editor open over it.
+        QWidget *viewport = page.DBGrid->viewport();
+        const QPoint at = page.DBGrid->visualRect(index).center();
+        QWidget *target = viewport->childAt(at);
+        if (!target)
+            target = viewport;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(viewport, at));
+        QApplication::processEvents();
+    }
+    static void doubleClickCell(TCashRegisterFm &page, int row, const char *field)
+    {
+        const QModelIndex index = model(page).index(row, page.GridColumnOf(QLatin1String(field)));
+        const QPoint at = page.DBGrid->visualRect(index).center();
+        QTest::mouseClick(page.DBGrid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(page.DBGrid->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    // Types where the focus is.
+    static void keys(const QString &text)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+        QApplication::processEvents();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        QApplication::processEvents();
+    }
+    // The next pick list that drops down: the search text typed into its search box, then Enter.
+    static void chooseInNextList(const QString &search)
+    {
+        WhenShown<TDropFM>([search](TDropFM &popup) {
+            QTest::keyClicks(popup.SearchEdit(), search);
+            QTest::keyClick(popup.SearchEdit(), Qt::Key_Return);
+        });
+    }
+    // A new row typed from its date cell: the category chosen from the list that drops as Tab enters
+    // its cell, Tab to the amount, the amount, Tab, the description, Enter.
+    static void typeRow(const QString &date, const QString &categorySearch, const QString &amount, const QString &note)
+    {
+        if (!date.isEmpty())
+            keys(date);
+        chooseInNextList(categorySearch);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        keys(amount);
+        press(Qt::Key_Tab);
+        keys(note);
+        press(Qt::Key_Return);
+    }
+    qint64 transactions() const { return value(QStringLiteral("select count(*) as v from TBTransaction")); }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : fixture.ui.boxes)
+            texts << box.text;
+        return texts;
     }
     int savedId(TCashRegisterFm &page, int row) const
     {
         return int(raw(page, row, "ID"));
     }
 
-    int A = 0, B = 0, salary = 0, meal = 0;
+    int A = 0, B = 0, salary = 0, meal = 0, fees = 0, coffee = 0;
 };
 
 TEST_F(CashRegisterTest, IncomeAndExpenseTypedIntoTheGridAreInTheBookBesideATransfer)
 {
-    datedIncExp(A, salary, 200, QDate(2024, 1, 2));
+    datedIncExp(A, fees, 200, QDate(2024, 1, 2));
     const int xfer = datedTransfer(B, A, 500, QDate(2024, 1, 10));
     auto page = openPage(A);
     ASSERT_EQ(model(*page).rowCount(), 3); // two stored rows and the new one
@@ -137,33 +226,38 @@ TEST_F(CashRegisterTest, IncomeAndExpenseTypedIntoTheGridAreInTheBookBesideATran
     EXPECT_TRUE(cell(*page, 1, "CategoryID").startsWith(QStringLiteral("工资卡|")));
     EXPECT_EQ(cell(*page, 1, "Inc"), QStringLiteral("500.00"));
     EXPECT_EQ(page->RowKind(1), 4);
-    page->CancelRecord();
-    page->GridQuery->RowSet().SetRecNo(2);
+    clickCell(*page, 1, "Inc");
     EXPECT_FALSE(page->CanEditRow());
-    page->AppendRecord();
-
-    // An income: the category, then Tab lands on the income cell.
+    EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr) << "a read-only row opens no editor";
+    // Down on the last row: a new row, its date cell open.
+    press(Qt::Key_Down);
     int row = newRow(*page);
-    ASSERT_TRUE(put(*page, row, "TransDate", QStringLiteral("2024-02-01")));
-    pickCategory(*page, row, salary);
-    EXPECT_EQ(focusedField(*page), QStringLiteral("Inc"));
-    typeAmount(*page, row, "Inc", QStringLiteral("1,234.5"));
-    ASSERT_TRUE(page->PostRecord());
-    const int income = savedId(*page, row);
-    EXPECT_EQ(storedLines(income), (std::vector<TLineRow>{{A, salary, 1, Raw(1234.5)}, {-1, salary, 1, Raw(-1234.5)}}));
+    ASSERT_TRUE(model(*page).Inserting());
 
-    // An expense: Tab from its category skips the income cell.
-    page->AppendRecord();
+    // An income: the date typed over, the category, then Tab lands on the income cell.
+    keys(QStringLiteral("2024-02-01"));
+    pickCategory(*page, row, QStringLiteral("GFSR"));
+    EXPECT_EQ(focusedField(*page), QStringLiteral("Inc"));
+    keys(QStringLiteral("1,234.5"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedField(*page), QStringLiteral("Description"));
+    press(Qt::Key_Return);
+    const int income = savedId(*page, row);
+    EXPECT_EQ(storedLines(income), (std::vector<TLineRow>{{A, fees, 1, Raw(1234.5)}, {-1, fees, 1, Raw(-1234.5)}}));
+
+    // An expense on the next row, dated as the last: Tab from its category skips the income cell.
     row = newRow(*page);
+    ASSERT_TRUE(model(*page).Inserting());
     EXPECT_EQ(cell(*page, row, "TransDate"), QStringLiteral("2024-02-01"));
-    pickCategory(*page, row, meal);
+    pickCategory(*page, row, QStringLiteral("KFCY"));
     EXPECT_EQ(focusedField(*page), QStringLiteral("Exp"));
-    typeAmount(*page, row, "Exp", QStringLiteral("34.5"));
-    ASSERT_TRUE(put(*page, row, "Description", QStringLiteral("午饭")));
-    ASSERT_TRUE(page->PostRecord());
+    keys(QStringLiteral("34.5"));
+    press(Qt::Key_Tab);
+    typeNote(*page, row, QStringLiteral("午饭"));
+    press(Qt::Key_Return);
     const int expense = savedId(*page, row);
-    EXPECT_EQ(storedLines(expense), (std::vector<TLineRow>{{A, meal, 1, Raw(-34.5)}, {-1, meal, 1, Raw(34.5)}}));
-    EXPECT_EQ(cell(*page, row, "CategoryID"), QStringLiteral("餐饮"));
+    EXPECT_EQ(storedLines(expense), (std::vector<TLineRow>{{A, coffee, 1, Raw(-34.5)}, {-1, coffee, 1, Raw(34.5)}}));
+    EXPECT_EQ(cell(*page, row, "CategoryID"), QStringLiteral("咖啡茶饮"));
     EXPECT_EQ(cell(*page, row, "Inc"), QString());
 
     // 200, +500, +1234.50, −34.50.
@@ -183,50 +277,56 @@ TEST_F(CashRegisterTest, IncomeAndExpenseTypedIntoTheGridAreInTheBookBesideATran
     EXPECT_EQ(cell(*again, 3, "Description"), QStringLiteral("午饭"));
 }
 
-TEST_F(CashRegisterTest, TheAmountCellsTakeNumbersOnlyAndHoldOneAmount)
+TEST_F(CashRegisterTest, TheAmountCellsTakeAmountsAsTypedAndHoldOneAmount)
 {
     auto page = openPage(A);
     const int row = newRow(*page);
-    pickCategory(*page, row, meal);
+    pickCategory(*page, row, QStringLiteral("KFCY"));
 
     struct Step {
         const char *field;
         QString text;
         qint64 inc, exp;
+        QString message;
     } steps[] = {
-        {"Inc", QStringLiteral("-25"), 0, Raw(25)},    // a negative income is an expense
-        {"Inc", QStringLiteral("40"), Raw(40), 0},     // typing an income clears the expense
-        {"Inc", QString(), Raw(40), 0},                // clearing the text keeps the amount
-        {"Inc", QStringLiteral("abc"), Raw(40), 0},    // a text that is no number changes nothing
-        {"Exp", QStringLiteral("7.5"), 0, Raw(7.5)},   // and the other way round
-        {"Exp", QStringLiteral("0"), 0, 0},            // typing 0 does clear it
+        {"Inc", QStringLiteral("-25"), Raw(-25), 0, {}}, // kept as typed: the row's check refuses it
+        {"Inc", QStringLiteral("40"), Raw(40), 0, {}},   // typing an income clears nothing else here
+        {"Exp", QStringLiteral("7.5"), 0, Raw(7.5), {}}, // typing an expense clears the income
+        {"Exp", QString(), 0, Raw(7.5), {}},             // clearing the text keeps the amount
+        {"Inc", QStringLiteral("40"), Raw(40), 0, {}},   // and the other way round
+        {"Inc", QStringLiteral("0"), 0, 0, {}},          // typing 0 does clear it
+        {"Inc", QStringLiteral("abc"), 0, 0, QStringLiteral("请输入有效的数字")}, // refused, nothing changes
     };
     for (const Step &step : steps) {
+        fixture.ui.boxes.clear();
         typeAmount(*page, row, step.field, step.text);
         EXPECT_EQ(raw(*page, row, "Inc"), step.inc) << step.field << " " << step.text.toStdString();
         EXPECT_EQ(raw(*page, row, "Exp"), step.exp) << step.field << " " << step.text.toStdString();
+        EXPECT_EQ(boxTexts(), step.message.isEmpty() ? QStringList() : QStringList{step.message})
+            << step.text.toStdString();
     }
 }
 
 TEST_F(CashRegisterTest, TheColumnOfTheAmountAndTheKindOfTheCategoryGiveTheSign)
 {
     struct Case {
+        const char *search;
         int category;
         const char *field;
         qint64 accountLine;
         int kind;
     };
     const Case cases[] = {
-        {salary, "Inc", Raw(100), 1},
-        {meal, "Exp", Raw(-100), 2},
-        {salary, "Exp", Raw(-100), 1}, // a negative income: the account still goes down
-        {meal, "Inc", Raw(100), 2},    // a negative expense
+        {"GFSR", fees, "Inc", Raw(100), 1},
+        {"KFCY", coffee, "Exp", Raw(-100), 2},
+        {"GFSR", fees, "Exp", Raw(-100), 1}, // a negative income: the account still goes down
+        {"KFCY", coffee, "Inc", Raw(100), 2}, // a negative expense
     };
     for (const Case &c : cases) {
         auto page = openPage(A);
         const int row = newRow(*page);
-        ASSERT_TRUE(put(*page, row, "CategoryID", c.category));
-        ASSERT_TRUE(put(*page, row, c.field, QStringLiteral("100")));
+        pickCategory(*page, row, QLatin1String(c.search));
+        typeAmount(*page, row, c.field, QStringLiteral("100"));
         ASSERT_TRUE(page->PostRecord());
         const int id = savedId(*page, row);
         EXPECT_EQ(storedLines(id), (std::vector<TLineRow>{{A, c.category, 1, c.accountLine}, {-1, c.category, 1, -c.accountLine}}))
@@ -238,33 +338,32 @@ TEST_F(CashRegisterTest, TheColumnOfTheAmountAndTheKindOfTheCategoryGiveTheSign)
     }
 }
 
-TEST_F(CashRegisterTest, RowsWithoutCategoryOrWithTwoAmountsAreRefused)
+TEST_F(CashRegisterTest, RowsWithoutCategoryOrWithTwoAmountsOrNoAmountAreRefused)
 {
     const QString message = QStringLiteral("请输入收支项目和正确的收支金额！");
     auto page = openPage(A);
     int row = newRow(*page);
-    ASSERT_TRUE(put(*page, row, "Exp", QStringLiteral("12")));
+    typeAmount(*page, row, "Exp", QStringLiteral("12"));
     fixture.ui.boxes.clear();
     EXPECT_FALSE(page->PostRecord());
-    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
-    EXPECT_EQ(fixture.ui.boxes[0].text, message);
+    EXPECT_EQ(boxTexts(), QStringList{message});
 
     // Both amounts, set in the row set as no typing can.
-    ASSERT_TRUE(put(*page, row, "CategoryID", meal));
+    pickCategory(*page, row, QStringLiteral("KFCY"));
     TRowSet &rows = page->GridQuery->RowSet();
     rows.SetValue(rows.IndexOf(QStringLiteral("Inc")), qint64(Raw(3)));
     fixture.ui.boxes.clear();
     EXPECT_FALSE(page->PostRecord());
-    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
-    EXPECT_EQ(fixture.ui.boxes[0].text, message);
+    EXPECT_EQ(boxTexts(), QStringList{message});
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction")), 0);
 
-    // A category with both amounts 0 is kept with the amount 0.
-    rows.SetValue(rows.IndexOf(QStringLiteral("Inc")), qint64(0));
-    rows.SetValue(rows.IndexOf(QStringLiteral("Exp")), qint64(0));
-    EXPECT_TRUE(page->PostRecord());
-    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction")), 1);
-    EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("0.00"));
+    // A category without an amount books nothing: the dialog's check refuses it too.
+    typeAmount(*page, row, "Inc", QStringLiteral("0"));
+    typeAmount(*page, row, "Exp", QStringLiteral("0"));
+    fixture.ui.boxes.clear();
+    EXPECT_FALSE(page->PostRecord());
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("金额不能为零和负数")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction")), 0);
 }
 
 // A downloaded row edited in the grid keeps its download id, price and commission.
@@ -281,9 +380,8 @@ TEST_F(CashRegisterTest, EditingADownloadedRowKeepsWhatTheGridDoesNotShow)
     ASSERT_TRUE(t.Save());
 
     auto page = openPage(A);
-    page->CancelRecord();
-    ASSERT_TRUE(put(*page, 0, "Description", QStringLiteral("改过")));
-    ASSERT_TRUE(put(*page, 0, "Exp", QStringLiteral("25")));
+    typeNote(*page, 0, QStringLiteral("改过"));
+    typeAmount(*page, 0, "Exp", QStringLiteral("25"));
     fixture.ui.boxAnswers = {IDYES};
     ASSERT_TRUE(page->PostRecord());
 
@@ -301,8 +399,7 @@ TEST_F(CashRegisterTest, ARowCopiedInOneRegisterIsPastedIntoAnother)
     const int lunch = datedIncExp(A, meal, 30, QDate(2024, 2, 3));
     const int xfer = datedTransfer(A, B, 100, QDate(2024, 2, 4));
     auto cash = openPage(A);
-    cash->CancelRecord();
-    cash->GridQuery->RowSet().SetRecNo(1);
+    clickCell(*cash, 0, "CategoryID");
     ASSERT_TRUE(CopyCurrentRecord(*cash));
 
     auto current = openPage(B);
@@ -316,7 +413,7 @@ TEST_F(CashRegisterTest, ARowCopiedInOneRegisterIsPastedIntoAnother)
     EXPECT_EQ(savedId(*current, 0), pasted);
 
     // The transfer A→B copied in A cannot go to B: it would move B's money to B.
-    cash->GridQuery->RowSet().SetRecNo(2);
+    clickCell(*cash, 1, "CategoryID");
     ASSERT_EQ(savedId(*cash, 1), xfer);
     EXPECT_EQ(int(cash->GridQuery->RowSet().State()), int(TRowSetState::Browse));
     EXPECT_EQ(cash->GridQuery->RowSet().RecordCount(), 2);
@@ -365,7 +462,7 @@ TEST_F(CashRegisterTest, TheToolBarAndTheAccountMenu)
     for (const char *name : {"sbAppend", "SBTrans", "SBExchange", "SBCheckAcct"})
         EXPECT_TRUE(page->findChild<QToolButton *>(QLatin1String(name))->isVisible()) << name;
     EXPECT_EQ(page->sbAppend->text(), QStringLiteral("新添收支"));
-    page->RzTabControl->setCurrentIndex(TDealFm::TabOverview);
+    QTest::mouseClick(page->RzTabControl, Qt::LeftButton, {}, page->RzTabControl->tabRect(TDealFm::TabOverview).center());
     EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
     EXPECT_FALSE(page->SBTrans->isVisible());
 
@@ -379,6 +476,207 @@ TEST_F(CashRegisterTest, TheToolBarAndTheAccountMenu)
     EXPECT_NE(std::find(ids.begin(), ids.end(), B), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), card), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), cheque), ids.end());
+}
+
+TEST_F(CashRegisterTest, AnIncomeRowTabsFromItsAmountToTheDescriptionAndOneEnterSavesIt)
+{
+    auto page = openPage(A);
+    typeRow(QString(), QStringLiteral("GFSR"), QStringLiteral("10"), QStringLiteral("abc"));
+    ASSERT_EQ(transactions(), 1) << boxTexts().join(QLatin1Char('/')).toStdString();
+    const int id = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+    EXPECT_EQ(storedLines(id), (std::vector<TLineRow>{{A, fees, 1, Raw(10)}, {-1, fees, 1, Raw(-10)}}));
+    EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {id}), 1);
+    EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select Description as v from TBTransaction where ID=?"),
+                                     QStringLiteral("v"), {id}),
+              QStringLiteral("abc"));
+    // The saved row stays shown; a new empty row waits below it on its date cell.
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(focusedField(*page), QStringLiteral("TransDate"));
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(CashRegisterTest, ADateTypedIntoTheDateCellReplacesTheWholeDate)
+{
+    auto page = openPage(A);
+    // Not a date: refused, the cell keeps the editor and nothing is booked.
+    keys(QStringLiteral("2023-13-45"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期格式")});
+    EXPECT_EQ(focusedField(*page), QStringLiteral("TransDate"));
+    fixture.ui.boxes.clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    typeRow(QStringLiteral("2023-11-30"), QStringLiteral("KFCY"), QStringLiteral("8"), QStringLiteral("x"));
+    ASSERT_EQ(transactions(), 1) << boxTexts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select TDate as v from TBTransaction"), QStringLiteral("v")).left(10),
+              QStringLiteral("2023-11-30"));
+}
+
+TEST_F(CashRegisterTest, AmountsTheDialogRefusesAreRefusedInTheGridWithItsMessage)
+{
+    struct Case {
+        const char *name;
+        const char16_t *amount;
+        const char16_t *message;
+    } cases[] = {
+        {"negative", u"-5", u"金额不能为零和负数"},
+        {"zero", u"0", u"金额不能为零和负数"},
+        {"not a number", u"abc", u"请输入有效的数字"},
+        {"too long", u"99999999999999", u"金额不能超过12位"},
+    };
+    for (const Case &c : cases) {
+        auto page = openPage(A);
+        fixture.ui.boxes.clear();
+        typeRow(QString(), QStringLiteral("KFCY"), QString::fromUtf16(c.amount), QStringLiteral("n"));
+        EXPECT_EQ(transactions(), 0) << c.name;
+        ASSERT_FALSE(fixture.ui.boxes.empty()) << c.name;
+        EXPECT_EQ(fixture.ui.boxes.front().text, QString::fromUtf16(c.message)) << c.name;
+        page->CancelRecord();
+    }
+}
+
+TEST_F(CashRegisterTest, EscCancelsTheRowBeingTypedAndKeepsThePage)
+{
+    const int lunch = datedIncExp(A, meal, 30, QDate(2024, 2, 3));
+    auto page = openPage(A);
+    // On a stored row: the amount typed and left for the description goes, the row is as stored,
+    // nothing is asked.
+    clickCell(*page, 0, "Exp");
+    keys(QStringLiteral("99"));
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(page->GridQuery->RowSet().Editing());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_EQ(cell(*page, 0, "Exp"), QStringLiteral("30.00"));
+    EXPECT_FALSE(page->GridQuery->RowSet().Editing());
+    EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{A, meal, 1, Raw(-30)}, {-1, meal, 1, Raw(30)}}));
+    EXPECT_TRUE(page->isVisible());
+    // A new row half typed: Esc leaves an empty entry row.
+    press(Qt::Key_Down);
+    ASSERT_TRUE(model(*page).Inserting());
+    clickCell(*page, 1, "Description");
+    keys(QStringLiteral("half"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(cell(*page, model(*page).rowCount() - 1, "Description"), QString());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(transactions(), 1);
+}
+
+TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
+{
+    const int deposit = newDeposit(QStringLiteral("定期一年"), QDate(2024, 1, 1), 12);
+    const int lunch = datedIncExp(B, meal, 30, QDate(2024, 2, 3));
+    TFixedLZDeposit stored;
+    stored.SetOutAcct(B);
+    stored.SetInAcct(deposit);
+    stored.SetCurrency(1);
+    stored.SetAmount(Money(500));
+    stored.TransDate = DateToDateTime(QDate(2024, 2, 4));
+    ASSERT_TRUE(stored.Save());
+    auto page = openPage(B);
+
+    // A deposit row has no dialog here: it says so and stays as it is; Esc then asks nothing.
+    doubleClickCell(*page, 1, "CategoryID");
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("这种交易不能在这里编辑。")});
+    EXPECT_FALSE(page->GridQuery->RowSet().Editing());
+    EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
+    fixture.ui.boxes.clear();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_TRUE(page->isVisible());
+
+    // An expense row opens in the income and expense dialog; what is saved there is in the book.
+    bool opened = false;
+    WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
+        opened = dialog.edAmount->text() == QStringLiteral("30.00");
+        dialog.edAmount->setFocus();
+        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edAmount, QStringLiteral("45"));
+        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+    });
+    doubleClickCell(*page, 0, "Exp");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{B, meal, 1, Raw(-45)}, {-1, meal, 1, Raw(45)}}));
+}
+
+TEST_F(CashRegisterTest, ThePersonColumnIsShownThroughTheColumnChooserAndTakesAPerson)
+{
+    TFamilies father;
+    father.Name = QStringLiteral("小明同学");
+    ASSERT_TRUE(father.Save());
+    auto page = openPage(A);
+    const int person = page->GridColumnOf(QStringLiteral("PersonID"));
+    ASSERT_FALSE(page->DBGrid->ColumnVisible(person));
+    WhenShown<TCustColumnFm>([](TCustColumnFm &chooser) {
+        QTreeWidget *list = chooser.DtlCustColumn;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            if (list->topLevelItem(r)->text(0) == QStringLiteral("人 员"))
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(r)).center());
+        QTest::keyClick(&chooser, Qt::Key_Escape);
+    });
+    QHeaderView *header = page->DBGrid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::RightButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QApplication::processEvents();
+    ASSERT_TRUE(page->DBGrid->ColumnVisible(person));
+
+    // A row typed with its person: the person is in the book.
+    clickCell(*page, newRow(*page), "TransDate");
+    chooseInNextList(QStringLiteral("KFCY"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    keys(QStringLiteral("6"));
+    press(Qt::Key_Tab);
+    keys(QStringLiteral("n"));
+    chooseInNextList(QStringLiteral("XMT"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_EQ(transactions(), 1) << boxTexts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("select PersonID as v from TBTransaction")), father.ID);
+}
+
+// What the grid holds when the print starts: at the print set-up, or at the box that says no printer
+// is installed.
+class RowsAtPrint final : public IUserInterface
+{
+public:
+    explicit RowsAtPrint(std::function<void()> seen) : m_seen(std::move(seen)) { SetUserInterface(this); }
+    ~RowsAtPrint() override { SetUserInterface(nullptr); }
+    int messageBox(const QString &, const QString &, unsigned) override
+    {
+        m_seen();
+        return IDOK;
+    }
+    int promptPassword(const QString &, QString &) override { return IDCANCEL; }
+    void setBusy(bool) override {}
+
+private:
+    std::function<void()> m_seen;
+};
+
+TEST_F(CashRegisterTest, PrintingLeavesOutTheEmptyEntryRow)
+{
+    datedIncExp(A, meal, 30, QDate(2024, 2, 3));
+    auto page = openPage(A);
+    ASSERT_TRUE(model(*page).Inserting());
+    QTemporaryDir dir;
+    int printedRows = -1;
+    const auto seen = [&] { printedRows = model(*page).rowCount(); };
+    SetPrintSetup([&](QPrinter &printer) {
+        seen();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("register.pdf")));
+        return true;
+    });
+    {
+        RowsAtPrint ui(seen);
+        page->Print();
+    }
+    SetUserInterface(&fixture.ui);
+    SetPrintSetup({});
+    EXPECT_EQ(printedRows, 1);
+    // The entry row waits again.
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(model(*page).rowCount(), 2);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(CashXferDlgTest, ChecksRefuseInTheirOrder)
             pick(dialog.selAcctIn, c.in);
         if (c.currency)
             pick(dialog.SelCurrType, c.currency);
-        dialog.edAmount->setText(QString::fromUtf16(c.amount));
+        type(dialog.edAmount, QString::fromUtf16(c.amount));
         click(dialog.btnSaveExit);
         expectRefused(dialog, c.message, c.focus, c.name);
     }
@@ -81,10 +81,12 @@ TEST_F(CashXferDlgTest, ATransferMovesTheAmountBetweenTwoAccounts)
     TCashXferDlgFm dialog;
     dialog.PresetAcct = wallet;
     openDialog(dialog);
+    // From a register: its account goes out, the other side is left to choose.
     EXPECT_EQ(dialog.selAcctOut->Key(), wallet);
-    EXPECT_EQ(dialog.selAcctIn->Key(), wallet);
+    EXPECT_EQ(dialog.selAcctIn->Key(), 0);
+    EXPECT_EQ(dialog.SelCurrType->Key(), Rmb);
     click(dialog.btnSaveNew);
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral("转出转入账户不能相同")});
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("请选择转入转出账户")});
 
     pick(dialog.selAcctIn, salary);
     type(dialog.edAmount, QStringLiteral("100"));

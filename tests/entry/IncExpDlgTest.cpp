@@ -79,6 +79,9 @@ TEST_F(IncExpDlgTest, ChecksRefuseInTheirOrderAndWriteNothing)
         {"zero", Meals, wallet, u"0", u"金额不能为零和负数", "edAmount"},
         {"negative", Meals, wallet, u"-5", u"金额不能为零和负数", "edAmount"},
         {"empty", Meals, wallet, u"", u"金额不能为零和负数", "edAmount"},
+        // What is typed is taken as it is or refused: never dropped, never cut.
+        {"no number", Meals, wallet, u"abc", u"请输入有效的数字", "edAmount"},
+        {"too long", Meals, wallet, u"99999999999999", u"金额不能超过12位", "edAmount"},
     };
     for (const Case &c : cases) {
         TIncExpDlgFm dialog;
@@ -87,7 +90,7 @@ TEST_F(IncExpDlgTest, ChecksRefuseInTheirOrderAndWriteNothing)
             pick(dialog.SelCategory, c.category);
         if (c.acct)
             pick(dialog.SelAcct, c.acct);
-        dialog.edAmount->setText(QString::fromUtf16(c.amount));
+        type(dialog.edAmount, QString::fromUtf16(c.amount));
         click(dialog.btnSaveExit);
         expectRefused(dialog, c.message, c.focus, c.name);
     }
@@ -101,7 +104,7 @@ TEST_F(IncExpDlgTest, SaveAndNewKeepsTheDateAndStartsOver)
     dialog.PresetAcct = salary;
     openDialog(dialog);
     EXPECT_EQ(dialog.SelAcct->Key(), salary);
-    dialog.edTransDate->SetDate(QDate(2024, 6, 1));
+    typeDate(dialog.edTransDate, QStringLiteral("2024-06-01"));
     for (const char16_t *amount : {u"10", u"20"}) {
         pick(dialog.SelCategory, Groceries);
         type(dialog.edAmount, QString::fromUtf16(amount));
@@ -164,4 +167,25 @@ TEST_F(IncExpDlgTest, HiddenCategoryAndFinishedAccountOnlyForTheirOwnTransaction
     EXPECT_EQ(edit.result(), TTransDlgFm::ResultSaved);
     EXPECT_EQ(liveIds(), std::vector<int>{stored.ID});
     EXPECT_EQ(lines(stored.ID), (std::vector<TLineRow>{{wallet, Groceries, Rmb, Raw(-8)}, {-1, Groceries, Rmb, Raw(8)}}));
+}
+
+TEST_F(IncExpDlgTest, ADateTypedOverTheDateReplacesTheWholeDate)
+{
+    TIncExpDlgFm dialog;
+    openDialog(dialog);
+    pick(dialog.SelCategory, Meals);
+    type(dialog.edAmount, QStringLiteral("5"));
+    pick(dialog.SelAcct, wallet);
+    // A text that is no date is refused; the date stays in view as typed.
+    typeDate(dialog.edTransDate, QStringLiteral("2023-02-30"));
+    click(dialog.btnSaveExit);
+    expectRefused(dialog, u"请输入正确的日期格式", "edTransDate", "no date");
+    EXPECT_EQ(count("TBTransaction"), 0);
+    // Another year, typed whole.
+    typeDate(dialog.edTransDate, QStringLiteral("2023-11-30"));
+    click(dialog.btnSaveExit);
+    EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
+    ASSERT_EQ(liveIds().size(), 1u);
+    EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select TDate as v from TBTransaction"), QStringLiteral("v")).left(10),
+              QStringLiteral("2023-11-30"));
 }

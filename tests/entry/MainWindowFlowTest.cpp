@@ -2,6 +2,7 @@
 // a register opened from the "记账" menu, a row typed into the grid and posted with the keyboard, a new
 // account made through "新建账户", and the register's dialogs (income and expense, transfer,
 // reconciliation) saved; each step is read back from the book and from the register's rows.
+#include "PickByKeys.h"
 #include "WizardTestSupport.h"
 
 #include <QMenuBar>
@@ -11,6 +12,8 @@
 
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
+#include "controls/ViewBarList.h"
+#include "controls/fqDatetimePicker.h"
 #include "controls/RowSetModel.h"
 #include "entry/calculators/FeeSetUFM.h"
 #include "entry/calculators/LoanCalc.h"
@@ -25,6 +28,7 @@
 #include "entry/dialogs/ReconcileDlg.h"
 #include "entry/wizards/UGuideMainFrm.h"
 #include "entry/wizards/UNewCashAcct.h"
+#include "model/AcctKinds.h"
 #include "model/BusiTransUT.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainFormTestSupport.h"
@@ -42,6 +46,12 @@ protected:
         RegisterModelTransKinds();
         InstallEntryScreens();
         books.settings.SetDelConf(false);
+        startMainWindow();
+    }
+    // The main window shown and active (a running one is closed first).
+    void startMainWindow()
+    {
+        form.reset();
         form = std::make_unique<TMainForm>(&books.book);
         form->resize(1000, 700);
         form->show();
@@ -159,15 +169,6 @@ protected:
         }
         return -1;
     }
-    // Clicks into a cell: the grid opens its editor.
-    template <typename Editor>
-    static Editor *enter(TCashRegisterFm &page, int row, const char *field)
-    {
-        page.DBGrid->setCurrentIndex(model(page).index(row, page.GridColumnOf(QLatin1String(field))));
-        QApplication::processEvents();
-        page.DBGrid->ShowCellEditor();
-        return qobject_cast<Editor *>(page.DBGrid->GridDelegate()->OpenEditor());
-    }
     // Presses a key where the focus is, as the user does.
     static void press(Qt::Key key)
     {
@@ -232,20 +233,19 @@ TEST_F(MainWindowFlow, AnExpenseTypedIntoTheSampleBooksRegisterIsBookedOnce)
     const int row = model(*page).rowCount() - 1;
     ASSERT_GE(row, 0);
     ASSERT_TRUE(page->GridQuery->RowSet().State() == TRowSetState::Insert) << "the grid waits with a new row";
-    // The new row's category cell drops its list as it is entered: the key is set on the edit, the
-    // list kept closed.
-    page->DBGrid->OnPopupCellSelBoxEvent = [](int, bool &canPopup) { canPopup = false; };
-    auto *category = enter<TLBDropDownList>(*page, row, "CategoryID");
-    ASSERT_NE(category, nullptr);
-    category->SetKey(meal);
-    QTest::keyClick(category, Qt::Key_Tab);
-    QApplication::processEvents();
+    // F2 opens the date cell; Enter leaves it, and the new row's category cell drops its list as it
+    // is entered.
+    press(Qt::Key_F2);
+    ASSERT_NE(qobject_cast<TLBDatetimePicker *>(page->DBGrid->GridDelegate()->OpenEditor()), nullptr);
+    ChooseKeyInNextList(meal);
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
     auto *amount = qobject_cast<TLBCalcuEdit *>(page->DBGrid->GridDelegate()->OpenEditor());
     ASSERT_NE(amount, nullptr) << "Tab from the category opens the amount cell";
     QTest::keyClicks(amount, QStringLiteral("12.5"));
-    // Enter leaves the amount; Enter again through the rest of the row posts it.
-    for (int i = 0; i < 6 && transactions() == stored; ++i)
-        press(Qt::Key_Return);
+    // Enter leaves the amount for the description; Enter there posts the row.
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
 
     ASSERT_EQ(transactions(), stored + 1) << "the row is booked once";
     const int trans = lastTransaction();
@@ -282,7 +282,7 @@ TEST_F(MainWindowFlow, ANewBooksNewCashAccountTakesAnExpenseThroughTheDialog)
     EXPECT_EQ(page->PageId, acct);
 
     clickWithDialog<TIncExpDlgFm>(*page, QStringLiteral("新添收支"), [meal](TIncExpDlgFm &dialog) {
-        dialog.SelCategory->SetKey(meal);
+        pick(dialog.SelCategory, meal);
         typeAmount(dialog.edAmount, QStringLiteral("30"));
         WizardBook::click(dialog.btnSaveExit);
     });
@@ -321,7 +321,7 @@ TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
     ASSERT_EQ(page->PageId, wallet);
 
     clickWithDialog<TCashXferDlgFm>(*page, QStringLiteral("转账"), [piggy](TCashXferDlgFm &dialog) {
-        dialog.selAcctIn->SetKey(piggy);
+        pick(dialog.selAcctIn, piggy);
         typeAmount(dialog.edAmount, QStringLiteral("40"));
         WizardBook::click(dialog.btnSaveExit);
     });
@@ -420,6 +420,66 @@ TEST_F(MainWindowFlow, TheAssistantMenuOpensEachCalculator)
     });
     ASSERT_TRUE(triggerMenuItem(assistant, QStringLiteral("系统交易费率")));
     EXPECT_EQ(result, QStringLiteral("0.003")) << "the stored commission of 沪市股票";
+}
+
+TEST_F(MainWindowFlow, EscInARegisterCancelsTheRowAndKeepsThePage)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+    const qint64 stored = transactions();
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包现金")));
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    page->DBGrid->setFocus();
+    QApplication::processEvents();
+    press(Qt::Key_F2);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(currentRegister(), page) << "Esc leaves the register open";
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(transactions(), stored);
+    // The page's close button closes it.
+    QToolButton *close = page->sbClose;
+    QTest::mouseClick(close, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_NE(currentRegister(), page);
+}
+
+TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
+{
+    books.settings.SetKeepOpenWindows(true);
+    const QString sample = books.createBook(QStringLiteral("新家"));
+    ASSERT_TRUE(form->Ctrl().LoadBook(sample));
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    const int cash = wallet.ID;
+    form->Ctrl().BuildViewBar();
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包")));
+    ASSERT_NE(currentRegister(), nullptr);
+    // The program closed and started again: the register is among the open pages.
+    ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+    startMainWindow();
+    ASSERT_TRUE(form->Ctrl().LoadBook(sample));
+    QApplication::processEvents();
+    TViewBarList *bar = form->Ctrl().ViewBar();
+    ASSERT_NE(bar, nullptr);
+    int registerBar = -1;
+    for (int i = 0; i < bar->Count(); ++i)
+        if (bar->GetBarNode(i).ClassType == QStringLiteral("TCASHREGISTERFM") && bar->GetBarNode(i).InnerNum == cash)
+            registerBar = i;
+    ASSERT_GE(registerBar, 0) << "the register was restored";
+    // What is highlighted is what is shown.
+    const TBarNode highlighted = bar->GetBarNode(bar->ItemIndex());
+    if (bar->ItemIndex() >= 0) {
+        EXPECT_EQ(highlighted.ClassType.compare(QLatin1String(form->Ctrl().CurrentPage()->metaObject()->className()),
+                                                Qt::CaseInsensitive),
+                  0);
+    }
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(registerBar).center());
+    QApplication::processEvents();
+    ASSERT_NE(currentRegister(), nullptr) << "the bar opens the register";
+    EXPECT_EQ(currentRegister()->PageId, cash);
 }
 
 } // namespace

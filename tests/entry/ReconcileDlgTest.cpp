@@ -54,7 +54,7 @@ TEST_F(ReconcileDlgTest, TheDifferenceIsBookedSoThatTheBalanceIsTheRealOne)
         EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1234.56")) << c.name;
         EXPECT_EQ(dialog.selCurr->Key(), Rmb) << c.name;
         EXPECT_FALSE(dialog.selCurr->isEnabled()) << c.name;
-        (c.asIncExp ? dialog.RdIncExp : dialog.RdBala)->setChecked(true);
+        click(c.asIncExp ? dialog.RdIncExp : dialog.RdBala);
         type(dialog.edNewBalance, QString::fromUtf16(c.real));
         click(dialog.btnSaveExit);
         EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved) << c.name;
@@ -73,9 +73,9 @@ TEST_F(ReconcileDlgTest, TheBookBalanceFollowsTheDate)
     dialog.PresetAcct = wallet;
     openDialog(dialog);
     EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1234.56"));
-    dialog.edTransDate->SetDate(QDate(2024, 6, 20));
+    typeDate(dialog.edTransDate, QStringLiteral("2024-06-20"));
     EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1334.56"));
-    dialog.edTransDate->SetDate(QDate(2024, 5, 31));
+    typeDate(dialog.edTransDate, QStringLiteral("2024-05-31"));
     EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("0.00"));
 
     // Without an account: the base currency, free, and no balance.
@@ -101,7 +101,8 @@ TEST_F(ReconcileDlgTest, ChecksRefuseInTheirOrder)
     const Case cases[] = {{"no account", 0, u"5", u"请输入调整账户", "selAcct"},
                           {"empty", wallet, u"", u"请输入真实余额", "edNewBalance"},
                           // A lone sign is no balance: it must not reconcile the account to 0.
-                          {"no number", wallet, u"-", u"请输入真实余额", "edNewBalance"},
+                          {"no number", wallet, u"-", u"请输入有效的数字", "edNewBalance"},
+                          {"letters", wallet, u"abc", u"请输入有效的数字", "edNewBalance"},
                           {"equal", wallet, u"1234.56", u"账面余额与真实余额相同，不能添加对账记录!", "edNewBalance"},
                           {"equal to the cent", wallet, u"1234.5600", u"账面余额与真实余额相同，不能添加对账记录!",
                            "edNewBalance"}};
@@ -109,7 +110,7 @@ TEST_F(ReconcileDlgTest, ChecksRefuseInTheirOrder)
         TReconcileDlgFm dialog;
         dialog.PresetAcct = c.acct;
         openDialog(dialog);
-        dialog.edNewBalance->setText(QString::fromUtf16(c.real));
+        type(dialog.edNewBalance, QString::fromUtf16(c.real));
         click(dialog.btnSaveExit);
         expectRefused(dialog, c.message, c.focus, c.name);
     }
@@ -147,4 +148,22 @@ TEST_F(ReconcileDlgTest, ForeignExchangeAccountsReconcileAnyCurrency)
     click(edit.btnSaveExit);
     EXPECT_EQ(lines(id), (std::vector<TLineRow>{{exchange, 0, Hkd, Raw(-100)}}));
     EXPECT_EQ(cached(exchange, Hkd), Raw(400));
+}
+
+// Saved without a look, a reconciliation would book the account's balance away: the real balance
+// starts empty and must be typed, and the difference to be booked shows as it is typed.
+TEST_F(ReconcileDlgTest, TheRealBalanceStartsEmptyAndTheDifferenceShows)
+{
+    TReconcileDlgFm dialog;
+    dialog.PresetAcct = wallet;
+    openDialog(dialog);
+    EXPECT_TRUE(dialog.edNewBalance->text().isEmpty());
+    EXPECT_TRUE(dialog.LbDiff->text().isEmpty());
+    click(dialog.btnSaveExit);
+    expectRefused(dialog, u"请输入真实余额", "edNewBalance", "untouched");
+    type(dialog.edNewBalance, QStringLiteral("1200"));
+    EXPECT_EQ(dialog.LbDiff->text(), QStringLiteral("-34.56"));
+    click(dialog.btnSaveExit);
+    EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
+    EXPECT_EQ(lines(last()), (std::vector<TLineRow>{{wallet, 0, Rmb, Raw(-34.56)}}));
 }

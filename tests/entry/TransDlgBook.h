@@ -13,7 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "controls/LBDropDownList.h"
+#include "PickByKeys.h"
+#include "controls/fqDatetimePicker.h"
 #include "entry/dialogs/TransDlg.h"
 #include "model/AcctKinds.h"
 #include "model/Balance.h"
@@ -31,29 +32,33 @@ using TLineRow = std::tuple<int, int, int, qint64>;
 inline qint64 Raw(double amount) { return Currency::fromDouble(amount).raw(); }
 
 // --- What the user does ---
-inline void pick(TLBDropDownList *list, int key)
-{
-    const int before = list->Key();
-    list->SetKey(key);
-    ASSERT_EQ(list->Key(), key) << "not offered: " << key;
-    if (list->OnCloseUp && key != before)
-        list->OnCloseUp(list);
-}
-// Typed key by key; Chinese text arrives as an input method commits it, in one piece.
+// Typed over the whole text key by key (nothing typed: the text deleted); Chinese text arrives as
+// an input method commits it, in one piece.
 inline void type(QLineEdit *edit, const QString &text)
 {
-    edit->clear();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     bool ascii = true;
     for (const QChar ch : text)
         ascii = ascii && ch.unicode() < 0x80;
-    if (ascii) {
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else if (ascii) {
         QTest::keyClicks(edit, text);
     } else {
         edit->insert(text);
         Q_EMIT edit->textEdited(edit->text());
     }
 }
-inline void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+// A date typed over the whole date, then Tab to the next field.
+inline void typeDate(TLBDatetimePicker *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+inline void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 // Shows a prepared dialog (not modal) so that focus and clicks behave as on screen.
 inline void openDialog(TTransDlgFm &dialog, TStdTransaction *transaction = nullptr)
 {

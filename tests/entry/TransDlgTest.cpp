@@ -298,8 +298,9 @@ TEST_F(TransDlgTest, TheShellsEntryServicesOpenTheDialogs)
         cancel(dialog);
     });
     EXPECT_EQ(result, TTransDlgFm::ResultCancelled);
+    // The current register's account goes out; the other side waits to be chosen.
     EXPECT_EQ(out, salary);
-    EXPECT_EQ(in, salary);
+    EXPECT_EQ(in, 0);
 }
 
 namespace {

@@ -97,6 +97,8 @@ bool TCashAdjustDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput() || !CheckAccountAndCurrency(selAcct, selCurr))
         return false;
+    if (!CheckAmountText(edAmount))
+        return false;
     Currency amount;
     if (!ReadAmount(edAmount, amount))
         return Refuse(QStringLiteral("请输入金额"), edAmount);

@@ -103,11 +103,13 @@ void TCashXferDlgFm::Prepare(TStdTransaction *transaction)
 void TCashXferDlgFm::ClearForNew()
 {
     TTransDlgFm::ClearForNew();
+    // The register's account goes out; the other side is the user's to choose.
     selAcctOut->SetKey(PresetAcct);
-    selAcctIn->SetKey(PresetAcct);
+    selAcctIn->SetKey(0);
     edAmount->SetValue(Currency());
     selPerson->SetKey(0);
     SelCurrType->SetKey(0);
+    ApplyCurrencyRule();
 }
 
 bool TCashXferDlgFm::CheckInput()
@@ -129,6 +131,8 @@ bool TCashXferDlgFm::CheckInput()
         return Refuse(QStringLiteral("转出转入账户货币不相同，不能转账"), selAcctIn);
     if (SelCurrType->isEnabled() && SelCurrType->Key() <= 0)
         return Refuse(QStringLiteral("请选择转账货币"), SelCurrType);
+    if (!CheckAmountText(edAmount))
+        return false;
     Currency amount;
     if (!ReadAmount(edAmount, amount))
         return Refuse(QStringLiteral("请输入转账金额"), edAmount);

@@ -3,6 +3,7 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
+#include "entry/dialogs/AmountCheck.h"
 #include "model/Category.h"
 #include "model/DicTableUT.h"
 #include "model/IncExp.h"
@@ -94,10 +95,12 @@ bool TIncExpDlgFm::CheckInput()
     if (SelAcct->Key() <= 0)
         return Refuse(QStringLiteral("请选择收支账户"), SelAcct);
     // The category gives the sign: an amount of 0 or below would book nothing or the wrong way.
+    // The register's grid checks its rows with the same routine.
+    if (!CheckAmountText(edAmount))
+        return false;
     Currency amount;
-    if (!ReadAmount(edAmount, amount) || amount <= Currency())
-        return Refuse(QStringLiteral("金额不能为零和负数"), edAmount);
-    return true;
+    const QString problem = AmountCheck::IncExpProblem(ReadAmount(edAmount, amount) ? amount : Currency());
+    return problem.isEmpty() || Refuse(problem, edAmount);
 }
 
 int TIncExpDlgFm::SaveTransaction()

@@ -43,6 +43,8 @@ TReconcileDlgFm::TReconcileDlgFm(QWidget *parent)
     LbOrigin = new QLabel(QStringLiteral("0.00"), RzPanel1);
     LbOrigin->setObjectName(QStringLiteral("LbOrigin"));
     edNewBalance = NewAmountEdit(QStringLiteral("edNewBalance"));
+    LbDiff = new QLabel(RzPanel1);
+    LbDiff->setObjectName(QStringLiteral("LbDiff"));
 
     AddDateRow();
     AddWideRow(booking);
@@ -51,6 +53,7 @@ TReconcileDlgFm::TReconcileDlgFm(QWidget *parent)
     AddRow(QStringLiteral("货币"), selCurr);
     AddRow(QStringLiteral("账面余额"), LbOrigin);
     AddRow(QStringLiteral("真实余额"), edNewBalance);
+    AddRow(QStringLiteral("差额"), LbDiff);
     AddDescriptionRow();
     FinishLayout();
 
@@ -71,6 +74,7 @@ TReconcileDlgFm::TReconcileDlgFm(QWidget *parent)
         }
     };
     TransDlgPickLists::InstallAddNew(*selPerson, QStringLiteral("FAMILY"));
+    connect(edNewBalance, &QLineEdit::textChanged, this, &TReconcileDlgFm::ShowDifference);
 }
 
 std::unique_ptr<TStdTransaction> TReconcileDlgFm::NewTransactionObject(int store) const
@@ -89,6 +93,13 @@ void TReconcileDlgFm::ApplyBookBalanceRule()
         m_bookBalance = reconcile.GetBalanceBefore();
     }
     LbOrigin->setText(m_bookBalance.toString(2));
+    ShowDifference();
+}
+
+void TReconcileDlgFm::ShowDifference()
+{
+    Currency balance;
+    LbDiff->setText(ReadAmount(edNewBalance, balance) ? (toCents(balance) - toCents(m_bookBalance)).toString(2) : QString());
 }
 
 void TReconcileDlgFm::ApplyAccountRule(bool keepCurrency)
@@ -127,7 +138,8 @@ void TReconcileDlgFm::ClearForNew()
     TTransDlgFm::ClearForNew();
     selAcct->SetKey(PresetAcct);
     m_bookBalance = Currency();
-    edNewBalance->SetValue(Currency());
+    // Empty, not 0: a save without a look at the account would book its balance away.
+    edNewBalance->clear();
     selPerson->SetKey(0);
     RdBala->setChecked(true);
     ApplyAccountRule();
@@ -136,6 +148,8 @@ void TReconcileDlgFm::ClearForNew()
 bool TReconcileDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput() || !CheckAccountAndCurrency(selAcct, selCurr))
+        return false;
+    if (!CheckAmountText(edNewBalance))
         return false;
     Currency balance;
     if (!ReadAmount(edNewBalance, balance))

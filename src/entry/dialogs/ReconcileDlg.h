@@ -2,7 +2,9 @@
 // The reconciliation dialog (kind 7): the user states an account's real balance in one currency on a
 // date; the dialog shows the book balance before that date, and the saved reconciliation books the
 // difference, as a balance adjustment or as income or expense. A foreign-exchange account holds
-// several currencies, so its currency can be chosen; every other account reconciles its own.
+// several currencies, so its currency can be chosen; every other account reconciles its own. A new
+// reconciliation starts with the real balance empty (it must be typed), and the difference that the
+// save would book is shown under it as it is typed.
 
 #include "entry/dialogs/TransDlg.h"
 
@@ -28,6 +30,9 @@ public:
     void ApplyAccountRule(bool keepCurrency = false);
 
     Currency BookBalance() const { return m_bookBalance; }
+    // The difference the save would book (real balance less book balance), shown in LbDiff while
+    // the real balance is an amount; empty otherwise.
+    void ShowDifference();
 
     QRadioButton *RdBala;
     QRadioButton *RdIncExp;
@@ -36,11 +41,11 @@ public:
     TLBDropDownList *selCurr;
     QLabel *LbOrigin;
     TLBCalcuEdit *edNewBalance;
+    QLabel *LbDiff;
 
 protected:
     std::unique_ptr<TStdTransaction> NewTransactionObject(int store) const override;
 
 private:
-
     Currency m_bookBalance;
 };

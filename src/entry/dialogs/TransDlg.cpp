@@ -14,6 +14,7 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "controls/fqDatetimePicker.h"
+#include "entry/dialogs/AmountCheck.h"
 #include "entry/dialogs/CashAdjustDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
 #include "entry/dialogs/IncExpDlg.h"
@@ -130,7 +131,9 @@ TLBCalcuEdit *TTransDlgFm::NewAmountEdit(const QString &name)
 {
     auto *edit = new TLBCalcuEdit(RzPanel1);
     edit->setObjectName(name);
-    edit->setMaxLength(12);
+    // Whatever is typed stays in the field: the checks take it as it is or refuse it with a
+    // message, so that no key is dropped silently.
+    edit->setValidator(nullptr);
     edit->SetDisplayFormat(AmountDisplayFormat);
     edit->SetValue(Currency());
     return edit;
@@ -307,7 +310,7 @@ int TTransDlgFm::Execute(TStdTransaction *transaction)
 
 bool TTransDlgFm::CheckInput()
 {
-    if (!IsValidDate(DateToDateTime(edTransDate->date())))
+    if (!edTransDate->CommitTyping() || !IsValidDate(DateToDateTime(edTransDate->date())))
         return Refuse(QStringLiteral("请输入正确的日期格式"), edTransDate);
     return true;
 }
@@ -343,10 +346,14 @@ bool TTransDlgFm::CheckAccountAndCurrency(TLBDropDownList *acct, TLBDropDownList
 
 bool TTransDlgFm::ReadAmount(const QLineEdit *edit, Currency &amount)
 {
-    QString text = edit->text().trimmed();
-    text.remove(QLatin1Char(','));
     // A text that is no number yet ("-", ".") is not an amount: it must not be read as 0.
-    return !text.isEmpty() && Currency::tryParse(text, amount);
+    return AmountCheck::Read(edit->text(), amount);
+}
+
+bool TTransDlgFm::CheckAmountText(QLineEdit *edit)
+{
+    const QString problem = AmountCheck::TextProblem(edit->text());
+    return problem.isEmpty() || Refuse(problem, edit);
 }
 
 int TTransDlgFm::StoreTransaction()

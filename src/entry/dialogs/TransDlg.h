@@ -129,13 +129,18 @@ protected:
     static bool CheckAccountAndCurrency(TLBDropDownList *acct, TLBDropDownList *currency);
     // A failed check: the warning, the focus on the control; always false.
     static bool Refuse(const QString &text, QWidget *focus);
-    // The amount of an edit as entered (4 decimals); false when the text is empty or no number.
+    // The amount of an edit as entered (4 decimals); false when the text is empty, no number or
+    // longer than an amount may be.
     static bool ReadAmount(const QLineEdit *edit, Currency &amount);
+    // The check of an amount's text (a number of at most 12 characters, or nothing): false after
+    // the warning, with the focus on the edit.
+    static bool CheckAmountText(QLineEdit *edit);
 
     // A pick list of the panel (read-only, with its key and display fields).
     TLBDropDownList *NewPickList(const QString &name, const QString &keyField, const QString &dispField,
                                  bool allowNone);
-    // An amount edit of the panel: at most 12 characters, shown as "0.00".
+    // An amount edit of the panel, shown as "0.00"; it takes any text, and the checks refuse a text
+    // that is no amount of at most 12 characters.
     TLBCalcuEdit *NewAmountEdit(const QString &name);
     // Two radio buttons side by side on a row widget of the panel (the first checked); the row.
     QWidget *NewRadioPair(QRadioButton *&first, const QString &firstName, const QString &firstText,

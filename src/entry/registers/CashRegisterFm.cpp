@@ -12,6 +12,7 @@
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
 #include "controls/RowSetModel.h"
+#include "entry/dialogs/AmountCheck.h"
 #include "entry/registers/CashOverview.h"
 #include "entry/registers/DealExport.h"
 #include "interchange/PlugInOptUT.h"
@@ -32,7 +33,6 @@ const QString checkFailedText = QStringLiteral("请输入收支项目和正确�
 constexpr int NewRowKind = -1;
 constexpr int IncomeKind = 1;
 constexpr int ExpenseKind = 2;
-constexpr int AmountMaxLength = 12;
 constexpr int PersonKinds = 1 | 2; // family members and other persons
 // What an amount editor hands back when the cell keeps its amount: a text no amount column takes.
 const QString KeepAmount = QStringLiteral("keep");
@@ -51,8 +51,9 @@ public:
     QWidget *CreateEditor(QWidget *parent, const TGridColumn &column) const override
     {
         QWidget *editor = CalcEditorFactory()->CreateEditor(parent, column);
+        // Whatever is typed stays in the cell, to be taken as it is or refused with a message.
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            edit->setMaxLength(AmountMaxLength);
+            edit->setValidator(nullptr);
         editor->setProperty("field", column.FieldName);
         return editor;
     }
@@ -61,6 +62,14 @@ public:
         CalcEditorFactory()->SetEditValue(editor, value);
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
             editor->setProperty("startText", edit->text());
+        // Installed after the grid's own filter, so that the page sees Tab and Enter first.
+        editor->installEventFilter(m_page);
+    }
+    // The dialogs' check of an amount's text.
+    QString Refusal(QWidget *editor) const override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        return edit ? AmountCheck::TextProblem(edit->text()) : QString();
     }
     QVariant EditValue(QWidget *editor) const override
     {
@@ -99,15 +108,6 @@ public:
 private:
     TCashRegisterFm *m_page;
 };
-
-// The text of a number the amount cells take: digits with an optional sign, point and thousands
-// separators; false for anything else, the empty text included.
-bool readAmount(const QString &text, Currency &amount)
-{
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
-    return !plain.isEmpty() && Currency::tryParse(plain, amount);
-}
 
 } // namespace
 
@@ -152,10 +152,9 @@ void TCashRegisterFm::BuildColumns()
          .Kind = TColumnKind::Calc, .OnGetText = amountText(false)},
         {.FieldName = QStringLiteral("id"), .Caption = QString(), .Width = 40, .Tag = ColumnNotListed, .Visible = false,
          .ReadOnly = true},
-        {.FieldName = QStringLiteral("Description"), .Caption = QStringLiteral("说 明"), .Width = 220,
-         .Tag = ColumnAlwaysShown},
-        {.FieldName = QStringLiteral("PersonID"), .Caption = QStringLiteral("人 员"), .Width = 80,
-         .Tag = ColumnAlwaysShown, .Visible = false},
+        // The user may hide the description and show the person through the column chooser.
+        {.FieldName = QStringLiteral("Description"), .Caption = QStringLiteral("说 明"), .Width = 220},
+        {.FieldName = QStringLiteral("PersonID"), .Caption = QStringLiteral("人 员"), .Width = 80, .Visible = false},
         {.FieldName = QStringLiteral("Bala"), .Caption = QStringLiteral("余 额"), .Width = 100, .Alignment = Qt::AlignRight,
          .Kind = TColumnKind::Calc},
     });
@@ -170,6 +169,7 @@ void TCashRegisterFm::BuildColumns()
     DBGrid->SetColumns(std::move(columns));
     DBGrid->SetColumnVisible(GridColumnOf(QStringLiteral("id")), false);
     DBGrid->SetColumnVisible(GridColumnOf(QStringLiteral("PersonID")), false);
+    DBGrid->ShowColumnListPopup = true;
 
     DBGrid->SetEditorFactory(TColumnKind::Calc, std::make_shared<TAmountEditorFactory>(this));
     DBGrid->SetEditorFactory(TColumnKind::PickList,
@@ -299,16 +299,12 @@ QString TCashRegisterFm::AmountText(int record, bool income) const
 QVariant TCashRegisterFm::AmountTyped(const QString &field, const QString &text, const QString &startText)
 {
     Currency amount;
-    if (text.trimmed() == startText.trimmed() || !readAmount(text, amount))
+    if (text.trimmed() == startText.trimmed() || !AmountCheck::Read(text, amount))
         return KeepAmount;
     const int row = DBGrid->currentIndex().row();
     const int other = GridColumnOf(isField(field, "inc") ? QStringLiteral("exp") : QStringLiteral("inc"));
     TRowSetModel &model = *DBGrid->GridModel();
-    if (amount < Currency()) {
-        // A negative amount belongs in the other column.
-        model.WriteCell(row, other, qint64((Currency() - amount).raw()));
-        return qint64(0);
-    }
+    // The amount stays as typed, a negative one too: the row's check refuses what cannot be booked.
     if (amount != Currency() && AmountValueAt(model.RecordOfRow(row), model.Column(other).FieldName) != Currency())
         model.WriteCell(row, other, qint64(0));
     return qint64(amount.raw());
@@ -348,11 +344,42 @@ bool TCashRegisterFm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)
-            && JumpFromCategory(qobject_cast<QWidget *>(watched)))
+        const bool forward = !(key->modifiers() & Qt::ShiftModifier);
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (key->key() == Qt::Key_Tab && forward && JumpFromCategory(editor))
+            return true;
+        const bool next = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (next && forward && JumpFromIncome(editor))
             return true;
     }
     return TDealFm::eventFilter(watched, event);
+}
+
+bool TCashRegisterFm::JumpFromIncome(QWidget *editor)
+{
+    if (!editor || !DBGrid->IsEditGrid() || DBGrid->RowSelect() || CurrentKind() != IncomeKind)
+        return false;
+    const int inc = GridColumnOf(QStringLiteral("inc"));
+    const int exp = GridColumnOf(QStringLiteral("exp"));
+    if (DBGrid->currentIndex().column() != inc || DBGrid->GridDelegate()->OpenEditor() != editor)
+        return false;
+    // The column after the expense's, as the user sees them.
+    const QHeaderView *header = DBGrid->horizontalHeader();
+    if (header->visualIndex(exp) != header->visualIndex(inc) + 1)
+        return false;
+    int after = -1;
+    for (int v = header->visualIndex(exp) + 1; v < header->count() && after < 0; ++v)
+        if (!DBGrid->isColumnHidden(header->logicalIndex(v)))
+            after = header->logicalIndex(v);
+    if (after < 0)
+        return false;
+    if (DBGrid->GridDelegate()->Refused(editor))
+        return true;
+    Q_EMIT DBGrid->GridDelegate()->commitData(editor);
+    const int row = DBGrid->currentIndex().row();
+    Q_EMIT DBGrid->GridDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    DBGrid->setCurrentIndex(DBGrid->GridModel()->index(row, after));
+    return true;
 }
 
 bool TCashRegisterFm::JumpFromCategory(QWidget *editor)
@@ -387,6 +414,12 @@ bool TCashRegisterFm::CheckRecord()
     const Currency exp = GetAmountValue(QStringLiteral("exp"));
     if (category <= 0 || (inc > Currency() && exp > Currency())) {
         ShowMsgBox(checkFailedText, QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // The row's amount passes the income and expense dialog's check.
+    const QString problem = AmountCheck::IncExpProblem(inc != Currency() ? inc : exp);
+    if (!problem.isEmpty()) {
+        ShowMsgBox(problem, QString(), MB_OK | MB_ICONWARNING);
         return false;
     }
     return true;

@@ -43,11 +43,13 @@ public:
     QString CategoryText(int record) const;
     QString AmountText(int record, bool income) const;
     // What an amount cell takes from the typed text (the value written, or a value the cell refuses
-    // so that the amount stays): only a number is taken; a negative amount goes to the other column
-    // as a positive one; an amount other than 0 clears the other column.
+    // so that the amount stays): only an amount is taken, as typed (the cell refuses any other text
+    // with the dialogs' message); an amount other than 0 clears the other column.
     QVariant AmountTyped(const QString &field, const QString &text, const QString &startText);
     // Tab in the category cell of an income or expense row: the focus goes to its amount column.
     bool JumpFromCategory(QWidget *editor);
+    // Tab or Enter in the income cell of an income row: the focus goes past the expense column.
+    bool JumpFromIncome(QWidget *editor);
 
     // The kind ("TransType") of a record, and of the row being edited or shown.
     int RowKind(int record) const;

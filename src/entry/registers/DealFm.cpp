@@ -411,10 +411,16 @@ void TDealFm::ConnectGrid()
         if (DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified())
             DBGrid->GridModel()->FinishEdit();
     });
+    // A double click on a stored row opens its transaction's dialog, whatever its kind; a row being
+    // typed is not left for it.
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (DBGrid->HitOnRow() && SBModify->isEnabled() && !CanEditRow())
-            EditCurrentTransaction();
+        if (!DBGrid->HitOnRow() || !SBModify->isEnabled())
+            return;
+        if (DBGrid->GridDelegate()->OpenEditor())
+            DBGrid->CancelCellEditor(DBGrid->currentIndex().column());
+        EditCurrentTransaction();
     });
+    DBGrid->OnCancelKey = [this] { CancelTyping(); };
     connect(DBGrid->GridModel(), &QAbstractItemModel::rowsInserted, this, [this] {
         if (DBGrid->GridModel()->Inserting())
             NewRecordDefaults();
@@ -515,7 +521,16 @@ void TDealFm::Print()
         return;
     QString title;
     GetPageTitle(title);
+    // The empty entry row waiting at the end is no row of the account: it is printed without, and
+    // waits again afterwards.
+    const bool entryRow = DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified();
+    if (entryRow) {
+        DBGrid->GridModel()->FinishEdit();
+        DBGrid->GridModel()->FetchUpTo(GridQuery->RecordCount() - 1);
+    }
     PrintGrid(DBGrid, title, {DateToChineseText(Clock::todayValue())});
+    if (entryRow)
+        AppendRecord();
 }
 
 void TDealFm::GetPageTitle(QString &title)
@@ -1065,6 +1080,18 @@ void TDealFm::CancelRecord()
     if (DBGrid->IsEditGrid() && GridQuery->Active() && GridQuery->RecordCount() == 0)
         AppendRecord();
     UpdateEditButtons();
+}
+
+void TDealFm::CancelTyping()
+{
+    TRowSet &rows = GridQuery->RowSet();
+    if (!rows.Editing() || !rows.AnyModified())
+        return;
+    const bool inserting = rows.State() == TRowSetState::Insert;
+    CancelRecord();
+    // The entry row waits again, empty.
+    if (inserting && DBGrid->IsEditGrid())
+        AppendRecord();
 }
 
 bool TDealFm::LocateTransaction(int transId)

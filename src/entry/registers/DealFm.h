@@ -139,6 +139,9 @@ public:
     // Posts the edited row; true when it was saved (or there was nothing to post).
     bool PostRecord();
     void CancelRecord();
+    // Esc in the grid: a row with changes is cancelled (a new one waits again, empty); nothing else
+    // happens, the page stays.
+    void CancelTyping();
     void DeleteCurrentRecord();
     // "修改" and a double click: the row's transaction in its dialog.
     void EditCurrentTransaction();
