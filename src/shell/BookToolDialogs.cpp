@@ -20,6 +20,7 @@
 #include "store/DBConnect.h"
 #include "store/Exception.h"
 #include "store/MessageBox.h"
+#include "store/PasswordDigest.h"
 #include "store/Settings.h"
 #include "store/platform/Folders.h"
 
@@ -488,6 +489,11 @@ void TPwdChangeFm::BtnOkClick()
     const QString password = edNew1->text();
     if (password != password.trimmed()) {
         ShowMsgBox(QStringLiteral("密码的开头和结尾不能是空格！"));
+        edNew1->setFocus();
+        return;
+    }
+    if (!PasswordDigest::CanBePassword(password)) {
+        ShowMsgBox(QString::fromUtf16(TBook::PasswordCharsRefused));
         edNew1->setFocus();
         return;
     }

@@ -230,10 +230,8 @@ void TOpenBookFm::BtnOkClick()
             edBookName->setFocus();
             return;
         }
-        if (!IsValidFileName(name) || name == QLatin1String(".") || name == QLatin1String("..")
-            || std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; })
-            || name.toUtf8().size() > 255 - int(qstrlen(TBook::DefaultExt))) {
-            ShowMsgBox(QStringLiteral("请输入合法的账薄名！"));
+        if (!TBook::IsValidBookName(name)) {
+            ShowMsgBox(QString::fromUtf16(TBook::BookNameRefused));
             edBookName->setFocus();
             return;
         }

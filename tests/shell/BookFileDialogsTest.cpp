@@ -361,6 +361,14 @@ TEST_F(BookDialogsTest, APasswordIsConfirmedStoredAsTypedAndRemovedByEmptyFields
         EXPECT_EQ(Boxes(), QStringList{QStringLiteral("密码的开头和结尾不能是空格！")});
         EXPECT_TRUE(f.books.book.GetPasswordHash().isEmpty());
 
+        // A character without a GBK form could never be told apart from "?" by the prompt.
+        f.books.ui.boxes.clear();
+        TypeOver(form.edNew1, QStringLiteral("ab😀"));
+        TypeOver(form.edNew2, QStringLiteral("ab😀"));
+        Click(form.BtnOk);
+        EXPECT_EQ(Boxes(), QStringList{QString::fromUtf16(TBook::PasswordCharsRefused)});
+        EXPECT_TRUE(f.books.book.GetPasswordHash().isEmpty());
+
         f.books.ui.boxes.clear();
         TypeOver(form.edNew1, QStringLiteral("Ab12"));
         TypeOver(form.edNew2, QStringLiteral("Ab12"));

@@ -30,7 +30,7 @@ void FakeHttpServer::Serve(QTcpSocket *socket)
     const QList<QByteArray> first = request.left(request.indexOf("\r\n")).split(' ');
     const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
     requests << path;
-    const Reply reply = m_replies.value(path, Reply{404, QByteArrayLiteral("not found"), Mode::Normal});
+    const Reply reply = m_replies.value(path, Reply{404, QByteArrayLiteral("not found"), Mode::Normal, {}});
     if (reply.mode == Mode::Stall)
         return;
     if (reply.mode == Mode::Drop) {

@@ -22,7 +22,7 @@ public:
         int status = 200;
         QByteArray body;
         Mode mode = Mode::Normal;
-        QByteArray location; // sent as the Location header when given (with a 3xx status)
+        QByteArray location = {}; // sent as the Location header when given (with a 3xx status)
     };
 
     FakeHttpServer();
@@ -32,7 +32,7 @@ public:
     QString baseUrl() const;
     QString url(const QString &path) const { return baseUrl() + path; }
     void set(const QString &path, const Reply &reply) { m_replies[path] = reply; }
-    void set(const QString &path, const QByteArray &body) { m_replies[path] = Reply{200, body, Mode::Normal}; }
+    void set(const QString &path, const QByteArray &body) { m_replies[path] = Reply{200, body, Mode::Normal, {}}; }
 
     // The paths asked for, in order.
     QStringList requests;
