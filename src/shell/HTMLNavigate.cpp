@@ -171,8 +171,7 @@ void TProgramLinkTarget::Run(TLinkCommand command)
         ShellServices().ShowCompactBookDialog();
         break;
     case L::CheckBook:
-        // The settlement dialog is not part of the shell's services yet.
-        LogLinkFailure(QStringLiteral("命令还不能使用：%1").arg(int(command)));
+        ShellServices().ShowCheckBookDialog();
         break;
     case L::BackupBook:
         ShellServices().ShowBackupBookDialog();

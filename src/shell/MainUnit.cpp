@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "shell/ExternalException.h"
+#include "shell/UpgradeBetaBookUFM.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -144,51 +145,6 @@ QString weekdayName(const QDate &date)
                                             u"星期四", u"星期五", u"星期六"};
     return QString::fromUtf16(names[date.dayOfWeek() % 7]);
 }
-
-// The progress window of a book upgrade: a title line and a bar driven by the progress messages.
-class TUpgradeProgressWindow final : public QDialog, public IUpgradeProgress
-{
-public:
-    TUpgradeProgressWindow(QWidget *owner, const QString &bookName) : QDialog(owner)
-    {
-        setWindowTitle(QStringLiteral("升级账簿 ") + bookName);
-        auto *layout = new QVBoxLayout(this);
-        m_info = new QLabel(this);
-        m_bar = new QProgressBar(this);
-        layout->addWidget(m_info);
-        layout->addWidget(m_bar);
-        resize(360, 90);
-        show();
-    }
-    QObject *Window() override { return this; }
-    void SetInfo(const QString &text) override { m_info->setText(text); }
-    void StepProgress(int step) override
-    {
-        if (step < 0)
-            m_bar->reset();
-        else
-            m_bar->setValue(m_bar->value() + step);
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (TMessageEvent *message = TMessageEvent::Of(event)) {
-            if (message->Msg == CM_PROGRESSTOTAL) {
-                m_bar->setRange(0, int(message->WParam));
-                m_bar->setValue(0);
-            } else if (message->Msg == CM_PROGRESSSTEP) {
-                StepProgress(1);
-            }
-            return true;
-        }
-        return QDialog::event(event);
-    }
-
-private:
-    QLabel *m_info;
-    QProgressBar *m_bar;
-};
 
 } // namespace
 
@@ -743,7 +699,7 @@ void TMainForm::SetWindowEnabled(bool enabled)
 
 std::unique_ptr<IUpgradeProgress> TMainForm::ShowUpgradeProgress(const QString &bookName)
 {
-    return std::make_unique<TUpgradeProgressWindow>(this, bookName);
+    return std::make_unique<TUpgradeBetaBookFm>(this, bookName, m_book ? m_book->GetBookVersion() : QString());
 }
 
 QAction *TMainForm::Action(const QString &name) const

@@ -2,6 +2,7 @@
 
 #include "shell/About.h"
 #include "shell/BookToolDialogs.h"
+#include "shell/CheckBookDlg.h"
 #include "shell/EventSounds.h"
 #include "shell/ExitDialog.h"
 #include "shell/MainCtrl.h"
@@ -62,6 +63,11 @@ void TDefaultShellServices::ShowRestoreBookDialog()
 void TDefaultShellServices::ShowPasswordDialog()
 {
     ::ShowPasswordDialog();
+}
+
+void TDefaultShellServices::ShowCheckBookDialog()
+{
+    ::ShowCheckBookDialog();
 }
 
 int TDefaultShellServices::ShowExitDialog()

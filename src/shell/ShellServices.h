@@ -17,6 +17,8 @@ public:
     virtual void ShowBackupBookDialog() = 0;
     virtual void ShowRestoreBookDialog() = 0;
     virtual void ShowPasswordDialog() = 0;
+    // "账簿结算" of the open book.
+    virtual void ShowCheckBookDialog() = 0;
     // The exit dialog: 0 when it closed and backed up the book ("备份后退出"), 1 to close and then
     // compact the book ("直接退出"), 2 to stay ("取消").
     virtual int ShowExitDialog() = 0;
@@ -37,6 +39,7 @@ public:
     void ShowBackupBookDialog() override;
     void ShowRestoreBookDialog() override;
     void ShowPasswordDialog() override;
+    void ShowCheckBookDialog() override;
     int ShowExitDialog() override;
     void ShowSettingDialog(int page) override;
     void ShowAboutBox() override;

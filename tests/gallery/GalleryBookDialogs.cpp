@@ -1,8 +1,9 @@
 // The book-file dialogs on the sample book: open, exit, compaction, backup, restore and password;
-// the settings dialog, the about box and a crash report.
+// settlement; the settings dialog, the about box and a crash report.
 #include "Gallery.h"
 #include "shell/About.h"
 #include "shell/BookToolDialogs.h"
+#include "shell/CheckBookDlg.h"
 #include "shell/ExternalException.h"
 #include "shell/SettingUFM.h"
 #include "shell/platform/CrashReport.h"
@@ -46,6 +47,7 @@ const GalleryTable bookDialogs({
     {QStringLiteral("TBackupBookFm"), plain<TBackupBookFm>},
     {QStringLiteral("TRestoreBookFm"), plain<TRestoreBookFm>},
     {QStringLiteral("TPwdChangeFm"), plain<TPwdChangeFm>},
+    {QStringLiteral("TCheckBookDlg"), plain<TCheckBookDlg>},
     {QStringLiteral("TSettingFm"), plain<TSettingFm>},
     {QStringLiteral("TSettingFm_Sounds"), soundPage},
     {QStringLiteral("TAboutForm"), plain<TAboutForm>},

@@ -18,6 +18,12 @@
 #include "MainFormTestSupport.h"
 #include "ShellTestSupport.h"
 #include "shell/BookToolDialogs.h"
+#include "shell/CheckBookDlg.h"
+#include "shell/UpgradeBetaBookUFM.h"
+#include "controls/fqDatetimePicker.h"
+#include "store/BaseObject.h"
+#include "store/Clock.h"
+#include <QProgressBar>
 #include "shell/ExitDialog.h"
 #include "shell/FileChooser.h"
 #include "shell/OpenBookUFM.h"
@@ -496,4 +502,88 @@ TEST(BookDialogsFlow, TheFileMenuBacksUpRestoresAndSetsAPasswordOnTheOpenBook)
     trigger("dxBBPassword");
     EXPECT_TRUE(f.books.book.CheckPassword(QStringLiteral("pw42")));
     SetShellServices(&f.services);
+}
+
+// --- 账簿结算 -------------------------------------------------------------------------------------
+
+namespace {
+
+// Each account and trade object with its amount and cost over the whole book.
+QStringList pairTotals()
+{
+    QStringList rows;
+    TLbQuery q;
+    q.OpenSQL(QStringLiteral("select AcctID, TransObjectID, sum(Amount) as a, sum(Cost) as c from TBStatement "
+                             "where AcctID > 0 group by AcctID, TransObjectID order by AcctID, TransObjectID"));
+    for (; !q.Eof(); q.Next())
+        rows << QStringLiteral("%1/%2: %3 %4").arg(q.FieldByName(QStringLiteral("AcctID"))->AsString(),
+                                                  q.FieldByName(QStringLiteral("TransObjectID"))->AsString(),
+                                                  q.FieldByName(QStringLiteral("a"))->AsString(),
+                                                  q.FieldByName(QStringLiteral("c"))->AsString());
+    return rows;
+}
+
+int transactionsBefore(const QString &day)
+{
+    return TLbQuery().GetSQLValue(QStringLiteral("select count(*) as n from TBTransaction where TDate < ?"), QStringLiteral("n"), {day}).toInt();
+}
+
+} // namespace
+
+TEST_F(BookDialogsTest, ASettlementKeepsEveryBalanceAndLeavesItsBackup)
+{
+    // The sample book, a family's months of entries, copied so that the shipped one stays.
+    const QString sample = f.books.dataFile(QStringLiteral("例子账簿.tb1"));
+    const QString book = f.books.dataFile(QStringLiteral("结算试验.tb1"));
+    ASSERT_TRUE(QFile::copy(sample, book));
+    ASSERT_TRUE(f.ctrl->LoadBook(book, false));
+    const QDate day = Clock::today().addMonths(-3);
+    const QString dayText = day.toString(u"yyyy-MM-dd");
+    ASSERT_GT(transactionsBefore(dayText), 0);
+    const QStringList before = pairTotals();
+
+    TCheckBookDlg form;
+    form.show();
+    const QString backup = form.btnBakFile->text();
+    EXPECT_TRUE(backup.endsWith(QStringLiteral(" 结算备份.tb1k")));
+    form.DateEdit->setFocus();
+    QTest::keyClick(form.DateEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.DateEdit, dayText);
+    EXPECT_EQ(form.DateEdit->date(), day);
+    f.books.ui.boxes.clear();
+    QTest::mouseClick(form.RzButtonOk, Qt::LeftButton);
+
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("结算成功！")});
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(pairTotals(), before);
+    // Only the adjustments, dated the day before, stand before the settlement day.
+    EXPECT_EQ(transactionsBefore(day.addDays(-1).toString(u"yyyy-MM-dd")), 0);
+    EXPECT_GT(transactionsBefore(dayText), 0);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    // A backup over the book itself is refused.
+    TCheckBookDlg again;
+    again.show();
+    again.btnBakFile->setFocus();
+    again.btnBakFile->selectAll();
+    again.btnBakFile->insert(book);
+    f.books.ui.boxes.clear();
+    QTest::mouseClick(again.RzButtonOk, Qt::LeftButton);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("备份文件和源文件不能相同！")});
+}
+
+TEST(UpgradeWindow, NamesTheVersionAndTellsItsSteps)
+{
+    TUpgradeBetaBookFm beta(nullptr, QStringLiteral("旧账.tb1"), QStringLiteral("4.02"));
+    EXPECT_EQ(beta.windowTitle(), QStringLiteral("正在升级4.0测试版账簿 旧账.tb1"));
+    TUpgradeBetaBookFm release(nullptr, QStringLiteral("旧账.tb1"), QStringLiteral("4.05"));
+    EXPECT_EQ(release.windowTitle(), QStringLiteral("正在升级4.0账簿 旧账.tb1"));
+    release.SetInfo(QStringLiteral("正在导出账簿数据"));
+    EXPECT_EQ(release.lblInfo->text(), QStringLiteral("此操作可能会花费较长的时间，请耐心等待...\n正在导出账簿数据"));
+    PostMessage(&release, CM_PROGRESSTOTAL, 4, 0);
+    PostMessage(&release, CM_PROGRESSSTEP, 0, 0);
+    DeliverPosted();
+    release.StepProgress(2);
+    EXPECT_EQ(release.RzProgressBar->value(), 3);
+    release.StepProgress(-1);
+    EXPECT_EQ(release.RzProgressBar->value(), 0);
 }

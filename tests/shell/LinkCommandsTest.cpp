@@ -47,9 +47,9 @@ TEST_F(LinkCommandsTest, PagesOpenThroughTheController)
 
 TEST_F(LinkCommandsTest, CommandsReachTheDialogsAndServices)
 {
-    for (const char *word : {"_OpenBook", "_CompactBook", "_BackupBook", "_RestoreBook", "_SetBookPassword", "_SysSetting"})
+    for (const char *word : {"_OpenBook", "_CompactBook", "_CheckBook", "_BackupBook", "_RestoreBook", "_SetBookPassword", "_SysSetting"})
         click(QLatin1String(word));
-    EXPECT_EQ(f.services.calls, (QStringList{QStringLiteral("OpenBook"), QStringLiteral("Compact"), QStringLiteral("Backup"), QStringLiteral("Restore"),
+    EXPECT_EQ(f.services.calls, (QStringList{QStringLiteral("OpenBook"), QStringLiteral("Compact"), QStringLiteral("CheckBook"), QStringLiteral("Backup"), QStringLiteral("Restore"),
                                              QStringLiteral("Password"), QStringLiteral("Setting1")}));
     for (const char *word : {"_TaxCalc", "_SavingCalc", "_MonthSavingCalc", "_WriteNote", "_NewAccount", "_NewCashAcct",
                              "_NewFixedDepositAcct", "_NewDebtAcct"})

@@ -40,6 +40,7 @@ public:
     void ShowBackupBookDialog() override { calls << QStringLiteral("Backup"); }
     void ShowRestoreBookDialog() override { calls << QStringLiteral("Restore"); }
     void ShowPasswordDialog() override { calls << QStringLiteral("Password"); }
+    void ShowCheckBookDialog() override { calls << QStringLiteral("CheckBook"); }
     int ShowExitDialog() override
     {
         calls << QStringLiteral("Exit");
