@@ -11,28 +11,11 @@
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
-#include "shell/ChildFormUnt.h"
-#include "shell/MainCtrl.h"
 #include "shell/platform/CrashReport.h"
 #include "store/ErrProcess.h"
 #include "store/LBIniFile.h"
 #include "store/Settings.h"
 #include "store/platform/Folders.h"
-
-namespace {
-
-QString activePageText()
-{
-    TMainCtrl *ctrl = MainCtrl();
-    TChildForm *page = ctrl ? ctrl->CurrentPage() : nullptr;
-    if (!page)
-        return {};
-    QString title;
-    page->GetPageTitle(title);
-    return QString::fromLatin1(page->metaObject()->className()) + QStringLiteral(" - ") + title;
-}
-
-} // namespace
 
 QString SupportMailAddress()
 {
@@ -104,7 +87,7 @@ void ShowCrashReport(const QString &report)
 
 void ReportUnexpectedError(const QString &errorKind, const QString &message)
 {
-    const QString report = CrashReportText(errorKind, message, activePageText());
+    const QString report = CrashReportText(errorKind, message, NotedActivePage());
     WriteCrashReport(UserRoot(), report);
     ShowCrashReport(TakeCrashReport(UserRoot()));
 }

@@ -444,8 +444,10 @@ bool TMainCtrl::PageClosed(int pageCode, int pageId, bool showNext)
     if (position < 0)
         return false;
     // The closing page has agreed to go: it is not asked again when the next page is shown.
-    if (m_cache.GetPage(position) == m_currentPage)
+    if (m_cache.GetPage(position) == m_currentPage) {
         m_currentPage = nullptr;
+        NoteActivePage(QString());
+    }
     QString className;
     m_cache.RemoveByCode(pageCode, pageId, className, false, showNext);
     if (TViewBarList *bar = ViewBar())

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "MainFormTestSupport.h"
 #include "shell/About.h"
 #include "shell/EventSounds.h"
 #include "shell/ExternalException.h"
@@ -28,6 +29,8 @@
 #include "shell/SettingUFM.h"
 #include "shell/platform/CrashReport.h"
 #include "shell/platform/SoundPlayer.h"
+#include "store/DBConnect.h"
+#include "store/Exception.h"
 #include "store/LBIniFile.h"
 #include "support/BookFixture.h"
 
@@ -244,4 +247,29 @@ TEST(CrashReport, AFatalSignalLeavesAReportForTheNextStart)
     EXPECT_TRUE(report.contains(QStringLiteral("  激活窗口: TCashRegisterFm - 钱包\n")));
     EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("  发生日期: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))));
     EXPECT_TRUE(TakeCrashReport(root.path()).isEmpty());
+}
+
+TEST(CrashReport, AnUnexpectedErrorInTheWindowIsReportedAndTheBookStaysWhole)
+{
+    MainFormFixture f;
+    const QString path = f.OpenBook();
+    QString shown;
+    WhenModal([&shown](QWidget *w) {
+        auto *report = qobject_cast<TExternalExceptionFm *>(w);
+        ASSERT_NE(report, nullptr);
+        shown = report->memoInfo->toPlainText();
+        QTest::mouseClick(report->btnOk, Qt::LeftButton);
+    });
+    TMainForm::ExceptionHandler(std::logic_error("vector::_M_range_check"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("  错误信息: vector::_M_range_check")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("  激活窗口: TFinanceCenterFm - ")));
+    EXPECT_FALSE(QFileInfo::exists(CrashReportFile(f.books.root.path()))); // shown once, then gone
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_TRUE(TDBConnect::QuickCheck(path));
+
+    // The program's own errors keep their plain box.
+    f.books.ui.boxes.clear();
+    TMainForm::ExceptionHandler(Exception(QStringLiteral("账簿正在被其他程序使用，请稍后再试！")));
+    ASSERT_EQ(f.books.ui.boxes.size(), 1u);
+    EXPECT_EQ(f.books.ui.boxes[0].text, QStringLiteral("账簿正在被其他程序使用，请稍后再试！"));
 }

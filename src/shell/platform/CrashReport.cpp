@@ -154,6 +154,11 @@ void NoteActivePage(const QString &text)
     pageIndex.store(next, std::memory_order_release);
 }
 
+QString NotedActivePage()
+{
+    return QString::fromUtf8(pageLines[pageIndex.load(std::memory_order_acquire)]);
+}
+
 QString CrashReportText(const QString &errorKind, const QString &message, const QString &activePage)
 {
     return programLines() + QStringLiteral("  发生日期: ") + QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss")

@@ -10,6 +10,7 @@
 void InstallCrashHandler(const QString &userRoot);
 // The page shown now, for the "激活窗口" line ("class - title", or empty).
 void NoteActivePage(const QString &text);
+QString NotedActivePage();
 
 // The report's lines for an unexpected error: the program, the error's kind and message, the page
 // shown and the system.
