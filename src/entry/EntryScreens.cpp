@@ -16,6 +16,7 @@
 #include "entry/wizards/UNewCurrentAcct.h"
 #include "entry/wizards/UNewFixedDepositAcct.h"
 #include "interchange/PlugInOptUT.h"
+#include "model/ChineseCalendar.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -81,21 +82,20 @@ void TEntryScreens::ShowSecuPriceCalc(int, int, Currency, Currency, int) {}
 bool TEntryScreens::WriteDiary(TDateTime) { return false; }
 void TEntryScreens::LoadDiaryNotes(TDateTime) {}
 
-void TEntryScreens::SolarToLunar(TDateTime, int &year, int &month, int &day) { year = month = day = 0; }
-QString TEntryScreens::GetLunarYearName(int) { return {}; }
-QString TEntryScreens::GetLunarMonthName(int, bool) { return {}; }
-QString TEntryScreens::GetLunarDayName(int) { return {}; }
-QString TEntryScreens::GetSolarTerm(TDateTime) { return {}; }
-QString TEntryScreens::FormatChineseDate(TDateTime date)
+void TEntryScreens::SolarToLunar(TDateTime date, int &year, int &month, int &day)
 {
-    const QDate day = DateTimeToDate(date);
-    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+    quint16 y = 0, m = 0, d = 0;
+    ::SolarToLunar(date, y, m, d);
+    year = y;
+    month = m;
+    day = d;
 }
-QString TEntryScreens::GetChineseWeekday(TDateTime date)
-{
-    static const char16_t *const names[] = {u"星期日", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
-    return QString::fromUtf16(names[DateTimeToDate(date).dayOfWeek() % 7]);
-}
+QString TEntryScreens::GetLunarYearName(int year) { return ::GetLunarYearName(quint16(year)); }
+QString TEntryScreens::GetLunarMonthName(int month, bool traditional) { return ::GetLunarMonthName(quint16(month), traditional); }
+QString TEntryScreens::GetLunarDayName(int day) { return ::GetLunarDayName(quint16(day)); }
+QString TEntryScreens::GetSolarTerm(TDateTime date) { return ::GetSolarTerm(date); }
+QString TEntryScreens::FormatChineseDate(TDateTime date) { return ::FormatChineseDate(date); }
+QString TEntryScreens::GetChineseWeekday(TDateTime date) { return ::GetChineseWeekday(date); }
 
 namespace {
 
