@@ -265,7 +265,7 @@ bool TfqCalendar::InGlyph(int column, int row, const QPoint &point) const
     return point.x() > left && point.x() < left + glyph.width() && point.y() > top && point.y() < top + glyph.height();
 }
 
-void TfqCalendar::Click(const QPoint &point)
+void TfqCalendar::Click(const QPoint &point, bool byMouse)
 {
     const QDate date = GetCellDate(m_col, m_row);
     if (date.isValid()) {
@@ -277,7 +277,8 @@ void TfqCalendar::Click(const QPoint &point)
     MouseToCell(point, column, row);
     if (column == m_col && row == m_row && InGlyph(column, row, point))
         Q_EMIT ShowNote(GetItem(column, row).NoteID);
-    Q_EMIT Clicked();
+    if (byMouse)
+        Q_EMIT Clicked();
     DoChange();
     update();
 }
@@ -335,7 +336,7 @@ void TfqCalendar::keyPressEvent(QKeyEvent *event)
     default: QWidget::keyPressEvent(event); return;
     }
     if (SelectCell(column, row))
-        Click(CellRect(column, row).center());
+        Click(QPoint(-1, -1), false);
 }
 
 void TfqCalendar::resizeEvent(QResizeEvent *event)

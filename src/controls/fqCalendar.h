@@ -113,7 +113,7 @@ Q_SIGNALS:
     void Change();
     void MonthChange();
     void ShowNote(int noteId);
-    void Clicked();
+    void Clicked(); // a click of the mouse
     void DoubleClicked();
 
 protected:
@@ -128,7 +128,8 @@ protected:
 
 private:
     bool SelectCell(int column, int row);
-    void Click(const QPoint &point);
+    // A mouse click raises Clicked; a selection by key does not.
+    void Click(const QPoint &point, bool byMouse = true);
     bool GlyphFits() const;
     QRect GlyphRect(int column, int row) const;
     bool InGlyph(int column, int row, const QPoint &point) const;

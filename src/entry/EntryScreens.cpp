@@ -1,5 +1,7 @@
 #include "entry/EntryScreens.h"
 
+#include "entry/calendar/EditDiary.h"
+#include "entry/calendar/FinancialCalendar.h"
 #include "entry/lists/CategoryList.h"
 #include "entry/lists/CurrList.h"
 #include "entry/lists/CurrUDG.h"
@@ -17,6 +19,7 @@
 #include "entry/wizards/UNewFixedDepositAcct.h"
 #include "interchange/PlugInOptUT.h"
 #include "model/ChineseCalendar.h"
+#include "shell/PageHost.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -79,8 +82,16 @@ void TEntryScreens::ShowMonthSaving() {}
 void TEntryScreens::ShowLoanCalc() {}
 void TEntryScreens::ShowSecuPriceCalc(int, int, Currency, Currency, int) {}
 
-bool TEntryScreens::WriteDiary(TDateTime) { return false; }
-void TEntryScreens::LoadDiaryNotes(TDateTime) {}
+bool TEntryScreens::WriteDiary(TDateTime date)
+{
+    return TEditDiaryFm::WriteDiary(DateTimeToDate(date));
+}
+
+void TEntryScreens::LoadDiaryNotes(TDateTime date)
+{
+    if (auto *calendar = qobject_cast<TFinancialCalendarFm *>(PageHost() ? PageHost()->CurrentPage() : nullptr))
+        calendar->LoadDiaryNotes(date > 0 ? DateTimeToDate(date) : QDate());
+}
 
 void TEntryScreens::SolarToLunar(TDateTime date, int &year, int &month, int &day)
 {
@@ -106,6 +117,7 @@ void installPageFactories()
     SetInstalledPageFactory(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     SetInstalledPageFactory(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
     SetInstalledPageFactory(QStringLiteral("TCurrListFm"), [] { return new TCurrListFm; });
+    SetInstalledPageFactory(QStringLiteral("TFinancialCalendarFm"), [] { return new TFinancialCalendarFm; });
 }
 
 // The online banks the screens offer: the plug-ins of the user's folder, one per institution (the
