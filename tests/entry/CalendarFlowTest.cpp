@@ -40,4 +40,11 @@ TEST_F(CalendarFlowTest, TheNavigationBarOpensTheCalendarAndItsDiaryReachesTheBo
     }));
     EXPECT_EQ(CalendarBook::diaryOn(WizardToday), QStringLiteral("周末大扫除"));
     EXPECT_EQ(CalendarBook::noteOn(*page->fqCalendar, WizardToday), QStringLiteral("周末大扫除"));
+
+    // Text left in the memo is stored when another page replaces the calendar.
+    const QDate later(2024, 6, 20);
+    CalendarBook::clickDay(page->fqCalendar, later);
+    CalendarBook::typeInto(page->RzMemo, QStringLiteral("去银行"));
+    ASSERT_NE(openFromBar<TChildForm>(QStringLiteral("收支分类")), nullptr);
+    EXPECT_EQ(CalendarBook::diaryOn(later), QStringLiteral("去银行"));
 }

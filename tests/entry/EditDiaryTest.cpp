@@ -2,8 +2,12 @@
 // switch storing the previous date's text, Esc and Enter belonging to the memo.
 #include "CalendarTestSupport.h"
 
+#include <QScreen>
+
 #include "controls/fqDatetimePicker.h"
 #include "entry/calendar/EditDiary.h"
+#include "store/LBIniFile.h"
+#include "store/Settings.h"
 #include "store/platform/UserInterface.h"
 
 namespace {
@@ -107,4 +111,28 @@ TEST_F(EditDiaryTest, DeletingAsksFirst)
     fixture.ui.boxAnswers = {IDYES};
     EXPECT_TRUE(write(day, [](TEditDiaryFm &editor) { click(editor.RzBtnDeleteNote); }));
     EXPECT_EQ(diariesOn(day), 0);
+}
+
+TEST_F(EditDiaryTest, TheLayoutIsKeptInTheSettings)
+{
+    const QDate day(2024, 6, 15);
+    write(day, [](TEditDiaryFm &editor) {
+        EXPECT_EQ(editor.size(), QSize(TEditDiaryFm::DesignedWidth, TEditDiaryFm::DesignedHeight));
+        editor.resize(500, 350); // the user drags its border
+        click(editor.RzBtnCancel);
+    });
+    TLBIniFile ini(Settings().GetSettingsFile());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("TEditDiaryFm"), QStringLiteral("Width"), 0), 500);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("TEditDiaryFm"), QStringLiteral("Height"), 0), 350);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("TEditDiaryFm"), QStringLiteral("Color"), {}), QStringLiteral("#FFFFFF"));
+
+    // A stored place off the screen is brought back onto it.
+    ini.WriteInteger(QStringLiteral("TEditDiaryFm"), QStringLiteral("Left"), 50000);
+    ini.WriteInteger(QStringLiteral("TEditDiaryFm"), QStringLiteral("Top"), -400);
+    write(day, [](TEditDiaryFm &editor) {
+        EXPECT_EQ(editor.size(), QSize(500, 350));
+        const QRect screen = editor.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(editor.geometry().topLeft())) << editor.x() << "," << editor.y();
+        click(editor.RzBtnCancel);
+    });
 }

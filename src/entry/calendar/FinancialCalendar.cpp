@@ -174,6 +174,13 @@ TFinancialCalendarFm::TFinancialCalendarFm(QWidget *parent) : TListPageFm(QStrin
     CalendarChange();
 }
 
+TFinancialCalendarFm::~TFinancialCalendarFm()
+{
+    // The controls go after the page: no commit from their last focus change.
+    RzMemo->removeEventFilter(this);
+    fqCalendar->removeEventFilter(this);
+}
+
 void TFinancialCalendarFm::RefreshData()
 {
     TListPageFm::RefreshData();

@@ -25,6 +25,7 @@ public:
     static constexpr int HintBytes = 80;
 
     explicit TFinancialCalendarFm(QWidget *parent = nullptr);
+    ~TFinancialCalendarFm() override;
 
     void RefreshData() override;
     void ApplyColorScheme(int colorStyle) override;
