@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -182,8 +184,11 @@ TEST_F(CalendarFixture, ARightClickSelectsBeforeTheMenu)
     QStringList order;
     QObject::connect(&grid, &TfqCalendar::Change, [&] { order << QStringLiteral("change"); });
     QObject::connect(&grid, &QWidget::customContextMenuRequested, [&] { order << QStringLiteral("menu"); });
-    QTest::mouseClick(&grid, Qt::RightButton, {}, CellPoint(4, 2, 26, 18));
+    // The press, then the context-menu event the window system sends for it.
+    const QPoint point = CellPoint(4, 2, 26, 18);
+    QTest::mouseClick(&grid, Qt::RightButton, {}, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, grid.mapToGlobal(point));
+    QApplication::sendEvent(&grid, &menu);
     EXPECT_EQ(grid.CalendarDate(), QDate(2007, 7, 12));
-    ASSERT_FALSE(order.isEmpty());
-    EXPECT_EQ(order.front(), QStringLiteral("change"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("change"), QStringLiteral("menu")}));
 }

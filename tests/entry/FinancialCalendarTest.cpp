@@ -3,6 +3,7 @@
 // and the diary editor opened from the page.
 #include "CalendarTestSupport.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 
@@ -185,4 +186,42 @@ TEST_F(FinancialCalendarTest, ThePickerMovesTheGrid)
     EXPECT_EQ(page->RzPanelYearMonth->text(), QStringLiteral("2024 年 5 月"));
     EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("上个月"));
     EXPECT_EQ(noteOn(*page->fqCalendar, {2024, 5, 15}), QStringLiteral("上个月"));
+}
+
+TEST_F(FinancialCalendarTest, ADoubleClickOrThePopUpMenuOpensTheEditorForTheDay)
+{
+    auto page = openPage<TFinancialCalendarFm>();
+    const auto [column, row] = cellOf(*page->fqCalendar, Day);
+    const QPoint middle = page->fqCalendar->CellRect(column, row).center() + QPoint(4, -4);
+    QDate opened;
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm &editor) {
+        opened = editor.RzDTEDate->date();
+        typeInto(editor.RzMemo, QStringLiteral("双击写的"));
+        click(editor.RzBtnSave);
+    });
+    QTest::mouseClick(page->fqCalendar, Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(page->fqCalendar, Qt::LeftButton, {}, middle);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, Day);
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("双击写的"));
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("双击写的"));
+
+    const QDate other(2024, 6, 18);
+    const auto [otherColumn, otherRow] = cellOf(*page->fqCalendar, other);
+    // The right press, then the context-menu event the window system sends for it.
+    const QPoint point = page->fqCalendar->CellRect(otherColumn, otherRow).center();
+    QTest::mouseClick(page->fqCalendar, Qt::RightButton, {}, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, page->fqCalendar->mapToGlobal(point));
+    QApplication::sendEvent(page->fqCalendar, &menu);
+    QApplication::processEvents();
+    EXPECT_EQ(page->fqCalendar->CalendarDate(), other);
+    ASSERT_TRUE(page->PopupMenu->isVisible());
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm &editor) {
+        opened = editor.RzDTEDate->date();
+        click(editor.RzBtnCancel);
+    });
+    QTest::keyClick(page->PopupMenu, Qt::Key_Down);
+    QTest::keyClick(page->PopupMenu, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, other);
 }
