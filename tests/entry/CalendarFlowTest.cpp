@@ -22,6 +22,9 @@ TEST_F(CalendarFlowTest, TheNavigationBarOpensTheCalendarAndItsDiaryReachesTheBo
     page->GetPageTitle(title);
     EXPECT_EQ(title, QStringLiteral("财务日历"));
     EXPECT_EQ(page->RzPanelYearMonth->text(), QStringLiteral("2024 年 6 月"));
+    // The status bar's date has its lunar date from the same calendar.
+    EXPECT_TRUE(form->TodayText().startsWith(QStringLiteral("今天是2024年6月15日 星期六 农历甲辰年(龙)五月初十")))
+        << form->TodayText().toStdString();
 
     const QDate day(2024, 6, 3);
     CalendarBook::clickDay(page->fqCalendar, day);

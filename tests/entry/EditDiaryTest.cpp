@@ -65,6 +65,16 @@ TEST_F(EditDiaryTest, TypedTextIsStoredAndBlanksDeleteWithoutAQuestion)
     }));
     EXPECT_EQ(diaries(), 0);
     EXPECT_TRUE(takeBoxes().isEmpty());
+
+    // The memo holds 16,384 characters at most.
+    EXPECT_TRUE(write(day, [](TEditDiaryFm &editor) {
+        editor.RzMemo->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(TEditDiaryFm::MaxLength + 16, QLatin1Char('x')));
+        QApplication::sendEvent(editor.RzMemo, &commit);
+        click(editor.RzBtnSave);
+    }));
+    EXPECT_EQ(diaryOn(day).size(), TEditDiaryFm::MaxLength);
 }
 
 TEST_F(EditDiaryTest, ADateSwitchStoresThePreviousDateAtOnce)

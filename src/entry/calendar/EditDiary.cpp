@@ -20,12 +20,14 @@ namespace {
 const QString Section = QStringLiteral("TEditDiaryFm");
 constexpr TColor DefaultMemoColor = 0x00FFFFFF;
 
+} // namespace
+
 bool IsValidDiaryDate(const QDate &date)
 {
     return date.isValid() && date > DateZero() && date < QDate(3000, 1, 1);
 }
 
-void LimitLength(QPlainTextEdit *memo, int maxLength)
+void LimitMemoLength(QPlainTextEdit *memo, int maxLength)
 {
     QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxLength] {
         const QString text = memo->toPlainText();
@@ -39,8 +41,6 @@ void LimitLength(QPlainTextEdit *memo, int maxLength)
         memo->setTextCursor(cursor);
     });
 }
-
-} // namespace
 
 TEditDiaryFm::TEditDiaryFm(QWidget *parent) : TDialogForm(parent)
 {
@@ -58,7 +58,7 @@ TEditDiaryFm::TEditDiaryFm(QWidget *parent) : TDialogForm(parent)
     RzMemo->setObjectName(QStringLiteral("RzMemo"));
     RzMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RzMemo->setTabChangesFocus(false);
-    LimitLength(RzMemo, MaxLength);
+    LimitMemoLength(RzMemo, MaxLength);
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

@@ -19,6 +19,11 @@ class TLBDatetimePicker;
 // true when something was stored or deleted.
 bool StoreDayDiary(TDiary &diary, int &id, const QDate &date, const QString &text);
 
+// A date a diary may have: after day 0 and before 3000-01-01.
+bool IsValidDiaryDate(const QDate &date);
+// Keeps a memo's text within a number of characters: what goes past it is cut off as it is typed.
+void LimitMemoLength(QPlainTextEdit *memo, int maxLength);
+
 class TEditDiaryFm final : public TDialogForm
 {
     Q_OBJECT

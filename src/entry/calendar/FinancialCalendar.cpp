@@ -164,10 +164,7 @@ TFinancialCalendarFm::TFinancialCalendarFm(QWidget *parent) : TListPageFm(QStrin
     connect(fqCalendar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &point) { PopupMenu->popup(fqCalendar->mapToGlobal(point)); });
     connect(RzDTPicker, &QDateEdit::dateChanged, this, &TFinancialCalendarFm::PickerChange);
-    connect(RzMemo, &QPlainTextEdit::textChanged, this, [this] {
-        if (RzMemo->toPlainText().size() > MaxMemoLength)
-            RzMemo->setPlainText(RzMemo->toPlainText().left(MaxMemoLength));
-    });
+    LimitMemoLength(RzMemo, MaxMemoLength);
 
     const QSignalBlocker blocker(RzDTPicker);
     RzDTPicker->SetDate(fqCalendar->CalendarDate());
@@ -285,7 +282,7 @@ void TFinancialCalendarFm::CalendarChange()
 
 void TFinancialCalendarFm::PickerChange(const QDate &date)
 {
-    if (!date.isValid() || date <= DateZero() || date >= QDate(3000, 1, 1))
+    if (!IsValidDiaryDate(date))
         return;
     {
         const QSignalBlocker blocker(fqCalendar);
