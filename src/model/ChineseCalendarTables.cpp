@@ -1,5 +1,6 @@
 #include "model/ChineseCalendarTables.h"
 
+// Written by resources/lunar/make_lunar_tables.py; do not edit.
 // The Chinese calendar of the lunar years 1901 to 2050 as published for China (Beijing time,
 // UTC+8): new moons and the sun's longitude computed from an ephemeris, month numbering by the
 // winter-solstice rule (month 11 holds the winter solstice; in a year of 13 months the first month

@@ -133,6 +133,16 @@ TEST_F(FinancialCalendarTest, DayHintsShowTheLunarDateAndTheNote)
                                                 QStringLiteral("端午节 吃粽子 看龙舟")}));
     EXPECT_EQ(hint({2024, 6, 11}).last(), QString(40, QChar(u'记'))) << "80 bytes: 40 whole characters";
     EXPECT_EQ(hint({2024, 2, 10}).size(), 1) << "not shown in June";
+
+    // Resting on a day gives its hint; on the note glyph, the whole note.
+    const auto [column, row] = cellOf(*page->fqCalendar, {2024, 6, 10});
+    const QRect cell = page->fqCalendar->CellRect(column, row);
+    QTest::mouseMove(page->fqCalendar, cell.topLeft() + QPoint(30, 6));
+    QApplication::processEvents();
+    EXPECT_EQ(page->fqCalendar->toolTip().split(QLatin1Char('\n')).size(), 5);
+    QTest::mouseMove(page->fqCalendar, QPoint(cell.x() + 10, cell.bottom() - 10));
+    QApplication::processEvents();
+    EXPECT_EQ(page->fqCalendar->toolTip(), QStringLiteral("端午节\r\n吃粽子  看龙舟"));
 }
 
 TEST_F(FinancialCalendarTest, TheDiaryEditorOpensFromThePage)
