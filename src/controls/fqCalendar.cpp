@@ -436,7 +436,10 @@ void TfqCalendar::DrawDayCell(QPainter &painter, int column, int row) const
         painter.setPen(ToQColor(LineColor));
         painter.drawLine(cell.left() - 1, cell.top() - 1, cell.left() - 1, cell.bottom() + 1);
     }
-    if (selected)
+    // Without the focus the frame also marks the shown day in the selected date's month.
+    const bool shownDay = !hasFocus() && date.isValid() && date.year() == m_date.year()
+                          && date.month() == m_date.month() && date.day() == m_shown.day();
+    if (selected || shownDay)
         DrawFocusFrame(painter, cell);
 }
 
