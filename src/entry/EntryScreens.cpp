@@ -8,6 +8,8 @@
 #include "entry/calculators/SavingCalc.h"
 #include "entry/calculators/SecuPriceCalc.h"
 #include "entry/calculators/TaxCalc.h"
+#include "entry/calendar/EditDiary.h"
+#include "entry/calendar/FinancialCalendar.h"
 #include "entry/lists/CategoryList.h"
 #include "entry/lists/CurrList.h"
 #include "entry/lists/CurrUDG.h"
@@ -24,6 +26,8 @@
 #include "entry/wizards/UNewCurrentAcct.h"
 #include "entry/wizards/UNewFixedDepositAcct.h"
 #include "interchange/PlugInOptUT.h"
+#include "model/ChineseCalendar.h"
+#include "shell/PageHost.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
 
@@ -90,24 +94,31 @@ void TEntryScreens::ShowSecuPriceCalc(int acctId, int securityId, Currency cost,
     ::ShowSecuPriceCalc(acctId, securityId, quantity.raw() / Currency::Scale, cost);
 }
 
-bool TEntryScreens::WriteDiary(TDateTime) { return false; }
-void TEntryScreens::LoadDiaryNotes(TDateTime) {}
+bool TEntryScreens::WriteDiary(TDateTime date)
+{
+    return TEditDiaryFm::WriteDiary(DateTimeToDate(date));
+}
 
-void TEntryScreens::SolarToLunar(TDateTime, int &year, int &month, int &day) { year = month = day = 0; }
-QString TEntryScreens::GetLunarYearName(int) { return {}; }
-QString TEntryScreens::GetLunarMonthName(int, bool) { return {}; }
-QString TEntryScreens::GetLunarDayName(int) { return {}; }
-QString TEntryScreens::GetSolarTerm(TDateTime) { return {}; }
-QString TEntryScreens::FormatChineseDate(TDateTime date)
+void TEntryScreens::LoadDiaryNotes(TDateTime date)
 {
-    const QDate day = DateTimeToDate(date);
-    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+    if (auto *calendar = qobject_cast<TFinancialCalendarFm *>(PageHost() ? PageHost()->CurrentPage() : nullptr))
+        calendar->LoadDiaryNotes(date > 0 ? DateTimeToDate(date) : QDate());
 }
-QString TEntryScreens::GetChineseWeekday(TDateTime date)
+
+void TEntryScreens::SolarToLunar(TDateTime date, int &year, int &month, int &day)
 {
-    static const char16_t *const names[] = {u"星期日", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
-    return QString::fromUtf16(names[DateTimeToDate(date).dayOfWeek() % 7]);
+    quint16 y = 0, m = 0, d = 0;
+    ::SolarToLunar(date, y, m, d);
+    year = y;
+    month = m;
+    day = d;
 }
+QString TEntryScreens::GetLunarYearName(int year) { return ::GetLunarYearName(quint16(year)); }
+QString TEntryScreens::GetLunarMonthName(int month, bool traditional) { return ::GetLunarMonthName(quint16(month), traditional); }
+QString TEntryScreens::GetLunarDayName(int day) { return ::GetLunarDayName(quint16(day)); }
+QString TEntryScreens::GetSolarTerm(TDateTime date) { return ::GetSolarTerm(date); }
+QString TEntryScreens::FormatChineseDate(TDateTime date) { return ::FormatChineseDate(date); }
+QString TEntryScreens::GetChineseWeekday(TDateTime date) { return ::GetChineseWeekday(date); }
 
 namespace {
 
@@ -118,6 +129,7 @@ void installPageFactories()
     SetInstalledPageFactory(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     SetInstalledPageFactory(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
     SetInstalledPageFactory(QStringLiteral("TCurrListFm"), [] { return new TCurrListFm; });
+    SetInstalledPageFactory(QStringLiteral("TFinancialCalendarFm"), [] { return new TFinancialCalendarFm; });
 }
 
 // The online banks the screens offer: the plug-ins of the user's folder, one per institution (the

@@ -1,7 +1,7 @@
 // The list pages in the real main window: the navigation bar's "收支分类", "人员机构设置" and
 // "货币与汇率" open them on a new book and an edit made there reaches the book; and "新增" of a
 // transaction dialog's person list opens the person dialog and the list selects the new person.
-#include "ListsTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -22,54 +22,7 @@
 
 namespace {
 
-class ListsFlowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Clock::setFixed(QDateTime(WizardToday, QTime(10, 30)));
-        InstallModelHooks(books.book);
-        RegisterModelTransKinds();
-        InstallEntryScreens();
-        books.settings.SetDelConf(false);
-        form = std::make_unique<TMainForm>(&books.book);
-        form->resize(1000, 700);
-        form->show();
-        // The start-up timer would open the first-run book: the test loads its own.
-        if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
-            startUp->stop();
-        QApplication::processEvents();
-        ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
-    }
-    void TearDown() override
-    {
-        form->Ctrl().UnloadBook(true);
-        form.reset();
-        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
-            RegisterTransKind(kind, nullptr);
-        Clock::reset();
-    }
-
-    // Clicks the navigation bar's entry of the caption; the page it shows.
-    template <typename Page>
-    Page *openFromBar(const QString &caption)
-    {
-        auto *bar = form->findChild<TViewBarList *>();
-        if (!bar)
-            return nullptr;
-        for (int i = 0; i < bar->Count(); ++i)
-            if (bar->ItemText(i).trimmed() == caption) {
-                QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
-                QApplication::processEvents();
-                return qobject_cast<Page *>(form->Ctrl().CurrentPage());
-            }
-        return nullptr;
-    }
-
-    BookFixture books;
-    FakeShellServices services;
-    std::unique_ptr<TMainForm> form;
-};
+using ListsFlowTest = MainWindowBook;
 
 TEST_F(ListsFlowTest, TheNavigationBarOpensEachListAndItsEditsReachTheBook)
 {

@@ -98,9 +98,19 @@ QToolButton *TListPageFm::AddToolButton(const char *objectName, const QString &c
     button->setObjectName(QLatin1String(objectName));
     button->setText(caption);
     button->setAutoRaise(true);
-    auto *row = static_cast<QHBoxLayout *>(pnlTool->layout());
-    row->insertWidget(row->count() - 2, button);
+    AddToolWidget(button);
     return button;
+}
+
+void TListPageFm::AddToolWidget(QWidget *widget)
+{
+    auto *row = static_cast<QHBoxLayout *>(pnlTool->layout());
+    row->insertWidget(row->count() - 2, widget);
+}
+
+void TListPageFm::AddBody(QWidget *body, int stretch)
+{
+    m_body->addWidget(body, stretch);
 }
 
 void TListPageFm::SetListView(QAbstractItemView *view)

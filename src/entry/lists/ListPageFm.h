@@ -36,6 +36,10 @@ public:
 protected:
     // A tool button before the stretch, in the order of the calls.
     QToolButton *AddToolButton(const char *objectName, const QString &caption);
+    // Any control on the tool bar before the stretch, in the order of the calls.
+    void AddToolWidget(QWidget *widget);
+    // A part of the page's body below the tabs, in the order of the calls.
+    void AddBody(QWidget *body, int stretch = 1);
     // Puts the page's list below the tabs; it takes the browse-grid colours.
     void SetListView(QAbstractItemView *view);
     // The list through the grid printing with the page title and today's date.

@@ -1,0 +1,237 @@
+// The financial calendar page: the memo of the selected day stored when the user leaves it (with the
+// questions before a change or a deletion), the notes of every shown day on the grid, the day hints,
+// and the diary editor opened from the page.
+#include "CalendarTestSupport.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+
+#include "controls/fqDatetimePicker.h"
+#include "entry/calendar/EditDiary.h"
+#include "entry/calendar/FinancialCalendar.h"
+#include "store/platform/UserInterface.h"
+
+namespace {
+
+const QDate Day(2024, 6, 12);
+const QString DeleteQuestion = QStringLiteral("您是否确定要删除该日记？");
+const QString ChangeQuestion = QStringLiteral("您是否确定要修改该日记？");
+
+using FinancialCalendarTest = CalendarBook;
+
+} // namespace
+
+TEST_F(FinancialCalendarTest, TheMemoIsCommittedByTheDecisionTable)
+{
+    struct Case
+    {
+        const char *stored; // nullptr: the day has no entry
+        const char *typed;
+        int answer; // 0: no answer queued
+        QString question;
+        const char *inBook; // nullptr: no entry afterwards
+        const char *memoAfter;
+    } cases[] = {
+        {"旧的", "", IDYES, DeleteQuestion, nullptr, ""},
+        {"旧的", "", IDNO, DeleteQuestion, "旧的", "旧的"},
+        {"旧的", "   ", IDYES, DeleteQuestion, nullptr, ""},
+        {"旧的", "新的", IDYES, ChangeQuestion, "新的", "新的"},
+        {"旧的", "新的", IDNO, ChangeQuestion, "旧的", "旧的"},
+        {nullptr, "新的", 0, QString(), "新的", "新的"},
+        {nullptr, "  ", IDYES, DeleteQuestion, nullptr, ""},
+        {nullptr, "  ", IDNO, DeleteQuestion, nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stored ? c.stored : "-") + " / '" + c.typed + "'");
+        TLbQuery().ExecSQL(QStringLiteral("delete from TBDiary"));
+        if (c.stored)
+            addDiary(Day, QString::fromUtf8(c.stored));
+        auto page = openPage<TFinancialCalendarFm>();
+        clickDay(page->fqCalendar, Day);
+        EXPECT_EQ(page->RzMemo->toPlainText(), QString::fromUtf8(c.stored ? c.stored : ""));
+        typeInto(page->RzMemo, QString::fromUtf8(c.typed));
+        if (c.answer)
+            fixture.ui.boxAnswers = {c.answer};
+        click(page->RzToolButton1);
+        EXPECT_EQ(takeBoxes(), c.question.isNull() ? QStringList() : QStringList{c.question});
+        EXPECT_EQ(diaryOn(Day), c.inBook ? QString::fromUtf8(c.inBook) : QString());
+        EXPECT_LE(diariesOn(Day), 1);
+        EXPECT_EQ(page->RzMemo->toPlainText(), QString::fromUtf8(c.memoAfter));
+        EXPECT_EQ(noteOn(*page->fqCalendar, Day), c.inBook ? QString::fromUtf8(c.inBook) : QString());
+    }
+}
+
+TEST_F(FinancialCalendarTest, LeavingTheMemoForAnotherDayStoresIt)
+{
+    auto page = openPage<TFinancialCalendarFm>();
+    clickDay(page->fqCalendar, Day);
+    typeInto(page->RzMemo, QStringLiteral("发工资了"));
+    clickDay(page->fqCalendar, QDate(2024, 6, 13));
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("发工资了"));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(page->RzLabel->text(), QStringLiteral("2024年6月13日的日记详情"));
+    EXPECT_EQ(noteOn(*page->fqCalendar, Day), QStringLiteral("发工资了"));
+
+    // Back on the day, a change asks and updates the same row.
+    clickDay(page->fqCalendar, Day);
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("发工资了"));
+    typeInto(page->RzMemo, QStringLiteral("又买了书"), false);
+    fixture.ui.boxAnswers = {IDYES};
+    clickDay(page->fqCalendar, QDate(2024, 6, 14));
+    EXPECT_EQ(takeBoxes(), QStringList{ChangeQuestion});
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("发工资了又买了书"));
+    EXPECT_EQ(diaries(), 1);
+
+    // "删除" asks its own question.
+    clickDay(page->fqCalendar, Day);
+    fixture.ui.boxAnswers = {IDYES};
+    click(page->RzToolButton2);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("您是否真的要删除此日记？")});
+    EXPECT_EQ(diaries(), 0);
+    EXPECT_TRUE(page->RzMemo->toPlainText().isEmpty());
+    EXPECT_TRUE(noteOn(*page->fqCalendar, Day).isEmpty());
+}
+
+TEST_F(FinancialCalendarTest, EveryShownDayCarriesItsNote)
+{
+    // June 2024 starts on a Saturday: the grid shows 2024-05-26 to 2024-07-06.
+    addDiary({2024, 5, 27}, QStringLiteral("五月的"));
+    addDiary({2024, 6, 3}, QStringLiteral("第一条"));
+    addDiary({2024, 6, 3}, QStringLiteral("重复的"));
+    addDiary({2024, 6, 20}, QStringLiteral("后面的"));
+    addDiary({2024, 7, 6}, QStringLiteral("七月的"));
+    addDiary({2024, 7, 7}, QStringLiteral("看不见"));
+    auto page = openPage<TFinancialCalendarFm>();
+    const TfqCalendar &grid = *page->fqCalendar;
+    EXPECT_EQ(noteOn(grid, {2024, 5, 27}), QStringLiteral("五月的"));
+    EXPECT_EQ(noteOn(grid, {2024, 6, 3}), QStringLiteral("第一条"));
+    EXPECT_EQ(noteOn(grid, {2024, 6, 20}), QStringLiteral("后面的"));
+    EXPECT_EQ(noteOn(grid, {2024, 7, 6}), QStringLiteral("七月的"));
+    EXPECT_TRUE(noteOn(grid, {2024, 6, 4}).isEmpty());
+
+    // The next month turns the page and loads its notes.
+    click(page->sbNextMonth);
+    EXPECT_EQ(page->RzPanelYearMonth->text(), QStringLiteral("2024 年 7 月"));
+    EXPECT_EQ(page->RzDTPicker->date(), QDate(2024, 7, 15));
+    EXPECT_EQ(noteOn(*page->fqCalendar, {2024, 7, 7}), QStringLiteral("看不见"));
+}
+
+TEST_F(FinancialCalendarTest, DayHintsShowTheLunarDateAndTheNote)
+{
+    addDiary({2024, 6, 10}, QStringLiteral("端午节\r\n吃粽子  看龙舟"));
+    addDiary({2024, 6, 11}, QString(50, QChar(u'记')));
+    auto page = openPage<TFinancialCalendarFm>();
+    const auto hint = [&](const QDate &date) {
+        const auto [column, row] = cellOf(*page->fqCalendar, date);
+        return page->BuildDayHint(column, row).split(QLatin1Char('\n'));
+    };
+    EXPECT_EQ(hint({2024, 6, 9}), (QStringList{QStringLiteral("2024年6月9日"), QStringLiteral("星期日"),
+                                               QStringLiteral("农历甲辰年(龙)五月初四")}));
+    EXPECT_EQ(hint({2024, 6, 10}), (QStringList{QStringLiteral("2024年6月10日"), QStringLiteral("星期一"),
+                                                QStringLiteral("农历甲辰年(龙)五月初五"), QString(),
+                                                QStringLiteral("端午节 吃粽子 看龙舟")}));
+    EXPECT_EQ(hint({2024, 6, 11}).last(), QString(40, QChar(u'记'))) << "80 bytes: 40 whole characters";
+    EXPECT_EQ(hint({2024, 2, 10}).size(), 1) << "not shown in June";
+
+    // Resting on a day gives its hint; on the note glyph, the whole note.
+    const auto [column, row] = cellOf(*page->fqCalendar, {2024, 6, 10});
+    const QRect cell = page->fqCalendar->CellRect(column, row);
+    QTest::mouseMove(page->fqCalendar, cell.topLeft() + QPoint(30, 6));
+    QApplication::processEvents();
+    EXPECT_EQ(page->fqCalendar->toolTip().split(QLatin1Char('\n')).size(), 5);
+    QTest::mouseMove(page->fqCalendar, QPoint(cell.x() + 10, cell.bottom() - 10));
+    QApplication::processEvents();
+    EXPECT_EQ(page->fqCalendar->toolTip(), QStringLiteral("端午节\r\n吃粽子  看龙舟"));
+}
+
+TEST_F(FinancialCalendarTest, TheDiaryEditorOpensFromThePage)
+{
+    auto page = openPage<TFinancialCalendarFm>();
+    clickDay(page->fqCalendar, Day);
+    ASSERT_TRUE(pressWithDialog<TEditDiaryFm>(page->sbNote, [](TEditDiaryFm &editor) {
+        EXPECT_EQ(editor.RzDTEDate->date(), Day);
+        typeInto(editor.RzMemo, QStringLiteral("写在对话框里"));
+        click(editor.RzBtnSave);
+    }));
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("写在对话框里"));
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("写在对话框里"));
+    EXPECT_EQ(noteOn(*page->fqCalendar, Day), QStringLiteral("写在对话框里"));
+
+    // A click on the day's note glyph opens its entry; the memo then edits the same row.
+    const auto [column, row] = cellOf(*page->fqCalendar, Day);
+    const QRect cell = page->fqCalendar->CellRect(column, row);
+    bool opened = false;
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm &editor) {
+        opened = true;
+        EXPECT_EQ(editor.RzMemo->toPlainText(), QStringLiteral("写在对话框里"));
+        typeInto(editor.RzMemo, QStringLiteral("改过"), false);
+        click(editor.RzBtnSave);
+    });
+    QTest::mouseClick(page->fqCalendar, Qt::LeftButton, {}, QPoint(cell.x() + 10, cell.bottom() - 10));
+    QApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("写在对话框里改过"));
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("写在对话框里改过"));
+    typeInto(page->RzMemo, QStringLiteral("!"), false);
+    fixture.ui.boxAnswers = {IDYES};
+    click(page->RzToolButton1);
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("写在对话框里改过!"));
+    EXPECT_EQ(diaries(), 1);
+}
+
+TEST_F(FinancialCalendarTest, ThePickerMovesTheGrid)
+{
+    auto page = openPage<TFinancialCalendarFm>();
+    addDiary({2024, 5, 15}, QStringLiteral("上个月"));
+    page->RzDTPicker->setFocus();
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Home); // the year
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Right);
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Right);
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Right);
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Right);
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Right); // the month
+    QTest::keyClick(page->RzDTPicker, Qt::Key_Down);
+    EXPECT_EQ(page->fqCalendar->CalendarDate(), QDate(2024, 5, 15));
+    EXPECT_EQ(page->RzPanelYearMonth->text(), QStringLiteral("2024 年 5 月"));
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("上个月"));
+    EXPECT_EQ(noteOn(*page->fqCalendar, {2024, 5, 15}), QStringLiteral("上个月"));
+}
+
+TEST_F(FinancialCalendarTest, ADoubleClickOrThePopUpMenuOpensTheEditorForTheDay)
+{
+    auto page = openPage<TFinancialCalendarFm>();
+    const auto [column, row] = cellOf(*page->fqCalendar, Day);
+    const QPoint middle = page->fqCalendar->CellRect(column, row).center() + QPoint(4, -4);
+    QDate opened;
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm &editor) {
+        opened = editor.RzDTEDate->date();
+        typeInto(editor.RzMemo, QStringLiteral("双击写的"));
+        click(editor.RzBtnSave);
+    });
+    QTest::mouseClick(page->fqCalendar, Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(page->fqCalendar, Qt::LeftButton, {}, middle);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, Day);
+    EXPECT_EQ(diaryOn(Day), QStringLiteral("双击写的"));
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("双击写的"));
+
+    const QDate other(2024, 6, 18);
+    const auto [otherColumn, otherRow] = cellOf(*page->fqCalendar, other);
+    // The right press, then the context-menu event the window system sends for it.
+    const QPoint point = page->fqCalendar->CellRect(otherColumn, otherRow).center();
+    QTest::mouseClick(page->fqCalendar, Qt::RightButton, {}, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, page->fqCalendar->mapToGlobal(point));
+    QApplication::sendEvent(page->fqCalendar, &menu);
+    QApplication::processEvents();
+    EXPECT_EQ(page->fqCalendar->CalendarDate(), other);
+    ASSERT_TRUE(page->PopupMenu->isVisible());
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm &editor) {
+        opened = editor.RzDTEDate->date();
+        click(editor.RzBtnCancel);
+    });
+    QTest::keyClick(page->PopupMenu, Qt::Key_Down);
+    QTest::keyClick(page->PopupMenu, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, other);
+}
