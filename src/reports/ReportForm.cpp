@@ -112,11 +112,15 @@ QString FormatReportNumber(int, bool, double value)
 
 TReportTypeSet &ReportStyles()
 {
-    static TReportTypeSet *styles = [] {
-        auto *set = new TReportTypeSet(Settings().IniFile());
-        set->LoadFromIni();
-        return set;
-    }();
+    // Made again when the settings object was replaced (each test has its own).
+    static std::unique_ptr<TReportTypeSet> styles;
+    static const TLBIniFile *madeOn = nullptr;
+    TLBIniFile &ini = Settings().IniFile();
+    if (!styles || madeOn != &ini) {
+        styles = std::make_unique<TReportTypeSet>(ini);
+        styles->LoadFromIni();
+        madeOn = &ini;
+    }
     return *styles;
 }
 
