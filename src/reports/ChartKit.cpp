@@ -1,5 +1,7 @@
 #include "reports/ChartKit.h"
 
+#include "reports/ReportEngine.h"
+
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -12,20 +14,48 @@
 
 namespace chartkit {
 
+QString ChartText(const QString &text)
+{
+    return rpt::HtmlEscape(text);
+}
+
+namespace {
+
+QStringList chartTexts(const QStringList &texts)
+{
+    QStringList out;
+    for (const QString &text : texts)
+        out << ChartText(text);
+    return out;
+}
+
+// Labels of slices below this share of the whole would overlap their neighbours.
+constexpr double MinLabelShare = 0.02;
+
+void appendSlice(QPieSeries &pie, const QString &name, double value, double total)
+{
+    pie.append(ChartText(name), value)->setLabelVisible(value >= total * MinLabelShare);
+}
+
+} // namespace
+
 int FillPie(QPieSeries &pie, Values items, int top, const QString &restName)
 {
     pie.clear();
     items.erase(std::remove_if(items.begin(), items.end(), [](const auto &item) { return !(item.second > 0); }), items.end());
     std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    double total = 0;
+    for (const auto &item : items)
+        total += item.second;
     double rest = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (int(i) < top)
-            pie.append(items[i].first, items[i].second)->setLabelVisible(true);
+            appendSlice(pie, items[i].first, items[i].second, total);
         else
             rest += items[i].second;
     }
     if (rest > 0)
-        pie.append(restName, rest)->setLabelVisible(true);
+        appendSlice(pie, restName, rest, total);
     return pie.count();
 }
 
@@ -89,7 +119,7 @@ void BarPager::ShowFrom(int first)
     auto *series = new QBarSeries;
     double low = 0, high = 0;
     for (int s = 0; s < m_names.size(); ++s) {
-        auto *set = new QBarSet(m_names[s]);
+        auto *set = new QBarSet(ChartText(m_names[s]));
         for (int c = m_first; c < m_first + m_window && c < m_categories.size(); ++c) {
             const double v = s < int(m_values.size()) && c < int(m_values[s].size()) ? m_values[s][c] : 0;
             set->append(v);
@@ -100,7 +130,7 @@ void BarPager::ShowFrom(int first)
     }
     m_chart->addSeries(series);
     auto *axis = new QBarCategoryAxis;
-    axis->append(Shown());
+    axis->append(chartTexts(Shown()));
     m_chart->addAxis(axis, Qt::AlignBottom);
     series->attachAxis(axis);
     series->attachAxis(addValueAxis(*m_chart, low, high));
@@ -111,7 +141,7 @@ void FillLines(QChart &chart, const QStringList &categories, const QStringList &
 {
     clearChart(chart);
     auto *axis = new QBarCategoryAxis;
-    axis->append(categories);
+    axis->append(chartTexts(categories));
     chart.addAxis(axis, Qt::AlignBottom);
     double low = 0, high = 0;
     for (const auto &line : values)
@@ -122,7 +152,7 @@ void FillLines(QChart &chart, const QStringList &categories, const QStringList &
     QValueAxis *valueAxis = addValueAxis(chart, low, high);
     for (int s = 0; s < seriesNames.size() && s < int(values.size()); ++s) {
         auto *series = new QLineSeries;
-        series->setName(seriesNames[s]);
+        series->setName(ChartText(seriesNames[s]));
         for (int c = 0; c < int(values[s].size()); ++c)
             series->append(c, values[s][c]);
         chart.addSeries(series);

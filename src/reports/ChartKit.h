@@ -16,8 +16,12 @@ namespace chartkit {
 
 using Values = std::vector<std::pair<QString, double>>;
 
+// Chart labels are rich text: every name a chart shows goes through this.
+QString ChartText(const QString &text);
+
 // Fills the pie with the items above 0, largest first: the first `top` as slices, the rest summed
-// into one slice `restName` (none when that sum is not above 0). "无数据" as the chart's only slice
+// into one slice `restName` (none when that sum is not above 0); slices too small for a label show
+// none. "无数据" as the chart's only slice
 // when nothing is above 0 is left to the caller. Answers the number of slices.
 int FillPie(QPieSeries &pie, Values items, int top = 8, const QString &restName = QStringLiteral("其他"));
 // Turns a pie by one degree (the right-click rotation of the pages).

@@ -1,8 +1,11 @@
 #include "reports/ReportPreview.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <cmath>
 
 TReportPreview::TReportPreview(QWidget *parent)
@@ -45,8 +48,31 @@ int TReportPreview::CurrentPage() const
 
 void TReportPreview::SetCurrentPage(int page)
 {
-    if (page >= 1 && page <= PageCount())
+    if (page >= 1 && page <= PageCount()) {
         m_view->setCurrentPage(page);
+        ShowPageTop();
+    }
+}
+
+void TReportPreview::ShowPageTop()
+{
+    // The preview centres the current page; a report is read from the top of its page.
+    auto *view = m_view->findChild<QGraphicsView *>();
+    if (!view)
+        return;
+    const QGraphicsItem *item = view->itemAt(view->viewport()->rect().center());
+    if (!item)
+        return;
+    const QRectF page = item->sceneBoundingRect();
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    view->centerOn(page.center().x(), page.top() - 8 + shown.height() / 2);
+}
+
+void TReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (PageCount() > 0)
+        ShowPageTop();
 }
 
 void TReportPreview::SetZoom(int percent)
@@ -54,7 +80,9 @@ void TReportPreview::SetZoom(int percent)
     m_mode = Mode::Zoom;
     m_view->setViewMode(QPrintPreviewWidget::SinglePageView);
     m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    const int page = CurrentPage();
     m_view->setZoomFactor(percent / 100.0);
+    SetCurrentPage(page); // the page shows from its top
 }
 
 int TReportPreview::Zoom() const
@@ -65,6 +93,8 @@ int TReportPreview::Zoom() const
 void TReportPreview::SetMode(Mode mode)
 {
     m_mode = mode;
+    const int page = CurrentPage();
+    const auto keepPage = qScopeGuard([this, page] { SetCurrentPage(page); });
     switch (mode) {
     case Mode::Zoom: break;
     case Mode::PageWidth:

@@ -39,8 +39,12 @@ public:
     QPrintPreviewWidget *View() const { return m_view; }
     QPrinter &Printer() { return *m_printer; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void Paint(QPrinter *printer);
+    void ShowPageTop();
 
     rpt::Document m_doc;
     std::unique_ptr<QPrinter> m_printer;

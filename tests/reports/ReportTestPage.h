@@ -3,6 +3,11 @@
 // of Rows, with the page number at the foot of every page. The tests and the gallery use it.
 
 #include <QStringList>
+#include <QVBoxLayout>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+
+#include "reports/ChartKit.h"
 
 #include "reports/ReportForm.h"
 #include "store/Book.h"
@@ -19,6 +24,7 @@ public:
 
     QStringList Rows; // "name|amount"
     int Builds = 0;
+    QPieSeries *Pie = nullptr;
 
 protected:
     void SetDefaultOptions() override
@@ -29,16 +35,41 @@ protected:
         HasChart = true;
     }
 
+    QPieSeries *GetPieSeries() override { return Pie; }
+
+    // A pie of the amounts' magnitudes on the chart tab.
+    int BuildChart() override
+    {
+        TReportFormFm::BuildChart();
+        if (!Pie) {
+            auto *chart = new QChart;
+            chart->setTitle(QStringLiteral("收支构成图"));
+            Pie = new QPieSeries(chart);
+            chart->addSeries(Pie);
+            auto *view = new QChartView(chart, TabSheet2);
+            view->setObjectName(QStringLiteral("PieView"));
+            auto *layout = new QVBoxLayout(TabSheet2);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(view);
+        }
+        chartkit::Values values;
+        for (const QString &row : Rows)
+            values.push_back({row.section(QLatin1Char('|'), 0, 0), std::abs(row.section(QLatin1Char('|'), 1).toDouble())});
+        chartkit::FillPie(*Pie, values);
+        SetHasData(!Rows.isEmpty());
+        return 0;
+    }
+
     int BuildReport() override
     {
         TReportFormFm::BuildReport();
         ++Builds;
         Report.ClearBands();
-        rpt::Band &title = Report.AddBand(rpt::BandKind::ReportTitle, QStringLiteral("Title"), 40);
+        rpt::Band &title = Report.AddBand(rpt::BandKind::ReportTitle, QStringLiteral("Title"), 58);
         title.AddMemo(QStringLiteral("mTitle"), QRectF(0, 0, 700, 30), QStringLiteral("[Rptitle]"), QStringLiteral("1")).Style.Align =
             Qt::AlignCenter;
         title.Memos.back().Style.PointSize = 14;
-        title.AddMemo(QStringLiteral("mArea"), QRectF(0, 30, 700, 10), QStringLiteral("[RpDateArea]"), QStringLiteral("2"));
+        title.AddMemo(QStringLiteral("mArea"), QRectF(0, 36, 700, 18), QStringLiteral("[RpDateArea]"), QStringLiteral("2"));
         rpt::Band &head = Report.AddBand(rpt::BandKind::ColumnHeader, QStringLiteral("Head"), 24);
         head.AddMemo(QStringLiteral("mhName"), QRectF(0, 0, 400, 24), QStringLiteral("收支类别"), QStringLiteral("3")).Style.Frame = true;
         head.AddMemo(QStringLiteral("mhAmount"), QRectF(400, 0, 300, 24), QStringLiteral("金额"), QStringLiteral("3")).Style.Frame = true;
