@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -563,6 +564,19 @@ void TReportFormFm::PieMouseDown(Qt::MouseButton button)
         Timer2->stop();
     else
         Timer2->start();
+}
+
+void TReportFormFm::WatchPie(QWidget *chartView)
+{
+    chartView->setProperty("reportPie", true);
+    chartView->installEventFilter(this);
+}
+
+bool TReportFormFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->property("reportPie").toBool())
+        PieMouseDown(static_cast<QMouseEvent *>(event)->button());
+    return TChildForm::eventFilter(watched, event);
 }
 
 void TReportFormFm::ScrollPreview(int key)

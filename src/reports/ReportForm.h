@@ -90,6 +90,8 @@ public:
     // The export's proposed file name: the page title, "_", today as yyyy-MM-dd, ".xls".
     QString ProposedExportName();
     void PieMouseDown(Qt::MouseButton button);
+    // Gives a chart view of the page the pie's mouse handling (a right click turns the pie or stops it).
+    void WatchPie(QWidget *chartView);
     // Applies the memo style of a tag to the memo that is about to print.
     void ApplyMemoStyle(rpt::Memo &memo, const QString &tag, QString &text, const TReportTypeSet &styles);
 
@@ -107,6 +109,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool HandleMessage(TMessageEvent &message) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void FormClose() override;
 
 private:

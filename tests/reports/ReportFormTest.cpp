@@ -1,7 +1,11 @@
 // The report page base: date sections, the number format, the options per book, memo styles, zoom,
 // the no-data message, printing without printer and the export.
 #include <QComboBox>
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -16,6 +20,7 @@
 #include "shell/FileChooser.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
+#include "store/platform/WindowMessage.h"
 #include "support/BookFixture.h"
 
 namespace {
@@ -276,4 +281,62 @@ TEST_F(ReportFormTest, ExportWritesTheSheetUnderTheProposedName)
     asked = TFileChoice();
     QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
     EXPECT_TRUE(asked.Caption.isEmpty());
+}
+
+TEST_F(ReportFormTest, ChartTabTurnsThePieOnARightClick)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("餐饮|-30"), QStringLiteral("交通|-10")});
+    page.RefreshData();
+    page.show();
+    QTest::mouseClick(page.RzTabControl, Qt::LeftButton, {}, page.RzTabControl->tabRect(1).center());
+    ASSERT_TRUE(page.Pie);
+    EXPECT_EQ(page.Pie->count(), 2);
+    auto *view = page.TabSheet2->findChild<QWidget *>(QStringLiteral("PieView"));
+    ASSERT_TRUE(view);
+    QWidget *area = static_cast<QAbstractScrollArea *>(view)->viewport();
+    QTest::qWait(50); // the chart lays out its items
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    EXPECT_FALSE(page.Timer2->isActive());
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    EXPECT_TRUE(page.Timer2->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.Pie->pieStartAngle() >= 1; }, 3000));
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    EXPECT_FALSE(page.Timer2->isActive());
+}
+
+TEST_F(ReportFormTest, ZoomMenuAndShortCutKeys)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("餐饮|-30")});
+    page.resize(800, 600);
+    page.RefreshData();
+    page.show();
+    const QList<QAction *> items = page.ProcMenu->actions();
+    const auto item = [&](const QString &text) {
+        for (QAction *action : items)
+            if (action->text() == text)
+                return action;
+        return static_cast<QAction *>(nullptr);
+    };
+    item(QStringLiteral("150%"))->trigger();
+    EXPECT_EQ(page.ZoomSize(), 150);
+    EXPECT_TRUE(item(QStringLiteral("150%"))->isChecked());
+    // A whole page: the zoom becomes what the preview shows, and is kept.
+    item(QStringLiteral("显示一页(&S)"))->trigger();
+    EXPECT_EQ(page.ReportView->CurrentMode(), TReportPreview::Mode::OnePage);
+    EXPECT_LT(page.ZoomSize(), 150);
+    EXPECT_EQ(page.ZoomSize(), page.ReportView->Zoom());
+    EXPECT_EQ(fixture.settings.IniFile().ReadInteger(QStringLiteral("ReportZoom"), QStringLiteral("TRptSampleFm"), 0), page.ZoomSize());
+    // The main window's short-cut keys: "-" (not below 50 %) and F5.
+    const int small = page.ZoomSize();
+    ASSERT_LT(small, 50); // a whole A4 page in 600 pixels
+    SendMessage(&page, WM_HOTKEY, 0, 0x6D);
+    EXPECT_EQ(page.ZoomSize(), small);
+    item(QStringLiteral("100%"))->trigger();
+    SendMessage(&page, WM_HOTKEY, 0, 0x6D);
+    EXPECT_EQ(page.ZoomSize(), 98);
+    const int builds = page.Builds;
+    SendMessage(&page, WM_HOTKEY, 0, 0x74);
+    EXPECT_EQ(page.Builds, builds + 1);
 }

@@ -51,6 +51,7 @@ protected:
             auto *layout = new QVBoxLayout(TabSheet2);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(view);
+            WatchPie(view->viewport());
         }
         chartkit::Values values;
         for (const QString &row : Rows)
