@@ -434,13 +434,13 @@ bool TReportFormFm::GetCanPrint() const
 
 int TReportFormFm::GetPage() const
 {
-    return RzTabControl->isVisible() || (HasChart && !RzTabControl->isHidden()) ? RzTabControl->currentIndex() : 0;
+    return RzTabControl->isHidden() ? 0 : RzTabControl->currentIndex();
 }
 
 void TReportFormFm::SetPage(int page)
 {
     TChildForm::SetPage(page);
-    if (HasChart && (page == 0 || page == 1))
+    if (!RzTabControl->isHidden() && (page == 0 || page == 1))
         RzTabControl->setCurrentIndex(page);
 }
 
@@ -506,6 +506,7 @@ void TReportFormFm::Print()
     TChildForm::Print();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         ShowMsgBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"));
+        PrintToPdf();
         return;
     }
     if (ReportView->PageCount() < 1)
@@ -514,6 +515,24 @@ void TReportFormFm::Print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         rpt::PrintDocument(ReportView->Document(), printer);
+}
+
+void TReportFormFm::PrintToPdf()
+{
+    if (!GetCanPrint() || ReportView->PageCount() < 1)
+        return;
+    QString title;
+    GetPageTitle(title);
+    TFileChoice choice;
+    choice.Caption = QStringLiteral("打印到PDF文件");
+    choice.Filter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
+    choice.DefaultExt = QStringLiteral(".pdf");
+    choice.InitialDir = QDir::home().filePath(title + QLatin1Char('_') + Clock::today().toString(QStringLiteral("yyyy-MM-dd")) +
+                                              QStringLiteral(".pdf"));
+    choice.Save = true;
+    const QString file = ChooseFile(this, choice);
+    if (!file.isEmpty() && !rpt::WritePdf(ReportView->Document(), file))
+        ShowMsgBox(QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(file)));
 }
 
 void TReportFormFm::GetPageTitle(QString &title)

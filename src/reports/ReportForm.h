@@ -87,6 +87,8 @@ public:
     virtual void RzTabControlChange();
     void ZoomMenuItem(int tag);
     void exportToExcelClick();
+    // Without a printer: the report as a PDF file, after a save dialog.
+    void PrintToPdf();
     // The export's proposed file name: the page title, "_", today as yyyy-MM-dd, ".xls".
     QString ProposedExportName();
     void PieMouseDown(Qt::MouseButton button);

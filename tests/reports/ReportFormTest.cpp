@@ -244,9 +244,34 @@ TEST_F(ReportFormTest, NoRecordsSaysSoAndOffersNoPrintOrExport)
     page.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(messages().size(), 3);
-    // No printer in this system.
+    // No printer in this system; a report without records offers no PDF either.
+    bool asked = false;
+    SetFileChooser([&](QWidget *, const TFileChoice &) {
+        asked = true;
+        return QString();
+    });
     page.Print();
     EXPECT_EQ(messages().last(), QStringLiteral("打印机没有正确安装，系统将无法打印！"));
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(ReportFormTest, WithoutPrinterTheReportGoesToAPdfFile)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("餐饮|-30")});
+    page.RefreshData();
+    TFileChoice asked;
+    const QString target = fixture.root.file(QStringLiteral("report.pdf"));
+    SetFileChooser([&](QWidget *, const TFileChoice &choice) {
+        asked = choice;
+        return target;
+    });
+    page.Print();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("打印机没有正确安装，系统将无法打印！")});
+    EXPECT_TRUE(asked.InitialDir.endsWith(QStringLiteral("/日常收支_2024-11-20.pdf")));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
 TEST_F(ReportFormTest, ExportWritesTheSheetUnderTheProposedName)
