@@ -137,12 +137,19 @@ void Report::NewPage()
     m_inPageFrame = false;
 }
 
-void Report::Emit(const Band &band)
+void Report::Emit(const Band &source)
 {
+    Band band = source;
+    if (BeforeBand)
+        BeforeBand(band);
+    if (!band.Visible)
+        return;
     if (!m_inPageFrame && m_y + band.Height > Bottom())
         NewPage();
     Page &page = m_doc.Pages.back();
     for (Memo memo : band.Memos) {
+        if (!memo.Visible)
+            continue;
         QString text = Substitute(memo.Text);
         if (BeforePrint)
             BeforePrint(memo, text);
@@ -192,9 +199,30 @@ const Document &Report::End()
 const Document &Report::BuildFromRows(int rowCount, const std::function<bool(int, const QString &, QString &)> &field)
 {
     Begin();
+    bool inGroup = false;
+    QString group;
     for (int row = 0; row < rowCount; ++row) {
         m_field = [&field, row](const QString &name, QString &value) { return field(row, name, value); };
+        QString condition;
+        for (const Band &band : m_bands)
+            if (band.Kind == BandKind::GroupHeader)
+                condition += Substitute(band.Condition) + QChar(0);
+        if (!inGroup || condition != group) {
+            if (inGroup) {
+                // The footer closes the group with the values of its last row.
+                m_field = [&field, row](const QString &name, QString &value) { return field(row - 1, name, value); };
+                EmitKind(BandKind::GroupFooter);
+                m_field = [&field, row](const QString &name, QString &value) { return field(row, name, value); };
+            }
+            EmitKind(BandKind::GroupHeader);
+            group = condition;
+            inGroup = true;
+        }
         EmitKind(BandKind::MasterData);
+    }
+    if (inGroup) {
+        m_field = [&field, rowCount](const QString &name, QString &value) { return field(rowCount - 1, name, value); };
+        EmitKind(BandKind::GroupFooter);
     }
     m_field = nullptr;
     return End();

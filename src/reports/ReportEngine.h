@@ -36,6 +36,7 @@ struct Memo {
     QString Text;
     QString Tag; // selects a report text style ("1".."6")
     TextStyle Style;
+    bool Visible = true;
 };
 
 enum class BandKind { PageHeader, ReportTitle, ColumnHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
@@ -45,6 +46,10 @@ struct Band {
     BandKind Kind = BandKind::MasterData;
     double Height = 20;
     std::vector<Memo> Memos;
+    bool Visible = true;
+    // Group headers of a row-driven build: a new group begins where this text, with its brackets
+    // replaced for the row, changes (an empty condition makes one group of all rows).
+    QString Condition;
 
     Memo &AddMemo(const QString &name, const QRectF &rect, const QString &text, const QString &tag = {});
     Memo *FindMemo(const QString &name);
@@ -98,6 +103,8 @@ public:
     std::function<bool(const QString &name, QString &value)> UserFunction;
     // Just before a memo prints: may change its text and style (the memo is the page's copy).
     std::function<void(Memo &memo, QString &text)> BeforePrint;
+    // Just before a band prints (the band scripts): may hide it or change its memos (the page's copy).
+    std::function<void(Band &band)> BeforeBand;
     // The title the exports give the document.
     QString Title;
 
@@ -110,8 +117,13 @@ public:
     // Data-driven build: the master-data band once per row; Field answers a field of a row.
     const Document &BuildFromRows(int rowCount, const std::function<bool(int row, const QString &field, QString &value)> &field);
 
+    // Row-driven build: each row prints the master-data bands, framed by the group bands (a group
+    // footer before each change of its header's condition and at the end), then the summary.
     const Document &Prepared() const { return m_doc; }
     int CurrentPageNumber() const { return int(m_doc.Pages.size()); }
+    // Room left on the current page above the page footer; a new page on request.
+    double SpaceLeft() const { return Bottom() - m_y; }
+    void NewPageNow() { NewPage(); }
 
     // The text of a memo with its brackets replaced.
     QString Substitute(const QString &text) const;

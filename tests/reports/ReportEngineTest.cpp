@@ -201,3 +201,50 @@ TEST(ReportEngineTest, PdfOfTwoPagesHoldsTitleAndPageNumbers)
     EXPECT_FALSE(text.contains(byGlyphs(QStringLiteral("第3页"))));
     EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("行12"))));
 }
+
+TEST(ReportEngineTest, GroupsFrameTheRowsAndBandHooksActAsScripts)
+{
+    rpt::Report report;
+    rpt::Band &head = report.AddBand(rpt::BandKind::GroupHeader, QStringLiteral("GH"), 20);
+    head.Condition = QStringLiteral("[Acct]");
+    head.AddMemo(QStringLiteral("gh"), QRectF(0, 0, 300, 20), QStringLiteral("账户：[Acct]"));
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("MD"), 20);
+    data.AddMemo(QStringLiteral("md"), QRectF(0, 0, 300, 20), QStringLiteral("[Amount]"));
+    data.AddMemo(QStringLiteral("note"), QRectF(300, 0, 100, 20), QStringLiteral("[Note]")).Visible = false;
+    report.AddBand(rpt::BandKind::GroupFooter, QStringLiteral("GF"), 20)
+        .AddMemo(QStringLiteral("gf"), QRectF(0, 0, 300, 20), QStringLiteral("小计 [Acct] [GroupIn]"));
+    report.AddBand(rpt::BandKind::ReportSummary, QStringLiteral("SUM"), 20)
+        .AddMemo(QStringLiteral("sum"), QRectF(0, 0, 300, 20), QStringLiteral("合计 [InAll]"));
+    const QStringList accts = {QStringLiteral("现金"), QStringLiteral("现金"), QStringLiteral("工资卡")};
+    const QList<int> amounts = {10, 25, 7};
+    int groupIn = 0, inAll = 0, row = 0;
+    // The scripts of the bands: the header resets the group sum, the data band adds to both sums.
+    report.BeforeBand = [&](rpt::Band &band) {
+        if (band.Name == QLatin1String("GH")) {
+            groupIn = 0;
+        } else if (band.Name == QLatin1String("MD")) {
+            groupIn += amounts[row];
+            inAll += amounts[row];
+            ++row;
+        }
+        report.SetVariable(QStringLiteral("GroupIn"), QString::number(groupIn));
+        report.SetVariable(QStringLiteral("InAll"), QString::number(inAll));
+    };
+    const rpt::Document doc = report.BuildFromRows(3, [&](int r, const QString &name, QString &value) {
+        if (name == QLatin1String("Acct"))
+            value = accts[r];
+        else if (name == QLatin1String("Amount"))
+            value = QString::number(amounts[r]);
+        else
+            return false;
+        return true;
+    });
+    QStringList texts;
+    for (const auto &rowItems : rpt::DocumentRows(doc))
+        texts << rowItems.front()->Text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("账户：现金"), QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("小计 现金 35"),
+                                  QStringLiteral("账户：工资卡"), QStringLiteral("7"), QStringLiteral("小计 工资卡 7"),
+                                  QStringLiteral("合计 42")}));
+    // The hidden memo prints nowhere.
+    EXPECT_EQ(doc.Pages[0].Items.size(), 8u);
+}
