@@ -32,6 +32,7 @@
 #include "shell/FileChooser.h"
 #include "shell/MainCtrl.h"
 #include "store/Book.h"
+#include "store/BusiSetting.h"
 #include "store/Clock.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
@@ -410,6 +411,16 @@ void TReportFormFm::ShowPrepared()
 {
     ReportView->SetDocument(Report.Prepared());
     ReportView->SetZoom(m_zoom);
+}
+
+void TReportFormFm::SetStandardVariables()
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    Report.Title = Options.GetReportTitle();
+    Report.SetVariable(QStringLiteral("Rptitle"), Options.GetReportTitle());
+    Report.SetVariable(QStringLiteral("RpDateArea"), QStringLiteral("从") + Options.BeginDate.toString(format) + QStringLiteral("到") +
+                                                          Options.EndDate.toString(format));
+    Report.SetVariable(QStringLiteral("LocalCurrency"), BusiSetting() ? BusiSetting()->BaseCurrencyName() : QString());
 }
 
 void TReportFormFm::FormatMemo(rpt::Memo &memo, const TReportFontEX &style, QString &text)

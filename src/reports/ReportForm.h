@@ -107,6 +107,9 @@ protected:
     virtual QPieSeries *GetPieSeries() { return nullptr; }
     // Shows the report prepared on Report in the preview.
     void ShowPrepared();
+    // The variables every page's template reads: Rptitle (the title), RpDateArea ("从" begin "到"
+    // end) and LocalCurrency (the book's base currency).
+    void SetStandardVariables();
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

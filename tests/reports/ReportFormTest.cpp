@@ -195,6 +195,8 @@ TEST_F(ReportFormTest, NegativeAmountsPrintRedOnTheDetailStyle)
     EXPECT_EQ(title->Style.FontColor, QColor(0, 0, 0x80));
     EXPECT_TRUE(title->Style.Bold);
     EXPECT_TRUE(itemWithText(doc, QStringLiteral("第1页")));
+    EXPECT_TRUE(itemWithText(doc, QStringLiteral("从2024-11-01到2024-11-30")));
+    EXPECT_TRUE(itemWithText(doc, QStringLiteral("本位币：人民币")));
     EXPECT_TRUE(page.GetCanPrint());
 }
 

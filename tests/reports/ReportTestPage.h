@@ -81,10 +81,8 @@ protected:
         amount.Style.Align = Qt::AlignRight | Qt::AlignVCenter;
         rpt::Band &foot = Report.AddBand(rpt::BandKind::PageFooter, QStringLiteral("Foot"), 20);
         foot.AddMemo(QStringLiteral("mPage"), QRectF(0, 0, 700, 20), QStringLiteral("第[PAGE#]页"), QString()).Style.Align = Qt::AlignCenter;
-        Report.Title = Options.GetReportTitle();
-        Report.SetVariable(QStringLiteral("Rptitle"), Options.GetReportTitle());
-        Report.SetVariable(QStringLiteral("RpDateArea"), QStringLiteral("从%1到%2").arg(Options.BeginDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                                                                      Options.EndDate.toString(QStringLiteral("yyyy-MM-dd"))));
+        foot.AddMemo(QStringLiteral("mCurrency"), QRectF(500, 0, 200, 20), QStringLiteral("本位币：[LocalCurrency]"), QString());
+        SetStandardVariables();
         Report.BuildFromRows(int(Rows.size()), [this](int row, const QString &field, QString &value) {
             const QStringList parts = Rows[row].split(QLatin1Char('|'));
             if (field == QLatin1String("Name"))
