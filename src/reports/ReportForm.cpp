@@ -559,6 +559,10 @@ void TReportFormFm::ApplyColorScheme(int colorStyle)
                                                             RGBToColor(0xB0, 0xC4, 0xDE)};
     fill(pnlTop, colors.CaptionBar);
     fill(pnlTool, colors.ToolBar);
+    // The selected tab takes the tool bar's colour, the other the inactive tool bar's.
+    RzTabControl->setStyleSheet(QStringLiteral("QTabBar::tab{background:%1;padding:3px 14px;margin-left:2px}"
+                                               "QTabBar::tab:selected{background:%2}")
+                                    .arg(ToQColor(colors.InactiveToolBar).name(), ToQColor(colors.ToolBar).name()));
     fill(PnSimpleCustom, SchemeColor(scReportToolbar));
 }
 

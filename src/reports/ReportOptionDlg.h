@@ -100,5 +100,3 @@ int ShowReportOptions(TReportSet &options);
 // Tests drive the dialog in place of its modal loop: the runner answers the result. An empty
 // runner brings the modal loop back.
 void SetReportOptionsRunner(std::function<int(TReportOptionDlgFm &dialog)> runner);
-// The process-wide styles of every report (defined with the report page base).
-TReportTypeSet &ReportStyles();
