@@ -1,0 +1,167 @@
+#pragma once
+// The report engine of the report pages: a template of bands holding memos, laid out into pages of
+// positioned text items (the page model), painted with QPainter onto the preview, a printer or a PDF
+// file, and written out as an HTML table, plain text or a workbook.
+//
+// Lengths are template units of 1/96 inch. Memo texts name variables in brackets: "[Name]" prints a
+// variable (names compared without regard to case), a field of the current data row or a user
+// function's answer; "[PAGE#]" prints the page number and "[DATE]" today as yyyy-MM-dd. A text is
+// substituted once: what a variable brings in is never read for brackets again.
+
+#include <QColor>
+#include <QHash>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace rpt {
+
+struct TextStyle {
+    double PointSize = 9;
+    bool Bold = false;
+    QColor FontColor = Qt::black;
+    QColor BackColor = Qt::transparent;
+    Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool Frame = false;
+};
+
+struct Memo {
+    QString Name;
+    QRectF Rect; // within its band
+    QString Text;
+    QString Tag; // selects a report text style ("1".."6")
+    TextStyle Style;
+    bool Visible = true;
+};
+
+enum class BandKind { PageHeader, ReportTitle, ColumnHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
+
+struct Band {
+    QString Name;
+    BandKind Kind = BandKind::MasterData;
+    double Height = 20;
+    std::vector<Memo> Memos;
+    bool Visible = true;
+    // Group headers of a row-driven build: a new group begins where this text, with its brackets
+    // replaced for the row, changes (an empty condition makes one group of all rows).
+    QString Condition;
+
+    Memo &AddMemo(const QString &name, const QRectF &rect, const QString &text, const QString &tag = {});
+    Memo *FindMemo(const QString &name);
+};
+
+// One printed text on a page, in page coordinates.
+struct PageItem {
+    QString MemoName;
+    QString Tag;
+    QRectF Rect;
+    QString Text;
+    TextStyle Style;
+};
+
+struct Page {
+    std::vector<PageItem> Items;
+    // The items whose text is the given one.
+    std::vector<const PageItem *> ItemsWithText(const QString &text) const;
+};
+
+struct Document {
+    QString Title;
+    QSizeF PageSize; // template units
+    bool Landscape = false;
+    std::vector<Page> Pages;
+
+    bool IsEmpty() const { return Pages.empty(); }
+};
+
+class Report
+{
+public:
+    static constexpr double UnitsPerInch = 96;
+    static double MmToUnits(double mm) { return mm * UnitsPerInch / 25.4; }
+
+    // Template.
+    void SetLandscape(bool landscape) { m_landscape = landscape; }
+    bool Landscape() const { return m_landscape; }
+    QSizeF PageSize() const; // A4
+    double Margin = MmToUnits(10);
+    Band &AddBand(BandKind kind, const QString &name, double height);
+    Band *FindBand(const QString &name);
+    void ClearBands() { m_bands.clear(); }
+
+    // Variables; the pages set them before each build.
+    void SetVariable(const QString &name, const QString &value) { m_variables.insert(name.toLower(), value); }
+    QString Variable(const QString &name) const { return m_variables.value(name.toLower()); }
+    void ClearVariables() { m_variables.clear(); }
+
+    // A name that is no variable nor field: true when the function knows it, with its value.
+    std::function<bool(const QString &name, QString &value)> UserFunction;
+    // Just before a memo prints: may change its text and style (the memo is the page's copy).
+    std::function<void(Memo &memo, QString &text)> BeforePrint;
+    // Just before a band prints (the band scripts): may hide it or change its memos (the page's copy).
+    std::function<void(Band &band)> BeforeBand;
+    // The title the exports give the document.
+    QString Title;
+
+    // Manual build: Begin, ShowBand once per printed band (page headers, the report title and the
+    // column head are printed by the engine), End.
+    void Begin();
+    void ShowBand(const QString &name);
+    const Document &End();
+
+    // Data-driven build: the master-data band once per row; Field answers a field of a row.
+    const Document &BuildFromRows(int rowCount, const std::function<bool(int row, const QString &field, QString &value)> &field);
+
+    // Row-driven build: each row prints the master-data bands, framed by the group bands (a group
+    // footer before each change of its header's condition and at the end), then the summary.
+    const Document &Prepared() const { return m_doc; }
+    int CurrentPageNumber() const { return int(m_doc.Pages.size()); }
+    // Room left on the current page above the page footer; a new page on request.
+    double SpaceLeft() const { return Bottom() - m_y; }
+    void NewPageNow() { NewPage(); }
+
+    // The text of a memo with its brackets replaced.
+    QString Substitute(const QString &text) const;
+
+private:
+    void NewPage();
+    void Emit(const Band &band);
+    void EmitKind(BandKind kind);
+    double FooterHeight() const;
+    double Bottom() const;
+
+    bool m_landscape = false;
+    std::vector<Band> m_bands;
+    QHash<QString, QString> m_variables;
+    Document m_doc;
+    double m_y = 0;
+    bool m_building = false;
+    bool m_inPageFrame = false;
+    std::function<bool(const QString &, QString &)> m_field;
+};
+
+// Painting.
+void PaintPage(QPainter &painter, const Page &page);
+// Prints every page onto a printer or PDF writer (each page after the first on a new sheet).
+void PrintDocument(const Document &doc, QPagedPaintDevice &device);
+// Writes the document as a PDF file; false when the file cannot be written.
+bool WritePdf(const Document &doc, const QString &fileName);
+
+// Exports. The rows of a document: items with the same top (to a unit) form a row, in reading order.
+std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
+QString HtmlEscape(const QString &text);
+// The HTML table that a spreadsheet opens as a sheet: the 209-byte head, a <TR> per row, in GBK.
+QByteArray ExportHtmlTable(const Document &doc);
+// Tab-separated rows, UTF-8; tabs and line breaks inside a text become blanks.
+QByteArray ExportText(const Document &doc);
+// A workbook with one sheet of the rows; false when it cannot be written.
+bool ExportWorkbook(const Document &doc, const QString &fileName);
+// By the file's extension: .xlsx a workbook, .txt text, anything else the HTML table.
+bool ExportToFile(const Document &doc, const QString &fileName);
+
+} // namespace rpt

@@ -1,0 +1,250 @@
+// The report engine: pagination of the page model, substitution, the exports and the PDF.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "reports/ReportEngine.h"
+#include "store/Clock.h"
+#include "store/GbkText.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+// A4 portrait is 1122.52 units high (297 mm at 96 units per inch); the margin is 37.80 (10 mm).
+// Page header 30, report title 100 (first page only), master data 100, page footer 20:
+// the body ends at 1122.52 − 37.80 − 20 = 1064.72; a row fits while its top is at most 964.72.
+// First page: rows from 37.80 + 30 + 100 = 167.80 → tops 167.80 .. 867.80, 8 rows.
+// Later pages: rows from 67.80 → tops 67.80 .. 867.80, 9 rows. 20 rows → 8, 9, 3.
+rpt::Report threeBandReport()
+{
+    rpt::Report report;
+    report.AddBand(rpt::BandKind::PageHeader, QStringLiteral("Header"), 30)
+        .AddMemo(QStringLiteral("mHeader"), QRectF(0, 0, 700, 30), QStringLiteral("[rptitle]"));
+    report.AddBand(rpt::BandKind::ReportTitle, QStringLiteral("Title"), 100)
+        .AddMemo(QStringLiteral("mTitle"), QRectF(0, 0, 700, 100), QStringLiteral("标题"));
+    report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 100)
+        .AddMemo(QStringLiteral("mRow"), QRectF(0, 0, 700, 100), QStringLiteral("[Row]"));
+    report.AddBand(rpt::BandKind::PageFooter, QStringLiteral("Foot"), 20)
+        .AddMemo(QStringLiteral("mPage"), QRectF(0, 0, 700, 20), QStringLiteral("第[PAGE#]页"));
+    report.SetVariable(QStringLiteral("RpTitle"), QStringLiteral("月报"));
+    return report;
+}
+
+int rowsOn(const rpt::Page &page)
+{
+    int rows = 0;
+    for (const rpt::PageItem &item : page.Items)
+        rows += item.MemoName == QLatin1String("mRow");
+    return rows;
+}
+
+const rpt::PageItem *itemNamed(const rpt::Page &page, const QString &name)
+{
+    for (const rpt::PageItem &item : page.Items)
+        if (item.MemoName == name)
+            return &item;
+    return nullptr;
+}
+
+rpt::Document buildRows(rpt::Report &report, const QStringList &rows)
+{
+    return report.BuildFromRows(int(rows.size()), [&](int row, const QString &field, QString &value) {
+        if (field != QLatin1String("Row"))
+            return false;
+        value = rows[row];
+        return true;
+    });
+}
+
+// The CJK font gives some characters the glyph of a radical of the same look (页 and ⻚), and a PDF
+// text extractor answers either: texts compare by their glyphs.
+QString byGlyphs(const QString &text)
+{
+    static const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    QString out;
+    for (quint32 glyph : font.glyphIndexesForString(text))
+        out += QString::number(glyph) + QLatin1Char(' ');
+    return out;
+}
+
+} // namespace
+
+TEST(ReportEngineTest, ThreeBandsPaginateAsWorkedOut)
+{
+    rpt::Report report = threeBandReport();
+    QStringList rows;
+    for (int i = 1; i <= 20; ++i)
+        rows << QStringLiteral("行%1").arg(i);
+    const rpt::Document doc = buildRows(report, rows);
+
+    ASSERT_EQ(doc.Pages.size(), 3u);
+    EXPECT_EQ(rowsOn(doc.Pages[0]), 8);
+    EXPECT_EQ(rowsOn(doc.Pages[1]), 9);
+    EXPECT_EQ(rowsOn(doc.Pages[2]), 3);
+    // The title on the first page only, the header and the page number on each.
+    EXPECT_TRUE(itemNamed(doc.Pages[0], QStringLiteral("mTitle")));
+    EXPECT_FALSE(itemNamed(doc.Pages[1], QStringLiteral("mTitle")));
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(itemNamed(doc.Pages[p], QStringLiteral("mHeader"))->Text, QStringLiteral("月报"));
+        const rpt::PageItem *foot = itemNamed(doc.Pages[p], QStringLiteral("mPage"));
+        EXPECT_EQ(foot->Text, QStringLiteral("第%1页").arg(p + 1));
+        EXPECT_NEAR(foot->Rect.top(), 1064.72, 0.01);
+    }
+    EXPECT_NEAR(doc.Pages[0].ItemsWithText(QStringLiteral("行1")).front()->Rect.top(), 167.80, 0.01);
+    EXPECT_NEAR(doc.Pages[0].ItemsWithText(QStringLiteral("行8")).front()->Rect.top(), 867.80, 0.01);
+    EXPECT_NEAR(doc.Pages[1].ItemsWithText(QStringLiteral("行9")).front()->Rect.top(), 67.80, 0.01);
+    EXPECT_NEAR(doc.Pages[0].ItemsWithText(QStringLiteral("行1")).front()->Rect.left(), 37.80, 0.01);
+}
+
+TEST(ReportEngineTest, ManualBuildShowsNamedBandsAndSubstitutesOnce)
+{
+    Clock::setFixed(QDateTime(QDate(2024, 3, 9), QTime(10, 0)));
+    rpt::Report report;
+    rpt::Band &line = report.AddBand(rpt::BandKind::GroupHeader, QStringLiteral("Line"), 20);
+    line.AddMemo(QStringLiteral("m"), QRectF(0, 0, 300, 20), QStringLiteral("[Descr]/[DATE]/[Fn]/[Unknown]"));
+    report.UserFunction = [](const QString &name, QString &value) {
+        if (name != QLatin1String("Fn"))
+            return false;
+        value = QStringLiteral("函数");
+        return true;
+    };
+    report.Begin();
+    // What a variable brings in is printed as it is, brackets and all.
+    report.SetVariable(QStringLiteral("descr"), QStringLiteral("[PAGE#][Fn]"));
+    report.ShowBand(QStringLiteral("line"));
+    report.ShowBand(QStringLiteral("NoSuchBand"));
+    const rpt::Document &doc = report.End();
+    Clock::reset();
+
+    ASSERT_EQ(doc.Pages.size(), 1u);
+    ASSERT_EQ(doc.Pages[0].Items.size(), 1u);
+    EXPECT_EQ(doc.Pages[0].Items[0].Text, QStringLiteral("[PAGE#][Fn]/2024-03-09/函数/"));
+}
+
+TEST(ReportEngineTest, HtmlExportEscapesEveryTextAndIsWellFormed)
+{
+    rpt::Report report;
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 20);
+    data.AddMemo(QStringLiteral("mRow"), QRectF(0, 0, 300, 20), QStringLiteral("[Row]"));
+    data.AddMemo(QStringLiteral("mAmount"), QRectF(300, 0, 100, 20), QStringLiteral("12.50"));
+    const rpt::Document doc = buildRows(report, {QStringLiteral("水电<煤>&\"气\""), QStringLiteral("餐饮")});
+    const QByteArray html = rpt::ExportHtmlTable(doc);
+
+    // The head a spreadsheet opens as a sheet, exactly 209 bytes.
+    const QByteArray head = "<HTML>\r\n<head><meta http-equiv=Content-Type content=\"text/html; charset=GB2312\">"
+                            "<meta name=ProgId content=Excel.Sheet><meta name=Generator content=\"Microsoft Excel 9\">"
+                            "</head><Body bgColor=\"#FFFFFF\">\r\n<Table>\r\n";
+    ASSERT_EQ(head.size(), 209);
+    EXPECT_TRUE(html.startsWith(head));
+    EXPECT_TRUE(html.endsWith("</Table>\r\n</Body>\r\n</HTML>\r\n"));
+
+    const QString text = gbk::decode(html);
+    EXPECT_TRUE(text.contains(QStringLiteral(">水电&lt;煤&gt;&amp;&quot;气&quot;</TD>")));
+    EXPECT_EQ(gbk::decode(gbk::encode(QStringLiteral("餐饮"))), QStringLiteral("餐饮"));
+    EXPECT_TRUE(html.contains(gbk::encode(QStringLiteral("餐饮"))));
+    // Every "<" opens a known tag, every "&" an entity, and the rows and cells are closed.
+    const QString body = text.mid(head.size());
+    static const QRegularExpression tag(QStringLiteral("<(/?)(TR|TD|Table|Body|HTML)( [^<>]*)?>"));
+    static const QRegularExpression entity(QStringLiteral("&(amp|lt|gt|quot|#39);"));
+    QString stripped = body;
+    stripped.remove(tag).remove(entity);
+    EXPECT_FALSE(stripped.contains(QLatin1Char('<')));
+    EXPECT_FALSE(stripped.contains(QLatin1Char('>')));
+    EXPECT_FALSE(stripped.contains(QLatin1Char('&')));
+    EXPECT_EQ(body.count(QStringLiteral("<TR>")), 2);
+    EXPECT_EQ(body.count(QStringLiteral("</TR>")), 2);
+    EXPECT_EQ(body.count(QStringLiteral("<TD")), 4);
+    EXPECT_EQ(body.count(QStringLiteral("</TD>")), 4);
+}
+
+TEST(ReportEngineTest, TextAndWorkbookExportsHoldTheRows)
+{
+    rpt::Report report;
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 20);
+    data.AddMemo(QStringLiteral("b"), QRectF(300, 0, 100, 20), QStringLiteral("9.00"));
+    data.AddMemo(QStringLiteral("a"), QRectF(0, 0, 300, 20), QStringLiteral("[Row]"));
+    const rpt::Document doc = buildRows(report, {QStringLiteral("买\t菜\n"), QStringLiteral("交通")});
+
+    EXPECT_EQ(QString::fromUtf8(rpt::ExportText(doc)), QStringLiteral("买 菜 \t9.00\n交通\t9.00\n"));
+
+    TempRoot root;
+    const QString book = QDir(root.path()).filePath(QStringLiteral("导出.xlsx"));
+    ASSERT_TRUE(rpt::ExportToFile(doc, book));
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK"); // a zip package
+}
+
+TEST(ReportEngineTest, PdfOfTwoPagesHoldsTitleAndPageNumbers)
+{
+    rpt::Report report = threeBandReport();
+    report.Title = QStringLiteral("月报");
+    QStringList rows;
+    for (int i = 1; i <= 12; ++i)
+        rows << QStringLiteral("行%1").arg(i);
+    const rpt::Document doc = buildRows(report, rows);
+    ASSERT_EQ(doc.Pages.size(), 2u); // 8 rows, then 4
+
+    TempRoot root;
+    const QString pdf = QDir(root.path()).filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(rpt::WritePdf(doc, pdf));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString text = byGlyphs(QString::fromUtf8(tool.readAllStandardOutput()).remove(QLatin1Char('\n')));
+    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("月报")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("第1页"))));
+    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("第2页"))));
+    EXPECT_FALSE(text.contains(byGlyphs(QStringLiteral("第3页"))));
+    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("行12"))));
+}
+
+TEST(ReportEngineTest, GroupsFrameTheRowsAndBandHooksActAsScripts)
+{
+    rpt::Report report;
+    rpt::Band &head = report.AddBand(rpt::BandKind::GroupHeader, QStringLiteral("GH"), 20);
+    head.Condition = QStringLiteral("[Acct]");
+    head.AddMemo(QStringLiteral("gh"), QRectF(0, 0, 300, 20), QStringLiteral("账户：[Acct]"));
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("MD"), 20);
+    data.AddMemo(QStringLiteral("md"), QRectF(0, 0, 300, 20), QStringLiteral("[Amount]"));
+    data.AddMemo(QStringLiteral("note"), QRectF(300, 0, 100, 20), QStringLiteral("[Note]")).Visible = false;
+    report.AddBand(rpt::BandKind::GroupFooter, QStringLiteral("GF"), 20)
+        .AddMemo(QStringLiteral("gf"), QRectF(0, 0, 300, 20), QStringLiteral("小计 [Acct] [GroupIn]"));
+    report.AddBand(rpt::BandKind::ReportSummary, QStringLiteral("SUM"), 20)
+        .AddMemo(QStringLiteral("sum"), QRectF(0, 0, 300, 20), QStringLiteral("合计 [InAll]"));
+    const QStringList accts = {QStringLiteral("现金"), QStringLiteral("现金"), QStringLiteral("工资卡")};
+    const QList<int> amounts = {10, 25, 7};
+    int groupIn = 0, inAll = 0, row = 0;
+    // The scripts of the bands: the header resets the group sum, the data band adds to both sums.
+    report.BeforeBand = [&](rpt::Band &band) {
+        if (band.Name == QLatin1String("GH")) {
+            groupIn = 0;
+        } else if (band.Name == QLatin1String("MD")) {
+            groupIn += amounts[row];
+            inAll += amounts[row];
+            ++row;
+        }
+        report.SetVariable(QStringLiteral("GroupIn"), QString::number(groupIn));
+        report.SetVariable(QStringLiteral("InAll"), QString::number(inAll));
+    };
+    const rpt::Document doc = report.BuildFromRows(3, [&](int r, const QString &name, QString &value) {
+        if (name == QLatin1String("Acct"))
+            value = accts[r];
+        else if (name == QLatin1String("Amount"))
+            value = QString::number(amounts[r]);
+        else
+            return false;
+        return true;
+    });
+    QStringList texts;
+    for (const auto &rowItems : rpt::DocumentRows(doc))
+        texts << rowItems.front()->Text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("账户：现金"), QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("小计 现金 35"),
+                                  QStringLiteral("账户：工资卡"), QStringLiteral("7"), QStringLiteral("小计 工资卡 7"),
+                                  QStringLiteral("合计 42")}));
+    // The hidden memo prints nowhere.
+    EXPECT_EQ(doc.Pages[0].Items.size(), 8u);
+}

@@ -1,0 +1,369 @@
+// The report page base: date sections, the number format, the options per book, memo styles, zoom,
+// the no-data message, printing without printer and the export.
+#include <QComboBox>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "reports/ReportOptionDlg.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportTestPage.h"
+#include "reports/TypeKeys.h"
+#include "shell/FileChooser.h"
+#include "store/Clock.h"
+#include "store/GbkText.h"
+#include "store/platform/WindowMessage.h"
+#include "support/BookFixture.h"
+
+namespace {
+
+QDate d(int y, int m, int day)
+{
+    return QDate(y, m, day);
+}
+
+struct SectionCase {
+    QDate today;
+    int index;
+    QDate begin, end;
+};
+
+class ReportFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Clock::setFixed(QDateTime(d(2024, 11, 20), QTime(9, 30))); }
+    void TearDown() override
+    {
+        Clock::reset();
+        SetFileChooser({});
+        SetReportOptionsRunner({});
+    }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto &box : fixture.ui.boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    BookFixture fixture;
+};
+
+const rpt::PageItem *itemWithText(const rpt::Document &doc, const QString &text)
+{
+    for (const rpt::Page &page : doc.Pages)
+        for (const rpt::PageItem &item : page.Items)
+            if (item.Text == text)
+                return &item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ReportFormTest, EachDateSectionGivesItsRange)
+{
+    const SectionCase cases[] = {
+        {d(2024, 11, 20), 1, d(2024, 11, 1), d(2024, 11, 30)},
+        {d(2024, 2, 10), 1, d(2024, 2, 1), d(2024, 2, 29)},
+        {d(2024, 11, 20), 2, d(2024, 10, 1), d(2024, 12, 31)},
+        {d(2024, 11, 20), 3, d(2024, 1, 1), d(2024, 12, 31)},
+        {d(2024, 11, 20), 4, d(2024, 11, 1), d(2024, 11, 20)},
+        {d(2024, 11, 20), 5, d(2024, 10, 1), d(2024, 11, 20)},
+        {d(2024, 11, 20), 6, d(2024, 1, 1), d(2024, 11, 20)},
+        {d(2024, 1, 15), 7, d(2023, 12, 1), d(2023, 12, 31)},
+        {d(2024, 3, 31), 7, d(2024, 2, 1), d(2024, 2, 29)},
+        {d(2024, 1, 15), 8, d(2023, 10, 1), d(2023, 12, 31)},  // 70 days before 01-01 is in October
+        {d(2024, 4, 10), 8, d(2024, 1, 1), d(2024, 3, 31)},    // 70 days before 04-01 is 01-22
+        {d(2024, 3, 15), 8, d(2023, 10, 1), d(2023, 12, 31)},  // 70 days before 03-01 is 2023-12-22
+        {d(2024, 11, 20), 9, d(2023, 1, 1), d(2023, 12, 31)},
+        {d(2008, 2, 29), 10, d(2007, 2, 28), d(2008, 2, 29)},
+        {d(2008, 3, 1), 10, d(2007, 3, 1), d(2008, 3, 1)},
+        {d(2024, 11, 20), 12, d(2024, 11, 20), d(2024, 11, 20)},
+    };
+    for (const SectionCase &c : cases) {
+        QDate begin, end;
+        EXPECT_TRUE(DateSectionRangeOn(c.index, c.today, begin, end)) << c.index;
+        EXPECT_EQ(begin, c.begin) << c.index << " on " << c.today.toString().toStdString();
+        EXPECT_EQ(end, c.end) << c.index << " on " << c.today.toString().toStdString();
+    }
+    // 11 and indexes outside the table leave the dates; through the clock they give this month.
+    for (int index : {11, 13, -1}) {
+        QDate begin = d(2000, 1, 2), end = d(2000, 1, 3);
+        EXPECT_FALSE(DateSectionRangeOn(index, d(2024, 11, 20), begin, end));
+        EXPECT_EQ(begin, d(2000, 1, 2));
+        GetDateSectionRange(index, begin, end);
+        EXPECT_EQ(begin, d(2024, 11, 1));
+        EXPECT_EQ(end, d(2024, 11, 30));
+    }
+    // "所有" on a book without transactions.
+    fixture.openNewBook();
+    QDate begin, end;
+    GetDateSectionRange(0, begin, end);
+    EXPECT_EQ(begin, d(1900, 1, 1));
+    EXPECT_EQ(end, d(2024, 11, 20));
+}
+
+TEST_F(ReportFormTest, AmountsPrintWithTwoDecimalsAndThousands)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "0"}, {1234.5, "1,234.50"}, {-1234.5, "-1,234.50"}, {1234567.891, "1,234,567.89"},
+        {0.004, "0.00"}, {-0.001, "0.00"}, {999, "999.00"}, {100000, "100,000.00"}};
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(FormatReportNumber(2, true, value), QString::fromUtf8(text)) << value;
+}
+
+TEST_F(ReportFormTest, OptionsRoundTripPerBook)
+{
+    const QString first = fixture.openNewBook(QStringLiteral("甲"));
+    {
+        TRptSampleFm page;
+        EXPECT_EQ(page.Options.Section, QStringLiteral("TRptSampleFm"));
+        EXPECT_EQ(page.windowTitle(), QStringLiteral("日常收支"));
+        EXPECT_EQ(page.Options.GetReportTitle(), QStringLiteral("日常收支表"));
+        EXPECT_EQ(page.Options.BeginDate, d(2024, 11, 1));
+        // The options dialog: a title with brackets, then "本日" and by hand "自定义日期".
+        SetReportOptionsRunner([](TReportOptionDlgFm &dialog) {
+            dialog.show();
+            typeKeys(dialog.EdTitle, QStringLiteral("家庭[月]报"));
+            dialog.CbDateSect->setFocus();
+            QTest::keyClick(dialog.CbDateSect, Qt::Key_End);
+            QTest::keyClick(dialog.CbDateSect, Qt::Key_Up);
+            QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+            return dialog.result() == QDialog::Accepted ? 1 : 0;
+        });
+        QTest::mouseClick(page.sbOption, Qt::LeftButton);
+        EXPECT_EQ(page.Options.GetReportTitle(), QStringLiteral("家庭【月】报"));
+        EXPECT_EQ(page.Options.DateSectIndex, 11);
+        EXPECT_EQ(page.Options.BeginDate, d(2024, 11, 20));
+        EXPECT_EQ(page.Builds, 1);
+    }
+    QFile ini(first + QStringLiteral(".RPTSet"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gbk::decode(ini.readAll()).contains(QStringLiteral("[TRptSampleFm]")));
+
+    // A custom range survives another day; a saved section is worked out again.
+    Clock::setFixed(QDateTime(d(2024, 12, 5), QTime(8, 0)));
+    {
+        TRptSampleFm page;
+        EXPECT_EQ(page.Options.DateSectIndex, 11);
+        EXPECT_EQ(page.Options.BeginDate, d(2024, 11, 20));
+        EXPECT_EQ(page.Options.EndDate, d(2024, 11, 20));
+        EXPECT_EQ(page.Options.GetReportTitle(), QStringLiteral("家庭【月】报"));
+        page.Options.DateSectIndex = 7;
+    }
+    {
+        TRptSampleFm page;
+        EXPECT_EQ(page.Options.DateSectIndex, 7);
+        EXPECT_EQ(page.Options.BeginDate, d(2024, 11, 1));
+        EXPECT_EQ(page.Options.EndDate, d(2024, 11, 30));
+    }
+    // Another book has options of its own.
+    fixture.openNewBook(QStringLiteral("乙"));
+    TRptSampleFm other;
+    EXPECT_EQ(other.Options.GetReportTitle(), QStringLiteral("日常收支表"));
+    EXPECT_EQ(other.Options.DateSectIndex, 1);
+    EXPECT_EQ(other.Options.BeginDate, d(2024, 12, 1));
+}
+
+TEST_F(ReportFormTest, NegativeAmountsPrintRedOnTheDetailStyle)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("工资|-1234.5"), QStringLiteral("餐饮|12")});
+    page.RefreshData();
+    const rpt::Document &doc = page.ReportView->Document();
+    const TReportFontEX &detail = ReportStyles().Detail;
+    const rpt::PageItem *negative = itemWithText(doc, QStringLiteral("-1,234.50"));
+    const rpt::PageItem *positive = itemWithText(doc, QStringLiteral("12.00"));
+    const rpt::PageItem *name = itemWithText(doc, QStringLiteral("工资"));
+    const rpt::PageItem *title = itemWithText(doc, QStringLiteral("日常收支表"));
+    ASSERT_TRUE(negative && positive && name && title);
+    EXPECT_EQ(negative->Style.FontColor, QColor(Qt::red));
+    EXPECT_EQ(negative->Style.BackColor, QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(positive->Style.FontColor, QColor(Qt::black));
+    EXPECT_EQ(name->Style.FontColor, QColor(Qt::black));
+    EXPECT_FALSE(name->Style.Bold);
+    // The title style: navy and bold.
+    EXPECT_EQ(title->Style.FontColor, QColor(0, 0, 0x80));
+    EXPECT_TRUE(title->Style.Bold);
+    EXPECT_TRUE(itemWithText(doc, QStringLiteral("第1页")));
+    EXPECT_TRUE(itemWithText(doc, QStringLiteral("从2024-11-01到2024-11-30")));
+    EXPECT_TRUE(itemWithText(doc, QStringLiteral("本位币：人民币")));
+    EXPECT_TRUE(page.GetCanPrint());
+}
+
+TEST_F(ReportFormTest, ZoomStaysWithinItsBoundsAndIsRemembered)
+{
+    fixture.openNewBook();
+    TLBIniFile &ini = fixture.settings.IniFile();
+    ini.WriteInteger(QStringLiteral("ReportZoom"), QStringLiteral("TRptSampleFm"), 0);
+    EXPECT_EQ(TRptSampleFm().ZoomSize(), 98);
+
+    ini.WriteInteger(QStringLiteral("ReportZoom"), QStringLiteral("TRptSampleFm"), 498);
+    {
+        TRptSampleFm page({QStringLiteral("餐饮|12")});
+        EXPECT_EQ(page.ZoomSize(), 498);
+        QTest::mouseClick(page.SpZoomout, Qt::LeftButton);
+        EXPECT_EQ(page.ZoomSize(), 500);
+        QTest::mouseClick(page.SpZoomout, Qt::LeftButton);
+        QTest::keyClick(&page, Qt::Key_Plus);
+        EXPECT_EQ(page.ZoomSize(), 500);
+        EXPECT_EQ(page.ReportView->Zoom(), 500);
+    }
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("ReportZoom"), QStringLiteral("TRptSampleFm"), 0), 500);
+
+    ini.WriteInteger(QStringLiteral("ReportZoom"), QStringLiteral("TRptSampleFm"), 10);
+    TRptSampleFm page;
+    QTest::mouseClick(page.SpZoomIn, Qt::LeftButton);
+    EXPECT_EQ(page.ZoomSize(), 10);
+    QTest::mouseClick(page.SpZoomout, Qt::LeftButton);
+    EXPECT_EQ(page.ZoomSize(), 12);
+}
+
+TEST_F(ReportFormTest, NoRecordsSaysSoAndOffersNoPrintOrExport)
+{
+    fixture.openNewBook();
+    TRptSampleFm page;
+    page.RefreshData(); // the controller's first build, silent
+    EXPECT_TRUE(messages().isEmpty());
+    // Each showing of a page without records says so, and so does "刷新".
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("本次查询没有记录！")});
+    QTest::mouseClick(page.Sprefurbish, Qt::LeftButton);
+    EXPECT_FALSE(page.HasData());
+    EXPECT_FALSE(page.GetCanPrint());
+    EXPECT_EQ(messages().size(), 2);
+    page.hide();
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages().size(), 3);
+    // No printer in this system; a report without records offers no PDF either.
+    bool asked = false;
+    SetFileChooser([&](QWidget *, const TFileChoice &) {
+        asked = true;
+        return QString();
+    });
+    page.Print();
+    EXPECT_EQ(messages().last(), QStringLiteral("打印机没有正确安装，系统将无法打印！"));
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(ReportFormTest, WithoutPrinterTheReportGoesToAPdfFile)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("餐饮|-30")});
+    page.RefreshData();
+    TFileChoice asked;
+    const QString target = fixture.root.file(QStringLiteral("report.pdf"));
+    SetFileChooser([&](QWidget *, const TFileChoice &choice) {
+        asked = choice;
+        return target;
+    });
+    page.Print();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("打印机没有正确安装，系统将无法打印！")});
+    EXPECT_TRUE(asked.InitialDir.endsWith(QStringLiteral("/日常收支_2024-11-20.pdf")));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(ReportFormTest, ExportWritesTheSheetUnderTheProposedName)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("水电<煤>&气|-35")});
+    page.RefreshData();
+    page.show();
+    TFileChoice asked;
+    const QString target = fixture.root.file(QStringLiteral("out.xls"));
+    SetFileChooser([&](QWidget *, const TFileChoice &choice) {
+        asked = choice;
+        return target;
+    });
+    QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
+    EXPECT_TRUE(asked.InitialDir.endsWith(QStringLiteral("/日常收支_2024-11-20.xls"))) << asked.InitialDir.toStdString();
+    EXPECT_EQ(asked.DefaultExt, QStringLiteral(".xls"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("<HTML>\r\n<head><meta http-equiv=Content-Type content=\"text/html; charset=GB2312\">"));
+    EXPECT_TRUE(bytes.contains(gbk::encode(QStringLiteral("水电&lt;煤&gt;&amp;气"))));
+    EXPECT_TRUE(bytes.contains("-35.00"));
+
+    // On the chart tab there is nothing to print or export.
+    const QRect chartTab = page.RzTabControl->tabRect(1);
+    QTest::mouseClick(page.RzTabControl, Qt::LeftButton, {}, chartTab.center());
+    EXPECT_EQ(page.GetPage(), 1);
+    EXPECT_FALSE(page.GetCanPrint());
+    EXPECT_FALSE(page.exportToExcel->isVisible());
+    EXPECT_FALSE(page.SpZoomout->isVisible());
+    asked = TFileChoice();
+    QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
+    EXPECT_TRUE(asked.Caption.isEmpty());
+}
+
+TEST_F(ReportFormTest, ChartTabTurnsThePieOnARightClick)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("餐饮|-30"), QStringLiteral("交通|-10")});
+    page.RefreshData();
+    page.show();
+    QTest::mouseClick(page.RzTabControl, Qt::LeftButton, {}, page.RzTabControl->tabRect(1).center());
+    ASSERT_TRUE(page.Pie);
+    EXPECT_EQ(page.Pie->count(), 2);
+    auto *view = page.TabSheet2->findChild<QWidget *>(QStringLiteral("PieView"));
+    ASSERT_TRUE(view);
+    QWidget *area = static_cast<QAbstractScrollArea *>(view)->viewport();
+    QTest::qWait(50); // the chart lays out its items
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    EXPECT_FALSE(page.Timer2->isActive());
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    EXPECT_TRUE(page.Timer2->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.Pie->pieStartAngle() >= 1; }, 3000));
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    EXPECT_FALSE(page.Timer2->isActive());
+}
+
+TEST_F(ReportFormTest, ZoomMenuAndShortCutKeys)
+{
+    fixture.openNewBook();
+    TRptSampleFm page({QStringLiteral("餐饮|-30")});
+    page.resize(800, 600);
+    page.RefreshData();
+    page.show();
+    const QList<QAction *> items = page.ProcMenu->actions();
+    const auto item = [&](const QString &text) {
+        for (QAction *action : items)
+            if (action->text() == text)
+                return action;
+        return static_cast<QAction *>(nullptr);
+    };
+    item(QStringLiteral("150%"))->trigger();
+    EXPECT_EQ(page.ZoomSize(), 150);
+    EXPECT_TRUE(item(QStringLiteral("150%"))->isChecked());
+    // A whole page: the zoom becomes what the preview shows, and is kept.
+    item(QStringLiteral("显示一页(&S)"))->trigger();
+    EXPECT_EQ(page.ReportView->CurrentMode(), TReportPreview::Mode::OnePage);
+    EXPECT_LT(page.ZoomSize(), 150);
+    EXPECT_EQ(page.ZoomSize(), page.ReportView->Zoom());
+    EXPECT_EQ(fixture.settings.IniFile().ReadInteger(QStringLiteral("ReportZoom"), QStringLiteral("TRptSampleFm"), 0), page.ZoomSize());
+    // The main window's short-cut keys: "-" (not below 50 %) and F5.
+    const int small = page.ZoomSize();
+    ASSERT_LT(small, 50); // a whole A4 page in 600 pixels
+    SendMessage(&page, WM_HOTKEY, 0, 0x6D);
+    EXPECT_EQ(page.ZoomSize(), small);
+    item(QStringLiteral("100%"))->trigger();
+    SendMessage(&page, WM_HOTKEY, 0, 0x6D);
+    EXPECT_EQ(page.ZoomSize(), 98);
+    const int builds = page.Builds;
+    SendMessage(&page, WM_HOTKEY, 0, 0x74);
+    EXPECT_EQ(page.Builds, builds + 1);
+}

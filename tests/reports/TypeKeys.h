@@ -1,0 +1,22 @@
+#pragma once
+// What a user types into an edit: its text replaced by the keys; Chinese characters come from the
+// input method, one committed character at a time.
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+inline void typeKeys(QWidget *edit, const QString &keys)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar ch : keys) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(edit, char(ch.unicode()));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(edit, &commit);
+        }
+    }
+}
