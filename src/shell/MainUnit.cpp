@@ -920,7 +920,7 @@ bool TMainForm::CloseQuery()
         return false;
     ShellServices().PlayEventSound(4);
     if (compact && !path.isEmpty())
-        m_book->CompactBook(path, QString());
+        m_book->CompactBookIfAlone(path);
     return true;
 }
 

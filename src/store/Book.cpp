@@ -14,13 +14,16 @@
 #include "store/Utils.h"
 #include "store/WriteScope.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/BookLock.h"
 #include "store/platform/Folders.h"
 #include "store/platform/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -45,30 +48,73 @@ void removeStaleJournals(const QString &file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-// Copies a file over another in one step: the copy is written beside the target, checked when it is
-// a book, and renamed over the target; the target is untouched when any step fails.
-bool replaceWithCopy(const QString &source, const QString &target, bool checkBook)
+// A scratch file of an ended program goes; one that a running program still writes is left alone.
+void removeUnlessInUse(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return;
+    const TBookSoleUse use(file);
+    if (use.Held()) {
+        QFile::remove(file);
+        removeStaleJournals(file);
+    }
+}
+
+enum class TCopyKind {
+    Plain,  // a file copied as it is
+    Backup, // a backup: the copy is checked before it replaces anything
+    Book,   // a book: checked, and replaced only while no other program has it open
+};
+
+// Copies a file over another in one step: the copy is written beside the target (a consistent copy
+// through the engine when the source is a database), checked when it is a book, and renamed over
+// the target; the target is untouched when any step fails (Failure then names the cause).
+bool replaceWithCopy(const QString &source, const QString &target, TCopyKind kind, QString *failure = nullptr)
 {
     const QString scratch = target + QStringLiteral(".~copy");
+    const TBookSoleUse writing(scratch); // tells a running copy from a leftover
     QFile::remove(scratch);
     QString error;
-    if (!CopyFileWhole(source, scratch, &error)) {
+    const bool copied = kind == TCopyKind::Plain ? CopyFileWhole(source, scratch, &error)
+                                                 : TDBConnect::CopyDatabase(source, scratch, &error);
+    if (!copied) {
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
+        QFile::remove(scratch);
+        if (failure)
+            *failure = error;
         return false;
     }
     // A replaced file keeps its mode; a new one is the user's to write.
     QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
                                                              : QFile::permissions(source) | QFileDevice::WriteOwner);
-    if (checkBook && !TDBConnect::QuickCheck(scratch)) {
+    if (kind != TCopyKind::Plain && !TDBConnect::QuickCheck(scratch, failure)) {
         QFile::remove(scratch);
         return false;
     }
-    removeStaleJournals(target);
-    if (!ReplaceFileAtomically(scratch, target)) {
+    bool replaced = false;
+    if (kind == TCopyKind::Book) {
+        replaced = TDBConnect::ReplaceBookFile(scratch, target, &error);
+    } else {
+        removeStaleJournals(target);
+        replaced = ReplaceFileAtomically(scratch, target, &error);
+    }
+    if (!replaced) {
         QFile::remove(scratch);
+        if (failure)
+            *failure = error;
         return false;
     }
     return true;
+}
+
+// The book a backup file belongs to: its name before "_yyyy-mm-dd" (and a number in brackets);
+// the whole name for a file not named that way.
+QString bookOfBackup(const QString &fileName)
+{
+    static const QRegularExpression dated(QStringLiteral("^(.*)_\\d{4}-\\d{2}-\\d{2}(\\(\\d+\\))?\\.tb1k$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = dated.match(fileName);
+    return m.hasMatch() ? m.captured(1).toLower() : fileName.toLower();
 }
 
 QFileInfoList backupFiles(const QString &folder, const QString &prefix)
@@ -296,13 +342,18 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
     SetChangeCount(1);
     BookFile = QFileInfo(fileName).absoluteFilePath();
     TempFile = GetTempBookName(BookFile);
-    // A copy over the book that an ended program left unfinished.
-    QFile::remove(BookFile + QStringLiteral(".~copy"));
+    // What a killed program left beside the book goes, once no other program has the book open.
+    const bool alone = !TBookLock::OthersHold(BookFile);
+    if (alone)
+        RemoveLeftovers();
+    m_shared = TBookLock::Share(BookFile);
     RecoverFromAbnormalEnd();
     CreateTempBook();
     try {
         m_connection.SetDBFile(BookFile);
         m_connection.Open();
+        if (alone)
+            RemoveSuperJournals();
         EnsureBusiSetting().LoadBaseCurrency();
         RunHook(TBookHook::ResetReminders);
         Version = ReadBookVersion();
@@ -310,6 +361,7 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
             showError(QStringLiteral("无法打开公共数据库：lblink.mdb 具有只读属性！"), "E_01302");
             m_connection.Close();
             DeleteTempBook();
+            ReleaseBookLock();
             return -1;
         }
         Upgrade406BookStructure(*this);
@@ -331,9 +383,39 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
         const QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
         m_connection.Close();
         DeleteTempBook();
+        ReleaseBookLock();
         throw Exception(message);
     }
     return 0;
+}
+
+void TBook::ReleaseBookLock()
+{
+    if (m_shared)
+        TBookLock::Unshare(BookFile);
+    m_shared = false;
+}
+
+void TBook::RemoveLeftovers()
+{
+    const QFileInfo book(BookFile);
+    // An unfinished restore or upgrade copy over the book, the compaction's scratch file, and
+    // unfinished copies of this book's backups.
+    removeUnlessInUse(BookFile + QStringLiteral(".~copy"));
+    removeUnlessInUse(PathJoin(book.absolutePath(), QLatin1String(TDBConnect::CompactScratchName)));
+    const QString prefix = book.completeBaseName() + QLatin1Char('_');
+    for (const QFileInfo &left : QDir(Settings().BackupPath()).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
+        if (left.fileName().startsWith(prefix, Qt::CaseInsensitive))
+            removeUnlessInUse(left.absoluteFilePath());
+}
+
+void TBook::RemoveSuperJournals()
+{
+    // The engine has rolled back the book's and the common database's hot journals by now (the
+    // opening read both): a super-journal still there belongs to no transaction.
+    const QFileInfo book(BookFile);
+    for (const QFileInfo &left : QDir(book.absolutePath()).entryInfoList({book.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(left.absoluteFilePath());
 }
 
 void TBook::CloseBook()
@@ -342,6 +424,7 @@ void TBook::CloseBook()
     PasswordHash.clear();
     RunHook(TBookHook::FreeDictionaries);
     DeleteTempBook();
+    ReleaseBookLock();
     RunHook(TBookHook::ClearPriceCache);
     RunHook(TBookHook::FreeBalances);
     RunHook(TBookHook::ClearClipboard);
@@ -361,7 +444,7 @@ void TBook::RecoverFromAbnormalEnd()
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
     QDir().mkpath(QFileInfo(backup).absolutePath());
-    if (replaceWithCopy(TempFile, backup, false)) {
+    if (replaceWithCopy(TempFile, backup, TCopyKind::Plain)) {
         showError(QStringLiteral("该账薄上次打开后未正常关闭，系统已经自动将其上次打开前的备份文件复制到目录 ")
                       + QFileInfo(backup).absolutePath() + QStringLiteral(" ，") + QStringLiteral("并更名为 ") + backup
                       + QStringLiteral(" 。\n如果您发现该账薄损坏，可以使用菜单[账簿文件]下的[账薄恢复]功能将其恢复！"),
@@ -460,7 +543,12 @@ bool TBook::CreateBook(const QString &name)
             return false;
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
-    return replaceWithCopy(TemplateFile, file, true);
+    QString failure;
+    if (replaceWithCopy(TemplateFile, file, TCopyKind::Book, &failure))
+        return true;
+    if (failure == QString::fromUtf16(TDBConnect::BookInUse))
+        ShowInUse();
+    return false;
 }
 
 QString TBook::GetBackupFileName(const QString &book) const
@@ -484,24 +572,42 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
             Reconnect();
         return result;
     };
+    m_backupFailure.clear();
     const QString folder = QFileInfo(to).absolutePath();
     if (!QDir().mkpath(folder)) {
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
-    // Copies of backups that an ended program left unfinished (one program per user root writes here).
+    // Copies of backups that an ended program left unfinished.
     for (const QFileInfo &left : QDir(folder).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
-        QFile::remove(left.absoluteFilePath());
+        removeUnlessInUse(left.absoluteFilePath());
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return finish(false);
     bool ok = false;
     {
         TBusyCursor busy;
+        // A book that another program has open cannot be compacted: it is backed up as it is.
         // The old backup stays until the new one is complete and checked.
-        ok = CompactBook(from, QString()) && replaceWithCopy(from, to, true);
+        ok = (CompactInPlace(from) || m_compactRefusedInUse)
+          && replaceWithCopy(from, to, TCopyKind::Backup);
     }
+    if (!ok)
+        m_backupFailure = BackupFailureCause(from, folder);
     return finish(ok);
+}
+
+QString TBook::BackupFailureCause(const QString &book, const QString &folder) const
+{
+    QString found;
+    if (!TDBConnect::QuickCheck(book, &found)) {
+        TErrProcess::WriteLog(QStringLiteral("账簿 %1 检查未通过：%2").arg(book, found));
+        return found == QString::fromUtf16(TDBConnect::BookInUse) ? found
+                                                                 : QStringLiteral("账簿文件已经损坏，请从以前的备份恢复。");
+    }
+    if (const int error = ProbeFolderWrite(folder))
+        return QStringLiteral("备份文件夹 %1 不能写入（%2）。").arg(QDir::toNativeSeparators(folder), WriteFailureCause(folder, error));
+    return QStringLiteral("备份文件没有写成。");
 }
 
 void TBook::DeleteTooMuchBackupFiles(int keep)
@@ -509,16 +615,26 @@ void TBook::DeleteTooMuchBackupFiles(int keep)
     // No number (0 or below) sets no limit.
     if (keep < 1)
         return;
-    QFileInfoList files = backupFiles(Settings().BackupPath(), QString());
+    // Backups are counted per book: the open book's, or every book's when none was opened.
+    const QString openBook = BookFile.isEmpty() ? QString() : QFileInfo(BookFile).completeBaseName().toLower();
+    std::map<QString, QFileInfoList> byBook; // oldest first within each
+    for (const QFileInfo &f : backupFiles(Settings().BackupPath(), QString())) {
+        const QString owner = bookOfBackup(f.fileName());
+        if (openBook.isEmpty() || owner == openBook)
+            byBook[owner] << f;
+    }
     // The backup of the open book made today is the one just made: it always stays.
     const QString justMade = BookFile.isEmpty() ? QString() : GetBackupFileName(BookFile);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
-                files.end());
-    const qsizetype others = justMade.isEmpty() || !QFileInfo::exists(justMade) ? keep : keep - 1;
-    while (files.size() > others) {
-        QFile::remove(files.front().absoluteFilePath());
-        files.removeFirst();
+    for (auto &[owner, files] : byBook) {
+        const qsizetype before = files.size();
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
+                    files.end());
+        const qsizetype others = files.size() == before ? keep : keep - 1;
+        while (files.size() > others) {
+            QFile::remove(files.front().absoluteFilePath());
+            files.removeFirst();
+        }
     }
 }
 
@@ -543,11 +659,37 @@ bool TBook::RestoreBook(const QString &backup, const QString &target)
     if (IsOpen() && samePath(target, BookFile))
         CloseBook();
     QDir().mkpath(QFileInfo(target).absolutePath());
-    return replaceWithCopy(backup, target, true);
+    QString failure;
+    if (replaceWithCopy(backup, target, TCopyKind::Book, &failure))
+        return true;
+    if (failure == QString::fromUtf16(TDBConnect::BookInUse))
+        ShowInUse();
+    return false;
 }
 
 bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
 {
+    bool ok = CompactInPlace(fileName);
+    if (!ok && m_compactRefusedInUse)
+        ShowInUse();
+    if (ok && !copyTo.trimmed().isEmpty())
+        ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup);
+    return ok;
+}
+
+bool TBook::CompactBookIfAlone(const QString &fileName)
+{
+    return CompactInPlace(fileName);
+}
+
+void TBook::ShowInUse()
+{
+    ShowErrorMsg(QString::fromUtf16(TDBConnect::BookInUse), QString(), QString(), MB_OK | MB_ICONWARNING);
+}
+
+bool TBook::CompactInPlace(const QString &fileName)
+{
+    m_compactRefusedInUse = false;
     if (!Settings().JroInstalled())
         return false;
     if (fileName.contains(QLatin1String("~$"))) {
@@ -555,7 +697,6 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
         return false;
     }
     const QString file = fileName.trimmed();
-    const QString copy = copyTo.trimmed();
     const bool closedHere = IsOpen() && samePath(file, BookFile);
     if (closedHere)
         m_connection.Close();
@@ -564,11 +705,10 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
         TDBConnect second;
         second.SetDBFile(file);
         ok = second.CompactDB();
+        m_compactRefusedInUse = second.RefusedInUse();
     } catch (const std::exception &) {
         ok = false;
     }
-    if (ok && !copy.isEmpty())
-        ok = replaceWithCopy(file, copy, true);
     if (closedHere)
         Reconnect();
     return ok;

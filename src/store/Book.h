@@ -81,7 +81,13 @@ public:
     QString GetBackupFileName(const QString &book) const;
     TDateTime GetLastBackupDate() const;
     bool RestoreBook(const QString &backup, const QString &target);
+    // Refused with "账簿正在被其他程序使用，请稍后再试！" while another program has the book open.
     bool CompactBook(const QString &fileName, const QString &copyTo);
+    // The compaction of an exit: nothing is said when another program has the book open.
+    bool CompactBookIfAlone(const QString &fileName);
+    // Why the last BackupBook wrote no backup, in the program's words (damage, a full disk naming
+    // the disk, no permission); empty after a backup that was written.
+    const QString &BackupFailure() const { return m_backupFailure; }
     int SetLinkDB();
     QString GetTempBookName(const QString &book = QString()) const;
     // Whether the snapshot of the open book is complete under its name (it is taken in the
@@ -108,6 +114,12 @@ public:
 
 private:
     void CheckOpen() const;
+    bool CompactInPlace(const QString &fileName);
+    static void ShowInUse();
+    QString BackupFailureCause(const QString &book, const QString &folder) const;
+    void ReleaseBookLock();
+    void RemoveLeftovers();
+    void RemoveSuperJournals();
     void Reconnect();
     void RunHook(TBookHook hook);
     bool CreateTempBook();
@@ -122,6 +134,9 @@ private:
     TDBConnect &m_connection;
     std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
     TBookSnapshot m_snapshot;
+    bool m_shared = false; // this program's open-book lock on BookFile
+    bool m_compactRefusedInUse = false;
+    QString m_backupFailure;
 };
 
 // The process-wide book object (owned by the page controller; none while it does not exist).

@@ -56,11 +56,23 @@ public:
     bool GetConnected() const { return m_db != nullptr; }
     void SetConnected(bool connected);
 
-    // Compacts the stored book in place: VACUUM INTO the scratch file beside it, PRAGMA quick_check of
-    // the copy, then an atomic replace (fsync and rename). The connection is left as it was found.
-    // False, with the book byte for byte as it was, when the book is missing, a write scope is open,
-    // or any step fails (the failure is written to the error log).
+    // Compacts the stored book in place: a compacted copy in the scratch file beside it, PRAGMA
+    // quick_check of the copy, then an atomic replace (fsync and rename), all while this program is
+    // the book's sole user (TBookSoleUse) and holds it exclusively from the copy to the rename. The
+    // connection is left as it was found. False, with the book byte for byte as it was, when the book
+    // is missing, a write scope is open, another program has the book open or holds it
+    // (RefusedInUse), or any step fails (the failure is written to the error log).
     bool CompactDB();
+    // Whether the last compaction was refused because another program uses the book.
+    bool RefusedInUse() const { return m_refusedInUse; }
+
+    // A consistent copy of a database into a new file through the engine's backup (another
+    // program's write waits meanwhile); false with the engine's message, and no Target left.
+    static bool CopyDatabase(const QString &source, const QString &target, QString *error = nullptr);
+    // Renames NewFile over a book while this program is its sole user and holds it exclusively;
+    // false with BookInUse (nothing changed) when another program has it open, else the system's
+    // message. Stale journals of the book are removed first.
+    static bool ReplaceBookFile(const QString &newFile, const QString &book, QString *error = nullptr);
 
     // The book's tables (main schema, without SQLite's own), and whether Name is among them; case is
     // ignored. The list, when given, is emptied first.
@@ -99,14 +111,15 @@ private:
     static int onBusy(void *self, int count);
     void Attach();
     void ClearStatementCache();
-    bool VacuumInto(const QString &target);
     bool ReplaceBook(const QString &compacted);
+    bool RefuseInUse(const QString &file);
 
     sqlite3 *m_db = nullptr;
     QString m_file;
     QString m_commonFile;
     QString m_workgroupFile;
     WriteScope *m_scope = nullptr;
+    bool m_refusedInUse = false;
     QString m_prepareError;
     std::function<bool()> m_busyWait;
     int m_busyTimeoutMs = BusyTimeoutMs;

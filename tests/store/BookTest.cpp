@@ -233,7 +233,8 @@ TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
     EXPECT_TRUE(book.BackupBook(QString(), QString(), true));
     EXPECT_NE(TempRoot::readBytes(backup), QByteArray("older backup"));
 
-    // Twelve ordinary backups of two books and three settlement backups.
+    // Twelve ordinary backups of two books and three settlement backups; leaving 甲 with two kept
+    // prunes 甲's four oldest and nothing of 乙.
     QDir(settings.BackupPath()).removeRecursively();
     QDir().mkpath(settings.BackupPath());
     QStringList ordinary;
@@ -247,11 +248,12 @@ TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
     }
     for (int i = 0; i < 3; ++i)
         TempRoot::writeBytes(settings.BackupPath() + QStringLiteral("/甲 %1 结算备份.tb1k").arg(i), "s");
-    book.DeleteTooMuchBackupFiles(10);
-    EXPECT_FALSE(QFileInfo::exists(ordinary[0]));
-    EXPECT_FALSE(QFileInfo::exists(ordinary[1]));
-    for (int i = 2; i < 12; ++i)
-        EXPECT_TRUE(QFileInfo::exists(ordinary[i]));
+    openNewBook(QStringLiteral("甲"));
+    book.DeleteTooMuchBackupFiles(2);
+    for (int i = 0; i < 12; ++i) {
+        const bool pruned = i % 2 == 1 && i < 9;
+        EXPECT_EQ(QFileInfo::exists(ordinary[i]), !pruned) << ordinary[i].toStdString();
+    }
     EXPECT_EQ(QDir(settings.BackupPath()).entryList({QStringLiteral("*结算*")}, QDir::Files).size(), 3);
 }
 
@@ -260,10 +262,12 @@ TEST_F(BookTest, NoBackupNumberKeepsEveryBackupAndPruningKeepsTheOneJustMade)
     const QString file = openNewBook();
     ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
     const QString justMade = book.GetBackupFileName(file);
-    // Other books' backups, all newer by their time than the one just made.
+    // Earlier backups of the book, all newer by their time than the one just made, and one of another book.
+    const QString otherBook = settings.BackupPath() + QStringLiteral("/其他_2006-01-10.tb1k");
+    TempRoot::writeBytes(otherBook, "o");
     QStringList others;
     for (int i = 0; i < 3; ++i) {
-        const QString f = settings.BackupPath() + QStringLiteral("/其他%1_2006-01-10.tb1k").arg(i);
+        const QString f = settings.BackupPath() + QStringLiteral("/家庭_2006-01-1%1.tb1k").arg(i);
         TempRoot::writeBytes(f, "b");
         QFile h(f);
         h.open(QIODevice::ReadWrite);
@@ -281,6 +285,7 @@ TEST_F(BookTest, NoBackupNumberKeepsEveryBackupAndPruningKeepsTheOneJustMade)
     EXPECT_FALSE(QFileInfo::exists(others[0]));
     EXPECT_FALSE(QFileInfo::exists(others[1]));
     EXPECT_TRUE(QFileInfo::exists(others[2]));
+    EXPECT_TRUE(QFileInfo::exists(otherBook)) << "another book's backup was counted with this book's";
 }
 
 TEST_F(BookTest, RestoreOverTheOpenBookClosesItFirstAndTakesOnlyAGoodBackup)

@@ -1,0 +1,169 @@
+// Two programs on one book: one saves one transaction after another while the other compacts,
+// backs up or restores it. Every save reported committed stays in the book.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "store/BaseQuery.h"
+#include "store/Clock.h"
+#include "store/WriteScope.h"
+#include "store/platform/BookLock.h"
+#include "support/BookFixture.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString InUse = QString::fromUtf16(TDBConnect::BookInUse);
+
+bool saveDiary(TDBConnect &connection, const QString &text)
+{
+    WriteScope scope(&connection);
+    return TBaseQuery(&connection).ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values (?, '2006-03-08')"), {text})
+        && scope.commit();
+}
+
+QStringList diaries(const QString &file)
+{
+    TDBConnect fresh;
+    fresh.SetDBFile(file);
+    fresh.Open();
+    TBaseQuery q(&fresh);
+    QStringList out;
+    if (q.OpenSQL(QStringLiteral("select Content from TBDiary order by ID")))
+        for (; !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("Content"))->AsString();
+    return out;
+}
+
+// Another program with the book open, saving diary entries until told to stop; it reports each
+// save that its commit answered done, closes the book and ends. Forked before this program takes
+// any lock, so that it shares none of them.
+class SavingProgram
+{
+public:
+    SavingProgram(TBook &book, const QString &file)
+    {
+        if (::pipe(m_reports) != 0 || ::pipe(m_stop) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid != 0) {
+            ::close(m_reports[1]);
+            ::close(m_stop[0]);
+            return;
+        }
+        ::close(m_reports[0]);
+        ::fcntl(m_stop[0], F_SETFL, O_NONBLOCK);
+        QString hash;
+        if (book.OpenBook(file, hash) == 0) {
+            report("open");
+            char c;
+            for (int n = 0; ::read(m_stop[0], &c, 1) != 1 && n < 100000; ++n) {
+                const QString text = QStringLiteral("save%1").arg(n);
+                if (saveDiary(*SharedConnection(), text))
+                    report(text);
+                ::usleep(2000);
+            }
+            book.CloseBook();
+        }
+        ::_exit(0);
+    }
+    // The first report: the book is open there.
+    bool waitUntilOpen() { return readLine() == QByteArray("open"); }
+    // Stops it; the saves it reported done.
+    QStringList stop()
+    {
+        const char c = 's';
+        if (::write(m_stop[1], &c, 1) != 1)
+            return {};
+        QStringList saved;
+        for (QByteArray line; !(line = readLine()).isEmpty();)
+            saved << QString::fromUtf8(line);
+        ::waitpid(m_pid, nullptr, 0);
+        return saved;
+    }
+
+private:
+    void report(const QString &text)
+    {
+        const QByteArray line = text.toUtf8() + '\n';
+        if (::write(m_reports[1], line.constData(), size_t(line.size())) != line.size())
+            ::_exit(1);
+    }
+    QByteArray readLine()
+    {
+        QByteArray line;
+        for (char c; ::read(m_reports[0], &c, 1) == 1 && c != '\n';)
+            line += c;
+        return line;
+    }
+
+    int m_reports[2] = {-1, -1};
+    int m_stop[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+class BookSharingTest : public ::testing::Test, public BookFixture
+{
+protected:
+    void SetUp() override { Clock::setFixed(QDateTime(QDate(2006, 3, 8), QTime(9, 0))); }
+    void TearDown() override { Clock::reset(); }
+
+    void expectEverySaveKept(const QStringList &reported, const QString &file)
+    {
+        ASSERT_GT(reported.size(), 0);
+        const QStringList stored = diaries(file);
+        for (const QString &text : reported)
+            EXPECT_TRUE(stored.contains(text)) << text.toStdString() << " was reported saved and is missing";
+    }
+    bool saidInUse() const
+    {
+        for (const auto &box : ui.boxes)
+            if (box.text.contains(InUse))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(BookSharingTest, AnotherProgramsCompactionBackupAndRestoreLoseNoSave)
+{
+    const QString file = createBook();
+    ui.boxAnswers = {IDYES};
+    ASSERT_TRUE(book.BackupBook(file, QString(), true));
+    const QString backup = book.GetBackupFileName(file);
+
+    SavingProgram other(book, file);
+    ASSERT_TRUE(other.waitUntilOpen());
+    EXPECT_TRUE(TBookLock::OthersHold(file));
+
+    EXPECT_FALSE(book.CompactBook(file, QString())) << "a book another program has open was replaced";
+    EXPECT_TRUE(saidInUse());
+
+    // The exit backup of a book open elsewhere: made without compaction, and complete.
+    ui.boxes.clear();
+    ASSERT_TRUE(book.BackupBook(file, QString(), true));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(TDBConnect::QuickCheck(backup), true);
+
+    ui.boxAnswers = {IDYES};
+    EXPECT_FALSE(book.RestoreBook(backup, file));
+    EXPECT_TRUE(saidInUse());
+
+    const QStringList reported = other.stop();
+    expectEverySaveKept(reported, file);
+    EXPECT_EQ(diaries(file).size(), reported.size()) << "a save reported failed was kept";
+
+    // Alone again: compaction and restore go ahead.
+    EXPECT_FALSE(TBookLock::OthersHold(file));
+    EXPECT_TRUE(book.CompactBook(file, QString()));
+    EXPECT_EQ(diaries(file), reported);
+    ui.boxAnswers = {IDYES};
+    EXPECT_TRUE(book.RestoreBook(backup, file));
+    EXPECT_FALSE(QFileInfo::exists(TBookLock::LockFileName(file)));
+}
