@@ -161,6 +161,28 @@ TBook::TBook(TDBConnect &connection)
 {
     // A commit that finds the book held by the snapshot copy waits for the copy to end.
     m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
+    // A save that found the book replaced by another program: the book is opened again on the new
+    // file, at the next quiet moment.
+    m_connection.SetReplacedHandler([this] {
+        QMetaObject::invokeMethod(&m_quietMoment, [this] { ReopenReplacedBook(); }, Qt::QueuedConnection);
+    });
+}
+
+void TBook::ReopenReplacedBook()
+{
+    if (!IsOpen() || !m_connection.FileReplaced())
+        return;
+    ShowMsgBox(QStringLiteral("账簿 %1 的文件已经被其他程序替换，系统将重新打开此账簿。\n刚才的修改没有保存，请重新输入。")
+                   .arg(QFileInfo(BookFile).fileName()),
+               QString(), MB_OK | MB_ICONWARNING);
+    m_connection.Close();
+    DeleteTempBook();
+    CreateTempBook();
+    m_connection.Open();
+    for (TBookHook hook : {TBookHook::FreeDictionaries, TBookHook::FreeBalances, TBookHook::ClearPriceCache,
+                           TBookHook::LoadPriceCache, TBookHook::LoadBalances, TBookHook::LoadDictionaries})
+        RunHook(hook);
+    IncChangeCount();
 }
 
 TBook::~TBook()
@@ -169,6 +191,7 @@ TBook::~TBook()
         CloseBook();
     DeleteTempBook();
     m_connection.SetBusyWait(nullptr);
+    m_connection.SetReplacedHandler(nullptr);
     RunHook(TBookHook::FreeCaches);
     FreeBusiSetting();
 }

@@ -10,6 +10,7 @@
 // it renamed over the target. A failure leaves the target as it was.
 
 #include <QDateTime>
+#include <QObject>
 
 #include "store/BookSnapshot.h"
 #include "store/DateTime.h"
@@ -118,6 +119,7 @@ private:
     static void ShowInUse();
     QString BackupFailureCause(const QString &book, const QString &folder) const;
     void ReleaseBookLock();
+    void ReopenReplacedBook();
     void RemoveLeftovers();
     void RemoveSuperJournals();
     void Reconnect();
@@ -134,6 +136,7 @@ private:
     TDBConnect &m_connection;
     std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
     TBookSnapshot m_snapshot;
+    QObject m_quietMoment; // receives the reopening after the book was replaced
     bool m_shared = false; // this program's open-book lock on BookFile
     bool m_compactRefusedInUse = false;
     QString m_backupFailure;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,6 +212,11 @@ void TDBConnect::Open()
         throw ESqlError(message);
     }
     m_db = db;
+    struct stat opened {};
+    if (::stat(QFile::encodeName(m_file).constData(), &opened) == 0) {
+        m_device = opened.st_dev;
+        m_inode = opened.st_ino;
+    }
     try {
         Attach();
     } catch (...) {
@@ -240,6 +246,16 @@ void TDBConnect::Close()
     ClearStatementCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+bool TDBConnect::FileReplaced() const
+{
+    struct stat named {};
+    if (!m_db)
+        return false;
+    if (::stat(QFile::encodeName(m_file).constData(), &named) != 0)
+        return true;
+    return named.st_dev != m_device || named.st_ino != m_inode;
 }
 
 void TDBConnect::SetConnected(bool connected)

@@ -95,6 +95,12 @@ public:
     // The longest wait for a locked book (BusyTimeoutMs unless set).
     void SetBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
 
+    // Whether the file under the book's name is no longer the one this connection opened (another
+    // program put a new file in its place). A write scope that finds it so fails before it writes
+    // anything and calls the handler once its outermost level has ended.
+    bool FileReplaced() const;
+    void SetReplacedHandler(std::function<void()> handler) { m_onReplaced = std::move(handler); }
+
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
@@ -120,6 +126,9 @@ private:
     QString m_workgroupFile;
     WriteScope *m_scope = nullptr;
     bool m_refusedInUse = false;
+    bool m_replacedSeen = false;
+    std::function<void()> m_onReplaced;
+    unsigned long long m_device = 0, m_inode = 0; // of the file opened
     QString m_prepareError;
     std::function<bool()> m_busyWait;
     int m_busyTimeoutMs = BusyTimeoutMs;

@@ -38,8 +38,18 @@ WriteScope::WriteScope(TDBConnect *connection)
     // The outermost level takes the book for writing at once (waiting for another writer), so two
     // programs saving at the same time queue up instead of failing in the middle of a save.
     m_savepointOpen = m_parent ? exec(savepointStatement("SAVEPOINT", m_depth)) : exec("BEGIN IMMEDIATE");
-    if (!m_savepointOpen)
+    if (!m_savepointOpen) {
         fail();
+        return;
+    }
+    // With the book held for writing no program can replace it: a file replaced before that would
+    // take the writes into the old file, which is gone.
+    if (!m_parent && connection->FileReplaced()) {
+        TErrProcess::WriteException(QStringLiteral("账簿文件已经被其他程序替换"), QStringLiteral("EFileError"),
+                                    connection->GetDBFile());
+        connection->m_replacedSeen = true;
+        fail();
+    }
 }
 
 WriteScope::~WriteScope()
@@ -133,4 +143,9 @@ void WriteScope::leave()
         return;
     Q_ASSERT(m_connection->m_scope == this); // scopes end in the reverse order of their opening
     m_connection->m_scope = m_parent;
+    if (!m_parent && m_connection->m_replacedSeen) {
+        m_connection->m_replacedSeen = false;
+        if (m_connection->m_onReplaced)
+            m_connection->m_onReplaced();
+    }
 }

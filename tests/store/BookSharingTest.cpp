@@ -2,6 +2,7 @@
 // backs up or restores it. Every save reported committed stays in the book.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,4 +167,31 @@ TEST_F(BookSharingTest, AnotherProgramsCompactionBackupAndRestoreLoseNoSave)
     ui.boxAnswers = {IDYES};
     EXPECT_TRUE(book.RestoreBook(backup, file));
     EXPECT_FALSE(QFileInfo::exists(TBookLock::LockFileName(file)));
+}
+
+TEST_F(BookSharingTest, ABookReplacedUnderTheProgramIsSaidAndOpenedAgainWithoutLosingASave)
+{
+    const QString file = openNewBook();
+    TDBConnect &connection = settings.DBConnect();
+    ASSERT_TRUE(saveDiary(connection, QStringLiteral("before")));
+
+    // Another program that knows no lock puts a copy with one more entry in the book's place.
+    const QString copy = file + QStringLiteral(".other");
+    ASSERT_TRUE(TDBConnect::CopyDatabase(file, copy));
+    {
+        TDBConnect theirs;
+        theirs.SetDBFile(copy);
+        theirs.Open();
+        ASSERT_TRUE(saveDiary(theirs, QStringLiteral("theirs")));
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+
+    EXPECT_FALSE(saveDiary(connection, QStringLiteral("into the old file"))) << "a save went into the replaced file";
+    EXPECT_TRUE(ui.boxes.empty());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("已经被其他程序替换")));
+    ASSERT_TRUE(saveDiary(connection, QStringLiteral("after")));
+    book.CloseBook();
+    EXPECT_EQ(diaries(file), QStringList({QStringLiteral("before"), QStringLiteral("theirs"), QStringLiteral("after")}));
 }
