@@ -133,7 +133,7 @@ void TSettings::Load()
 
     // 4. The current user's registry values.
     m_registry.OpenProductKey(TRootKey::HKEY_CURRENT_USER);
-    m_defaultDB = m_registry.ReadString(QStringLiteral("DefaultDB"));
+    m_defaultDB = ResolveStoredPath(m_registry.ReadString(QStringLiteral("DefaultDB")));
     ReadBackupPath();
 
     // 5. The options.
@@ -163,10 +163,10 @@ void TSettings::Load()
 
 void TSettings::ReadBackupPath()
 {
-    const QString stored = m_registry.ReadString(QStringLiteral("BackupPath"));
+    const QString stored = ResolveStoredPath(m_registry.ReadString(QStringLiteral("BackupPath")));
     if (stored.isEmpty()) {
         m_backupPath = DefaultBackupPath();
-        m_registry.WriteString(QStringLiteral("BackupPath"), m_backupPath);
+        m_registry.WriteString(QStringLiteral("BackupPath"), StoredPath(m_backupPath));
     } else if (!QFileInfo(stored).isDir()) {
         // A folder that is gone: the default for this run, the stored value left as it is.
         m_backupPath = DefaultBackupPath();
@@ -210,6 +210,38 @@ QString TSettings::GetSettingsFile() const { return GetProgramPath() + QStringLi
 QString TSettings::GetCustomFile() const { return GetProgramPath() + QStringLiteral("Custom.ini"); }
 QString TSettings::DefaultBackupPath() const { return PathJoin(m_installDir, QStringLiteral("Backup")); }
 
+QString TSettings::StoredPath(const QString &path) const
+{
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return path;
+    const QString relative = QDir(m_installDir).relativeFilePath(QDir::cleanPath(path));
+    return relative.startsWith(QLatin1String("..")) || QFileInfo(relative).isAbsolute() ? path : relative;
+}
+
+QString TSettings::ResolveStoredPath(const QString &stored) const
+{
+    if (stored.isEmpty())
+        return stored;
+    const QString path = QDir::cleanPath(QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (QFileInfo(path).isRelative())
+        return PathJoin(m_installDir, path);
+    // A path into the Data or Backup folder of another user root (this one copied from it, or moved)
+    // means the same name under this root: the other root's files are not this program's to write.
+    const QStringList pieces = path.split(QLatin1Char('/'));
+    for (qsizetype i = pieces.size() - 1; i > 0; --i) {
+        const QString &folder = pieces[i];
+        if (folder != QLatin1String("Data") && folder != QLatin1String("Backup"))
+            continue;
+        const QString otherRoot = pieces.mid(0, i).join(QLatin1Char('/'));
+        if (QDir::cleanPath(otherRoot) == m_installDir)
+            return path;
+        if (QFileInfo::exists(PathJoin(otherRoot, QStringLiteral("Registry.ini")))
+            || QFileInfo::exists(PathJoin(otherRoot, QStringLiteral("Program/Ledgerbay.ini"))))
+            return PathJoin(m_installDir, pieces.mid(i).join(QLatin1Char('/')));
+    }
+    return path;
+}
+
 QString TSettings::GetUserGuid()
 {
     TLBRegistry machine;
@@ -250,7 +282,7 @@ void TSettings::SetDefaultDB(const QString &path)
         return;
     m_defaultDB = path;
     if (hasBookExtension(path))
-        m_registry.WriteString(QStringLiteral("DefaultDB"), path);
+        m_registry.WriteString(QStringLiteral("DefaultDB"), StoredPath(path));
 }
 
 void TSettings::SetBackupPath(const QString &path)
@@ -258,7 +290,7 @@ void TSettings::SetBackupPath(const QString &path)
     if (path == m_backupPath)
         return;
     m_backupPath = path;
-    m_registry.WriteString(QStringLiteral("BackupPath"), path);
+    m_registry.WriteString(QStringLiteral("BackupPath"), StoredPath(path));
 }
 
 void TSettings::SetExitKind(int value)

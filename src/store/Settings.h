@@ -41,6 +41,13 @@ public:
     QString GetCustomFile() const;
     QString DefaultBackupPath() const;
 
+    // Paths as kept in the registry and the ini files: relative to the user root when inside it,
+    // so that a copied or moved root keeps its books and backups to itself. ResolveStoredPath
+    // reads such a text back as an absolute path (an absolute one into another user root's Data or
+    // Backup folder becomes the same name under this root).
+    QString StoredPath(const QString &path) const;
+    QString ResolveStoredPath(const QString &stored) const;
+
     QString GetUserGuid();
     // The workgroup account of the installation, kept base64-encoded in the settings ini file
     // ("WorkgroupUser", "WorkgroupPassword"); the SQLite books do not use it, and no value is built in.

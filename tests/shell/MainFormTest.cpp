@@ -424,7 +424,8 @@ TEST(MainFormRecentBooks, MenuItemsFollowTheList)
     // Five keys are written and read back in order.
     f.form->SaveLayout();
     TLBIniFile &ini = Settings().IniFile();
-    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File1")), opened);
+    // Kept relative to the user root.
+    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File1")), QStringLiteral("Data/家庭.tb1"));
     EXPECT_TRUE(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File6")).isEmpty());
     f.CreateForm();
     EXPECT_EQ(ShownRecentItems(*f.form)[0].hint, opened);
