@@ -101,6 +101,9 @@ public:
     bool FileReplaced() const;
     void SetReplacedHandler(std::function<void()> handler) { m_onReplaced = std::move(handler); }
 
+    // Whether the last write on this connection was refused because another program held the book.
+    bool WriteRefusedInUse() const { return m_writeRefusedInUse; }
+
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
@@ -126,6 +129,7 @@ private:
     QString m_workgroupFile;
     WriteScope *m_scope = nullptr;
     bool m_refusedInUse = false;
+    bool m_writeRefusedInUse = false;
     bool m_replacedSeen = false;
     std::function<void()> m_onReplaced;
     unsigned long long m_device = 0, m_inode = 0; // of the file opened

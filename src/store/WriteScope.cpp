@@ -29,6 +29,8 @@ WriteScope::WriteScope(TDBConnect *connection)
 {
     if (connection)
         connection->m_scope = this;
+    if (connection && !m_parent)
+        connection->m_writeRefusedInUse = false;
     if (!m_parent && insideTransaction()) {
         TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
                                     QStringLiteral("BEGIN IMMEDIATE"));
@@ -67,6 +69,8 @@ bool WriteScope::exec(const char *sql) const
     if (db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     const QString message = db ? m_connection->ErrorMessage() : QStringLiteral("数据库未连接！");
+    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
+        m_connection->m_writeRefusedInUse = true;
     TErrProcess::WriteException(message, QStringLiteral("ESqlError"), QString::fromLatin1(sql));
     return false;
 }
@@ -83,6 +87,13 @@ bool WriteScope::release()
         return exec(savepointStatement("RELEASE", m_depth));
     // The commit counts only when the connection is out of the transaction afterwards.
     return exec("COMMIT") && !insideTransaction();
+}
+
+QString SaveFailedText(const TDBConnect *connection)
+{
+    if (connection && connection->WriteRefusedInUse())
+        return QString::fromUtf16(TDBConnect::BookInUse);
+    return QStringLiteral("保存失败");
 }
 
 bool WriteScope::commit()
