@@ -187,6 +187,7 @@ void TBook::ReopenReplacedBook()
 
 TBook::~TBook()
 {
+    StopBackgroundCheck();
     if (IsOpen())
         CloseBook();
     DeleteTempBook();
@@ -284,6 +285,9 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
     }
 
     TDBConnect second;
+    // Another program saving into the book holds it for moments: the check waits for it (and says
+    // so) rather than calling a busy book damaged.
+    second.SetBusyTimeout(OpenWaitMs);
     QString failure;
     try {
         second.SetDBFile(fileName);
@@ -295,8 +299,14 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         const auto *own = dynamic_cast<const Exception *>(&e);
         failure = own ? own->message() : QString::fromLocal8Bit(e.what());
     }
+    second.EndWaitingNote();
     if (!failure.isNull()) {
-        showError(QStringLiteral("不能打开账簿：%1").arg(failure), "E_01314");
+        // The engine's words go to the log; the box says what it means in the program's own.
+        TErrProcess::WriteLog(QStringLiteral("不能打开账簿 %1：%2").arg(fileName, failure));
+        showError(QStringLiteral("不能打开账簿：%1").arg(failure == QString::fromUtf16(TDBConnect::BookInUse)
+                                                          ? failure
+                                                          : QStringLiteral("文件损坏或者格式不对！")),
+                  "E_01314");
         return -1;
     }
     if (!second.TableExists(QStringLiteral("TbSystem")) || !second.TableExists(QStringLiteral("TBStdTransObject"))) {
@@ -319,15 +329,65 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
 
 void TBook::WarnWhenDamaged(const QString &fileName)
 {
-    // The check reads the whole file: only books small enough for it to cost little are checked.
-    if (QFileInfo(fileName).size() > QuickCheckLimit)
+    // The check reads the whole file: a large book, or one that another program holds now, is
+    // checked in the background once it is open.
+    if (QFileInfo(fileName).size() > QuickCheckLimit) {
+        m_checkLater = fileName;
         return;
+    }
     QString found;
-    if (TDBConnect::QuickCheck(fileName, &found))
+    switch (TDBConnect::CheckFile(fileName, &found)) {
+    case TDBConnect::TCheck::Passed:
         return;
-    ShowErrorMsg(QStringLiteral("账簿 %1 可能已经损坏（%2）。\n建议使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！")
-                     .arg(QFileInfo(fileName).fileName(), found.left(200)),
+    case TDBConnect::TCheck::Busy:
+        m_checkLater = fileName;
+        return;
+    case TDBConnect::TCheck::Damaged:
+        WarnDamaged(fileName, found);
+    }
+}
+
+void TBook::WarnDamaged(const QString &fileName, const QString &found)
+{
+    TErrProcess::WriteLog(QStringLiteral("账簿 %1 检查未通过：%2").arg(fileName, found));
+    ShowErrorMsg(QStringLiteral("账簿 %1 可能已经损坏。\n建议使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！")
+                     .arg(QFileInfo(fileName).fileName()),
                  QStringLiteral("E_01320"), QString(), MB_OK | MB_ICONWARNING);
+}
+
+void TBook::StartBackgroundCheck()
+{
+    StopBackgroundCheck();
+    if (m_checkLater.isEmpty() || !samePath(m_checkLater, BookFile))
+        return;
+    const QString file = BookFile;
+    m_checkLater.clear();
+    m_checkRunning = true;
+    m_checker = std::thread([this, file] {
+        QString found;
+        TDBConnect::TCheck result = TDBConnect::TCheck::Busy;
+        // Its own read connection; it waits while other programs hold the book, and gives way
+        // when the book closes.
+        for (int attempt = 0; attempt < 60 && !m_stopCheck && result == TDBConnect::TCheck::Busy; ++attempt)
+            result = TDBConnect::CheckFile(file, &found, 1000, &m_stopCheck);
+        if (result == TDBConnect::TCheck::Damaged && !m_stopCheck)
+            QMetaObject::invokeMethod(&m_quietMoment, [this, file, found] { WarnDamaged(file, found); },
+                                      Qt::QueuedConnection);
+        m_checkRunning = false;
+    });
+}
+
+void TBook::StopBackgroundCheck()
+{
+    m_stopCheck = true;
+    if (m_checker.joinable())
+        m_checker.join();
+    m_stopCheck = false;
+}
+
+bool TBook::BackgroundCheckRunning() const
+{
+    return m_checkRunning;
 }
 
 int TBook::CheckPassword(const QString &fileName, TBusiSetting &settings, QString &hash)
@@ -400,6 +460,8 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
             RunHook(TBookHook::CreateDefaultBudget);
         if (!hash.isEmpty())
             PasswordHash = hash;
+        m_connection.EndWaitingNote();
+        StartBackgroundCheck();
     } catch (const std::exception &e) {
         // A failed opening is no abnormal end: the book is closed and its snapshot removed.
         const auto *own = dynamic_cast<const Exception *>(&e);
@@ -443,6 +505,7 @@ void TBook::RemoveSuperJournals()
 
 void TBook::CloseBook()
 {
+    StopBackgroundCheck();
     m_connection.Close();
     PasswordHash.clear();
     RunHook(TBookHook::FreeDictionaries);
@@ -720,6 +783,7 @@ bool TBook::CompactInPlace(const QString &fileName)
         return false;
     }
     const QString file = fileName.trimmed();
+    StopBackgroundCheck();
     const bool closedHere = IsOpen() && samePath(file, BookFile);
     if (closedHere)
         m_connection.Close();

@@ -15,7 +15,9 @@
 #include "store/BookSnapshot.h"
 #include "store/DateTime.h"
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,8 +57,11 @@ class TBook
 public:
     static constexpr const char *DefaultExt = ".tb1";
     static constexpr const char *BackupExt = ".tb1k";
-    // Books up to this size get the engine's quick check when they are opened.
-    static constexpr qint64 QuickCheckLimit = 32 * 1024 * 1024;
+    // Books up to this size get the engine's quick check before they are opened; larger ones get
+    // it in the background once open (a setting of the tests).
+    static inline qint64 QuickCheckLimit = 32 * 1024 * 1024;
+    // How long the check before opening waits for another program's hold on the book.
+    static constexpr int OpenWaitMs = 60000;
 
     explicit TBook(TDBConnect &connection);
     ~TBook();
@@ -94,6 +99,9 @@ public:
     // Whether the snapshot of the open book is complete under its name (it is taken in the
     // background when the file system cannot clone the book), waiting for it first when Wait.
     bool TempBookReady(bool wait);
+    // Whether the background check of the open book still runs (its warning follows at the next
+    // quiet moment when it found damage).
+    bool BackgroundCheckRunning() const;
 
     int LoadHistory(THistoryList &list);
     void SaveHistory(const THistoryList &list);
@@ -129,6 +137,9 @@ private:
     void RecoverFromAbnormalEnd();
     int CheckPassword(const QString &fileName, class TBusiSetting &settings, QString &hash);
     void WarnWhenDamaged(const QString &fileName);
+    void WarnDamaged(const QString &fileName, const QString &found);
+    void StartBackgroundCheck();
+    void StopBackgroundCheck();
     QString FreeBackupName(const QString &wanted) const;
     QString ReadBookVersion();
     QString CommonDBFile() const;
@@ -140,6 +151,10 @@ private:
     bool m_shared = false; // this program's open-book lock on BookFile
     bool m_compactRefusedInUse = false;
     QString m_backupFailure;
+    QString m_checkLater; // a book passed on to the background check
+    std::thread m_checker;
+    std::atomic<bool> m_stopCheck{false};
+    std::atomic<bool> m_checkRunning{false};
 };
 
 // The process-wide book object (owned by the page controller; none while it does not exist).

@@ -7,6 +7,7 @@
 #include "store/platform/AtomicFile.h"
 #include "store/platform/BookLock.h"
 #include "store/platform/Folders.h"
+#include "store/platform/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ namespace {
 TDBConnect *sharedConnection = nullptr;
 
 constexpr int CacheLimit = 64;
+constexpr int WaitNoteAfterMs = 300;
 
 int gbkCollate(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
@@ -107,21 +109,36 @@ void logFailure(const QString &message, const char *className, const QString &de
 }
 
 // PRAGMA quick_check of a database file opened read-only on a connection of its own.
-bool passesQuickCheck(const QString &fileName, QString *error)
+TDBConnect::TCheck checkFile(const QString &fileName, QString *error, int busyTimeoutMs,
+                             const std::atomic<bool> *cancel = nullptr)
 {
     sqlite3 *db = nullptr;
-    bool ok = false;
+    TDBConnect::TCheck found = TDBConnect::TCheck::Damaged;
     if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         TDBConnect::ConfigureHandle(db);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        if (cancel)
+            sqlite3_progress_handler(
+                db, 1000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(cancel));
         const QStringList result = textsOf(db, "PRAGMA quick_check");
-        ok = result == QStringList{QStringLiteral("ok")};
-        if (!ok && error)
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (result == QStringList{QStringLiteral("ok")})
+            found = TDBConnect::TCheck::Passed;
+        else if (result.isEmpty() && (code == SQLITE_BUSY || code == SQLITE_INTERRUPT))
+            found = TDBConnect::TCheck::Busy;
+        if (found != TDBConnect::TCheck::Passed && error)
             *error = result.isEmpty() ? engineMessage(db) : result.join(QLatin1Char(' '));
     } else if (error) {
         *error = engineMessage(db);
     }
     sqlite3_close_v2(db);
-    return ok;
+    return found;
+}
+
+bool passesQuickCheck(const QString &fileName, QString *error)
+{
+    return checkFile(fileName, error, TDBConnect::BusyTimeoutMs) == TDBConnect::TCheck::Passed;
 }
 
 } // namespace
@@ -186,6 +203,11 @@ int TDBConnect::onBusy(void *self, int count)
         return 1;
     if (busyWaited(count) >= connection->m_busyTimeoutMs)
         return 0;
+    // A wait that the user would notice is said.
+    if (!connection->m_waitNoted && busyWaited(count) >= WaitNoteAfterMs) {
+        connection->m_waitNoted = true;
+        UserInterface().showWaiting(QString::fromUtf16(WaitingForBook));
+    }
     sqlite3_sleep(busyDelay(count));
     return 1;
 }
@@ -246,6 +268,7 @@ void TDBConnect::Close()
     ClearStatementCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    EndWaitingNote();
 }
 
 bool TDBConnect::FileReplaced() const
@@ -557,4 +580,17 @@ bool TDBConnect::ReplaceBookFile(const QString &newFile, const QString &book, QS
 bool TDBConnect::QuickCheck(const QString &fileName, QString *error)
 {
     return passesQuickCheck(fileName, error);
+}
+
+TDBConnect::TCheck TDBConnect::CheckFile(const QString &fileName, QString *error, int busyTimeoutMs,
+                                         const std::atomic<bool> *cancel)
+{
+    return checkFile(fileName, error, busyTimeoutMs, cancel);
+}
+
+void TDBConnect::EndWaitingNote()
+{
+    if (m_waitNoted)
+        UserInterface().showWaiting(QString());
+    m_waitNoted = false;
 }

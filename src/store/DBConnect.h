@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <list>
 
@@ -110,6 +111,16 @@ public:
 
     // PRAGMA quick_check of a database file on a read-only connection of its own.
     static bool QuickCheck(const QString &fileName, QString *error = nullptr);
+    // The same, telling a book that another program held past the wait (Busy) from a damaged one.
+    enum class TCheck { Passed, Damaged, Busy };
+    // A check given Cancel ends (as Busy) soon after it is set.
+    static TCheck CheckFile(const QString &fileName, QString *error = nullptr, int busyTimeoutMs = BusyTimeoutMs,
+                            const std::atomic<bool> *cancel = nullptr);
+
+    // The note shown while a statement waits for another program's hold on the book.
+    static constexpr const char16_t *WaitingForBook = u"账簿正在被其他程序使用，正在等待……";
+    // Takes the waiting note away when a wait of this connection showed it.
+    void EndWaitingNote();
 
     // Sets up a freshly opened handle as every connection of the program is set up.
     static void ConfigureHandle(sqlite3 *db);
@@ -130,6 +141,7 @@ private:
     WriteScope *m_scope = nullptr;
     bool m_refusedInUse = false;
     bool m_writeRefusedInUse = false;
+    bool m_waitNoted = false;
     bool m_replacedSeen = false;
     std::function<void()> m_onReplaced;
     unsigned long long m_device = 0, m_inode = 0; // of the file opened

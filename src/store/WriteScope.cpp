@@ -154,6 +154,8 @@ void WriteScope::leave()
         return;
     Q_ASSERT(m_connection->m_scope == this); // scopes end in the reverse order of their opening
     m_connection->m_scope = m_parent;
+    if (!m_parent)
+        m_connection->EndWaitingNote();
     if (!m_parent && m_connection->m_replacedSeen) {
         m_connection->m_replacedSeen = false;
         if (m_connection->m_onReplaced)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "store/BaseQuery.h"
 #include "store/Clock.h"
@@ -14,6 +15,7 @@
 #include "support/BookFixture.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,4 +196,61 @@ TEST_F(BookSharingTest, ABookReplacedUnderTheProgramIsSaidAndOpenedAgainWithoutL
     ASSERT_TRUE(saveDiary(connection, QStringLiteral("after")));
     book.CloseBook();
     EXPECT_EQ(diaries(file), QStringList({QStringLiteral("before"), QStringLiteral("theirs"), QStringLiteral("after")}));
+}
+
+TEST_F(BookSharingTest, AnOpenWhileAnotherProgramHoldsTheBookWaitsAndSaysSoNeverCallingItDamaged)
+{
+    const QString file = createBook();
+    // Another program keeps the book locked for longer than a statement's usual wait.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const char c = sqlite3_exec(db, "BEGIN EXCLUSIVE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08')",
+                                    nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) == 1)
+            ::usleep((TDBConnect::BusyTimeoutMs + 1000) * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    QString hash;
+    EXPECT_EQ(book.CanOpenBook(file, hash), 0);
+    ::waitpid(holder, nullptr, 0);
+    for (const auto &box : ui.boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_TRUE(ui.waitingNotes.contains(QString::fromUtf16(TDBConnect::WaitingForBook)));
+    EXPECT_EQ(ui.waitingNotes.last(), QString()) << "the waiting note stayed";
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_EQ(diaries(file), QStringList{QStringLiteral("theirs")});
+}
+
+TEST_F(BookSharingTest, ALargeDamagedBookIsCheckedInTheBackgroundAndWarns)
+{
+    const QString file = createBook();
+    // The header counts five free pages, and the book has none.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(36);
+    damaged.write(QByteArray("\0\0\0\5", 4));
+    damaged.close();
+
+    const qint64 limit = TBook::QuickCheckLimit;
+    TBook::QuickCheckLimit = 0; // every book counts as large
+    QString hash;
+    EXPECT_EQ(book.CanOpenBook(file, hash), 0);
+    EXPECT_TRUE(ui.boxes.empty()) << "the large book was checked before it was opened";
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    while (book.BackgroundCheckRunning())
+        QThread::msleep(10);
+    QCoreApplication::processEvents();
+    TBook::QuickCheckLimit = limit;
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.back().text.startsWith(QStringLiteral("错误编号：01320"))) << ui.boxes.back().text.toStdString();
+    EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("可能已经损坏")));
 }
