@@ -13,6 +13,7 @@
 #include "shell/OnlineServices.h"
 #include "shell/SplashForm.h"
 #include "shell/StartUp.h"
+#include "shell/platform/QuitSignals.h"
 #include "shell/platform/ShellPlatform.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/MessageBox.h"
@@ -93,6 +94,8 @@ int main(int argc, char **argv)
         TMainForm mainForm;
         mainForm.SetSplash(splash);
         mainForm.ConnectInstance(instance);
+        // Logging out closes the book as 退出 does, and leaves through the normal end.
+        TQuitSignals quitSignals([&mainForm] { mainForm.LeaveOnSignal(); });
         mainForm.show();
         splash->raise();
         result = QApplication::exec();
