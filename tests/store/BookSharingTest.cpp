@@ -254,3 +254,31 @@ TEST_F(BookSharingTest, ALargeDamagedBookIsCheckedInTheBackgroundAndWarns)
     EXPECT_TRUE(ui.boxes.back().text.startsWith(QStringLiteral("错误编号：01320"))) << ui.boxes.back().text.toStdString();
     EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("可能已经损坏")));
 }
+
+TEST_F(BookSharingTest, LeftoversOfAKilledProgramGoAtTheNextOpeningOnceNoOtherProgramHasTheBook)
+{
+    const QString file = createBook();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStringList leftovers = {folder + QStringLiteral("/~$TMP_DB.$$$"), file + QStringLiteral(".~copy"),
+                                   file + QStringLiteral("-mj5A3C0F12"),
+                                   settings.BackupPath() + QStringLiteral("/家庭_2006-03-01.tb1k.~copy")};
+    const QString othersCopy = settings.BackupPath() + QStringLiteral("/别的_2006-03-01.tb1k.~copy");
+    {
+        SavingProgram other(book, file);
+        ASSERT_TRUE(other.waitUntilOpen());
+        for (const QString &f : leftovers + QStringList{othersCopy})
+            TempRoot::writeBytes(f, "left by a killed program");
+        QString hash;
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        book.CloseBook();
+        for (const QString &f : leftovers)
+            EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString() << " went while another program had the book open";
+        other.stop();
+    }
+
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    for (const QString &f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(othersCopy)) << "another book's copy is that book's to clean up";
+}
