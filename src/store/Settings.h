@@ -110,6 +110,7 @@ private:
     void ProbeComponents();
     void ResolveSchemeFile(const QString &stored);
     void ReadBackupPath();
+    void Kept(bool written);
 
     std::unique_ptr<TDBConnect> m_connection;
     TLBRegistry m_registry;
@@ -128,6 +129,7 @@ private:
     TDateTime m_lastGetAdDate = 0;
     QString m_schemeFile;
     bool m_passwordProtect = false;
+    bool m_unkeptSaid = false;
     bool m_adoInstalled = false, m_jroInstalled = false, m_excelInstalled = false;
 
     // The two values the advertisement thread writes.

@@ -234,3 +234,19 @@ TEST_F(SettingsTest, ACopiedRootKeepsItsBooksAndBackupsToItself)
     qputenv("TALLYBOOK_HOME", home);
     EXPECT_EQ(checksums(original), before) << "the copy wrote into the original root";
 }
+
+TEST_F(SettingsTest, SettingsThatCannotBeKeptAreSaidOnce)
+{
+    { TSettings first; }
+    // Nothing can be written in the settings file's place.
+    QFile::remove(root.file(QStringLiteral("Program/Ledgerbay.ini")));
+    ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("Program/Ledgerbay.ini"))));
+    ui.boxes.clear();
+    TSettings s;
+    s.SetExitKind(1);
+    s.SetDelConf(false);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("错误编号：01204"))) << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("设置无法保存")));
+    EXPECT_EQ(s.ExitKind(), 1) << "the setting holds for this run";
+}
