@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <cerrno>
 #include <algorithm>
 #include <map>
 
@@ -465,7 +467,12 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
     } catch (const std::exception &e) {
         // A failed opening is no abnormal end: the book is closed and its snapshot removed.
         const auto *own = dynamic_cast<const Exception *>(&e);
-        const QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
+        QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
+        // The engine's words go to the log; the caller shows the program's own.
+        if (dynamic_cast<const ESqlError *>(&e) && message != QString::fromUtf16(TDBConnect::BookInUse)) {
+            TErrProcess::WriteException(message, QStringLiteral("ESqlError"), BookFile);
+            message = QStringLiteral("文件损坏或者格式不对！");
+        }
         m_connection.Close();
         DeleteTempBook();
         ReleaseBookLock();
@@ -671,19 +678,20 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return finish(false);
     bool ok = false;
+    QString copyFailure;
     {
         TBusyCursor busy;
         // A book that another program has open cannot be compacted: it is backed up as it is.
         // The old backup stays until the new one is complete and checked.
         ok = (CompactInPlace(from) || m_compactRefusedInUse)
-          && replaceWithCopy(from, to, TCopyKind::Backup);
+          && replaceWithCopy(from, to, TCopyKind::Backup, &copyFailure);
     }
     if (!ok)
-        m_backupFailure = BackupFailureCause(from, folder);
+        m_backupFailure = BackupFailureCause(from, folder, copyFailure);
     return finish(ok);
 }
 
-QString TBook::BackupFailureCause(const QString &book, const QString &folder) const
+QString TBook::BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const
 {
     QString found;
     if (!TDBConnect::QuickCheck(book, &found)) {
@@ -691,7 +699,13 @@ QString TBook::BackupFailureCause(const QString &book, const QString &folder) co
         return found == QString::fromUtf16(TDBConnect::BookInUse) ? found
                                                                  : QStringLiteral("账簿文件已经损坏，请从以前的备份恢复。");
     }
-    if (const int error = ProbeFolderWrite(folder))
+    int error = ProbeFolderWrite(folder);
+    // A disk with room for a small file may still lack room for the backup.
+    const QStorageInfo disk(folder);
+    if (!error && (copyFailure.contains(QLatin1String("full"), Qt::CaseInsensitive)
+                   || (disk.isValid() && disk.bytesAvailable() < QFileInfo(book).size())))
+        error = ENOSPC;
+    if (error)
         return QStringLiteral("备份文件夹 %1 不能写入（%2）。").arg(QDir::toNativeSeparators(folder), WriteFailureCause(folder, error));
     return QStringLiteral("备份文件没有写成。");
 }

@@ -125,7 +125,7 @@ private:
     void CheckOpen() const;
     bool CompactInPlace(const QString &fileName);
     static void ShowInUse();
-    QString BackupFailureCause(const QString &book, const QString &folder) const;
+    QString BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const;
     void ReleaseBookLock();
     void ReopenReplacedBook();
     void RemoveLeftovers();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include "store/BaseQuery.h"
 #include "store/BusiSetting.h"
@@ -11,8 +12,10 @@
 #include "store/Clock.h"
 #include "store/Exception.h"
 #include "store/PasswordDigest.h"
+#include "store/platform/Folders.h"
 #include "support/BookFixture.h"
 
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -523,4 +526,30 @@ TEST_F(BookTest, ADamagedSmallBookOpensAfterAWarning)
     EXPECT_EQ(check(file), 0);
     EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01320"))) << lastBoxText().toStdString();
     EXPECT_TRUE(lastBoxText().contains(QStringLiteral("可能已经损坏")));
+}
+
+TEST_F(BookTest, AFailedBackupNamesItsCause)
+{
+    const QString file = createBook();
+    // Every page from the second on overwritten by random bytes.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(16);
+    const QByteArray sizeBytes = damaged.read(2);
+    const int pageSize = (uchar(sizeBytes[0]) << 8) | uchar(sizeBytes[1]);
+    ASSERT_GT(damaged.size(), 2 * pageSize);
+    QByteArray noise(int(damaged.size()) - pageSize, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->bounded(256));
+    damaged.seek(pageSize);
+    damaged.write(noise);
+    damaged.close();
+    EXPECT_FALSE(book.BackupBook(file, QString(), true));
+    EXPECT_TRUE(book.BackupFailure().contains(QStringLiteral("损坏"))) << book.BackupFailure().toStdString();
+    EXPECT_FALSE(book.BackupFailure().contains(QStringLiteral("freelist"))) << "the engine's words are for the log";
+
+    // A full disk is named.
+    const QString folder = settings.BackupPath();
+    EXPECT_EQ(WriteFailureCause(folder, ENOSPC),
+              QStringLiteral("磁盘空间已满：") + QDir::toNativeSeparators(QStorageInfo(folder).rootPath()));
 }
