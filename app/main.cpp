@@ -15,6 +15,7 @@
 #include "shell/OnlineServices.h"
 #include "shell/SplashForm.h"
 #include "shell/StartUp.h"
+#include "shell/platform/QuitSignals.h"
 #include "shell/platform/ShellPlatform.h"
 #include "shell/platform/CrashReport.h"
 #include "shell/platform/SingleInstance.h"
@@ -98,6 +99,8 @@ int main(int argc, char **argv)
         mainForm.SetCommandLine(arguments);
         mainForm.SetSplash(splash);
         mainForm.ConnectInstance(instance);
+        // Logging out closes the book as 退出 does, and leaves through the normal end.
+        TQuitSignals quitSignals([&mainForm] { mainForm.LeaveOnSignal(); });
         mainForm.show();
         splash->raise();
         // What a crash of the last run left for the user to send, once.

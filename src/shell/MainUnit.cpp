@@ -878,10 +878,25 @@ void TMainForm::OpenFirstBook()
 
 // --- Closing -----------------------------------------------------------------------------------
 
+void TMainForm::LeaveOnSignal()
+{
+    if (m_ctrl->Busy()) {
+        QTimer::singleShot(200, this, &TMainForm::LeaveOnSignal);
+        return;
+    }
+    m_leavingOnSignal = true;
+    if (BookOpen())
+        m_ctrl->UnloadBook(true);
+    close();
+    QCoreApplication::quit();
+}
+
 bool TMainForm::CloseQuery()
 {
     if (m_ctrl->Busy())
         return false;
+    if (m_leavingOnSignal && !BookOpen())
+        return true;
     if (TChildForm *page = m_ctrl->CurrentPage(); page && !page->GetCanClose())
         return false;
     bool compact = false;
@@ -904,7 +919,7 @@ bool TMainForm::CloseQuery()
         return false;
     ShellServices().PlayEventSound(4);
     if (compact && !path.isEmpty())
-        m_book->CompactBook(path, QString());
+        m_book->CompactBookIfAlone(path);
     return true;
 }
 

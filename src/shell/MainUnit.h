@@ -113,6 +113,10 @@ public:
     // The close query: false refuses; true when the window may close (the book closed, compacted
     // when the exit kind asks for it).
     bool CloseQuery();
+    // The end asked for by SIGTERM or SIGHUP: the book is closed as 退出 closes it, without asking
+    // and without the exit backup (the time left is short), and the application quits the normal
+    // way. While a long operation runs, it waits for its end.
+    void LeaveOnSignal();
     // The reminder poll and the blink of the reminder item.
     void ReminderPoll();
     void BlinkReminder();
@@ -259,6 +263,7 @@ private:
     QTimer *m_remindTimer = nullptr; // RemindTimer
     QTimer *m_pollTimer = nullptr;
     bool m_started = false;
+    bool m_leavingOnSignal = false;
     bool m_pollOn = true;
     bool m_minimized = false;
     int m_remindImage = RemindImageNormal;

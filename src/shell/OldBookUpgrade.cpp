@@ -215,9 +215,13 @@ void TOldBookUpgrade::RestoreKept()
 bool TOldBookUpgrade::ReplaceOldBook()
 {
     m_book.CloseBook();
-    removeJournals(m_bookFile);
-    if (!ReplaceFileAtomically(m_newFile, m_bookFile))
+    // Only while no other program has the old book open.
+    QString failure;
+    if (!TDBConnect::ReplaceBookFile(m_newFile, m_bookFile, &failure)) {
+        if (failure == QString::fromUtf16(TDBConnect::BookInUse))
+            ShowMsgBox(failure, QString(), MB_OK | MB_ICONWARNING);
         return false;
+    }
     m_newFile.clear();
     return m_book.OpenBook(m_bookFile, m_kept.PasswordHash) == 0;
 }

@@ -1,6 +1,7 @@
 #include "shell/RecentBooks.h"
 
 #include "store/LBIniFile.h"
+#include "store/Settings.h"
 #include "store/Utils.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ void TRecentBooks::Load(const TLBIniFile &ini)
     for (int k = 2 * n; k >= 1; --k) {
         const QString path = reader.ReadStringNoDef(QLatin1String(Section), QStringLiteral("File%1").arg(k));
         if (!path.isEmpty())
-            AddRecentBook(path);
+            AddRecentBook(SettingsExist() ? Settings().ResolveStoredPath(path) : path);
     }
 }
 
@@ -53,5 +54,6 @@ void TRecentBooks::Save(TLBIniFile &ini) const
 {
     ini.EraseSection(QLatin1String(Section));
     for (int k = 0; k < std::min<int>(MaxItems, int(m_paths.size())); ++k)
-        ini.WriteString(QLatin1String(Section), QStringLiteral("File%1").arg(k + 1), m_paths[k]);
+        ini.WriteString(QLatin1String(Section), QStringLiteral("File%1").arg(k + 1),
+                        SettingsExist() ? Settings().StoredPath(m_paths[k]) : m_paths[k]);
 }

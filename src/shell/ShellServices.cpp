@@ -23,7 +23,7 @@ bool backUp(TBook &book, QString &failure)
     try {
         if (book.BackupBook(QString(), QString(), true))
             return true;
-        failure = QStringLiteral("备份文件没有写成。");
+        failure = book.BackupFailure().isEmpty() ? QStringLiteral("备份文件没有写成。") : book.BackupFailure();
     } catch (const Exception &e) {
         failure = e.message();
     } catch (const std::exception &e) {

@@ -14,13 +14,18 @@
 #include "store/Utils.h"
 #include "store/WriteScope.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/BookLock.h"
 #include "store/platform/Folders.h"
 #include "store/platform/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <cerrno>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -45,30 +50,73 @@ void removeStaleJournals(const QString &file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-// Copies a file over another in one step: the copy is written beside the target, checked when it is
-// a book, and renamed over the target; the target is untouched when any step fails.
-bool replaceWithCopy(const QString &source, const QString &target, bool checkBook)
+// A scratch file of an ended program goes; one that a running program still writes is left alone.
+void removeUnlessInUse(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return;
+    const TBookSoleUse use(file);
+    if (use.Held()) {
+        QFile::remove(file);
+        removeStaleJournals(file);
+    }
+}
+
+enum class TCopyKind {
+    Plain,  // a file copied as it is
+    Backup, // a backup: the copy is checked before it replaces anything
+    Book,   // a book: checked, and replaced only while no other program has it open
+};
+
+// Copies a file over another in one step: the copy is written beside the target (a consistent copy
+// through the engine when the source is a database), checked when it is a book, and renamed over
+// the target; the target is untouched when any step fails (Failure then names the cause).
+bool replaceWithCopy(const QString &source, const QString &target, TCopyKind kind, QString *failure = nullptr)
 {
     const QString scratch = target + QStringLiteral(".~copy");
+    const TBookSoleUse writing(scratch); // tells a running copy from a leftover
     QFile::remove(scratch);
     QString error;
-    if (!CopyFileWhole(source, scratch, &error)) {
+    const bool copied = kind == TCopyKind::Plain ? CopyFileWhole(source, scratch, &error)
+                                                 : TDBConnect::CopyDatabase(source, scratch, &error);
+    if (!copied) {
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
+        QFile::remove(scratch);
+        if (failure)
+            *failure = error;
         return false;
     }
     // A replaced file keeps its mode; a new one is the user's alone.
-    if (QFileInfo::exists(target))
-        QFile::setPermissions(scratch, QFile::permissions(target));
-    if (checkBook && !TDBConnect::QuickCheck(scratch)) {
+    QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
+                                                             : QFile::ReadOwner | QFile::WriteOwner);
+    if (kind != TCopyKind::Plain && !TDBConnect::QuickCheck(scratch, failure)) {
         QFile::remove(scratch);
         return false;
     }
-    removeStaleJournals(target);
-    if (!ReplaceFileAtomically(scratch, target)) {
+    bool replaced = false;
+    if (kind == TCopyKind::Book) {
+        replaced = TDBConnect::ReplaceBookFile(scratch, target, &error);
+    } else {
+        removeStaleJournals(target);
+        replaced = ReplaceFileAtomically(scratch, target, &error);
+    }
+    if (!replaced) {
         QFile::remove(scratch);
+        if (failure)
+            *failure = error;
         return false;
     }
     return true;
+}
+
+// The book a backup file belongs to: its name before "_yyyy-mm-dd" (and a number in brackets);
+// the whole name for a file not named that way.
+QString bookOfBackup(const QString &fileName)
+{
+    static const QRegularExpression dated(QStringLiteral("^(.*)_\\d{4}-\\d{2}-\\d{2}(\\(\\d+\\))?\\.tb1k$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = dated.match(fileName);
+    return m.hasMatch() ? m.captured(1).toLower() : fileName.toLower();
 }
 
 QFileInfoList backupFiles(const QString &folder, const QString &prefix)
@@ -115,14 +163,38 @@ TBook::TBook(TDBConnect &connection)
 {
     // A commit that finds the book held by the snapshot copy waits for the copy to end.
     m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
+    // A save that found the book replaced by another program: the book is opened again on the new
+    // file, at the next quiet moment.
+    m_connection.SetReplacedHandler([this] {
+        QMetaObject::invokeMethod(&m_quietMoment, [this] { ReopenReplacedBook(); }, Qt::QueuedConnection);
+    });
+}
+
+void TBook::ReopenReplacedBook()
+{
+    if (!IsOpen() || !m_connection.FileReplaced())
+        return;
+    ShowMsgBox(QStringLiteral("账簿 %1 的文件已经被其他程序替换，系统将重新打开此账簿。\n刚才的修改没有保存，请重新输入。")
+                   .arg(QFileInfo(BookFile).fileName()),
+               QString(), MB_OK | MB_ICONWARNING);
+    m_connection.Close();
+    DeleteTempBook();
+    CreateTempBook();
+    m_connection.Open();
+    for (TBookHook hook : {TBookHook::FreeDictionaries, TBookHook::FreeBalances, TBookHook::ClearPriceCache,
+                           TBookHook::LoadPriceCache, TBookHook::LoadBalances, TBookHook::LoadDictionaries})
+        RunHook(hook);
+    IncChangeCount();
 }
 
 TBook::~TBook()
 {
+    StopBackgroundCheck();
     if (IsOpen())
         CloseBook();
     DeleteTempBook();
     m_connection.SetBusyWait(nullptr);
+    m_connection.SetReplacedHandler(nullptr);
     RunHook(TBookHook::FreeCaches);
     FreeBusiSetting();
 }
@@ -215,6 +287,9 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
     }
 
     TDBConnect second;
+    // Another program saving into the book holds it for moments: the check waits for it (and says
+    // so) rather than calling a busy book damaged.
+    second.SetBusyTimeout(OpenWaitMs);
     QString failure;
     try {
         second.SetDBFile(fileName);
@@ -226,8 +301,14 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         const auto *own = dynamic_cast<const Exception *>(&e);
         failure = own ? own->message() : QString::fromLocal8Bit(e.what());
     }
+    second.EndWaitingNote();
     if (!failure.isNull()) {
-        showError(QStringLiteral("不能打开账簿：%1").arg(failure), "E_01314");
+        // The engine's words go to the log; the box says what it means in the program's own.
+        TErrProcess::WriteLog(QStringLiteral("不能打开账簿 %1：%2").arg(fileName, failure));
+        showError(QStringLiteral("不能打开账簿：%1").arg(failure == QString::fromUtf16(TDBConnect::BookInUse)
+                                                          ? failure
+                                                          : QStringLiteral("文件损坏或者格式不对！")),
+                  "E_01314");
         return -1;
     }
     if (!second.TableExists(QStringLiteral("TbSystem")) || !second.TableExists(QStringLiteral("TBStdTransObject"))) {
@@ -250,15 +331,65 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
 
 void TBook::WarnWhenDamaged(const QString &fileName)
 {
-    // The check reads the whole file: only books small enough for it to cost little are checked.
-    if (QFileInfo(fileName).size() > QuickCheckLimit)
+    // The check reads the whole file: a large book, or one that another program holds now, is
+    // checked in the background once it is open.
+    if (QFileInfo(fileName).size() > QuickCheckLimit) {
+        m_checkLater = fileName;
         return;
+    }
     QString found;
-    if (TDBConnect::QuickCheck(fileName, &found))
+    switch (TDBConnect::CheckFile(fileName, &found)) {
+    case TDBConnect::TCheck::Passed:
         return;
-    ShowErrorMsg(QStringLiteral("账簿 %1 可能已经损坏（%2）。\n建议使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！")
-                     .arg(QFileInfo(fileName).fileName(), found.left(200)),
+    case TDBConnect::TCheck::Busy:
+        m_checkLater = fileName;
+        return;
+    case TDBConnect::TCheck::Damaged:
+        WarnDamaged(fileName, found);
+    }
+}
+
+void TBook::WarnDamaged(const QString &fileName, const QString &found)
+{
+    TErrProcess::WriteLog(QStringLiteral("账簿 %1 检查未通过：%2").arg(fileName, found));
+    ShowErrorMsg(QStringLiteral("账簿 %1 可能已经损坏。\n建议使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！")
+                     .arg(QFileInfo(fileName).fileName()),
                  QStringLiteral("E_01320"), QString(), MB_OK | MB_ICONWARNING);
+}
+
+void TBook::StartBackgroundCheck()
+{
+    StopBackgroundCheck();
+    if (m_checkLater.isEmpty() || !samePath(m_checkLater, BookFile))
+        return;
+    const QString file = BookFile;
+    m_checkLater.clear();
+    m_checkRunning = true;
+    m_checker = std::thread([this, file] {
+        QString found;
+        TDBConnect::TCheck result = TDBConnect::TCheck::Busy;
+        // Its own read connection; it waits while other programs hold the book, and gives way
+        // when the book closes.
+        for (int attempt = 0; attempt < 60 && !m_stopCheck && result == TDBConnect::TCheck::Busy; ++attempt)
+            result = TDBConnect::CheckFile(file, &found, 1000, &m_stopCheck);
+        if (result == TDBConnect::TCheck::Damaged && !m_stopCheck)
+            QMetaObject::invokeMethod(&m_quietMoment, [this, file, found] { WarnDamaged(file, found); },
+                                      Qt::QueuedConnection);
+        m_checkRunning = false;
+    });
+}
+
+void TBook::StopBackgroundCheck()
+{
+    m_stopCheck = true;
+    if (m_checker.joinable())
+        m_checker.join();
+    m_stopCheck = false;
+}
+
+bool TBook::BackgroundCheckRunning() const
+{
+    return m_checkRunning;
 }
 
 int TBook::CheckPassword(const QString &fileName, TBusiSetting &settings, QString &hash)
@@ -296,13 +427,18 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
     SetChangeCount(1);
     BookFile = QFileInfo(fileName).absoluteFilePath();
     TempFile = GetTempBookName(BookFile);
-    // A copy over the book that an ended program left unfinished.
-    QFile::remove(BookFile + QStringLiteral(".~copy"));
+    // What a killed program left beside the book goes, once no other program has the book open.
+    const bool alone = !TBookLock::OthersHold(BookFile);
+    if (alone)
+        RemoveLeftovers();
+    m_shared = TBookLock::Share(BookFile);
     RecoverFromAbnormalEnd();
     CreateTempBook();
     try {
         m_connection.SetDBFile(BookFile);
         m_connection.Open();
+        if (alone)
+            RemoveSuperJournals();
         EnsureBusiSetting().LoadBaseCurrency();
         RunHook(TBookHook::ResetReminders);
         Version = ReadBookVersion();
@@ -310,6 +446,7 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
             showError(QStringLiteral("无法打开公共数据库：lblink.mdb 具有只读属性！"), "E_01302");
             m_connection.Close();
             DeleteTempBook();
+            ReleaseBookLock();
             return -1;
         }
         Upgrade406BookStructure(*this);
@@ -325,23 +462,62 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
             RunHook(TBookHook::CreateDefaultBudget);
         if (!hash.isEmpty())
             PasswordHash = hash;
+        m_connection.EndWaitingNote();
+        StartBackgroundCheck();
     } catch (const std::exception &e) {
         // A failed opening is no abnormal end: the book is closed and its snapshot removed.
         const auto *own = dynamic_cast<const Exception *>(&e);
-        const QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
+        QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
+        // The engine's words go to the log; the caller shows the program's own.
+        if (dynamic_cast<const ESqlError *>(&e) && message != QString::fromUtf16(TDBConnect::BookInUse)) {
+            TErrProcess::WriteException(message, QStringLiteral("ESqlError"), BookFile);
+            message = QStringLiteral("文件损坏或者格式不对！");
+        }
         m_connection.Close();
         DeleteTempBook();
+        ReleaseBookLock();
         throw Exception(message);
     }
     return 0;
 }
 
+void TBook::ReleaseBookLock()
+{
+    if (m_shared)
+        TBookLock::Unshare(BookFile);
+    m_shared = false;
+}
+
+void TBook::RemoveLeftovers()
+{
+    const QFileInfo book(BookFile);
+    // An unfinished restore or upgrade copy over the book, the compaction's scratch file, and
+    // unfinished copies of this book's backups.
+    removeUnlessInUse(BookFile + QStringLiteral(".~copy"));
+    removeUnlessInUse(PathJoin(book.absolutePath(), QLatin1String(TDBConnect::CompactScratchName)));
+    const QString prefix = book.completeBaseName() + QLatin1Char('_');
+    for (const QFileInfo &left : QDir(Settings().BackupPath()).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
+        if (left.fileName().startsWith(prefix, Qt::CaseInsensitive))
+            removeUnlessInUse(left.absoluteFilePath());
+}
+
+void TBook::RemoveSuperJournals()
+{
+    // The engine has rolled back the book's and the common database's hot journals by now (the
+    // opening read both): a super-journal still there belongs to no transaction.
+    const QFileInfo book(BookFile);
+    for (const QFileInfo &left : QDir(book.absolutePath()).entryInfoList({book.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(left.absoluteFilePath());
+}
+
 void TBook::CloseBook()
 {
+    StopBackgroundCheck();
     m_connection.Close();
     PasswordHash.clear();
     RunHook(TBookHook::FreeDictionaries);
     DeleteTempBook();
+    ReleaseBookLock();
     RunHook(TBookHook::ClearPriceCache);
     RunHook(TBookHook::FreeBalances);
     RunHook(TBookHook::ClearClipboard);
@@ -367,7 +543,7 @@ void TBook::RecoverFromAbnormalEnd()
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
     MakePrivatePath(QFileInfo(backup).absolutePath());
-    if (replaceWithCopy(TempFile, backup, false)) {
+    if (replaceWithCopy(TempFile, backup, TCopyKind::Plain)) {
         showError(QStringLiteral("该账薄上次打开后未正常关闭，系统已经自动将其上次打开前的备份文件复制到目录 ")
                       + QFileInfo(backup).absolutePath() + QStringLiteral(" ，") + QStringLiteral("并更名为 ") + backup
                       + QStringLiteral(" 。\n如果您发现该账薄损坏，可以使用菜单[账簿文件]下的[账薄恢复]功能将其恢复！"),
@@ -466,7 +642,12 @@ bool TBook::CreateBook(const QString &name)
             return false;
     }
     MakePrivatePath(QFileInfo(file).absolutePath());
-    return replaceWithCopy(TemplateFile, file, true);
+    QString failure;
+    if (replaceWithCopy(TemplateFile, file, TCopyKind::Book, &failure))
+        return true;
+    if (failure == QString::fromUtf16(TDBConnect::BookInUse))
+        ShowInUse();
+    return false;
 }
 
 bool TBook::IsValidBookName(const QString &name)
@@ -498,24 +679,49 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
             Reconnect();
         return result;
     };
+    m_backupFailure.clear();
     const QString folder = QFileInfo(to).absolutePath();
     if (!MakePrivatePath(folder)) {
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
-    // Copies of backups that an ended program left unfinished (one program per user root writes here).
+    // Copies of backups that an ended program left unfinished.
     for (const QFileInfo &left : QDir(folder).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
-        QFile::remove(left.absoluteFilePath());
+        removeUnlessInUse(left.absoluteFilePath());
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return finish(false);
     bool ok = false;
+    QString copyFailure;
     {
         TBusyCursor busy;
+        // A book that another program has open cannot be compacted: it is backed up as it is.
         // The old backup stays until the new one is complete and checked.
-        ok = CompactBook(from, QString()) && replaceWithCopy(from, to, true);
+        ok = (CompactInPlace(from) || m_compactRefusedInUse)
+          && replaceWithCopy(from, to, TCopyKind::Backup, &copyFailure);
     }
+    if (!ok)
+        m_backupFailure = BackupFailureCause(from, folder, copyFailure);
     return finish(ok);
+}
+
+QString TBook::BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const
+{
+    QString found;
+    if (!TDBConnect::QuickCheck(book, &found)) {
+        TErrProcess::WriteLog(QStringLiteral("账簿 %1 检查未通过：%2").arg(book, found));
+        return found == QString::fromUtf16(TDBConnect::BookInUse) ? found
+                                                                 : QStringLiteral("账簿文件已经损坏，请从以前的备份恢复。");
+    }
+    int error = ProbeFolderWrite(folder);
+    // A disk with room for a small file may still lack room for the backup.
+    const QStorageInfo disk(folder);
+    if (!error && (copyFailure.contains(QLatin1String("full"), Qt::CaseInsensitive)
+                   || (disk.isValid() && disk.bytesAvailable() < QFileInfo(book).size())))
+        error = ENOSPC;
+    if (error)
+        return QStringLiteral("备份文件夹 %1 不能写入（%2）。").arg(QDir::toNativeSeparators(folder), WriteFailureCause(folder, error));
+    return QStringLiteral("备份文件没有写成。");
 }
 
 void TBook::DeleteTooMuchBackupFiles(int keep)
@@ -523,16 +729,26 @@ void TBook::DeleteTooMuchBackupFiles(int keep)
     // No number (0 or below) sets no limit.
     if (keep < 1)
         return;
-    QFileInfoList files = backupFiles(Settings().BackupPath(), QString());
+    // Backups are counted per book: the open book's, or every book's when none was opened.
+    const QString openBook = BookFile.isEmpty() ? QString() : QFileInfo(BookFile).completeBaseName().toLower();
+    std::map<QString, QFileInfoList> byBook; // oldest first within each
+    for (const QFileInfo &f : backupFiles(Settings().BackupPath(), QString())) {
+        const QString owner = bookOfBackup(f.fileName());
+        if (openBook.isEmpty() || owner == openBook)
+            byBook[owner] << f;
+    }
     // The backup of the open book made today is the one just made: it always stays.
     const QString justMade = BookFile.isEmpty() ? QString() : GetBackupFileName(BookFile);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
-                files.end());
-    const qsizetype others = justMade.isEmpty() || !QFileInfo::exists(justMade) ? keep : keep - 1;
-    while (files.size() > others) {
-        QFile::remove(files.front().absoluteFilePath());
-        files.removeFirst();
+    for (auto &[owner, files] : byBook) {
+        const qsizetype before = files.size();
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
+                    files.end());
+        const qsizetype others = files.size() == before ? keep : keep - 1;
+        while (files.size() > others) {
+            QFile::remove(files.front().absoluteFilePath());
+            files.removeFirst();
+        }
     }
 }
 
@@ -557,11 +773,37 @@ bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOv
     if (IsOpen() && samePath(target, BookFile))
         CloseBook();
     MakePrivatePath(QFileInfo(target).absolutePath());
-    return replaceWithCopy(backup, target, true);
+    QString failure;
+    if (replaceWithCopy(backup, target, TCopyKind::Book, &failure))
+        return true;
+    if (failure == QString::fromUtf16(TDBConnect::BookInUse))
+        ShowInUse();
+    return false;
 }
 
 bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
 {
+    bool ok = CompactInPlace(fileName);
+    if (!ok && m_compactRefusedInUse)
+        ShowInUse();
+    if (ok && !copyTo.trimmed().isEmpty())
+        ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup);
+    return ok;
+}
+
+bool TBook::CompactBookIfAlone(const QString &fileName)
+{
+    return CompactInPlace(fileName);
+}
+
+void TBook::ShowInUse()
+{
+    ShowErrorMsg(QString::fromUtf16(TDBConnect::BookInUse), QString(), QString(), MB_OK | MB_ICONWARNING);
+}
+
+bool TBook::CompactInPlace(const QString &fileName)
+{
+    m_compactRefusedInUse = false;
     if (!Settings().JroInstalled())
         return false;
     if (fileName.contains(QLatin1String("~$"))) {
@@ -569,7 +811,7 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
         return false;
     }
     const QString file = fileName.trimmed();
-    const QString copy = copyTo.trimmed();
+    StopBackgroundCheck();
     const bool closedHere = IsOpen() && samePath(file, BookFile);
     if (closedHere)
         m_connection.Close();
@@ -578,11 +820,10 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
         TDBConnect second;
         second.SetDBFile(file);
         ok = second.CompactDB();
+        m_compactRefusedInUse = second.RefusedInUse();
     } catch (const std::exception &) {
         ok = false;
     }
-    if (ok && !copy.isEmpty())
-        ok = replaceWithCopy(file, copy, true);
     if (closedHere)
         Reconnect();
     return ok;

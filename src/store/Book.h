@@ -10,11 +10,14 @@
 // it renamed over the target. A failure leaves the target as it was.
 
 #include <QDateTime>
+#include <QObject>
 
 #include "store/BookSnapshot.h"
 #include "store/DateTime.h"
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,8 +57,11 @@ class TBook
 public:
     static constexpr const char *DefaultExt = ".tb1";
     static constexpr const char *BackupExt = ".tb1k";
-    // Books up to this size get the engine's quick check when they are opened.
-    static constexpr qint64 QuickCheckLimit = 32 * 1024 * 1024;
+    // Books up to this size get the engine's quick check before they are opened; larger ones get
+    // it in the background once open (a setting of the tests).
+    static inline qint64 QuickCheckLimit = 32 * 1024 * 1024;
+    // How long the check before opening waits for another program's hold on the book.
+    static constexpr int OpenWaitMs = 60000;
     // The name dialog's message for a name that cannot be a book's (IsValidBookName).
     static constexpr const char16_t *BookNameRefused = u"请输入合法的账薄名！";
     // The message for a password with a character that has no GBK form.
@@ -91,13 +97,22 @@ public:
     QString GetBackupFileName(const QString &book) const;
     TDateTime GetLastBackupDate() const;
     // Asks before it replaces an existing target unless askOverwrite is false (the caller asked).
+    // Refused with "账簿正在被其他程序使用，请稍后再试！" while another program has the book open.
     bool RestoreBook(const QString &backup, const QString &target, bool askOverwrite = true);
     bool CompactBook(const QString &fileName, const QString &copyTo);
+    // The compaction of an exit: nothing is said when another program has the book open.
+    bool CompactBookIfAlone(const QString &fileName);
+    // Why the last BackupBook wrote no backup, in the program's words (damage, a full disk naming
+    // the disk, no permission); empty after a backup that was written.
+    const QString &BackupFailure() const { return m_backupFailure; }
     int SetLinkDB();
     QString GetTempBookName(const QString &book = QString()) const;
     // Whether the snapshot of the open book is complete under its name (it is taken in the
     // background when the file system cannot clone the book), waiting for it first when Wait.
     bool TempBookReady(bool wait);
+    // Whether the background check of the open book still runs (its warning follows at the next
+    // quiet moment when it found damage).
+    bool BackgroundCheckRunning() const;
 
     int LoadHistory(THistoryList &list);
     void SaveHistory(const THistoryList &list);
@@ -120,6 +135,13 @@ public:
 
 private:
     void CheckOpen() const;
+    bool CompactInPlace(const QString &fileName);
+    static void ShowInUse();
+    QString BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const;
+    void ReleaseBookLock();
+    void ReopenReplacedBook();
+    void RemoveLeftovers();
+    void RemoveSuperJournals();
     void Reconnect();
     void RunHook(TBookHook hook);
     bool CreateTempBook();
@@ -127,6 +149,9 @@ private:
     void RecoverFromAbnormalEnd();
     int CheckPassword(const QString &fileName, class TBusiSetting &settings, QString &hash);
     void WarnWhenDamaged(const QString &fileName);
+    void WarnDamaged(const QString &fileName, const QString &found);
+    void StartBackgroundCheck();
+    void StopBackgroundCheck();
     QString FreeBackupName(const QString &wanted) const;
     QString ReadBookVersion();
     QString CommonDBFile() const;
@@ -134,6 +159,14 @@ private:
     TDBConnect &m_connection;
     std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
     TBookSnapshot m_snapshot;
+    QObject m_quietMoment; // receives the reopening after the book was replaced
+    bool m_shared = false; // this program's open-book lock on BookFile
+    bool m_compactRefusedInUse = false;
+    QString m_backupFailure;
+    QString m_checkLater; // a book passed on to the background check
+    std::thread m_checker;
+    std::atomic<bool> m_stopCheck{false};
+    std::atomic<bool> m_checkRunning{false};
 };
 
 // The process-wide book object (owned by the page controller; none while it does not exist).

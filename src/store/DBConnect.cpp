@@ -5,19 +5,24 @@
 #include "store/GbkText.h"
 #include "store/WriteScope.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/BookLock.h"
 #include "store/platform/Folders.h"
+#include "store/platform/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
 TDBConnect *sharedConnection = nullptr;
 
 constexpr int CacheLimit = 64;
+constexpr int WaitNoteAfterMs = 300;
 
 int gbkCollate(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
@@ -104,21 +109,36 @@ void logFailure(const QString &message, const char *className, const QString &de
 }
 
 // PRAGMA quick_check of a database file opened read-only on a connection of its own.
-bool passesQuickCheck(const QString &fileName, QString *error)
+TDBConnect::TCheck checkFile(const QString &fileName, QString *error, int busyTimeoutMs,
+                             const std::atomic<bool> *cancel = nullptr)
 {
     sqlite3 *db = nullptr;
-    bool ok = false;
+    TDBConnect::TCheck found = TDBConnect::TCheck::Damaged;
     if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         TDBConnect::ConfigureHandle(db);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        if (cancel)
+            sqlite3_progress_handler(
+                db, 1000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(cancel));
         const QStringList result = textsOf(db, "PRAGMA quick_check");
-        ok = result == QStringList{QStringLiteral("ok")};
-        if (!ok && error)
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (result == QStringList{QStringLiteral("ok")})
+            found = TDBConnect::TCheck::Passed;
+        else if (result.isEmpty() && (code == SQLITE_BUSY || code == SQLITE_INTERRUPT))
+            found = TDBConnect::TCheck::Busy;
+        if (found != TDBConnect::TCheck::Passed && error)
             *error = result.isEmpty() ? engineMessage(db) : result.join(QLatin1Char(' '));
     } else if (error) {
         *error = engineMessage(db);
     }
     sqlite3_close_v2(db);
-    return ok;
+    return found;
+}
+
+bool passesQuickCheck(const QString &fileName, QString *error)
+{
+    return checkFile(fileName, error, TDBConnect::BusyTimeoutMs) == TDBConnect::TCheck::Passed;
 }
 
 } // namespace
@@ -187,6 +207,11 @@ int TDBConnect::onBusy(void *self, int count)
         return 1;
     if (busyWaited(count) >= connection->m_busyTimeoutMs)
         return 0;
+    // A wait that the user would notice is said.
+    if (!connection->m_waitNoted && busyWaited(count) >= WaitNoteAfterMs) {
+        connection->m_waitNoted = true;
+        UserInterface().showWaiting(QString::fromUtf16(WaitingForBook));
+    }
     sqlite3_sleep(busyDelay(count));
     return 1;
 }
@@ -213,6 +238,11 @@ void TDBConnect::Open()
         throw ESqlError(message);
     }
     m_db = db;
+    struct stat opened {};
+    if (::stat(QFile::encodeName(m_file).constData(), &opened) == 0) {
+        m_device = opened.st_dev;
+        m_inode = opened.st_ino;
+    }
     try {
         Attach();
     } catch (...) {
@@ -242,6 +272,17 @@ void TDBConnect::Close()
     ClearStatementCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    EndWaitingNote();
+}
+
+bool TDBConnect::FileReplaced() const
+{
+    struct stat named {};
+    if (!m_db)
+        return false;
+    if (::stat(QFile::encodeName(m_file).constData(), &named) != 0)
+        return true;
+    return named.st_dev != m_device || named.st_ino != m_inode;
 }
 
 void TDBConnect::SetConnected(bool connected)
@@ -318,16 +359,112 @@ bool TDBConnect::FieldExists(const QString &table, const QString &field, QString
     return containsNoCase(fields, field);
 }
 
-// ---- compaction ----
+// ---- compaction and replacement ----
 
-bool TDBConnect::VacuumInto(const QString &target)
+namespace {
+
+// A connection that holds a book exclusively while it lives: no other connection, of this program or
+// another, reads or writes it meanwhile. Busy when another connection kept the book past the wait;
+// a file the engine cannot read as a database is held by nobody (and Busy is false).
+class ExclusiveHold
 {
-    QString error;
-    if (execWithFileName(m_db, "VACUUM main INTO ?", target, &error))
-        return true;
-    logFailure(error, "ESqlError", QStringLiteral("VACUUM main INTO ?"));
-    return false;
+public:
+    // Exclusive at once, or (Exclusive false) only reading until Escalate.
+    explicit ExclusiveHold(const QString &book, bool exclusive = true)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(book).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            TDBConnect::ConfigureHandle(m_db);
+            if (exclusive ? run("BEGIN EXCLUSIVE") : run("BEGIN; select count(*) from sqlite_master")) {
+                m_held = true;
+                return;
+            }
+        }
+        noteFailure();
+        release();
+    }
+    ~ExclusiveHold() { release(); }
+    // From reading to exclusive; false when another connection committed meanwhile (Changed) or
+    // kept the book past the wait (Busy).
+    bool escalate()
+    {
+        const int before = dataVersion();
+        if (!run("COMMIT") || !run("BEGIN EXCLUSIVE")) {
+            noteFailure();
+            release();
+            return false;
+        }
+        m_changed = dataVersion() != before;
+        return !m_changed;
+    }
+    void release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    sqlite3 *handle() const { return m_db; }
+    bool held() const { return m_held; }
+    bool busy() const { return m_busy; }
+    bool changed() const { return m_changed; }
+    const QString &error() const { return m_error; }
+
+private:
+    bool run(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    int dataVersion()
+    {
+        const QStringList v = textsOf(m_db, "PRAGMA data_version");
+        return v.isEmpty() ? -1 : v.front().toInt();
+    }
+    void noteFailure()
+    {
+        m_busy = (sqlite3_errcode(m_db) & 0xff) == SQLITE_BUSY;
+        m_error = engineMessage(m_db);
+    }
+
+    sqlite3 *m_db = nullptr;
+    bool m_held = false;
+    bool m_busy = false;
+    bool m_changed = false;
+    QString m_error;
+};
+
+// Copies the whole database of a connection into a new file through the engine's backup, inside
+// the connection's own transaction when it has one; the copy is compacted when asked.
+bool backupInto(sqlite3 *source, const QString &target, bool compact, QString &error)
+{
+    sqlite3 *to = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(target).constData(), &to,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        TDBConnect::ConfigureHandle(to);
+        sqlite3_backup *backup = sqlite3_backup_init(to, "main", source, "main");
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (sqlite3_backup_finish(backup) != SQLITE_OK)
+            ok = false;
+        if (!ok)
+            error = engineMessage(to);
+        if (ok && compact && sqlite3_exec(to, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = engineMessage(to);
+            ok = false;
+        }
+    } else {
+        error = engineMessage(to);
+    }
+    sqlite3_close_v2(to);
+    if (!ok)
+        QFile::remove(target);
+    return ok;
 }
+
+void removeJournalsOf(const QString &file)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+} // namespace
 
 bool TDBConnect::ReplaceBook(const QString &compacted)
 {
@@ -338,16 +475,23 @@ bool TDBConnect::ReplaceBook(const QString &compacted)
     }
     QFile::setPermissions(compacted, QFile::permissions(m_file));
     // Journals of the old file would be applied to the new one: they go first.
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(m_file + QLatin1String(suffix));
+    removeJournalsOf(m_file);
     if (ReplaceFileAtomically(compacted, m_file, &error))
         return true;
     logFailure(error, "EFileError", compacted);
     return false;
 }
 
+bool TDBConnect::RefuseInUse(const QString &file)
+{
+    m_refusedInUse = true;
+    logFailure(QString::fromUtf16(BookInUse), "EFileError", file);
+    return false;
+}
+
 bool TDBConnect::CompactDB()
 {
+    m_refusedInUse = false;
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile() || m_scope)
         return false;
     // A read-only book stays as it is: the compacted file would replace it.
@@ -361,17 +505,35 @@ bool TDBConnect::CompactDB()
         logFailure(QStringLiteral("不能删除文件 ") + target, "EFileError", target);
         return false;
     }
+    // The book is replaced only while this program is its sole user, and held exclusively from
+    // the copy to the rename, so that no other connection's write can fall between them.
+    const TBookSoleUse sole(m_file);
+    if (!sole.Held())
+        return RefuseInUse(m_file);
     const bool wasOpen = GetConnected();
+    Close(); // no handle of this connection may stay on the file that is replaced
     bool ok = false;
-    try {
-        if (!wasOpen)
-            Open();
-        ok = VacuumInto(target);
-    } catch (const Exception &e) {
-        TErrProcess::WriteException(&e, m_file);
+    // The copy is read under a read lock; a write of another connection that falls between the
+    // copy and the exclusive lock makes the copy stale, and it is made again.
+    for (int attempt = 0; attempt < 3 && !ok && !m_refusedInUse; ++attempt) {
+        ExclusiveHold hold(m_file, false);
+        QString error;
+        if (hold.busy()) {
+            RefuseInUse(m_file);
+        } else if (!hold.held()) {
+            logFailure(hold.error(), "ESqlError", QStringLiteral("BEGIN"));
+            break;
+        } else if (!backupInto(hold.handle(), target, true, error)) {
+            logFailure(error, "ESqlError", QStringLiteral("VACUUM"));
+            break;
+        } else if (hold.escalate()) {
+            ok = ReplaceBook(target);
+            if (!ok)
+                break;
+        } else if (hold.busy() || attempt == 2) {
+            RefuseInUse(m_file);
+        }
     }
-    Close(); // no handle may stay on the file that is replaced
-    ok = ok && ReplaceBook(target);
     if (!ok && QFileInfo(target).isFile())
         QFile::remove(target);
     if (wasOpen)
@@ -379,7 +541,60 @@ bool TDBConnect::CompactDB()
     return ok;
 }
 
+bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QString *error)
+{
+    sqlite3 *from = nullptr;
+    QString failure;
+    bool ok = false;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        ConfigureHandle(from);
+        ok = backupInto(from, target, false, failure);
+    } else {
+        failure = engineMessage(from);
+    }
+    sqlite3_close_v2(from);
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
+bool TDBConnect::ReplaceBookFile(const QString &newFile, const QString &book, QString *error)
+{
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const TBookSoleUse sole(book);
+    if (!sole.Held())
+        return refuse(QString::fromUtf16(BookInUse));
+    std::optional<ExclusiveHold> hold;
+    if (QFileInfo::exists(book)) {
+        hold.emplace(book);
+        if (hold->busy())
+            return refuse(QString::fromUtf16(BookInUse));
+    }
+    removeJournalsOf(book);
+    QString failure;
+    if (!ReplaceFileAtomically(newFile, book, &failure))
+        return refuse(failure);
+    return true;
+}
+
 bool TDBConnect::QuickCheck(const QString &fileName, QString *error)
 {
     return passesQuickCheck(fileName, error);
+}
+
+TDBConnect::TCheck TDBConnect::CheckFile(const QString &fileName, QString *error, int busyTimeoutMs,
+                                         const std::atomic<bool> *cancel)
+{
+    return checkFile(fileName, error, busyTimeoutMs, cancel);
+}
+
+void TDBConnect::EndWaitingNote()
+{
+    if (m_waitNoted)
+        UserInterface().showWaiting(QString());
+    m_waitNoted = false;
 }

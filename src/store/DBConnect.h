@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <list>
 
@@ -58,11 +59,23 @@ public:
     bool GetConnected() const { return m_db != nullptr; }
     void SetConnected(bool connected);
 
-    // Compacts the stored book in place: VACUUM INTO the scratch file beside it, PRAGMA quick_check of
-    // the copy, then an atomic replace (fsync and rename). The connection is left as it was found.
-    // False, with the book byte for byte as it was, when the book is missing, a write scope is open,
-    // or any step fails (the failure is written to the error log).
+    // Compacts the stored book in place: a compacted copy in the scratch file beside it, PRAGMA
+    // quick_check of the copy, then an atomic replace (fsync and rename), all while this program is
+    // the book's sole user (TBookSoleUse) and holds it exclusively from the copy to the rename. The
+    // connection is left as it was found. False, with the book byte for byte as it was, when the book
+    // is missing, a write scope is open, another program has the book open or holds it
+    // (RefusedInUse), or any step fails (the failure is written to the error log).
     bool CompactDB();
+    // Whether the last compaction was refused because another program uses the book.
+    bool RefusedInUse() const { return m_refusedInUse; }
+
+    // A consistent copy of a database into a new file through the engine's backup (another
+    // program's write waits meanwhile); false with the engine's message, and no Target left.
+    static bool CopyDatabase(const QString &source, const QString &target, QString *error = nullptr);
+    // Renames NewFile over a book while this program is its sole user and holds it exclusively;
+    // false with BookInUse (nothing changed) when another program has it open, else the system's
+    // message. Stale journals of the book are removed first.
+    static bool ReplaceBookFile(const QString &newFile, const QString &book, QString *error = nullptr);
 
     // The book's tables (main schema, without SQLite's own), and whether Name is among them; case is
     // ignored. The list, when given, is emptied first.
@@ -85,12 +98,31 @@ public:
     // The longest wait for a locked book (BusyTimeoutMs unless set).
     void SetBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
 
+    // Whether the file under the book's name is no longer the one this connection opened (another
+    // program put a new file in its place). A write scope that finds it so fails before it writes
+    // anything and calls the handler once its outermost level has ended.
+    bool FileReplaced() const;
+    void SetReplacedHandler(std::function<void()> handler) { m_onReplaced = std::move(handler); }
+
+    // Whether the last write on this connection was refused because another program held the book.
+    bool WriteRefusedInUse() const { return m_writeRefusedInUse; }
+
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
 
     // PRAGMA quick_check of a database file on a read-only connection of its own.
     static bool QuickCheck(const QString &fileName, QString *error = nullptr);
+    // The same, telling a book that another program held past the wait (Busy) from a damaged one.
+    enum class TCheck { Passed, Damaged, Busy };
+    // A check given Cancel ends (as Busy) soon after it is set.
+    static TCheck CheckFile(const QString &fileName, QString *error = nullptr, int busyTimeoutMs = BusyTimeoutMs,
+                            const std::atomic<bool> *cancel = nullptr);
+
+    // The note shown while a statement waits for another program's hold on the book.
+    static constexpr const char16_t *WaitingForBook = u"账簿正在被其他程序使用，正在等待……";
+    // Takes the waiting note away when a wait of this connection showed it.
+    void EndWaitingNote();
 
     // Sets up a freshly opened handle as every connection of the program is set up.
     static void ConfigureHandle(sqlite3 *db);
@@ -101,14 +133,20 @@ private:
     static int onBusy(void *self, int count);
     void Attach();
     void ClearStatementCache();
-    bool VacuumInto(const QString &target);
     bool ReplaceBook(const QString &compacted);
+    bool RefuseInUse(const QString &file);
 
     sqlite3 *m_db = nullptr;
     QString m_file;
     QString m_commonFile;
     QString m_workgroupFile;
     WriteScope *m_scope = nullptr;
+    bool m_refusedInUse = false;
+    bool m_writeRefusedInUse = false;
+    bool m_waitNoted = false;
+    bool m_replacedSeen = false;
+    std::function<void()> m_onReplaced;
+    unsigned long long m_device = 0, m_inode = 0; // of the file opened
     QString m_prepareError;
     std::function<bool()> m_busyWait;
     int m_busyTimeoutMs = BusyTimeoutMs;

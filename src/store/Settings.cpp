@@ -83,8 +83,8 @@ TSettings::TSettings()
     instance = this;
     Load();
     m_connection->SetWorkgroupFile(GetWorkgroupFile());
-    m_registry.WriteString(QStringLiteral("LBProjectVersion"), QString::fromLatin1(ProjectVersion));
-    m_registry.WriteString(QStringLiteral("LBBuildDate"), BuildDate);
+    Kept(m_registry.WriteString(QStringLiteral("LBProjectVersion"), QString::fromLatin1(ProjectVersion)));
+    Kept(m_registry.WriteString(QStringLiteral("LBBuildDate"), BuildDate));
     ProbeComponents();
 }
 
@@ -133,7 +133,7 @@ void TSettings::Load()
 
     // 4. The current user's registry values.
     m_registry.OpenProductKey(TRootKey::HKEY_CURRENT_USER);
-    m_defaultDB = m_registry.ReadString(QStringLiteral("DefaultDB"));
+    m_defaultDB = ResolveStoredPath(m_registry.ReadString(QStringLiteral("DefaultDB")));
     ReadBackupPath();
 
     // 5. The options.
@@ -163,10 +163,10 @@ void TSettings::Load()
 
 void TSettings::ReadBackupPath()
 {
-    const QString stored = m_registry.ReadString(QStringLiteral("BackupPath"));
+    const QString stored = ResolveStoredPath(m_registry.ReadString(QStringLiteral("BackupPath")));
     if (stored.isEmpty()) {
         m_backupPath = DefaultBackupPath();
-        m_registry.WriteString(QStringLiteral("BackupPath"), m_backupPath);
+        Kept(m_registry.WriteString(QStringLiteral("BackupPath"), StoredPath(m_backupPath)));
     } else if (!QFileInfo(stored).isDir()) {
         // A folder that is gone: the default for this run, the stored value left as it is.
         m_backupPath = DefaultBackupPath();
@@ -210,6 +210,50 @@ QString TSettings::GetSettingsFile() const { return GetProgramPath() + QStringLi
 QString TSettings::GetCustomFile() const { return GetProgramPath() + QStringLiteral("Custom.ini"); }
 QString TSettings::DefaultBackupPath() const { return PathJoin(m_installDir, QStringLiteral("Backup")); }
 
+void TSettings::Kept(bool written)
+{
+    // Said once a run: the settings folder (or the registry file) refuses what is written.
+    if (written || m_unkeptSaid)
+        return;
+    m_unkeptSaid = true;
+    const QString folder = GetProgramPath();
+    ShowErrorMsg(QStringLiteral("设置无法保存：%1。\n本次运行中更改的设置在下次启动时将不再有效，请检查文件夹 %2 的权限和磁盘空间。")
+                     .arg(WriteFailureCause(folder, ProbeFolderWrite(folder)), QDir::toNativeSeparators(folder)),
+                 QStringLiteral("E_01204"), QString(), MB_OK | MB_ICONWARNING);
+}
+
+QString TSettings::StoredPath(const QString &path) const
+{
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return path;
+    const QString relative = QDir(m_installDir).relativeFilePath(QDir::cleanPath(path));
+    return relative.startsWith(QLatin1String("..")) || QFileInfo(relative).isAbsolute() ? path : relative;
+}
+
+QString TSettings::ResolveStoredPath(const QString &stored) const
+{
+    if (stored.isEmpty())
+        return stored;
+    const QString path = QDir::cleanPath(QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (QFileInfo(path).isRelative())
+        return PathJoin(m_installDir, path);
+    // A path into the Data or Backup folder of another user root (this one copied from it, or moved)
+    // means the same name under this root: the other root's files are not this program's to write.
+    const QStringList pieces = path.split(QLatin1Char('/'));
+    for (qsizetype i = pieces.size() - 1; i > 0; --i) {
+        const QString &folder = pieces[i];
+        if (folder != QLatin1String("Data") && folder != QLatin1String("Backup"))
+            continue;
+        const QString otherRoot = pieces.mid(0, i).join(QLatin1Char('/'));
+        if (QDir::cleanPath(otherRoot) == m_installDir)
+            return path;
+        if (QFileInfo::exists(PathJoin(otherRoot, QStringLiteral("Registry.ini")))
+            || QFileInfo::exists(PathJoin(otherRoot, QStringLiteral("Program/Ledgerbay.ini"))))
+            return PathJoin(m_installDir, pieces.mid(i).join(QLatin1Char('/')));
+    }
+    return path;
+}
+
 QString TSettings::GetUserGuid()
 {
     TLBRegistry machine;
@@ -250,7 +294,7 @@ void TSettings::SetDefaultDB(const QString &path)
         return;
     m_defaultDB = path;
     if (hasBookExtension(path))
-        m_registry.WriteString(QStringLiteral("DefaultDB"), path);
+        Kept(m_registry.WriteString(QStringLiteral("DefaultDB"), StoredPath(path)));
 }
 
 void TSettings::SetBackupPath(const QString &path)
@@ -258,7 +302,7 @@ void TSettings::SetBackupPath(const QString &path)
     if (path == m_backupPath)
         return;
     m_backupPath = path;
-    m_registry.WriteString(QStringLiteral("BackupPath"), path);
+    Kept(m_registry.WriteString(QStringLiteral("BackupPath"), StoredPath(path)));
 }
 
 void TSettings::SetExitKind(int value)
@@ -266,7 +310,7 @@ void TSettings::SetExitKind(int value)
     if (value == m_exitKind)
         return;
     m_exitKind = value;
-    m_ini.WriteInteger(section, QStringLiteral("ExitKind"), value);
+    Kept(m_ini.WriteInteger(section, QStringLiteral("ExitKind"), value));
 }
 
 void TSettings::SetDelConf(bool value)
@@ -274,7 +318,7 @@ void TSettings::SetDelConf(bool value)
     if (value == m_delConf)
         return;
     m_delConf = value;
-    m_ini.WriteBool(section, QStringLiteral("DelConf"), value);
+    Kept(m_ini.WriteBool(section, QStringLiteral("DelConf"), value));
 }
 
 void TSettings::SetKeepOpenWindows(bool value)
@@ -282,7 +326,7 @@ void TSettings::SetKeepOpenWindows(bool value)
     if (value == m_keepOpenWindows)
         return;
     m_keepOpenWindows = value;
-    m_ini.WriteBool(section, QStringLiteral("KeepOpenWindows"), value);
+    Kept(m_ini.WriteBool(section, QStringLiteral("KeepOpenWindows"), value));
 }
 
 void TSettings::SetIMEName(const QString &value)
@@ -290,7 +334,7 @@ void TSettings::SetIMEName(const QString &value)
     if (value == m_imeName)
         return;
     m_imeName = value;
-    m_ini.WriteString(section, QStringLiteral("IMEName"), BlanksToNbsp(value));
+    Kept(m_ini.WriteString(section, QStringLiteral("IMEName"), BlanksToNbsp(value)));
 }
 
 void TSettings::SetReserveBakFileNum(int value)
@@ -298,7 +342,7 @@ void TSettings::SetReserveBakFileNum(int value)
     if (value == m_reserveBakFileNum)
         return;
     m_reserveBakFileNum = value;
-    m_ini.WriteInteger(section, QStringLiteral("ReserveBakFileNum"), value);
+    Kept(m_ini.WriteInteger(section, QStringLiteral("ReserveBakFileNum"), value));
 }
 
 void TSettings::SetLastGetAdDate(TDateTime value)
@@ -306,7 +350,7 @@ void TSettings::SetLastGetAdDate(TDateTime value)
     if (value == m_lastGetAdDate)
         return;
     m_lastGetAdDate = value;
-    m_ini.WriteDateTime(section, QStringLiteral("LastGetAdDate"), value);
+    Kept(m_ini.WriteDateTime(section, QStringLiteral("LastGetAdDate"), value));
 }
 
 void TSettings::SetLastDownAdPicDate(TDateTime value)
@@ -336,7 +380,7 @@ void TSettings::SetSchemeFile(const QString &path)
         return;
     const QString name = QFileInfo(path).fileName();
     m_schemeFile = GetProgramPath() + name;
-    m_ini.WriteString(section, QStringLiteral("SchemeFile"), name);
+    Kept(m_ini.WriteString(section, QStringLiteral("SchemeFile"), name));
 }
 
 void TSettings::SetPasswordProtect(bool value)
@@ -344,7 +388,7 @@ void TSettings::SetPasswordProtect(bool value)
     if (value == m_passwordProtect)
         return;
     m_passwordProtect = value;
-    m_ini.WriteBool(section, QStringLiteral("PasswordProtect"), value);
+    Kept(m_ini.WriteBool(section, QStringLiteral("PasswordProtect"), value));
 }
 
 void TSettings::SetInstallDir(const QString &dir)
@@ -361,7 +405,7 @@ void TSettings::SetUsedTimes(int value)
     if (value == m_usedTimes)
         return;
     m_usedTimes = value;
-    m_ini.WriteInteger(section, QStringLiteral("UsedTimes"), value);
+    Kept(m_ini.WriteInteger(section, QStringLiteral("UsedTimes"), value));
 }
 
 QString TSettings::BlanksToNbsp(const QString &text)

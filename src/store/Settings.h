@@ -41,6 +41,13 @@ public:
     QString GetCustomFile() const;
     QString DefaultBackupPath() const;
 
+    // Paths as kept in the registry and the ini files: relative to the user root when inside it,
+    // so that a copied or moved root keeps its books and backups to itself. ResolveStoredPath
+    // reads such a text back as an absolute path (an absolute one into another user root's Data or
+    // Backup folder becomes the same name under this root).
+    QString StoredPath(const QString &path) const;
+    QString ResolveStoredPath(const QString &stored) const;
+
     QString GetUserGuid();
     // The workgroup account of the installation, kept base64-encoded in the settings ini file
     // ("WorkgroupUser", "WorkgroupPassword"); the SQLite books do not use it, and no value is built in.
@@ -103,6 +110,7 @@ private:
     void ProbeComponents();
     void ResolveSchemeFile(const QString &stored);
     void ReadBackupPath();
+    void Kept(bool written);
 
     std::unique_ptr<TDBConnect> m_connection;
     TLBRegistry m_registry;
@@ -121,6 +129,7 @@ private:
     TDateTime m_lastGetAdDate = 0;
     QString m_schemeFile;
     bool m_passwordProtect = false;
+    bool m_unkeptSaid = false;
     bool m_adoInstalled = false, m_jroInstalled = false, m_excelInstalled = false;
 
     // The two values the advertisement thread writes.

@@ -29,6 +29,8 @@ WriteScope::WriteScope(TDBConnect *connection)
 {
     if (connection)
         connection->m_scope = this;
+    if (connection && !m_parent)
+        connection->m_writeRefusedInUse = false;
     if (!m_parent && insideTransaction()) {
         TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
                                     QStringLiteral("BEGIN IMMEDIATE"));
@@ -38,8 +40,18 @@ WriteScope::WriteScope(TDBConnect *connection)
     // The outermost level takes the book for writing at once (waiting for another writer), so two
     // programs saving at the same time queue up instead of failing in the middle of a save.
     m_savepointOpen = m_parent ? exec(savepointStatement("SAVEPOINT", m_depth)) : exec("BEGIN IMMEDIATE");
-    if (!m_savepointOpen)
+    if (!m_savepointOpen) {
         fail();
+        return;
+    }
+    // With the book held for writing no program can replace it: a file replaced before that would
+    // take the writes into the old file, which is gone.
+    if (!m_parent && connection->FileReplaced()) {
+        TErrProcess::WriteException(QStringLiteral("账簿文件已经被其他程序替换"), QStringLiteral("EFileError"),
+                                    connection->GetDBFile());
+        connection->m_replacedSeen = true;
+        fail();
+    }
 }
 
 WriteScope::~WriteScope()
@@ -57,6 +69,8 @@ bool WriteScope::exec(const char *sql) const
     if (db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     const QString message = db ? m_connection->ErrorMessage() : QStringLiteral("数据库未连接！");
+    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
+        m_connection->m_writeRefusedInUse = true;
     TErrProcess::WriteException(message, QStringLiteral("ESqlError"), QString::fromLatin1(sql));
     return false;
 }
@@ -73,6 +87,13 @@ bool WriteScope::release()
         return exec(savepointStatement("RELEASE", m_depth));
     // The commit counts only when the connection is out of the transaction afterwards.
     return exec("COMMIT") && !insideTransaction();
+}
+
+QString SaveFailedText(const TDBConnect *connection)
+{
+    if (connection && connection->WriteRefusedInUse())
+        return QString::fromUtf16(TDBConnect::BookInUse);
+    return QStringLiteral("保存失败");
 }
 
 bool WriteScope::commit()
@@ -133,4 +154,11 @@ void WriteScope::leave()
         return;
     Q_ASSERT(m_connection->m_scope == this); // scopes end in the reverse order of their opening
     m_connection->m_scope = m_parent;
+    if (!m_parent)
+        m_connection->EndWaitingNote();
+    if (!m_parent && m_connection->m_replacedSeen) {
+        m_connection->m_replacedSeen = false;
+        if (m_connection->m_onReplaced)
+            m_connection->m_onReplaced();
+    }
 }

@@ -18,6 +18,7 @@
 // with a plain ROLLBACK. An outermost scope fails at once on a connection that is still inside a
 // transaction.
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -59,3 +60,7 @@ private:
     bool m_doomed = false;                      // kept in the outermost level
     std::vector<std::function<void()>> m_moves; // kept in the outermost level
 };
+
+// The box text for a save that failed: the in-use text when another program held the book past
+// the wait at the last write of the connection, else "保存失败".
+QString SaveFailedText(const TDBConnect *connection);

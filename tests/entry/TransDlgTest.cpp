@@ -1,9 +1,11 @@
 // The transaction dialogs' base: the entry functions (which dialog, caption, store, date), the save
 // step (one write: a save that fails half-way leaves nothing, and trying again stores the entry
 // once), and the execution of a planned transaction.
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <functional>
+#include <sqlite3.h>
 
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
@@ -16,6 +18,7 @@
 #include "shell/ChildFormUnt.h"
 #include "shell/PageHost.h"
 #include "store/ChangeCount.h"
+#include "store/DBConnect.h"
 #include "store/platform/WindowMessage.h"
 
 namespace {
@@ -198,6 +201,36 @@ TEST_F(TransDlgTest, FailedSaveRollsBackAndTheRetryStoresOnce)
     ASSERT_EQ(liveIds().size(), 1u);
     EXPECT_EQ(lines(liveIds()[0]), (std::vector<TLineRow>{{wallet, Rent, Rmb, Raw(-30)}, {-1, Rent, Rmb, Raw(30)}}));
     EXPECT_EQ(cached(wallet, Rmb), Raw(-30));
+}
+
+// Another program holding the book for writing: the save is refused with the in-use text, the
+// dialog stays open with what was typed, and the same click saves once the book is free.
+TEST_F(TransDlgTest, ASaveRefusedByAnotherProgramsLockSaysTheBookIsInUse)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fixture.book.BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SharedConnection()->SetBusyTimeout(100);
+    TIncExpDlgFm dialog;
+    dialog.PresetAcct = wallet;
+    openDialog(dialog);
+    pick(dialog.SelCategory, Rent);
+    type(dialog.edAmount, QStringLiteral("30"));
+    click(dialog.btnSaveExit);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(warnings(), QStringList{QString::fromUtf16(TDBConnect::BookInUse)});
+    EXPECT_EQ(dialog.edAmount->text(), QStringLiteral("30.00")); // the amount typed, in the amount form
+    EXPECT_EQ(dialog.SelCategory->Key(), Rent);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(count("TBTransaction"), 0);
+    click(dialog.btnSaveExit);
+    EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
+    ASSERT_EQ(liveIds().size(), 1u);
+    EXPECT_EQ(lines(liveIds()[0]), (std::vector<TLineRow>{{wallet, Rent, Rmb, Raw(-30)}, {-1, Rent, Rmb, Raw(30)}}));
+    SharedConnection()->SetBusyTimeout(TDBConnect::BusyTimeoutMs);
 }
 
 TEST_F(TransDlgTest, ExecutingAPlanBooksItOnceAndMovesThePlanOn)

@@ -180,7 +180,6 @@ TEST_F(ReportFormTest, NegativeAmountsPrintRedOnTheDetailStyle)
     TRptSampleFm page({QStringLiteral("工资|-1234.5"), QStringLiteral("餐饮|12")});
     page.RefreshData();
     const rpt::Document &doc = page.ReportView->Document();
-    const TReportFontEX &detail = ReportStyles().Detail;
     const rpt::PageItem *negative = itemWithText(doc, QStringLiteral("-1,234.50"));
     const rpt::PageItem *positive = itemWithText(doc, QStringLiteral("12.00"));
     const rpt::PageItem *name = itemWithText(doc, QStringLiteral("工资"));

@@ -253,8 +253,9 @@ TEST_F(ReportOptionDlgTest, HandEditOfADateSelectsCustom)
     options.DateSectIndex = 1;
     auto dialog = open();
     EXPECT_EQ(dialog->edBeginDate->date(), QDate(2024, 11, 1));
+    // The arrow key steps the day of the end date (the 30th is the last of November: down).
     dialog->edEndDate->setFocus();
-    QTest::keyClick(dialog->edEndDate, Qt::Key_Up);
+    QTest::keyClick(dialog->edEndDate, Qt::Key_Down);
     EXPECT_EQ(dialog->CbDateSect->currentIndex(), 11);
     QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
     EXPECT_EQ(options.DateSectIndex, 11);

@@ -361,7 +361,8 @@ TEST_F(OldBookTest, AConvertedBookKeepsItsSettingsByName)
     EXPECT_EQ(f.host.progressBook, QStringLiteral("旧账.tb1"));
     EXPECT_TRUE(f.host.windowEnabled);
     ASSERT_TRUE(book.TempBookReady(true));
-    EXPECT_EQ(FilesBeside(path), QStringList({QStringLiteral("~$旧账"), QStringLiteral("旧账.tb1")}));
+    // The open book: its snapshot and this program's open-book lock.
+    EXPECT_EQ(FilesBeside(path), QStringList({QStringLiteral(".旧账.tb1-lock"), QStringLiteral("~$旧账"), QStringLiteral("旧账.tb1")}));
 }
 
 TEST_F(OldBookTest, ABetaBookIsBackedUpUnderTheBetaName)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <csignal>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "controls/ViewBarList.h"
 #include "model/DicTableUT.h"
 #include "shell/ExitDialog.h"
+#include "shell/platform/QuitSignals.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/BusiSetting.h"
 #include "store/DBConnect.h"
@@ -91,6 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitRow{"NoBookKind0", 0, false, 2, true, false, false, false},
                       ExitRow{"NoBookKind2", 2, false, 2, true, false, false, false}),
     [](const ::testing::TestParamInfo<ExitRow> &info) { return std::string(info.param.name); });
+
+// The desktop logging out: the book closes as 退出 closes it, without the exit dialog or a backup,
+// and the next opening finds no trace of an abnormal end.
+TEST(MainFormExit, TermSignalClosesTheBookWithoutAskingAndTheNextOpeningShowsNoRecovery)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        MainFormFixture f;
+        f.books.settings.SetExitKind(0);
+        const QString path = f.OpenBook();
+        ASSERT_TRUE(f.books.book.TempBookReady(true));
+        const QString snapshot = f.books.book.TempFile;
+        TQuitSignals quitSignals([&f] { f.form->LeaveOnSignal(); });
+        ASSERT_EQ(::raise(signal), 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (f.books.book.IsOpen() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(f.books.book.IsOpen());
+        EXPECT_FALSE(QFileInfo::exists(snapshot));
+        EXPECT_FALSE(f.services.calls.contains(QStringLiteral("Exit")));
+        EXPECT_TRUE(MainFormFixture::Backups().isEmpty());
+
+        f.books.ui.boxes.clear();
+        QString hash;
+        ASSERT_EQ(f.books.book.OpenBook(path, hash), 0);
+        EXPECT_TRUE(f.books.ui.boxes.empty()) << f.books.ui.boxes.front().text.toStdString();
+        f.books.book.CloseBook();
+    }
+}
 
 TEST(MainFormExit, RefusedWhileBusyOrWhenThePageCannotClose)
 {
@@ -564,7 +595,8 @@ TEST(MainFormRecentBooks, MenuItemsFollowTheList)
     // Five keys are written and read back in order.
     f.form->SaveLayout();
     TLBIniFile &ini = Settings().IniFile();
-    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File1")), opened);
+    // Kept relative to the user root.
+    EXPECT_EQ(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File1")), QStringLiteral("Data/家庭.tb1"));
     EXPECT_TRUE(ini.ReadStringNoDef(QStringLiteral("Recent File List"), QStringLiteral("File6")).isEmpty());
     f.CreateForm();
     EXPECT_EQ(ShownRecentItems(*f.form)[0].hint, opened);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include "store/BaseQuery.h"
 #include "store/BusiSetting.h"
@@ -11,9 +12,11 @@
 #include "store/Clock.h"
 #include "store/Exception.h"
 #include "store/PasswordDigest.h"
+#include "store/platform/Folders.h"
 #include "support/BookFixture.h"
 #include "support/OtherUser.h"
 
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -302,7 +305,8 @@ TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
     EXPECT_TRUE(book.BackupBook(QString(), QString(), true));
     EXPECT_NE(TempRoot::readBytes(backup), QByteArray("older backup"));
 
-    // Twelve ordinary backups of two books and three settlement backups.
+    // Twelve ordinary backups of two books and three settlement backups; leaving 甲 with two kept
+    // prunes 甲's four oldest and nothing of 乙.
     QDir(settings.BackupPath()).removeRecursively();
     QDir().mkpath(settings.BackupPath());
     QStringList ordinary;
@@ -316,11 +320,12 @@ TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
     }
     for (int i = 0; i < 3; ++i)
         TempRoot::writeBytes(settings.BackupPath() + QStringLiteral("/甲 %1 结算备份.tb1k").arg(i), "s");
-    book.DeleteTooMuchBackupFiles(10);
-    EXPECT_FALSE(QFileInfo::exists(ordinary[0]));
-    EXPECT_FALSE(QFileInfo::exists(ordinary[1]));
-    for (int i = 2; i < 12; ++i)
-        EXPECT_TRUE(QFileInfo::exists(ordinary[i]));
+    openNewBook(QStringLiteral("甲"));
+    book.DeleteTooMuchBackupFiles(2);
+    for (int i = 0; i < 12; ++i) {
+        const bool pruned = i % 2 == 1 && i < 9;
+        EXPECT_EQ(QFileInfo::exists(ordinary[i]), !pruned) << ordinary[i].toStdString();
+    }
     EXPECT_EQ(QDir(settings.BackupPath()).entryList({QStringLiteral("*结算*")}, QDir::Files).size(), 3);
 }
 
@@ -329,10 +334,12 @@ TEST_F(BookTest, NoBackupNumberKeepsEveryBackupAndPruningKeepsTheOneJustMade)
     const QString file = openNewBook();
     ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
     const QString justMade = book.GetBackupFileName(file);
-    // Other books' backups, all newer by their time than the one just made.
+    // Earlier backups of the book, all newer by their time than the one just made, and one of another book.
+    const QString otherBook = settings.BackupPath() + QStringLiteral("/其他_2006-01-10.tb1k");
+    TempRoot::writeBytes(otherBook, "o");
     QStringList others;
     for (int i = 0; i < 3; ++i) {
-        const QString f = settings.BackupPath() + QStringLiteral("/其他%1_2006-01-10.tb1k").arg(i);
+        const QString f = settings.BackupPath() + QStringLiteral("/家庭_2006-01-1%1.tb1k").arg(i);
         TempRoot::writeBytes(f, "b");
         QFile h(f);
         h.open(QIODevice::ReadWrite);
@@ -350,6 +357,7 @@ TEST_F(BookTest, NoBackupNumberKeepsEveryBackupAndPruningKeepsTheOneJustMade)
     EXPECT_FALSE(QFileInfo::exists(others[0]));
     EXPECT_FALSE(QFileInfo::exists(others[1]));
     EXPECT_TRUE(QFileInfo::exists(others[2]));
+    EXPECT_TRUE(QFileInfo::exists(otherBook)) << "another book's backup was counted with this book's";
 }
 
 TEST_F(BookTest, RestoreOverTheOpenBookClosesItFirstAndTakesOnlyAGoodBackup)
@@ -587,4 +595,30 @@ TEST_F(BookTest, ADamagedSmallBookOpensAfterAWarning)
     EXPECT_EQ(check(file), 0);
     EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01320"))) << lastBoxText().toStdString();
     EXPECT_TRUE(lastBoxText().contains(QStringLiteral("可能已经损坏")));
+}
+
+TEST_F(BookTest, AFailedBackupNamesItsCause)
+{
+    const QString file = createBook();
+    // Every page from the second on overwritten by random bytes.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(16);
+    const QByteArray sizeBytes = damaged.read(2);
+    const int pageSize = (uchar(sizeBytes[0]) << 8) | uchar(sizeBytes[1]);
+    ASSERT_GT(damaged.size(), 2 * pageSize);
+    QByteArray noise(int(damaged.size()) - pageSize, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->bounded(256));
+    damaged.seek(pageSize);
+    damaged.write(noise);
+    damaged.close();
+    EXPECT_FALSE(book.BackupBook(file, QString(), true));
+    EXPECT_TRUE(book.BackupFailure().contains(QStringLiteral("损坏"))) << book.BackupFailure().toStdString();
+    EXPECT_FALSE(book.BackupFailure().contains(QStringLiteral("freelist"))) << "the engine's words are for the log";
+
+    // A full disk is named.
+    const QString folder = settings.BackupPath();
+    EXPECT_EQ(WriteFailureCause(folder, ENOSPC),
+              QStringLiteral("磁盘空间已满：") + QDir::toNativeSeparators(QStorageInfo(folder).rootPath()));
 }

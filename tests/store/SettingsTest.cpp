@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include "store/Book.h"
 #include "store/Clock.h"
+#include "store/DBConnect.h"
 #include "store/Settings.h"
 #include "store/platform/Folders.h"
 #include "support/RecordingUserInterface.h"
@@ -38,7 +45,8 @@ TEST_F(SettingsTest, FirstStartInAnEmptyRootLaysItOutAndSecondStartIsNoLongerThe
         EXPECT_EQ(s.UsedTimes(), 1);
         EXPECT_EQ(s.BackupPath(), root.file(QStringLiteral("Backup")));
         EXPECT_TRUE(QFileInfo(s.BackupPath()).isDir());
-        EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), s.BackupPath());
+        // Kept relative to the user root.
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), QStringLiteral("Backup"));
         EXPECT_EQ(currentUser().ReadString(QStringLiteral("LBProjectVersion")), QStringLiteral("1.00"));
         // The shipped files were copied into the user root, so nothing was reported missing.
         EXPECT_TRUE(QFileInfo::exists(root.file(QStringLiteral("Data/blank4"))));
@@ -127,7 +135,7 @@ TEST_F(SettingsTest, VanishedBackupFolderFallsBackForThisRunOnly)
     }
     TSettings s;
     EXPECT_EQ(s.BackupPath(), root.file(QStringLiteral("Backup")));
-    EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), gone);
+    EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), QStringLiteral("old-backups"));
 }
 
 TEST_F(SettingsTest, OptionsWriteThroughAndAdvertisementLinkMustBeAWebAddress)
@@ -172,4 +180,73 @@ TEST_F(SettingsTest, AStoredInstallFolderElsewhereDoesNotRedirectTheProgram)
     TLBRegistry machine;
     machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
     EXPECT_EQ(machine.ReadString(QStringLiteral("InstallDir")), QDir::cleanPath(root.path()));
+}
+
+namespace {
+
+// Every file below a folder with the digest of its bytes.
+QMap<QString, QByteArray> checksums(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        out.insert(QDir(folder).relativeFilePath(f), QCryptographicHash::hash(TempRoot::readBytes(f), QCryptographicHash::Md5));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, ACopiedRootKeepsItsBooksAndBackupsToItself)
+{
+    const QString original = root.path();
+    {
+        TSettings s;
+        ASSERT_TRUE(TBook(s.DBConnect()).CreateBook(QStringLiteral("我的家")));
+        s.SetDefaultDB(s.GetDataPath() + QStringLiteral("我的家.tb1"));
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("DefaultDB")), QStringLiteral("Data/我的家.tb1"));
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("BackupPath")), QStringLiteral("Backup"));
+        // A book outside the root keeps its full path.
+        s.SetDefaultDB(QStringLiteral("/srv/books/外面.tb1"));
+        EXPECT_EQ(currentUser().ReadString(QStringLiteral("DefaultDB")), QStringLiteral("/srv/books/外面.tb1"));
+        s.SetDefaultDB(s.GetDataPath() + QStringLiteral("我的家.tb1"));
+    }
+    // The form an earlier release kept: full paths into the original root.
+    {
+        TLBRegistry r = currentUser();
+        r.WriteString(QStringLiteral("BackupPath"), original + QStringLiteral("/Backup"));
+    }
+    QTemporaryDir copyParent;
+    const QString copy = copyParent.path() + QStringLiteral("/copy");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), original, copy}), 0);
+    const QMap<QString, QByteArray> before = checksums(original);
+
+    const QByteArray home = qgetenv("TALLYBOOK_HOME");
+    qputenv("TALLYBOOK_HOME", QFile::encodeName(copy));
+    {
+        TSettings s;
+        EXPECT_EQ(s.DefaultDB(), copy + QStringLiteral("/Data/我的家.tb1"));
+        EXPECT_EQ(s.BackupPath(), copy + QStringLiteral("/Backup"));
+        TBook book(s.DBConnect());
+        EXPECT_TRUE(book.BackupBook(s.DefaultDB(), QString(), true));
+    }
+    qputenv("TALLYBOOK_HOME", home);
+    EXPECT_EQ(checksums(original), before) << "the copy wrote into the original root";
+}
+
+TEST_F(SettingsTest, SettingsThatCannotBeKeptAreSaidOnce)
+{
+    { TSettings first; }
+    // Nothing can be written in the settings file's place.
+    QFile::remove(root.file(QStringLiteral("Program/Ledgerbay.ini")));
+    ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("Program/Ledgerbay.ini"))));
+    ui.boxes.clear();
+    TSettings s;
+    s.SetExitKind(1);
+    s.SetDelConf(false);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("错误编号：01204"))) << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("设置无法保存")));
+    EXPECT_EQ(s.ExitKind(), 1) << "the setting holds for this run";
 }

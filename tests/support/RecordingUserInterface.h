@@ -24,6 +24,7 @@ public:
     int messageBox(const QString &text, const QString &caption, unsigned flags) override;
     int promptPassword(const QString &bookName, QString &password) override;
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; if (busy) ++busyCalls; }
+    void showWaiting(const QString &text) override { waitingNotes << text; }
 
     // Answers for the next boxes and prompts, in order; when none is queued a box answers IDOK
     // (IDYES for questions) and a prompt is cancelled.
@@ -32,6 +33,7 @@ public:
 
     std::vector<Box> boxes;
     QStringList promptedBooks;
+    QStringList waitingNotes; // every note shown and taken away ("")
     int busyDepth = 0;
     int busyCalls = 0;
 };

@@ -27,6 +27,7 @@
 #include "shell/ShellServices.h"
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
+#include "store/DBConnect.h"
 #include "store/ErrProcess.h"
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
@@ -455,7 +456,7 @@ int TTransDlgFm::GetAcctCurrency(int acctId, bool allKinds)
 
 void TTransDlgFm::WarnSaveFailed()
 {
-    ShowMsgBox(QStringLiteral("保存失败"));
+    ShowMsgBox(SaveFailedText(SharedConnection()));
 }
 
 void TTransDlgFm::WarnNoDialog()

@@ -1,5 +1,8 @@
 #include "shell/platform/QtUserInterface.h"
 
+#include <QMainWindow>
+#include <QStatusBar>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,4 +95,16 @@ void TQtUserInterface::setBusy(bool busy)
         --m_busyDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+void TQtUserInterface::showWaiting(const QString &text)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<QMainWindow *>(top); window && window->statusBar()) {
+            if (text.isEmpty())
+                window->statusBar()->clearMessage();
+            else
+                window->statusBar()->showMessage(text);
+        }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -13,6 +13,8 @@ public:
     int promptPassword(const QString &bookName, QString &password) override;
     // Nested: the wait cursor stays until the last "off".
     void setBusy(bool busy) override;
+    // In the main window's status bar.
+    void showWaiting(const QString &text) override;
 
     // The box for the flags, not yet shown (parent: the active window). Its buttons carry their
     // answers (IDOK, IDCANCEL, IDYES, IDNO) as the property "answer".

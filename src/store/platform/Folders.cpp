@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -133,23 +134,28 @@ int ProbeFolderWrite(const QString &folder)
     return error;
 }
 
-QString FolderNotWritableText(const QString &folder, int errorNumber)
+QString WriteFailureCause(const QString &folder, int errorNumber)
 {
-    QString cause;
     switch (errorNumber) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        cause = QStringLiteral("磁盘空间已满");
-        break;
+    case EFBIG: {
+        const QStorageInfo disk(QFileInfo(folder).isDir() ? folder : QFileInfo(folder).absolutePath());
+        return disk.isValid() ? QStringLiteral("磁盘空间已满：%1").arg(QDir::toNativeSeparators(disk.rootPath()))
+                              : QStringLiteral("磁盘空间已满");
+    }
     case EACCES:
     case EPERM:
     case EROFS:
-        cause = QStringLiteral("没有写入权限");
-        break;
+        return QStringLiteral("没有写入权限");
     default:
-        cause = errorNumber ? QString::fromLocal8Bit(std::strerror(errorNumber)) : QStringLiteral("写入失败");
+        return errorNumber ? QString::fromLocal8Bit(std::strerror(errorNumber)) : QStringLiteral("写入失败");
     }
+}
+
+QString FolderNotWritableText(const QString &folder, int errorNumber)
+{
+    const QString cause = WriteFailureCause(folder, errorNumber);
     return QStringLiteral("无法写入用户文件夹 %1（%2）！\n本软件的账簿、备份和设置都保存在此文件夹中，请释放磁盘空间或检查文件夹的权限后重新启动本软件。")
         .arg(QDir::toNativeSeparators(folder), cause);
 }

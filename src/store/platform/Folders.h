@@ -34,5 +34,7 @@ bool MayWrite(const QString &path);
 // Tries to write a small file in a folder (made when missing) and removes it: 0 when that works,
 // else the system's error number (no write permission, a full disk, ...).
 int ProbeFolderWrite(const QString &folder);
+// The cause of a failed write in a folder, in the program's words: a full disk names the disk.
+QString WriteFailureCause(const QString &folder, int errorNumber);
 // The box text for a folder of the user's that cannot be written, naming it and the cause.
 QString FolderNotWritableText(const QString &folder, int errorNumber);

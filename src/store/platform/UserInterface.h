@@ -29,6 +29,9 @@ public:
     virtual int promptPassword(const QString &bookName, QString &password) = 0;
     // The hourglass on (nested calls count) and off.
     virtual void setBusy(bool busy) = 0;
+    // A note that the program waits for something (another program's hold on the book); an empty
+    // text takes it away.
+    virtual void showWaiting(const QString &text) { static_cast<void>(text); }
 };
 
 // The installed implementation (the console stand-in when none is installed).

@@ -1,0 +1,284 @@
+// Two programs on one book: one saves one transaction after another while the other compacts,
+// backs up or restores it. Every save reported committed stays in the book.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "store/BaseQuery.h"
+#include "store/Clock.h"
+#include "store/WriteScope.h"
+#include "store/platform/BookLock.h"
+#include "support/BookFixture.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString InUse = QString::fromUtf16(TDBConnect::BookInUse);
+
+bool saveDiary(TDBConnect &connection, const QString &text)
+{
+    WriteScope scope(&connection);
+    return TBaseQuery(&connection).ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values (?, '2006-03-08')"), {text})
+        && scope.commit();
+}
+
+QStringList diaries(const QString &file)
+{
+    TDBConnect fresh;
+    fresh.SetDBFile(file);
+    fresh.Open();
+    TBaseQuery q(&fresh);
+    QStringList out;
+    if (q.OpenSQL(QStringLiteral("select Content from TBDiary order by ID")))
+        for (; !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("Content"))->AsString();
+    return out;
+}
+
+// Another program with the book open, saving diary entries until told to stop; it reports each
+// save that its commit answered done, closes the book and ends. Forked before this program takes
+// any lock, so that it shares none of them.
+class SavingProgram
+{
+public:
+    SavingProgram(TBook &book, const QString &file)
+    {
+        if (::pipe(m_reports) != 0 || ::pipe(m_stop) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid != 0) {
+            ::close(m_reports[1]);
+            ::close(m_stop[0]);
+            return;
+        }
+        ::close(m_reports[0]);
+        ::fcntl(m_stop[0], F_SETFL, O_NONBLOCK);
+        QString hash;
+        if (book.OpenBook(file, hash) == 0) {
+            report("open");
+            char c;
+            for (int n = 0; ::read(m_stop[0], &c, 1) != 1 && n < 100000; ++n) {
+                const QString text = QStringLiteral("save%1").arg(n);
+                if (saveDiary(*SharedConnection(), text))
+                    report(text);
+                ::usleep(2000);
+            }
+            book.CloseBook();
+        }
+        ::_exit(0);
+    }
+    // The first report: the book is open there.
+    bool waitUntilOpen() { return readLine() == QByteArray("open"); }
+    // Stops it; the saves it reported done.
+    QStringList stop()
+    {
+        const char c = 's';
+        if (::write(m_stop[1], &c, 1) != 1)
+            return {};
+        QStringList saved;
+        for (QByteArray line; !(line = readLine()).isEmpty();)
+            saved << QString::fromUtf8(line);
+        ::waitpid(m_pid, nullptr, 0);
+        return saved;
+    }
+
+private:
+    void report(const QString &text)
+    {
+        const QByteArray line = text.toUtf8() + '\n';
+        if (::write(m_reports[1], line.constData(), size_t(line.size())) != line.size())
+            ::_exit(1);
+    }
+    QByteArray readLine()
+    {
+        QByteArray line;
+        for (char c; ::read(m_reports[0], &c, 1) == 1 && c != '\n';)
+            line += c;
+        return line;
+    }
+
+    int m_reports[2] = {-1, -1};
+    int m_stop[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+class BookSharingTest : public ::testing::Test, public BookFixture
+{
+protected:
+    void SetUp() override { Clock::setFixed(QDateTime(QDate(2006, 3, 8), QTime(9, 0))); }
+    void TearDown() override { Clock::reset(); }
+
+    void expectEverySaveKept(const QStringList &reported, const QString &file)
+    {
+        ASSERT_GT(reported.size(), 0);
+        const QStringList stored = diaries(file);
+        for (const QString &text : reported)
+            EXPECT_TRUE(stored.contains(text)) << text.toStdString() << " was reported saved and is missing";
+    }
+    bool saidInUse() const
+    {
+        for (const auto &box : ui.boxes)
+            if (box.text.contains(InUse))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(BookSharingTest, AnotherProgramsCompactionBackupAndRestoreLoseNoSave)
+{
+    const QString file = createBook();
+    ui.boxAnswers = {IDYES};
+    ASSERT_TRUE(book.BackupBook(file, QString(), true));
+    const QString backup = book.GetBackupFileName(file);
+
+    SavingProgram other(book, file);
+    ASSERT_TRUE(other.waitUntilOpen());
+    EXPECT_TRUE(TBookLock::OthersHold(file));
+
+    EXPECT_FALSE(book.CompactBook(file, QString())) << "a book another program has open was replaced";
+    EXPECT_TRUE(saidInUse());
+
+    // The exit backup of a book open elsewhere: made without compaction, and complete.
+    ui.boxes.clear();
+    ASSERT_TRUE(book.BackupBook(file, QString(), true));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(TDBConnect::QuickCheck(backup), true);
+
+    ui.boxAnswers = {IDYES};
+    EXPECT_FALSE(book.RestoreBook(backup, file));
+    EXPECT_TRUE(saidInUse());
+
+    const QStringList reported = other.stop();
+    expectEverySaveKept(reported, file);
+    EXPECT_EQ(diaries(file).size(), reported.size()) << "a save reported failed was kept";
+
+    // Alone again: compaction and restore go ahead.
+    EXPECT_FALSE(TBookLock::OthersHold(file));
+    EXPECT_TRUE(book.CompactBook(file, QString()));
+    EXPECT_EQ(diaries(file), reported);
+    ui.boxAnswers = {IDYES};
+    EXPECT_TRUE(book.RestoreBook(backup, file));
+    EXPECT_FALSE(QFileInfo::exists(TBookLock::LockFileName(file)));
+}
+
+TEST_F(BookSharingTest, ABookReplacedUnderTheProgramIsSaidAndOpenedAgainWithoutLosingASave)
+{
+    const QString file = openNewBook();
+    TDBConnect &connection = settings.DBConnect();
+    ASSERT_TRUE(saveDiary(connection, QStringLiteral("before")));
+
+    // Another program that knows no lock puts a copy with one more entry in the book's place.
+    const QString copy = file + QStringLiteral(".other");
+    ASSERT_TRUE(TDBConnect::CopyDatabase(file, copy));
+    {
+        TDBConnect theirs;
+        theirs.SetDBFile(copy);
+        theirs.Open();
+        ASSERT_TRUE(saveDiary(theirs, QStringLiteral("theirs")));
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+
+    EXPECT_FALSE(saveDiary(connection, QStringLiteral("into the old file"))) << "a save went into the replaced file";
+    EXPECT_TRUE(ui.boxes.empty());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("已经被其他程序替换")));
+    ASSERT_TRUE(saveDiary(connection, QStringLiteral("after")));
+    book.CloseBook();
+    EXPECT_EQ(diaries(file), QStringList({QStringLiteral("before"), QStringLiteral("theirs"), QStringLiteral("after")}));
+}
+
+TEST_F(BookSharingTest, AnOpenWhileAnotherProgramHoldsTheBookWaitsAndSaysSoNeverCallingItDamaged)
+{
+    const QString file = createBook();
+    // Another program keeps the book locked for longer than a statement's usual wait.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const char c = sqlite3_exec(db, "BEGIN EXCLUSIVE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08')",
+                                    nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) == 1)
+            ::usleep((TDBConnect::BusyTimeoutMs + 1000) * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    QString hash;
+    EXPECT_EQ(book.CanOpenBook(file, hash), 0);
+    ::waitpid(holder, nullptr, 0);
+    for (const auto &box : ui.boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_TRUE(ui.waitingNotes.contains(QString::fromUtf16(TDBConnect::WaitingForBook)));
+    EXPECT_EQ(ui.waitingNotes.last(), QString()) << "the waiting note stayed";
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_EQ(diaries(file), QStringList{QStringLiteral("theirs")});
+}
+
+TEST_F(BookSharingTest, ALargeDamagedBookIsCheckedInTheBackgroundAndWarns)
+{
+    const QString file = createBook();
+    // The header counts five free pages, and the book has none.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(36);
+    damaged.write(QByteArray("\0\0\0\5", 4));
+    damaged.close();
+
+    const qint64 limit = TBook::QuickCheckLimit;
+    TBook::QuickCheckLimit = 0; // every book counts as large
+    QString hash;
+    EXPECT_EQ(book.CanOpenBook(file, hash), 0);
+    EXPECT_TRUE(ui.boxes.empty()) << "the large book was checked before it was opened";
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    while (book.BackgroundCheckRunning())
+        QThread::msleep(10);
+    QCoreApplication::processEvents();
+    TBook::QuickCheckLimit = limit;
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.back().text.startsWith(QStringLiteral("错误编号：01320"))) << ui.boxes.back().text.toStdString();
+    EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("可能已经损坏")));
+}
+
+TEST_F(BookSharingTest, LeftoversOfAKilledProgramGoAtTheNextOpeningOnceNoOtherProgramHasTheBook)
+{
+    const QString file = createBook();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStringList leftovers = {folder + QStringLiteral("/~$TMP_DB.$$$"), file + QStringLiteral(".~copy"),
+                                   file + QStringLiteral("-mj5A3C0F12"),
+                                   settings.BackupPath() + QStringLiteral("/家庭_2006-03-01.tb1k.~copy")};
+    const QString othersCopy = settings.BackupPath() + QStringLiteral("/别的_2006-03-01.tb1k.~copy");
+    {
+        SavingProgram other(book, file);
+        ASSERT_TRUE(other.waitUntilOpen());
+        for (const QString &f : leftovers + QStringList{othersCopy})
+            TempRoot::writeBytes(f, "left by a killed program");
+        QString hash;
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        book.CloseBook();
+        for (const QString &f : leftovers)
+            EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString() << " went while another program had the book open";
+        other.stop();
+    }
+
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    for (const QString &f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(othersCopy)) << "another book's copy is that book's to clean up";
+}
