@@ -196,7 +196,10 @@ void TDBConnect::Open()
     Close();
     sqlite3 *db = nullptr;
     // Read-write without SQLITE_OPEN_CREATE: a book that vanished is reported, never recreated.
-    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Without the engine's per-call mutex: a connection is used by the thread that opened it only
+    // (the snapshot copy in the background opens connections of its own).
+    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc == SQLITE_OK) {
         ConfigureHandle(db);
         sqlite3_busy_handler(db, &TDBConnect::onBusy, this);

@@ -10,6 +10,9 @@
 //
 // Prepared statements are kept in a small cache keyed by their text; they are finalized when the
 // connection closes.
+//
+// A connection belongs to the thread that opened it: it is opened without SQLite's per-call mutex,
+// so no other thread may use it (work in the background opens a connection of its own).
 
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,8 @@
 
 #include "store/Exception.h"
 
+#include <cstring>
+
 namespace {
 
 // Distinct texts a row set remembers for sharing; beyond them a text is held as it comes.
@@ -224,6 +226,22 @@ void TRowSet::AddReal(double value)
 
 void TRowSet::AddText(const char *utf8, int bytes)
 {
+    TCell &cell = m_cells.emplace_back();
+    cell.kind = TCell::Text;
+    cell.index = TextIndex(utf8, bytes);
+}
+
+// The pool index of a text read from the book: the previous row's text of the column when it is
+// the same (dates and names repeat row after row), else a known text, else a new one.
+int TRowSet::TextIndex(const char *utf8, int bytes)
+{
+    const size_t column = (m_cells.size() - 1) - size_t(m_rowCount) * m_columns.size();
+    if (column >= m_previousText.size())
+        m_previousText.resize(column + 1);
+    TPreviousText &previous = m_previousText[column];
+    if (previous.index >= 0 && previous.bytes.size() == size_t(bytes) &&
+        std::memcmp(previous.bytes.data(), utf8, size_t(bytes)) == 0)
+        return previous.index;
     int index;
     const auto known = m_textIndex.constFind(QByteArray::fromRawData(utf8, bytes));
     if (known != m_textIndex.cend()) {
@@ -234,9 +252,9 @@ void TRowSet::AddText(const char *utf8, int bytes)
         if (m_textIndex.size() < TextIndexLimit)
             m_textIndex.insert(QByteArray(utf8, bytes), index);
     }
-    TCell &cell = m_cells.emplace_back();
-    cell.kind = TCell::Text;
-    cell.index = index;
+    previous.bytes.assign(utf8, size_t(bytes));
+    previous.index = index;
+    return index;
 }
 
 void TRowSet::AddBlob(const void *data, int bytes)
@@ -306,6 +324,7 @@ void TRowSet::Close()
     m_texts.clear();
     m_blobs.clear();
     m_textIndex.clear();
+    m_previousText.clear();
     m_visible.clear();
     m_original.clear();
     m_modified.clear();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "store/Currency.h"
@@ -166,6 +167,8 @@ public:
     void SetRecNo(int recNo);                                  // out of range: nothing
     bool HasCurrent() const { return m_pos >= 0 && m_pos < int(m_visible.size()); }
     int CurrentRow() const { return HasCurrent() ? m_visible[size_t(m_pos)] : -1; }
+    // The index among all rows of a visible row.
+    int RowIndex(int visibleRow) const { return m_visible[size_t(visibleRow)]; }
 
     // The filter: a test on a row; applied while Filtered is on. Changing either puts the cursor on
     // the first passing row.
@@ -193,6 +196,7 @@ private:
     TCell &CellAt(int row, int column) { return m_cells[size_t(row) * m_columns.size() + size_t(column)]; }
     TCell CellOf(const QVariant &value);
     int PoolText(const QString &text);
+    int TextIndex(const char *utf8, int bytes);
     void RebuildVisible();
     bool Passes(int row) const { return !m_filtered || !m_filter || m_filter(*this, row); }
     bool Matches(int row, const std::vector<int> &columns, const QVariantList &values, unsigned options) const;
@@ -206,6 +210,12 @@ private:
     std::vector<QByteArray> m_blobs;
     // The texts met so far by their UTF-8 bytes, up to a bound, so that a repeated one is held once.
     QHash<QByteArray, int> m_textIndex;
+    // Per column, the text of the row read last and its index.
+    struct TPreviousText {
+        std::string bytes;
+        int index = -1;
+    };
+    std::vector<TPreviousText> m_previousText;
     std::vector<int> m_visible;
     int m_pos = -1;
     bool m_bof = true;
