@@ -338,6 +338,7 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
 
 void TBook::CloseBook()
 {
+    m_connection.Optimize();
     m_connection.Close();
     PasswordHash.clear();
     RunHook(TBookHook::FreeDictionaries);

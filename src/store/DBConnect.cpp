@@ -243,6 +243,15 @@ void TDBConnect::Close()
     m_db = nullptr;
 }
 
+void TDBConnect::Optimize()
+{
+    if (!m_db || m_scope || !sqlite3_get_autocommit(m_db))
+        return;
+    const QByteArray sql = "PRAGMA analysis_limit=" + QByteArray::number(AnalysisLimit) + "; PRAGMA optimize";
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        logFailure(engineMessage(m_db), "ESqlError", QString::fromLatin1(sql));
+}
+
 void TDBConnect::SetConnected(bool connected)
 {
     if (connected == GetConnected())

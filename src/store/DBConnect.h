@@ -90,6 +90,13 @@ public:
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
 
+    // Keeps the book's statistics for the query planner as SQLite advises for applications: PRAGMA
+    // optimize, its analysis bounded by AnalysisLimit rows per index. Run when the book closes and
+    // after a large write (WriteScope, LargeWriteRows). Nothing while closed or inside a write.
+    static constexpr int AnalysisLimit = 400;
+    static constexpr int LargeWriteRows = 1000;
+    void Optimize();
+
     // PRAGMA quick_check of a database file on a read-only connection of its own.
     static bool QuickCheck(const QString &fileName, QString *error = nullptr);
 

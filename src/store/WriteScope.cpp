@@ -40,6 +40,8 @@ WriteScope::WriteScope(TDBConnect *connection)
     m_savepointOpen = m_parent ? exec(savepointStatement("SAVEPOINT", m_depth)) : exec("BEGIN IMMEDIATE");
     if (!m_savepointOpen)
         fail();
+    else if (!m_parent)
+        m_changesAtBegin = sqlite3_total_changes64(m_connection->Handle());
 }
 
 WriteScope::~WriteScope()
@@ -91,6 +93,9 @@ bool WriteScope::commit()
         m_moves.clear();
         for (const auto &move : moves)
             move();
+        // A large write may change what the planner should know of the tables.
+        if (sqlite3_total_changes64(m_connection->Handle()) - m_changesAtBegin >= TDBConnect::LargeWriteRows)
+            m_connection->Optimize();
     }
     return true;
 }
