@@ -16,11 +16,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/Currency.h"
@@ -209,13 +212,24 @@ private:
     std::vector<QString> m_texts;
     std::vector<QByteArray> m_blobs;
     // The texts met so far by their UTF-8 bytes, up to a bound, so that a repeated one is held once.
-    QHash<QByteArray, int> m_textIndex;
-    // Per column, the text of the row read last and its index.
-    struct TPreviousText {
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> m_textIndex;
+    // Per column, the last few texts read and their indexes, and how often looking up its other
+    // texts found one.
+    struct TRecentText {
         std::string bytes;
         int index = -1;
     };
-    std::vector<TPreviousText> m_previousText;
+    struct TRecentTexts {
+        std::array<TRecentText, 4> texts;
+        size_t next = 0;
+        int lookedUp = 0;
+        int found = 0;
+    };
+    std::vector<TRecentTexts> m_recentTexts;
     std::vector<int> m_visible;
     int m_pos = -1;
     bool m_bof = true;

@@ -199,8 +199,17 @@ protected:
         premium->FundAcct = A;
         premium->SetFee(Money(500));
         saved(std::move(premium), QDate(2024, 5, 19));
-        // A move of the account in another currency: a row of its own, moving nothing here.
+        // A move of the account in another currency: a row of its own, moving nothing here; then an
+        // exchange within the account, the account on both sides.
         adjustment(2, 7, QDate(2024, 5, 20));
+        auto exchangeWithin = std::make_unique<TCurrExchange>();
+        exchangeWithin->SetAcct(A);
+        exchangeWithin->OutCurrency = 2;
+        exchangeWithin->SetOutAmount(Money(5));
+        exchangeWithin->InCurrency = 1;
+        exchangeWithin->InAmount = Money(40);
+        exchangeWithin->Price = 8;
+        saved(std::move(exchangeWithin), QDate(2024, 5, 20));
     }
     // A fund's dividend reinvested: listed as paid out, while the account's lines of it cancel.
     void storeReinvestment()
