@@ -247,7 +247,7 @@ void TDBConnect::Optimize()
 {
     if (!m_db || m_scope || !sqlite3_get_autocommit(m_db))
         return;
-    const QByteArray sql = "PRAGMA analysis_limit=" + QByteArray::number(AnalysisLimit) + "; PRAGMA optimize";
+    const QByteArray sql = "PRAGMA analysis_limit=" + QByteArray::number(AnalysisLimit) + "; PRAGMA main.optimize";
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         logFailure(engineMessage(m_db), "ESqlError", QString::fromLatin1(sql));
 }

@@ -91,7 +91,8 @@ public:
     bool InWriteScope() const { return m_scope != nullptr; }
 
     // Keeps the book's statistics for the query planner as SQLite advises for applications: PRAGMA
-    // optimize, its analysis bounded by AnalysisLimit rows per index. Run when the book closes and
+    // optimize of the book (not of the common database, which may be read-only), its analysis
+    // bounded by AnalysisLimit rows per index. Run when the book closes and
     // after a large write (WriteScope, LargeWriteRows). Nothing while closed or inside a write.
     static constexpr int AnalysisLimit = 400;
     static constexpr int LargeWriteRows = 1000;
