@@ -5,12 +5,15 @@
 //     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
 //     row query, the rest goes to the running balances and the view;
 //   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted.
+// The page is shown on the offscreen platform and rendered into an image, so that its grid paints
+// the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
 // "bytes_per_row" is the peak memory the open page takes, per row.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
@@ -72,19 +75,25 @@ public:
     static inline double queryTime = 0;
 };
 
-// ?1 the account, ?2 the currency: the account's rows in the register's order, with the texts the
-// register shows.
-const char *RawRegisterSql = R"(
-select t.ID, t.AcctNo1, t.AcctNo2, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate, t.Description, y.Name, c.CName
-from TBTransaction t join TBTransType y on t.TransType = y.ID
-left join TBCategory c on c.ID = t.CategoryID
-where t.AcctNo1 = ?1 or t.AcctNo2 = ?1
-order by t.TDate, t.ID)";
+// ?1 the account: the account's rows in the register's order, with the texts the register shows.
+// The two sides are searched apart, each in date and id order from its index, and merged, as a
+// plain query of these rows is best written.
+#define RAW_REGISTER_SIDE(side)                                                                                      \
+    "select t.ID, t.AcctNo1, t.AcctNo2, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate, t.Description, y.Name,"      \
+    " c.CName, a.Name, t.PersonID"                                                                                    \
+    " from TBTransaction t join TBTransType y on t.TransType = y.ID"                                                  \
+    " left join TBCategory c on c.ID = t.CategoryID"                                                                  \
+    " left join TBStdAcct a on a.ID = (case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1"                    \
+    "                                       when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end)"                           \
+    " where " side
+const char *RawRegisterSql = RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all "
+    RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1") " order by 8, 1";
+#undef RAW_REGISTER_SIDE
 
 struct RawRow {
-    int id;
+    int id, person;
     qint64 amount, balance;
-    QString date, description, kindName, categoryName;
+    QString date, description, kindName, categoryName, otherName;
 };
 
 std::vector<RawRow> rawRegister(int acct, int currency)
@@ -92,16 +101,35 @@ std::vector<RawRow> rawRegister(int acct, int currency)
     std::vector<RawRow> rows;
     RawStatement q(settings->DBConnect().Handle(), RawRegisterSql);
     q.bind(1, acct);
-    q.bind(2, currency);
     qint64 balance = 0;
     while (q.row()) {
         const qint64 mine = q.number(1) == acct && q.number(3) == currency   ? q.number(5)
                             : q.number(2) == acct && q.number(4) == currency ? q.number(6)
                                                                              : 0;
         balance += mine;
-        rows.push_back({int(q.number(0)), mine, balance, q.text(7), q.text(8), q.text(9), q.text(10)});
+        rows.push_back({int(q.number(0)), int(q.number(12)), mine, balance, q.text(7), q.text(8), q.text(9), q.text(10),
+                        q.text(11)});
     }
     return rows;
+}
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+PaintCounter gridPaints;
+
+// Paints a widget and its children as the screen shows them.
+void paint(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    widget->render(&image);
 }
 
 std::unique_ptr<TBenchRegisterFm> openPage()
@@ -109,9 +137,11 @@ std::unique_ptr<TBenchRegisterFm> openPage()
     auto page = std::make_unique<TBenchRegisterFm>();
     page->PageId = scale.BusyAccount().ID;
     page->resize(1000, 700);
+    page->DBGrid->viewport()->installEventFilter(&gridPaints);
     page->RefreshData();
     page->show();
-    page->repaint();
+    QApplication::processEvents();
+    paint(page.get());
     return page;
 }
 
@@ -140,6 +170,9 @@ void BM_RegisterPageOpen(benchmark::State &state)
     state.counters["ratio"] = raw > 0 ? ours / raw : 0;
     state.counters["rows"] = rows;
     state.counters["rows_query_ms"] = TBenchRegisterFm::queryTime / n * 1e3;
+    state.counters["grid_paints"] = gridPaints.paints / n;
+    if (gridPaints.paints == 0)
+        state.SkipWithError("the grid painted nothing");
     malloc_trim(0);
     ResetPeakMemory();
     const qint64 resident = ResidentMemory();
@@ -155,6 +188,7 @@ void BM_RegisterPageScroll(benchmark::State &state)
 {
     std::unique_ptr<TBenchRegisterFm> page = openPage();
     TLBEditGrid *grid = page->DBGrid;
+    gridPaints.paints = 0;
     double ours = 0, raw = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -162,9 +196,9 @@ void BM_RegisterPageScroll(benchmark::State &state)
         raw += seconds(start);
         start = Clock::now();
         grid->scrollToTop();
-        grid->viewport()->repaint();
+        paint(grid);
         grid->scrollToBottom();
-        grid->viewport()->repaint();
+        paint(grid);
         ours += seconds(start);
     }
     const double n = double(state.iterations());
@@ -172,6 +206,9 @@ void BM_RegisterPageScroll(benchmark::State &state)
     state.counters["ours_ms"] = ours / n * 1e3;
     state.counters["ratio"] = raw > 0 ? ours / raw : 0;
     state.counters["rows"] = grid->GridModel()->rowCount();
+    state.counters["grid_paints"] = double(gridPaints.paints) / n;
+    if (gridPaints.paints == 0)
+        state.SkipWithError("the grid painted nothing");
 }
 
 } // namespace

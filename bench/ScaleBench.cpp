@@ -1,13 +1,14 @@
 // The program on the book at scale (ScaleBook.h), each measurement beside raw SQLite doing the same
 // work on the same file through the C API; the counter "ratio" is ours divided by raw:
-//   - opening the book with every hook the program installs, against the balance aggregate;
-//   - the register of the busy account (about 100,000 rows) with its running balances, against a
-//     raw query of the same rows in the same order, held plainly; "bytes_per_row" is the peak
-//     memory the register takes, per row;
+//   - opening the book with every hook the program installs, against the aggregate of the balance
+//     cache it builds (the accounts' pairs, counter lines left out, as the program reads them);
+//   - the register of the busy account (about 100,000 rows) with the running balances its page
+//     shows, against a raw query of the same rows in the same order with their balances, held
+//     plainly; "bytes_per_row" is the peak memory the register takes, per row;
 //   - 10,000 incomes and expenses saved through the business objects in one write, against raw
 //     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made;
-//   - the year's income and expense statistic (summed per category and account) read through the
-//     query layer, against the same statement stepped through the C API;
+//   - the year's income and expense statistic (summed per kind, top category and account) read
+//     through the query layer, against an aggregate of the same lines written for the benchmark;
 //   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
 //     header click, against the raw query of the rows in their order and in the sorted order.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
@@ -28,6 +29,7 @@
 #include "BenchRoot.h"
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
+#include "model/BussAccountUT.h"
 #include "model/IncExp.h"
 #include "model/IterBalance.h"
 #include "model/ModelHooks.h"
@@ -87,19 +89,23 @@ bool openBook()
 
 // ---- opening ----
 
-qint64 rawBalanceAggregate()
+// The pairs the aggregate found (their sums go to DoNotOptimize).
+int rawBalanceAggregate()
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(scale.File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     qint64 sum = 0;
     int pairs = 0;
     {
-        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount) from TBStatement group by AcctID, TransObjectID");
+        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount), sum(Cost), sum(iif(TransDate <= ?1, Amount, 0))"
+                           " from TBStatement where AcctID > 0 group by AcctID, TransObjectID");
+        q.bind(1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
         for (; q.row(); ++pairs)
-            sum += q.number(0) + q.number(1) + q.number(2);
+            sum += q.number(0) + q.number(1) + q.number(2) + q.number(3) + q.number(4);
     }
     sqlite3_close(db);
-    return pairs == 0 ? -1 : sum;
+    benchmark::DoNotOptimize(sum);
+    return pairs;
 }
 
 void BM_Opening(benchmark::State &state)
@@ -110,7 +116,7 @@ void BM_Opening(benchmark::State &state)
         book->CloseBook(); // the book's connection may hold the file locked
         state.ResumeTiming();
         timed(times.raw, [&] {
-            if (rawBalanceAggregate() < 0)
+            if (rawBalanceAggregate() == 0)
                 state.SkipWithError("the aggregate found nothing");
         });
         timed(times.ours, [&] {
@@ -126,16 +132,19 @@ void BM_Opening(benchmark::State &state)
 // ---- the register ----
 
 // ?1 the account, ?2 the currency, ?3 and ?4 the dates: the register's rows, its own columns worked
-// out by the caller.
-const char *RawRegisterSql = R"(
-select t.ID, t.AcctNo1, t.AcctNo2, t.Description, t.TransType, t.PersonID, t.FIID, t.CategoryID, t.AssetID1,
-       t.AssetID2, t.Sum1, t.Sum2, t.TDate, y.Name, c.CName, a.Name
-from TBTransaction t join TBTransType y on t.TransType = y.ID
-left join TBCategory c on c.ID = t.CategoryID
-left join TBStdAcct a on a.ID = (case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1
-                                      when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end)
-where (t.AcctNo1 = ?1 or t.AcctNo2 = ?1) and t.TDate >= ?3 and t.TDate <= ?4
-order by t.TDate, t.ID)";
+// out by the caller. The two sides are searched apart, each in date and id order from its index,
+// and merged, as a plain query of these rows is best written.
+#define RAW_REGISTER_SIDE(side)                                                                                      \
+    "select t.ID, t.AcctNo1, t.AcctNo2, t.Description, t.TransType, t.PersonID, t.FIID, t.CategoryID, t.AssetID1,"    \
+    " t.AssetID2, t.Sum1, t.Sum2, t.TDate, y.Name, c.CName, a.Name"                                                   \
+    " from TBTransaction t join TBTransType y on t.TransType = y.ID"                                                  \
+    " left join TBCategory c on c.ID = t.CategoryID"                                                                  \
+    " left join TBStdAcct a on a.ID = (case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1"                    \
+    "                                       when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end)"                           \
+    " where " side " and t.TDate >= ?3 and t.TDate <= ?4"
+const char *RawRegisterSql = RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all "
+    RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1") " order by 13, 1";
+#undef RAW_REGISTER_SIDE
 
 // A register row held plainly.
 struct PlainRow {
@@ -184,7 +193,8 @@ std::vector<PlainRow> rawRegister(sqlite3 *db, int acct, int currency)
     return rows;
 }
 
-// The register as the program holds it: the row set of the list query and its running balances.
+// The register as its page holds it: the row set of the list query and the running balances the
+// page loads for it.
 struct Register {
     TTranslList list;
     TIterBalance balances;
@@ -195,7 +205,11 @@ std::unique_ptr<Register> ourRegister(int acct, int currency)
 {
     auto reg = std::make_unique<Register>();
     reg->list.OpenCashAcctList(acct, currency, scale.FirstDay, scale.LastDay);
-    reg->balances.LoadFromQuery(&reg->list.Query(), Currency());
+    TStdAcct account;
+    TLbQuery sums;
+    account.Load(acct);
+    reg->balances.SetIDFieldName(QStringLiteral("TransId"));
+    account.LoadRegisterBalances(reg->balances, reg->list.Query(), sums, scale.FirstDay, scale.LastDay);
     reg->rows = reg->balances.Count();
     return reg;
 }
@@ -254,16 +268,30 @@ TReportSet lastYear()
     return options;
 }
 
-qint64 rawStatement(sqlite3 *db, const TSqlStatement &s)
+// The year's lines summed per kind, top category and account, as the statistic gives them, written
+// for the benchmark: ?1 and ?2 the dates.
+const char *RawYearSql = R"(
+select case when e.TransType in (37, 38) then iif(e.TransType = 37, 2, 1) else f.CType end as CType,
+       case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as FatherID,
+       case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as CategoryID,
+       a.AcctID, max(case when e.TransType in (37, 38) then y.Name else f.CName end) as ccname, sum(a.Amount) as Cquant
+from TBStatement a
+join TBStdAcct c on c.ID = a.AcctID
+join TBStdTransObject d on d.TransObjID = a.TransObjectID
+join TBTransaction e on e.ID = a.TransID
+left join TBTransType y on y.ID = e.TransType
+left join TBCategory f on f.ID = a.CategoryID
+where a.TransDate >= ?1 and a.TransDate <= ?2 and c.AcctType in (1, 2, 3, 4) and c.CAcct = 0 and d.ObjectTypeID = 1
+  and (case when e.TransType in (37, 38) then a.CategoryID > 0 else f.CType in (1, 2) end)
+group by 1, 2, 4 order by 1, 2, 4)";
+
+// Both sides sum every value of every row (a text counts its length), so that a difference in
+// their results shows.
+qint64 rawYear(sqlite3 *db, const TReportSet &options)
 {
-    RawStatement q(db, s.Text.toUtf8().constData());
-    for (int i = 0; i < int(s.Params.size()); ++i) {
-        const QVariant &value = s.Params[i].variant();
-        if (value.typeId() == QMetaType::QString)
-            q.bind(i + 1, value.toString().toUtf8());
-        else
-            q.bind(i + 1, value.toLongLong());
-    }
+    RawStatement q(db, RawYearSql);
+    q.bind(1, options.BeginDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    q.bind(2, options.EndDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
     qint64 sum = 0;
     const int columns = sqlite3_column_count(q.stmt);
     while (q.row())
@@ -272,8 +300,10 @@ qint64 rawStatement(sqlite3 *db, const TSqlStatement &s)
     return sum;
 }
 
-qint64 ourStatement(const TSqlStatement &s)
+qint64 ourYear(const TReportSet &options)
 {
+    TStatistic statistic;
+    const TSqlStatement s = statistic.GetIncExpSummarySQL(options, false);
     TLbQuery q;
     qint64 sum = 0;
     if (!q.OpenSQL(s.Text, s.Params))
@@ -281,22 +311,22 @@ qint64 ourStatement(const TSqlStatement &s)
     const int columns = q.FieldCount();
     for (; !q.Eof(); q.Next())
         for (int c = 0; c < columns; ++c)
-            sum += q.Fields(c)->AsString().size();
+            sum += q.Fields(c)->Value().typeId() == QMetaType::QString ? q.Fields(c)->AsString().size()
+                                                                         : q.Fields(c)->AsInt64();
     return sum;
 }
 
 void BM_YearStatistic(benchmark::State &state)
 {
     sqlite3 *db = settings->DBConnect().Handle();
-    TStatistic statistic;
-    const TSqlStatement s = statistic.GetIncExpSummarySQL(lastYear(), false);
+    const TReportSet options = lastYear();
     Times times;
     for (auto _ : state) {
-        timed(times.raw, [&] { benchmark::DoNotOptimize(rawStatement(db, s)); });
-        timed(times.ours, [&] {
-            if (ourStatement(s) < 0)
-                state.SkipWithError("the statistic did not open");
-        });
+        qint64 raw = 0, ours = 0;
+        timed(times.raw, [&] { raw = rawYear(db, options); });
+        timed(times.ours, [&] { ours = ourYear(options); });
+        if (ours != raw)
+            state.SkipWithError("the statistic and its aggregate differ");
     }
     report(state, times, "raw_ms", "ours_ms", 1e3);
 }

@@ -23,7 +23,7 @@ constexpr int AccountCount = 50;
 constexpr int Currencies = 3; // trade objects 1-3: 人民币, 美元, 港元
 constexpr int BusyShare = 5;  // one transaction in five is the busy account's
 // The book's user_version once every row is in: a book without it was left half made.
-constexpr int MadeMark = 18001;
+constexpr int MadeMark = 18002;
 const char *BookName = "scale";
 const QDate FirstDay(2021, 1, 1);
 const QDate LastDay(2025, 12, 31);
@@ -201,7 +201,6 @@ bool writeTransactions(const TScaleBook &book)
     ok = ok && sqlite3_exec(db, (QByteArray("PRAGMA user_version=") + QByteArray::number(MadeMark)).constData(),
                             nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-    ok = ok && sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }

@@ -3,7 +3,9 @@
 // 500,000 incomes, expenses and transfers (kinds 1, 2 and 4) over 50 accounts in 3 currencies and 5
 // years, one account holding about a tenth of the lines. It is made once from the template and kept
 // in the build folder; later runs open the kept file. The transactions are written straight into the
-// tables in one write, sorted by date, so that ids grow with the dates as a user's entries do.
+// tables in one write, sorted by date, so that ids grow with the dates as a user's entries do. The
+// book gets no ANALYZE: its statistics are only those the program keeps itself (PRAGMA optimize when
+// it closes a book), as a user's book has them.
 
 #include <QDate>
 #include <QByteArray>

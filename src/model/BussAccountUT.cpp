@@ -4,6 +4,7 @@
 #include "model/AcctKinds.h"
 #include "model/DebtAcct.h"
 #include "model/DepositAcct.h"
+#include "model/IterBalance.h"
 #include "store/ErrProcess.h"
 #include "store/GbkText.h"
 #include "store/WriteScope.h"
@@ -223,6 +224,40 @@ bool TStdAcct::OpenIterBalance(TBaseQuery &query, int objectId, const QDate &fro
                                         "group by TransDate, TransID order by TransDate, TransID")
                              .arg(sum),
                          {objectId, ID, cacct != 0 ? cacct : ID, from, to});
+}
+
+Currency TStdAcct::GetCashSumBetween(const QDate &from, const QDate &to)
+{
+    TLbQuery &q = Query();
+    if (!q.OpenSQL(QStringLiteral("select coalesce(sum(Amount),0) as Bala from TBStatement "
+                                  "where AcctID=? and TransObjectID=? and TransDate>=? and TransDate<=?"),
+                   {ID, CurrType, from, to}))
+        return {};
+    const Currency sum = q.FieldByName(QStringLiteral("Bala"))->AsCurrency();
+    q.Close();
+    return sum;
+}
+
+bool TStdAcct::HasLineIn(int transId)
+{
+    return Query().RecordExists(QStringLiteral("select ID from TBStatement where TransID=? and AcctID=? limit 1"),
+                                {transId, ID});
+}
+
+bool TStdAcct::LoadRegisterBalances(TIterBalance &balances, const TBaseQuery &rows, TBaseQuery &sums,
+                                    const QDate &from, const QDate &to)
+{
+    const Currency opening = GetCashBalanceBefore(from);
+    // The lines of a capital account never show among the account's own rows.
+    if (cacct == 0 && rows.Active() &&
+        balances.LoadFromRows(rows.RowSet(), opening, GetCashSumBetween(from, to),
+                              [this](int transId) { return HasLineIn(transId); }))
+        return true;
+    balances.Clear();
+    if (OpenIterBalance(sums, CurrType, from, to))
+        balances.LoadFromQuery(&sums, opening);
+    sums.Close();
+    return false;
 }
 
 // ---- load ----

@@ -26,6 +26,8 @@
 #include "model/AcctServices.h"
 #include "store/BaseObject.h"
 
+class TIterBalance;
+
 class WriteScope;
 
 class TStdAcct : public TBaseObject
@@ -85,6 +87,17 @@ public:
     // account's lines and its capital account's: TransDate, TransID, IterBala, inc, Exp, in date and
     // transaction order. Amounts are raw fixed-point values.
     bool OpenIterBalance(TBaseQuery &query, int objectId, const QDate &from, const QDate &to);
+    // The running balances of the account's register rows (Rows: the register's row set from From
+    // to To, with its ID, date and signed amount in the account currency as Balances names them),
+    // starting from GetCashBalanceBefore(From). They are the per-transaction sums of the lines
+    // (OpenIterBalance, opened on Sums): taken from the rows' own amounts when those add up to the
+    // account's lines of the range, else read from the lines. True when the rows' amounts served.
+    bool LoadRegisterBalances(TIterBalance &balances, const TBaseQuery &rows, TBaseQuery &sums, const QDate &from,
+                              const QDate &to);
+    // The sum of the account's lines in its currency dated From to To (inclusive).
+    Currency GetCashSumBetween(const QDate &from, const QDate &to);
+    // Whether the account has a line in a transaction.
+    bool HasLineIn(int transId);
     // Only for a loaded, stored account. The stored name becomes "已注销账户 <ID>", and so does
     // Name.
     bool WriteOff();

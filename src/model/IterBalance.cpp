@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "store/BaseQuery.h"
+#include "store/RowSet.h"
 
 QString IterBalanceKey(int id, const QDate &date)
 {
@@ -61,6 +62,36 @@ uint dayOfField(const TField &field)
     return dayOf(DateTimeToDate(field.AsDateTime()));
 }
 
+// The day of a row set's date value, read as dayOfField reads a field.
+uint dayOfCell(const TRowSet &rows, const TCell &cell)
+{
+    if (cell.kind == TCell::Text)
+        if (const std::optional<uint> day = dayOfText(rows.TextOf(cell)))
+            return *day;
+    TDateTime value = 0;
+    const QVariant v = rows.VariantOf(cell);
+    if (cell.kind == TCell::Integer || cell.kind == TCell::Real)
+        value = v.toDouble();
+    else if (cell.kind != TCell::Null)
+        TextToDateTime(v.toString(), value);
+    return dayOf(DateTimeToDate(value));
+}
+
+// A row set's number as a field reads it (NULL 0, a real rounded).
+qint64 numberOfCell(const TRowSet &rows, const TCell &cell)
+{
+    switch (cell.kind) {
+    case TCell::Integer:
+        return cell.integer;
+    case TCell::Real:
+        return qint64(Round(cell.real));
+    case TCell::Null:
+        return 0;
+    default:
+        return qint64(Round(rows.VariantOf(cell).toString().trimmed().toDouble()));
+    }
+}
+
 } // namespace
 
 TIterBalance::RowKey TIterBalance::KeyOf(const QString &key)
@@ -91,6 +122,31 @@ void TIterBalance::LoadFromQuery(TBaseQuery *query, Currency openingBalance)
     for (query->First(); !query->Eof(); query->Next())
         Load(rowKey(dayOfField(*date), id->AsInteger()), amount->AsCurrency());
     RecalcFrom(0);
+}
+
+bool TIterBalance::LoadFromRows(const TRowSet &rows, Currency openingBalance, Currency linesTotal,
+                                const std::function<bool(int id)> &hasLine)
+{
+    Clear();
+    OpeningBalance = openingBalance;
+    const int id = rows.IndexOf(IDField), date = rows.IndexOf(DateField), amount = rows.IndexOf(AmountField);
+    if (id < 0 || date < 0 || amount < 0)
+        return false;
+    Currency total;
+    for (int record = 0; record < rows.RecordCount(); ++record) {
+        const int row = rows.RowIndex(record);
+        const Currency value = Currency::fromRaw(numberOfCell(rows, rows.Cell(row, amount)));
+        const int transId = int(numberOfCell(rows, rows.Cell(row, id)));
+        total += value;
+        if (value != Currency() || hasLine(transId))
+            Load(rowKey(dayOfCell(rows, rows.Cell(row, date)), transId), value);
+    }
+    if (total != linesTotal) {
+        Clear();
+        return false;
+    }
+    RecalcFrom(0);
+    return true;
 }
 
 // A loaded row: appended when it comes after the last one, as the rows of a register do.

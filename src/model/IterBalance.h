@@ -8,12 +8,14 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "store/Currency.h"
 #include "store/DateTime.h"
 
 class TBaseQuery;
+class TRowSet;
 
 // The row key: the date as "yyyyMMdd" followed by the id right-aligned in 12 characters.
 QString IterBalanceKey(int id, TDateTime date);
@@ -36,6 +38,12 @@ public:
     // caller. A key met twice keeps the later row.
     void LoadFromQuery(TBaseQuery *query, Currency openingBalance);
     void SetIDFieldName(const QString &name) { IDField = name; }
+    // Rebuilds the rows from a register's own rows (in key order, their amounts in AmountField) as
+    // the per-transaction sums of the account's lines would give them: a row that moves nothing
+    // is kept only when HasLine says the account has a line in its transaction. False, and no rows,
+    // when the amounts do not add up to LinesTotal, the sum of the account's lines they stand for.
+    bool LoadFromRows(const TRowSet &rows, Currency openingBalance, Currency linesTotal,
+                      const std::function<bool(int id)> &hasLine);
 
     TSumIter *FindItem(const QString &key);
     // Adds the row, or replaces the row of the same key.

@@ -122,30 +122,38 @@ QString TStatistic::AcctScope(const QString &alias) const
         + Type.Condition(alias + QStringLiteral(".AcctType")) + QStringLiteral(" and ") + alias + QStringLiteral(".CAcct=0");
 }
 
-TSqlStatement TStatistic::IncExpSelect(const TReportSet &options, bool secondRange)
+TSqlStatement TStatistic::IncExpLines(const TReportSet &options, bool secondRange)
 {
     PrepareFilters(options);
-    const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
-    QString sql = QStringLiteral(
-        "select h.*, iif(h.TransType in (37,38), 0, h.cateID) as CategoryID from ("
-        "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Quant, "
-        "iif(sum(a.Amount)>0, sum(a.Amount), 0) as InQuant, iif(sum(a.Amount)<0, -sum(a.Amount), 0) as OutQuant, "
-        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID "
+    const QString sql = QStringLiteral(
         "from TBStdAcct as c join TBStatement as a on a.AcctID=c.ID "
         "join TBStdTransObject as d on d.TransObjID=a.TransObjectID "
         "join TBTransaction as e on e.ID=a.TransID "
         "left join TBTransType as y on y.ID=e.TransType "
         "left join TBCategory as f on f.ID=a.CategoryID "
-        "where %4 and iif(e.TransType not in (37,38), f.CType in (1,2), a.CategoryID>0) "
-        "and a.TransDate>=?1 and a.TransDate<=?2 and d.ObjectTypeID=1 and %5 and %6 and %7 "
-        "group by a.AcctID, a.TransObjectID, a.TransDate, a.TransID, f.ID, e.TransType, e.PersonID, e.Description, "
-        "y.Name, %1, %2, %3) as h")
-                      .arg(ctype, cname, father, AcctScope(QStringLiteral("c")),
-                           Obj.Condition(QStringLiteral("d.TransObjID")), Person.Condition(QStringLiteral("e.PersonID")),
-                           Category.Condition(QStringLiteral("a.CategoryID")));
+        "where %1 and iif(e.TransType not in (37,38), f.CType in (1,2), a.CategoryID>0) "
+        "and a.TransDate>=?1 and a.TransDate<=?2 and d.ObjectTypeID=1 and %2 and %3 and %4")
+                            .arg(AcctScope(QStringLiteral("c")), Obj.Condition(QStringLiteral("d.TransObjID")),
+                                 Person.Condition(QStringLiteral("e.PersonID")),
+                                 Category.Condition(QStringLiteral("a.CategoryID")));
     const QDate begin = secondRange ? options.BeginDate2 : options.BeginDate;
     const QDate end = secondRange ? options.EndDate2 : options.EndDate;
     return {sql, {begin, end}};
+}
+
+TSqlStatement TStatistic::IncExpSelect(const TReportSet &options, bool secondRange)
+{
+    TSqlStatement s = IncExpLines(options, secondRange);
+    const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
+    s.Text = QStringLiteral(
+        "select h.*, iif(h.TransType in (37,38), 0, h.cateID) as CategoryID from ("
+        "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Quant, "
+        "iif(sum(a.Amount)>0, sum(a.Amount), 0) as InQuant, iif(sum(a.Amount)<0, -sum(a.Amount), 0) as OutQuant, "
+        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID %4 "
+        "group by a.AcctID, a.TransObjectID, a.TransDate, a.TransID, f.ID, e.TransType, e.PersonID, e.Description, "
+        "y.Name, %1, %2, %3) as h")
+                 .arg(ctype, cname, father, s.Text);
+    return s;
 }
 
 TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRange)
@@ -155,16 +163,22 @@ TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRan
     return s;
 }
 
+// The lines of GetIncExpSQL summed in one step: the per-transaction sums that statement gives add
+// up to the same totals per key.
 TSqlStatement TStatistic::GetIncExpSummarySQL(const TReportSet &options, bool secondRange)
 {
-    TSqlStatement s = IncExpSelect(options, secondRange);
-    const QString person = options.GroupByPerson ? QStringLiteral("PersonID, ") : QString();
-    const QString category = options.ListChild ? QStringLiteral("CategoryID") : QStringLiteral("FatherID");
-    const QString keys = person + QStringLiteral("CType, FatherID, ") + (options.ListChild ? QStringLiteral("CategoryID, ") : QString())
-        + QStringLiteral("AcctID");
-    s.Text = QStringLiteral("select CType, %1FatherID, %2 as CategoryID, AcctID, max(CName) as ccname, "
-                            "sum(Quant) as Cquant from (%3) as incexp group by %4 order by %4")
-                 .arg(person, category, s.Text, keys);
+    TSqlStatement s = IncExpLines(options, secondRange);
+    const QString ctype = QLatin1String(LineCType), father = QLatin1String(LineFather);
+    const QString category = options.ListChild ? QStringLiteral("iif(e.TransType in (37,38), 0, f.ID)") : father;
+    const QString person = options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString();
+    const QString keys = person + ctype + QStringLiteral(", ") + father + QStringLiteral(", ")
+        + (options.ListChild ? category + QStringLiteral(", ") : QString()) + QStringLiteral("a.AcctID");
+    const QString order = (options.GroupByPerson ? QStringLiteral("PersonID, ") : QString()) + QStringLiteral("CType, FatherID, ")
+        + (options.ListChild ? QStringLiteral("CategoryID, ") : QString()) + QStringLiteral("AcctID");
+    s.Text = QStringLiteral("select %1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID as AcctID, "
+                            "max(%5) as ccname, sum(a.Amount) as Cquant %6 group by %7 order by %8")
+                 .arg(ctype, options.GroupByPerson ? QStringLiteral("e.PersonID as PersonID, ") : QString(), father,
+                      category, QLatin1String(LineCName), s.Text, keys, order);
     return s;
 }
 

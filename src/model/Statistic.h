@@ -81,6 +81,8 @@ public:
     QString SecuTypes;
 
 protected:
+    // The lines GetIncExpSQL reads: "from ... where ..." with the range's dates as ?1 and ?2.
+    TSqlStatement IncExpLines(const TReportSet &options, bool secondRange);
     // The statement of GetIncExpSQL without its order.
     TSqlStatement IncExpSelect(const TReportSet &options, bool secondRange);
     // The lines' account scope: "<alias>.ID .. and <alias>.AcctType .. and <alias>.CAcct=0".

@@ -2,29 +2,56 @@
 
 namespace {
 
-// ?1 the account, ?2 the currency, ?3 and ?4 the dates.
-const char *CashAcctListSQL = R"(
-select r.*,
-       case when r.TransType in (1, 2) then c.CName
-            when r.XX > 0 then a.Name || '|' || r.TransName
-            else r.TransName end as CategoryName
-from (select s.*, coalesce(iif(s.Inc <> 0, s.Inc, -s.Exp), 0) as Iterbala
-      from (select t.ID as ID, t.ID as TransId,
-                   case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1
-                        when t.AcctNo2 = ?1 then 0
-                        else t.AcctNo2 end as XX,
-                   t.AcctNo1 as AcctNO1, t.AcctNo2 as AcctNO2, t.Description, t.TransType, t.PersonID, t.FIID,
-                   t.CategoryID, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate as TransDate, ?1 as AID,
-                   case when t.AcctNo1 = ?1 and t.AssetID1 = ?2 and t.Sum1 > 0 then t.Sum1
-                        when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2 end as Inc,
-                   case when t.AcctNo1 = ?1 and t.AssetID1 = ?2 and t.Sum1 < 0 then abs(t.Sum1)
-                        when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 < 0 then abs(t.Sum2) end as Exp,
-                   y.Name as TransName
-            from TBTransaction t join TBTransType y on t.TransType = y.ID
-            where (t.AcctNo1 = ?1 or t.AcctNo2 = ?1) and t.TDate >= ?3 and t.TDate <= ?4) s) r
-left join TBCategory c on c.ID = r.CategoryID
-left join TBStdAcct a on a.ID = r.XX
-order by r.TransDate, r.ID)";
+// ?1 the account, ?2 the currency, ?3 and ?4 the dates. The register's rows are the union of the
+// transactions with the account first and those with it second only. Each side comes in date and
+// id order from its account-date index, so SQLite merges the two (the joins run inside each side)
+// without sorting the rows. Each side works out the account's columns knowing which side it is:
+// XX, the other account (AcctNo1 when it is not the account and above 0, else 0 when AcctNo2 is
+// the account, else AcctNo2); Inc and Exp, the first side of the account in the currency with a
+// positive, and with a negative sum; Iterbala, Inc when there is one, else −Exp, else 0.
+const char *CashAcctFirstSideSQL = R"(
+select t.ID as ID, t.ID as TransId,
+       case when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end as XX,
+       t.AcctNo1 as AcctNO1, t.AcctNo2 as AcctNO2, t.Description, t.TransType, t.PersonID, t.FIID,
+       t.CategoryID, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate as TransDate, ?1 as AID,
+       case when t.AssetID1 = ?2 and t.Sum1 > 0 then t.Sum1
+            when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2 end as Inc,
+       case when t.AssetID1 = ?2 and t.Sum1 < 0 then abs(t.Sum1)
+            when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 < 0 then abs(t.Sum2) end as Exp,
+       y.Name as TransName,
+       case when t.AssetID1 = ?2 and t.Sum1 > 0 then t.Sum1
+            when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2
+            when t.AssetID1 = ?2 and t.Sum1 < 0 then t.Sum1
+            when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 < 0 then t.Sum2
+            else 0 end as Iterbala
+from TBTransaction t join TBTransType y on t.TransType = y.ID
+where t.AcctNo1 = ?1 and t.TDate >= ?3 and t.TDate <= ?4)";
+
+const char *CashAcctSecondSideSQL = R"(
+select t.ID as ID, t.ID as TransId,
+       iif(t.AcctNo1 > 0, t.AcctNo1, 0) as XX,
+       t.AcctNo1 as AcctNO1, t.AcctNo2 as AcctNO2, t.Description, t.TransType, t.PersonID, t.FIID,
+       t.CategoryID, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate as TransDate, ?1 as AID,
+       case when t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2 end as Inc,
+       case when t.AssetID2 = ?2 and t.Sum2 < 0 then abs(t.Sum2) end as Exp,
+       y.Name as TransName,
+       iif(t.AssetID2 = ?2, t.Sum2, 0) as Iterbala
+from TBTransaction t join TBTransType y on t.TransType = y.ID
+where t.AcctNo2 = ?1 and t.AcctNo1 <> ?1 and t.TDate >= ?3 and t.TDate <= ?4)";
+
+const QString &CashAcctListSQL()
+{
+    static const QString sql = QStringLiteral("select r.*,\n"
+                                              "       case when r.TransType in (1, 2) then c.CName\n"
+                                              "            when r.XX > 0 then a.Name || '|' || r.TransName\n"
+                                              "            else r.TransName end as CategoryName\n"
+                                              "from (%1\n union all %2) r\n"
+                                              "left join TBCategory c on c.ID = r.CategoryID\n"
+                                              "left join TBStdAcct a on a.ID = r.XX\n"
+                                              "order by r.TransDate, r.ID")
+                                   .arg(QLatin1String(CashAcctFirstSideSQL), QLatin1String(CashAcctSecondSideSQL));
+    return sql;
+}
 
 // ?1 the account, ?2 and ?3 the dates.
 const char *FixedAcctListSQL = R"(
@@ -54,7 +81,7 @@ order by r.Transdate, r.ID)";
 
 bool TTranslList::OpenCashAcctList(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate)
 {
-    return Query().OpenSQL(QLatin1String(CashAcctListSQL), {acctId, currencyId, fromDate, toDate});
+    return Query().OpenSQL(CashAcctListSQL(), {acctId, currencyId, fromDate, toDate});
 }
 
 bool TTranslList::OpenFixedAcctList(int acctId, const QDate &fromDate, const QDate &toDate)

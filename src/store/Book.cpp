@@ -513,6 +513,7 @@ void TBook::RemoveSuperJournals()
 void TBook::CloseBook()
 {
     StopBackgroundCheck();
+    m_connection.Optimize();
     m_connection.Close();
     PasswordHash.clear();
     RunHook(TBookHook::FreeDictionaries);

@@ -86,6 +86,8 @@ public:
     int CanOpenBook(const QString &fileName, QString &hash);
     // 0, or −1 when the common database is read-only; other failures raise Exception.
     int OpenBook(const QString &fileName, const QString &hash);
+    // Closes the book; its statistics for the query planner are brought up to date first
+    // (TDBConnect::Optimize).
     void CloseBook();
     bool IsOpen() const;
     const QString &GetBookVersion() const { return Version; }

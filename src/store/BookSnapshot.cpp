@@ -125,6 +125,8 @@ bool TBookSnapshot::Begin(const QString &book, const QString &snapshot)
         Discard();
         return false;
     }
+    // The copy's thread gets connections of its own (this one, and its target's): the book's
+    // connection is never used off the thread that opened it.
     sqlite3 *source = openUnderReadLock(book);
     if (!source) {
         Discard();

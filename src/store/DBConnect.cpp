@@ -225,7 +225,10 @@ void TDBConnect::Open()
     Close();
     sqlite3 *db = nullptr;
     // Read-write without SQLITE_OPEN_CREATE: a book that vanished is reported, never recreated.
-    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Without the engine's per-call mutex: a connection is used by the thread that opened it only
+    // (the snapshot copy in the background opens connections of its own).
+    int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc == SQLITE_OK) {
         ConfigureHandle(db);
         sqlite3_busy_handler(db, &TDBConnect::onBusy, this);
@@ -283,6 +286,15 @@ bool TDBConnect::FileReplaced() const
     if (::stat(QFile::encodeName(m_file).constData(), &named) != 0)
         return true;
     return named.st_dev != m_device || named.st_ino != m_inode;
+}
+
+void TDBConnect::Optimize()
+{
+    if (!m_db || m_scope || !sqlite3_get_autocommit(m_db))
+        return;
+    const QByteArray sql = "PRAGMA analysis_limit=" + QByteArray::number(AnalysisLimit) + "; PRAGMA main.optimize";
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        logFailure(engineMessage(m_db), "ESqlError", QString::fromLatin1(sql));
 }
 
 void TDBConnect::SetConnected(bool connected)

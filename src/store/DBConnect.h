@@ -12,6 +12,9 @@
 //
 // Prepared statements are kept in a small cache keyed by their text; they are finalized when the
 // connection closes.
+//
+// A connection belongs to the thread that opened it: it is opened without SQLite's per-call mutex,
+// so no other thread may use it (work in the background opens a connection of its own).
 
 #include <QString>
 #include <QStringList>
@@ -110,6 +113,14 @@ public:
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
+
+    // Keeps the book's statistics for the query planner as SQLite advises for applications: PRAGMA
+    // optimize of the book (not of the common database, which may be read-only), its analysis
+    // bounded by AnalysisLimit rows per index. Run when the book closes and
+    // after a large write (WriteScope, LargeWriteRows). Nothing while closed or inside a write.
+    static constexpr int AnalysisLimit = 400;
+    static constexpr int LargeWriteRows = 1000;
+    void Optimize();
 
     // PRAGMA quick_check of a database file on a read-only connection of its own.
     static bool QuickCheck(const QString &fileName, QString *error = nullptr);

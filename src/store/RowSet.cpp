@@ -2,10 +2,14 @@
 
 #include "store/Exception.h"
 
+#include <cstring>
+
 namespace {
 
 // Distinct texts a row set remembers for sharing; beyond them a text is held as it comes.
 constexpr int TextIndexLimit = 16384;
+// The texts of a column looked up before the share found among them decides whether to go on.
+constexpr int LookUpTrial = 256;
 
 bool isNullVariant(const QVariant &v)
 {
@@ -224,19 +228,44 @@ void TRowSet::AddReal(double value)
 
 void TRowSet::AddText(const char *utf8, int bytes)
 {
-    int index;
-    const auto known = m_textIndex.constFind(QByteArray::fromRawData(utf8, bytes));
-    if (known != m_textIndex.cend()) {
-        index = *known;
-    } else {
-        index = int(m_texts.size());
-        m_texts.push_back(QString::fromUtf8(utf8, bytes));
-        if (m_textIndex.size() < TextIndexLimit)
-            m_textIndex.insert(QByteArray(utf8, bytes), index);
-    }
     TCell &cell = m_cells.emplace_back();
     cell.kind = TCell::Text;
-    cell.index = index;
+    cell.index = TextIndex(utf8, bytes);
+}
+
+// The pool index of a text read from the book: one of the last texts of the column when it is the
+// same (dates and names repeat row after row), else a known text, else a new one. A column whose
+// texts are seldom met before (descriptions) stops looking them up.
+int TRowSet::TextIndex(const char *utf8, int bytes)
+{
+    const size_t column = (m_cells.size() - 1) - size_t(m_rowCount) * m_columns.size();
+    if (column >= m_recentTexts.size())
+        m_recentTexts.resize(column + 1);
+    TRecentTexts &recent = m_recentTexts[column];
+    const std::string_view text(utf8, size_t(bytes));
+    for (const TRecentText &r : recent.texts)
+        if (r.index >= 0 && r.bytes == text)
+            return r.index;
+    int index = -1;
+    const bool lookUp = recent.lookedUp < LookUpTrial || recent.found * 8 >= recent.lookedUp;
+    if (lookUp) {
+        ++recent.lookedUp;
+        if (const auto known = m_textIndex.find(text); known != m_textIndex.end()) {
+            ++recent.found;
+            index = known->second;
+        }
+    }
+    if (index < 0) {
+        index = int(m_texts.size());
+        m_texts.push_back(QString::fromUtf8(utf8, bytes));
+        if (lookUp && m_textIndex.size() < size_t(TextIndexLimit))
+            m_textIndex.emplace(text, index);
+    }
+    TRecentText &slot = recent.texts[recent.next];
+    recent.next = (recent.next + 1) % recent.texts.size();
+    slot.bytes.assign(text);
+    slot.index = index;
+    return index;
 }
 
 void TRowSet::AddBlob(const void *data, int bytes)
@@ -306,6 +335,7 @@ void TRowSet::Close()
     m_texts.clear();
     m_blobs.clear();
     m_textIndex.clear();
+    m_recentTexts.clear();
     m_visible.clear();
     m_original.clear();
     m_modified.clear();

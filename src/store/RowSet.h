@@ -16,10 +16,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/Currency.h"
@@ -166,6 +170,8 @@ public:
     void SetRecNo(int recNo);                                  // out of range: nothing
     bool HasCurrent() const { return m_pos >= 0 && m_pos < int(m_visible.size()); }
     int CurrentRow() const { return HasCurrent() ? m_visible[size_t(m_pos)] : -1; }
+    // The index among all rows of a visible row.
+    int RowIndex(int visibleRow) const { return m_visible[size_t(visibleRow)]; }
 
     // The filter: a test on a row; applied while Filtered is on. Changing either puts the cursor on
     // the first passing row.
@@ -193,6 +199,7 @@ private:
     TCell &CellAt(int row, int column) { return m_cells[size_t(row) * m_columns.size() + size_t(column)]; }
     TCell CellOf(const QVariant &value);
     int PoolText(const QString &text);
+    int TextIndex(const char *utf8, int bytes);
     void RebuildVisible();
     bool Passes(int row) const { return !m_filtered || !m_filter || m_filter(*this, row); }
     bool Matches(int row, const std::vector<int> &columns, const QVariantList &values, unsigned options) const;
@@ -205,7 +212,24 @@ private:
     std::vector<QString> m_texts;
     std::vector<QByteArray> m_blobs;
     // The texts met so far by their UTF-8 bytes, up to a bound, so that a repeated one is held once.
-    QHash<QByteArray, int> m_textIndex;
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> m_textIndex;
+    // Per column, the last few texts read and their indexes, and how often looking up its other
+    // texts found one.
+    struct TRecentText {
+        std::string bytes;
+        int index = -1;
+    };
+    struct TRecentTexts {
+        std::array<TRecentText, 4> texts;
+        size_t next = 0;
+        int lookedUp = 0;
+        int found = 0;
+    };
+    std::vector<TRecentTexts> m_recentTexts;
     std::vector<int> m_visible;
     int m_pos = -1;
     bool m_bof = true;

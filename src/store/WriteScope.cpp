@@ -51,7 +51,10 @@ WriteScope::WriteScope(TDBConnect *connection)
                                     connection->GetDBFile());
         connection->m_replacedSeen = true;
         fail();
+        return;
     }
+    if (!m_parent)
+        m_changesAtBegin = sqlite3_total_changes64(m_connection->Handle());
 }
 
 WriteScope::~WriteScope()
@@ -112,6 +115,9 @@ bool WriteScope::commit()
         m_moves.clear();
         for (const auto &move : moves)
             move();
+        // A large write may change what the planner should know of the tables.
+        if (sqlite3_total_changes64(m_connection->Handle()) - m_changesAtBegin >= TDBConnect::LargeWriteRows)
+            m_connection->Optimize();
     }
     return true;
 }

@@ -16,7 +16,8 @@
 // The outermost commit answers true only when the data is committed; when the engine refuses it
 // (the book busy in another program past the connection's wait), the whole unit is rolled back
 // with a plain ROLLBACK. An outermost scope fails at once on a connection that is still inside a
-// transaction.
+// transaction. An outermost commit that changed LargeWriteRows rows or more has the book's
+// statistics brought up to date (TDBConnect::Optimize).
 
 #include <QString>
 #include <functional>
@@ -58,6 +59,7 @@ private:
     bool m_savepointOpen = false;
     bool m_finished = false;
     bool m_doomed = false;                      // kept in the outermost level
+    long long m_changesAtBegin = 0;             // the connection's changed rows before the outermost level
     std::vector<std::function<void()>> m_moves; // kept in the outermost level
 };
 

@@ -114,6 +114,34 @@ TEST_F(StatisticTest, ComparisonOfTwoRangesInTheBaseCurrency)
                       }));
 }
 
+// The summary in one step gives what summing the per-transaction lines gave, for every grouping.
+TEST_F(StatisticTest, SummaryOfTheLinesAsTheirPerTransactionSumsAddUp)
+{
+    for (const bool listChild : {false, true}) {
+        for (const bool byPerson : {false, true}) {
+            SCOPED_TRACE(std::to_string(listChild) + std::to_string(byPerson));
+            TReportSet options = quarter();
+            options.ListChild = listChild;
+            options.GroupByPerson = byPerson;
+            // The sums of the lines' statement, grouped again.
+            const QString person = byPerson ? QStringLiteral("PersonID, ") : QString();
+            const QString keys = person + QStringLiteral("CType, FatherID, ")
+                + (listChild ? QStringLiteral("CategoryID, ") : QString()) + QStringLiteral("AcctID");
+            TSqlStatement former = stat.GetIncExpSQL(options, false);
+            former.Text = QStringLiteral("select CType, %1FatherID, %2 as CategoryID, AcctID, max(CName) as ccname, "
+                                         "sum(Quant) as Cquant from (%3) as incexp group by %4 order by %4")
+                              .arg(person, listChild ? QStringLiteral("CategoryID") : QStringLiteral("FatherID"),
+                                   former.Text, keys);
+            QStringList columns = {"CType", "FatherID", "CategoryID", "AcctID", "ccname", "Cquant"};
+            if (byPerson)
+                columns.insert(1, QStringLiteral("PersonID"));
+            const auto summary = rows(stat.GetIncExpSummarySQL(options, false), columns);
+            EXPECT_EQ(summary, rows(former, columns));
+            EXPECT_GE(summary.size(), 4u);
+        }
+    }
+}
+
 TEST_F(StatisticTest, MonthlyAveragesInHundredthsAscending)
 {
     TReportSet options = quarter(); // three months

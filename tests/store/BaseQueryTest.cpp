@@ -268,6 +268,28 @@ TEST_F(BaseQueryTest, RowsOfOneTextKeepTheirOwnValuesThroughAnEdit)
               QStringLiteral("同事,同学,"));
 }
 
+// Texts come back as the book holds them however often they repeat: names that recur among more
+// than the last few rows, and notes that are new on almost every row.
+TEST_F(BaseQueryTest, RepeatedAndDistinctTextsReadBackAsStored)
+{
+    const QStringList names = {"甲", "乙", "丙", "丁", "戊", "己", "", "甲乙"};
+    {
+        WriteScope scope(&db.connect);
+        for (int i = 0; i < 1000; ++i)
+            addPerson(names[(i * 7) % names.size()], i, i % 5 == 0 ? QStringLiteral("同学") : QStringLiteral("第%1位").arg(i));
+        ASSERT_TRUE(scope.commit());
+    }
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select Name, Type, Note from TBPerson order by ID")));
+    int i = 0;
+    for (; !q.Eof(); q.Next(), ++i) {
+        ASSERT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), names[(i * 7) % names.size()]) << i;
+        ASSERT_EQ(q.FieldByName(QStringLiteral("Note"))->AsString(),
+                  i % 5 == 0 ? QStringLiteral("同学") : QStringLiteral("第%1位").arg(i))
+            << i;
+    }
+    EXPECT_EQ(i, 1000);
+}
+
 TEST_F(BaseQueryTest, ARowSelectedWithoutItsKeyIsFoundByItsFormerValues)
 {
     // Walking a column's values and rewriting each through the open query, as the upgrade does.

@@ -12,6 +12,7 @@
 #include "store/Clock.h"
 #include "store/Exception.h"
 #include "store/PasswordDigest.h"
+#include "store/WriteScope.h"
 #include "store/platform/Folders.h"
 #include "support/BookFixture.h"
 #include "support/OtherUser.h"
@@ -621,4 +622,29 @@ TEST_F(BookTest, AFailedBackupNamesItsCause)
     const QString folder = settings.BackupPath();
     EXPECT_EQ(WriteFailureCause(folder, ENOSPC),
               QStringLiteral("磁盘空间已满：") + QDir::toNativeSeparators(QStorageInfo(folder).rootPath()));
+}
+
+TEST_F(BookTest, ClosingKeepsTheStatisticsOfWhatThePlannerMet)
+{
+    const QString file = openNewBook();
+    TBaseQuery q(&settings.DBConnect());
+    {
+        WriteScope scope(&settings.DBConnect());
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate)"
+                                                 " values (?, ?, 1, 100, '2006-03-01')"),
+                                  {i, i % 3}));
+        ASSERT_TRUE(scope.commit());
+    }
+    // A query that chooses between the lines' indexes.
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select sum(Amount) as s from TBStatement where AcctID = ? and TransID = ?"), {1, 4}));
+    q.Close();
+    book.CloseBook();
+
+    TDBConnect raw;
+    raw.SetDBFile(file);
+    raw.Open();
+    TBaseQuery stats(&raw);
+    ASSERT_TRUE(stats.OpenSQL(QStringLiteral("select count(*) as n from sqlite_stat1 where tbl = 'TBStatement'")));
+    EXPECT_GT(stats.Fields(0)->AsInteger(), 0);
 }

@@ -109,6 +109,14 @@ TEST(DBConnect, EveryOpeningSetsUpQuotingForeignKeysAndTheGbkCollation)
     }
 }
 
+// A connection is used by the thread that opened it only, so it goes without the engine's mutex.
+TEST(DBConnect, AConnectionHasNoMutexOfItsOwn)
+{
+    ScratchDb db(PersonSchema);
+    ASSERT_TRUE(db.connect.GetConnected());
+    EXPECT_EQ(sqlite3_db_mutex(db.connect.Handle()), nullptr);
+}
+
 TEST(DBConnect, TheCommonDatabaseIsAttachedAtEveryOpening)
 {
     ScratchDb db(PersonSchema);

@@ -157,3 +157,44 @@ TEST_F(WriteScopeTest, OutsideAScopeTheCounterMovesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A table with two indexes that a query has to choose between.
+class StatisticsTest : public ::testing::Test
+{
+protected:
+    // Plans the query that meets both indexes, then writes Rows rows in one write.
+    void planThenWrite(int rows)
+    {
+        ASSERT_TRUE(q.OpenSQL(QStringLiteral("select ID from TBLine where Acct = ? and Kind = ?"), {1, 2}));
+        q.Close();
+        WriteScope scope(&db.connect);
+        for (int i = 0; i < rows; ++i)
+            ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBLine (Acct, Kind) values (?, ?)"), {i % 7, i % 13}));
+        ASSERT_TRUE(scope.commit());
+    }
+    int statisticsRows()
+    {
+        if (!q.RecordExists(QStringLiteral("select name from sqlite_master where name = 'sqlite_stat1'")))
+            return 0;
+        return q.GetSQLValue(QStringLiteral("select count(*) as n from sqlite_stat1 where tbl = 'TBLine'"),
+                             QStringLiteral("n"))
+            .toInt();
+    }
+
+    ScratchDb db{"create table TBLine (ID integer primary key, Acct integer, Kind integer);"
+                 "create index TBLine_Acct on TBLine (Acct); create index TBLine_Kind on TBLine (Kind);"};
+    TBaseQuery q{&db.connect};
+};
+
+} // namespace
+
+TEST_F(StatisticsTest, ALargeWriteBringsTheStatisticsUpToDate)
+{
+    planThenWrite(TDBConnect::LargeWriteRows - 1);
+    planThenWrite(1);
+    EXPECT_EQ(statisticsRows(), 0); // small writes leave them as they are
+    planThenWrite(TDBConnect::LargeWriteRows);
+    EXPECT_EQ(statisticsRows(), 2); // one row per index
+}

@@ -812,13 +812,8 @@ void TDealFm::LoadRunningBalances()
     RunningBalance.Clear();
     if (!m_account)
         return;
-    const Currency opening = m_account->GetCashBalanceBefore(BeginDate());
     RunningBalance.SetIDFieldName(QStringLiteral("TransId"));
-    if (m_account->OpenIterBalance(*BalanceQuery, m_account->CurrType, BeginDate(), EndDate()))
-        RunningBalance.LoadFromQuery(BalanceQuery, opening);
-    else
-        RunningBalance.LoadFromQuery(nullptr, opening);
-    BalanceQuery->Close();
+    m_account->LoadRegisterBalances(RunningBalance, *GridQuery, *BalanceQuery, BeginDate(), EndDate());
     RunningBalance.Balance =
         AcctObjBalance() ? Currency::fromDouble(AcctObjBalance()->GetAcctValue(m_account->ID, true)) : Currency();
 }

@@ -9,8 +9,9 @@
 // register's SaveRecord while it is posted, and the query is never written back. A row whose check
 // or save fails stays in editing with what the user typed; a save that fails says so.
 //
-// The running balance after each row ("Bala") comes from a TIterBalance loaded once per opening from
-// the per-transaction sums of the account, and moved row by row as rows are saved and deleted.
+// The running balance after each row ("Bala") comes from a TIterBalance loaded once per opening with
+// the per-transaction sums of the account (from the rows' own amounts where they agree with the
+// account's lines, TStdAcct::LoadRegisterBalances), and moved row by row as rows are saved and deleted.
 //
 // What a register adds: its columns (SetGridColumns), the opening of its rows (OpenGridRows through
 // TransList), CheckRecord, SaveRecord (which sets LastSavedAmount), its amount fields and tool
