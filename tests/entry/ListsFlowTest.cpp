@@ -10,6 +10,9 @@
 #include "controls/ViewBarList.h"
 #include "entry/EntryScreens.h"
 #include "entry/dialogs/IncExpDlg.h"
+#include "entry/registers/CashRegisterFm.h"
+#include "controls/LBBrowseGrid.h"
+#include "model/BussAccountUT.h"
 #include "entry/lists/CategoryList.h"
 #include "entry/lists/CurrList.h"
 #include "entry/lists/CurrUDG.h"
@@ -111,6 +114,42 @@ TEST_F(ListsFlowTest, AddNewInATransactionDialogsListsAddsAndSelectsWhatWasAdded
     const int pets = int(WizardBook::value(QStringLiteral("select ID as v from TBCategory where CName='宠物'")));
     ASSERT_GT(pets, 0);
     EXPECT_EQ(dialog.SelCategory->Key(), pets) << "the list selects the new category";
+}
+
+TEST_F(ListsFlowTest, AddNewInARegistersCategoryCellAddsAndTakesWhatWasAdded)
+{
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TCashRegisterFm"), wallet.ID, 0, false));
+    auto *page = qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr);
+    QApplication::processEvents();
+
+    // The category cell of the entry row, clicked: its list drops at once; "新增" there.
+    bool opened = false;
+    WhenShown<TDropFM>([](TDropFM &popup) {
+        ASSERT_TRUE(popup.AddNewButton()->isVisible());
+        QTest::mouseClick(popup.AddNewButton(), Qt::LeftButton);
+    });
+    WizardBook::whenModal<TEditCategoryFm>([&opened](TEditCategoryFm &editor) {
+        opened = true;
+        WizardBook::type(editor.RzEditName, QStringLiteral("宠物"));
+        WizardBook::click(editor.RdExpense);
+        WizardBook::click(editor.BtnOk);
+    });
+    const QAbstractItemModel &rows = *page->DBGrid->model();
+    const QModelIndex cell = rows.index(rows.rowCount() - 1, page->GridColumnOf(QStringLiteral("CategoryID")));
+    page->DBGrid->scrollTo(cell);
+    QTest::mouseClick(page->DBGrid->viewport(), Qt::LeftButton, {}, page->DBGrid->visualRect(cell).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(opened) << "新增 opens the category editor";
+    auto *list = page->DBGrid->viewport()->findChild<TLBDropDownList *>();
+    ASSERT_NE(list, nullptr) << "the cell's pick list is open";
+    const int pets = int(WizardBook::value(QStringLiteral("select ID as v from TBCategory where CName='宠物'")));
+    ASSERT_GT(pets, 0);
+    EXPECT_EQ(list->Key(), pets) << "the cell takes the new category";
 }
 
 } // namespace

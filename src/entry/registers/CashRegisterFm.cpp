@@ -23,6 +23,7 @@
 #include "model/DicTableUT.h"
 #include "model/IncExp.h"
 #include "model/TranslList.h"
+#include "shell/MainCtrl.h"
 #include "store/BaseQuery.h"
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
@@ -86,6 +87,18 @@ private:
 };
 
 // The category and person cells: pick lists; the category cell also watches its Tab key.
+// "新增" in a pick list of the grid: the kind's editor, then the cell's list filled again as the column
+// fills it, with what was added selected.
+void InstallGridAddNew(TLBDropDownList &list, const QString &kindWord, std::function<void(TLBDropDownList &)> refill)
+{
+    list.OnAddNew = [&list, kindWord, refill](QObject *, int &newId, bool &displayNewText) {
+        TMainCtrl *ctrl = MainCtrl();
+        displayNewText = ctrl && ctrl->AddNewItem(kindWord, newId) && newId > 0;
+        if (displayNewText)
+            refill(list);
+    };
+}
+
 class TRegisterPickFactory : public TPickListEditorFactory
 {
 public:
@@ -176,9 +189,12 @@ void TCashRegisterFm::BuildColumns()
                              std::make_shared<TRegisterPickFactory>(this, [this](TLBDropDownList &list, const TGridColumn &column) {
                                  if (isField(column.FieldName, "CategoryID")) {
                                      FillCategoryPick(list);
+                                     InstallGridAddNew(list, QStringLiteral("Category"), [this](TLBDropDownList &l) { FillCategoryPick(l); });
                                  } else if (isField(column.FieldName, "PersonID")) {
                                      list.AllowNone = true;
                                      FillPersonDropDown(PersonKinds, list);
+                                     InstallGridAddNew(list, QStringLiteral("Family"),
+                                                       [](TLBDropDownList &l) { FillPersonDropDown(PersonKinds, l); });
                                  }
                              }));
 }
