@@ -184,6 +184,7 @@ TEST_F(BookDialogsTest, AnotherFileIsCheckedBeforeItIsChosen)
     EXPECT_TRUE(form.isVisible());
 
     const QString temp = f.books.book.GetTempBookName();
+    ASSERT_TRUE(f.books.book.TempBookReady(true)); // the snapshot may still be copied in the background
     ASSERT_TRUE(QFileInfo::exists(temp));
     SetFileChooser([temp](QWidget *, const TFileChoice &) { return temp; });
     Click(form.btnOthers);
