@@ -15,19 +15,13 @@ const QString CategoryColumns = QStringLiteral(
     "case when p.ID is null then 0 else 1 end as Lvl "
     "from TBCategory c left join TBCategory p on p.ID = c.ID1 and c.ID1 > 0");
 
-struct BusyFlag
-{
-    BusyFlag() { InOutBusy = true; }
-    ~BusyFlag() { InOutBusy = false; }
-};
-
 } // namespace
 
 TExport::TExport() { OptionSection = QStringLiteral("ExportOption"); }
 
 int TExport::ExportFile(const QString &fileName)
 {
-    BusyFlag busy;
+    TInOutBusy busy;
     LastError.clear();
     if (!BuildDocument()) {
         LastError = QStringLiteral("读取账簿数据失败！");

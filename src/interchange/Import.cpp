@@ -11,12 +11,6 @@
 
 namespace {
 
-struct BusyFlag
-{
-    BusyFlag() { InOutBusy = true; }
-    ~BusyFlag() { InOutBusy = false; }
-};
-
 template <class T>
 T &Reuse(std::unique_ptr<T> &owned, T *given)
 {
@@ -48,7 +42,7 @@ int TImport::ImportFile(const QString &fileName)
 
 int TImport::ImportText(const QByteArray &text)
 {
-    BusyFlag busy;
+    TInOutBusy busy;
     LastError.clear();
     m_document = XmlDoc::Parse(FilterControlChars(text), &LastError);
     if (m_document.IsNull())

@@ -31,6 +31,13 @@
 // Process-wide: true while an import or export runs (UI thread only).
 extern bool InOutBusy;
 
+// Holds InOutBusy for the life of a run.
+struct TInOutBusy
+{
+    TInOutBusy() { InOutBusy = true; }
+    ~TInOutBusy() { InOutBusy = false; }
+};
+
 // Progress of a run: the number of steps a pass is about to take, then one call per step.
 class IProgress
 {

@@ -1,0 +1,248 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <random>
+
+#include "interchange/Export.h"
+#include "interchange/Import.h"
+#include "support/BookFixture.h"
+
+namespace {
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(TALLYBOOK_TEST_DATA_DIR "/interchange/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+QByteArray Checksum(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+int Import(const QByteArray &text, QString *error = nullptr)
+{
+    TImport import;
+    import.SelectAll();
+    const int result = import.ImportText(text);
+    if (error)
+        *error = import.LastError;
+    return result;
+}
+
+XmlDoc ExportAll()
+{
+    TExport exporter;
+    exporter.SelectAll();
+    EXPECT_TRUE(exporter.BuildDocument());
+    return XmlDoc::Parse(exporter.DocumentBytes());
+}
+
+// Every item of the fixture's sections stands in the export with the same attributes, in order.
+void ExpectSectionsSurvive(const XmlDoc &fixture, const XmlDoc &exported)
+{
+    ASSERT_FALSE(exported.IsNull());
+    for (const XmlElem &section : fixture.Root().Children()) {
+        const QList<XmlElem> written = exported.Root().FirstChild(section.Name().toLatin1().constData()).Children();
+        for (const XmlElem &item : section.Children()) {
+            const QByteArray key = item.AttrNames().first();
+            const auto match = std::find_if(written.begin(), written.end(), [&](const XmlElem &w) {
+                return w.Name() == item.Name() && w.Attr(key.constData()) == item.Attr(key.constData())
+                    && w.Attr("CASHORBILL") == item.Attr("CASHORBILL");
+            });
+            ASSERT_NE(match, written.end()) << item.Attr(key.constData()).toStdString();
+            EXPECT_EQ(match->AttrNames(), item.AttrNames()) << item.Attr(key.constData()).toStdString();
+            for (const QByteArray &name : item.AttrNames())
+                EXPECT_EQ(match->Attr(name.constData()), item.Attr(name.constData()))
+                    << item.Attr(key.constData()).toStdString() << " " << name.constData();
+        }
+    }
+}
+
+class ImportExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { bookFile = fixture.openNewBook(); }
+    BookFixture fixture;
+    QString bookFile;
+};
+
+} // namespace
+
+TEST_F(ImportExportTest, GbkAndUtf8DocumentsSurviveARoundTripValueForValue)
+{
+    for (const char *name : {"book-gbk.xml", "person-utf8.xml"}) {
+        const QByteArray bytes = Fixture(name);
+        QString error;
+        ASSERT_EQ(Import(bytes, &error), 0) << name << " " << error.toStdString();
+        ExpectSectionsSurvive(XmlDoc::Parse(bytes), ExportAll());
+    }
+    TLbQuery q;
+    EXPECT_EQ(q.GetSQLValue("select Name from TBPerson where Type=1 and Address='上海'", "Name"), QString::fromUtf8("王堃"));
+    EXPECT_EQ(q.GetSQLValue("select Connect from TBPerson where Name='王堃'", "Connect"), QString::fromUtf8("€"));
+    EXPECT_EQ(q.GetSQLValue("select RMBPrice from TBCurrency where ChineseName='泰铢'", "RMBPrice"), QString("2345"));
+    EXPECT_EQ(q.GetSQLValue("select value from TBPracObj where PracName='电视机'", "value"), QString("49995000"));
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPracType where TypeName='家用电器'", "N"), QString("1"));
+    EXPECT_EQ(q.GetSQLValue("select p.CName as P from TBCategory c join TBCategory p on p.ID=c.ID1 where c.CName='公交地铁'", "P"),
+              QString::fromUtf8("交通出行"));
+
+    // The same documents again store nothing new.
+    const QByteArray before = ExportAll().Serialize();
+    ASSERT_EQ(Import(Fixture("book-gbk.xml")), 0);
+    EXPECT_EQ(ExportAll().Serialize(), before);
+}
+
+TEST_F(ImportExportTest, TheExportIsWellFormedGb2312ForAStrictReader)
+{
+    ASSERT_EQ(Import(Fixture("book-gbk.xml")), 0);
+    const QString target = QDir(fixture.root.file("out")).filePath("export.xml");
+    QDir().mkpath(QFileInfo(target).path());
+    TExport exporter;
+    exporter.SelectAll();
+    ASSERT_EQ(exporter.ExportFile(target), 0) << exporter.LastError.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // The declared GB2312 read strictly (no GBK override): 堃 must travel as a reference.
+    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_NE(doc, nullptr);
+    xmlFreeDoc(doc);
+    EXPECT_TRUE(bytes.contains("&#22531;"));
+    EXPECT_TRUE(bytes.contains("VERSION=\"1.1\" KEEPACCTONLINEBALA=\"True\" ADDTRANSTYPE=\"1\""));
+    EXPECT_FALSE(bytes.contains("DELTRANSDATETYPE"));
+}
+
+TEST_F(ImportExportTest, AFailedExportLeavesThePreviousFile)
+{
+    const QString target = QDir(fixture.root.file("out")).filePath("export.xml");
+    QDir().mkpath(QFileInfo(target).path());
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+
+    TLbQuery q;
+    ASSERT_TRUE(q.ExecSQL("alter table TBPerson rename to TBPersonGone"));
+    TExport exporter;
+    exporter.SelectAll();
+    EXPECT_EQ(exporter.ExportFile(target), -2);
+    ASSERT_TRUE(q.ExecSQL("alter table TBPersonGone rename to TBPerson"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("previous"));
+    old.close();
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{"export.xml"});
+
+    EXPECT_EQ(exporter.ExportFile(fixture.root.file("no/such/folder/x.xml")), -2);
+    EXPECT_EQ(exporter.ExportFile(target), 0);
+    EXPECT_FALSE(XmlDoc::Parse([&] { old.open(QIODevice::ReadOnly); return old.readAll(); }()).IsNull());
+}
+
+TEST_F(ImportExportTest, MalformedDocumentsAreRefusedWithTheirMessageAndTheBookUnchanged)
+{
+    const QByteArray good = Fixture("book-gbk.xml");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA>";
+    const QByteArray persons = "<PERSONS><PERSON NAME=\"A\" TYPE=\"1\"/></PERSONS>";
+    const struct { const char *what; QByteArray text; const char *message; } cases[] = {
+        {"truncated", good.left(good.size() / 2), ""},
+        {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE INOUTDATA [<!ENTITY x \"y\">]><INOUTDATA>&x;</INOUTDATA>", "文档类型"},
+        {"no text", head + "<PERSONS><PERSON NAME=\"\xFF\xFF\xFF\" TYPE=\"1\"/></PERSONS></INOUTDATA>", ""},
+        {"amount", head + persons + "<CURRENCYS><CURRENCY CNNAME=\"X\" ENABBR=\"X\" CASHORBILL=\"0\" RMBPRICE=\"1,5\"/></CURRENCYS></INOUTDATA>", "金额"},
+        {"long name", head + "<PERSONS><PERSON NAME=\"" + QByteArray(10000, 'n') + "\" TYPE=\"1\"/></PERSONS></INOUTDATA>", "太长"},
+        {"missing key", head + "<PERSONS><PERSON NAME=\"B\" TYPE=\"1\"/><PERSON TYPE=\"1\"/></PERSONS></INOUTDATA>", "NAME"},
+        {"bad number", head + persons + "<CURRENCYS><CURRENCY CNNAME=\"X\" ENABBR=\"X\" CASHORBILL=\"x\"/></CURRENCYS></INOUTDATA>", "x"},
+        {"other root", "<INOUT><PERSONS/></INOUT>", "不是"},
+        {"no sections", "<INOUTDATA>\n   \n</INOUTDATA>", "不是"}};
+    for (const auto &c : cases) {
+        const QByteArray before = Checksum(bookFile);
+        QString error;
+        EXPECT_EQ(Import(c.text, &error), -1) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(Checksum(bookFile), before) << c.what;
+    }
+    TLbQuery q;
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPerson", "N"), QString("0"));
+    EXPECT_FALSE(InOutBusy);
+}
+
+TEST_F(ImportExportTest, OnDemandChainsEndAndCategoriesStayTwoLevels)
+{
+    const QByteArray doc = "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA><CATEGORYLIST>"
+                           "<CATEGORY NAME=\"C\" FNAME=\"B\" CTYPE=\"2\"/>"
+                           "<CATEGORY NAME=\"B\" FNAME=\"A\" CTYPE=\"2\"/>"
+                           "<CATEGORY NAME=\"A\" FNAME=\"\" CTYPE=\"2\"/>"
+                           "<CATEGORY NAME=\"S\" FNAME=\"S\" CTYPE=\"1\"/>"
+                           "<CATEGORY NAME=\"X\" FNAME=\"Y\" CTYPE=\"1\"/><CATEGORY NAME=\"Y\" FNAME=\"X\" CTYPE=\"1\"/>"
+                           "</CATEGORYLIST><PRACS><PRAC NAME=\"P\" TYPE=\"T\" CURRNAME=\"NoSuchMoney\" CURRTYPE=\"0\"/></PRACS></INOUTDATA>";
+    QString error;
+    ASSERT_EQ(Import(doc, &error), 0) << error.toStdString();
+    TLbQuery q;
+    auto parentOf = [&](const char *name) {
+        return q.GetSQLValue("select coalesce(p.CName,'') as P from TBCategory c left join TBCategory p on p.ID=c.ID1 where c.CName=?", "P", {QString(name)});
+    };
+    EXPECT_EQ(parentOf("A"), QString());
+    EXPECT_EQ(parentOf("B"), QString("A"));
+    EXPECT_EQ(parentOf("C"), QString("A")); // a third level joins the top category
+    EXPECT_EQ(parentOf("S"), QString());
+    EXPECT_EQ(parentOf("Y"), QString());
+    EXPECT_EQ(parentOf("X"), QString("Y"));
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPracObj", "N"), QString("0")); // its currency is nowhere
+}
+
+TEST_F(ImportExportTest, ConfirmationNamesWhatTheImportWouldDo)
+{
+    const QByteArray body = "><PERSONS><PERSON NAME=\"A\" TYPE=\"1\"/></PERSONS></INOUTDATA>";
+    const struct { QByteArray root; QString question; int answer; int result; } cases[] = {
+        {"<INOUTDATA KEEPACCTONLINEBALA=\"True\" ADDTRANSTYPE=\"1\"", {}, IDNO, 0},
+        {"<INOUTDATA ADDTRANSTYPE=\"3\"", QString::fromUtf8("您导入的数据将会删除指定时间段内的交易数据!\r您是否确定导入？"), IDNO, -2},
+        {"<INOUTDATA KEEPACCTONLINEBALA=\"false\" ADDTRANSTYPE=\"2\"",
+         QString::fromUtf8("您导入的数据将会更新账户余额并且删除指定时间段内的交易数据!\r您是否确定导入？"), IDNO, -2}};
+    for (const auto &c : cases) {
+        fixture.ui.boxes.clear();
+        fixture.ui.boxAnswers = {c.answer};
+        TImport import;
+        import.SelectAll();
+        import.Confirm = true;
+        EXPECT_EQ(import.ImportText(c.root + body), c.result);
+        ASSERT_EQ(fixture.ui.boxes.size(), c.question.isEmpty() ? 0u : 1u);
+        if (!c.question.isEmpty())
+            EXPECT_EQ(fixture.ui.boxes[0].text, c.question);
+    }
+    fixture.ui.boxes.clear();
+    TImport import;
+    EXPECT_EQ(import.ImportFile(fixture.root.file("missing.xml")), -1);
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QString::fromUtf8("导入文件不存在！"));
+}
+
+TEST_F(ImportExportTest, MutatedDocumentsNeverCrashAndAFailureChangesNothing)
+{
+    const QList<QByteArray> seeds = {Fixture("book-gbk.xml"), Fixture("person-utf8.xml")};
+    std::mt19937 random(46);
+    auto pick = [&](int n) { return int(random() % unsigned(std::max(n, 1))); };
+    const char *inserts[] = {"<", ">", "\"", "&", "<!DOCTYPE x>", "\x88", "\xFF", "=\"", "/>", "&#0;", "CASHORBILL=\"q\""};
+    QByteArray checksum = Checksum(bookFile);
+    for (int n = 0; n < 300; ++n) {
+        QByteArray text = seeds[n % seeds.size()];
+        for (int edits = 1 + pick(4); edits > 0; --edits) {
+            const int at = pick(int(text.size()));
+            switch (pick(4)) {
+            case 0: text[at] = char(random()); break;
+            case 1: text.remove(at, 1 + pick(20)); break;
+            case 2: text.insert(at, inserts[pick(std::size(inserts))]); break;
+            default: text.insert(at, text.mid(pick(int(text.size())), pick(40))); break;
+            }
+        }
+        const int result = Import(text);
+        const QByteArray after = Checksum(bookFile);
+        if (result != 0)
+            EXPECT_EQ(after, checksum) << "case " << n;
+        checksum = after;
+    }
+    EXPECT_FALSE(InOutBusy);
+}
