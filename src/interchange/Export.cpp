@@ -14,6 +14,11 @@ const QString CategoryColumns = QStringLiteral(
     "coalesce(p.CName, '') as FName, coalesce(p.Freq, c.Freq) as TopFreq, coalesce(p.ID, c.ID) as TopID, "
     "case when p.ID is null then 0 else 1 end as Lvl "
     "from TBCategory c left join TBCategory p on p.ID = c.ID1 and c.ID1 > 0");
+const QString SecurityColumns = QStringLiteral("select TransObjID, SecuName, SecuCode, SecuType from TBSecurities");
+const QString FundColumns = QStringLiteral("select TransObjID, FullName, ShortName, Code, SGRate, SHRate, CurrType from TBOpenFund");
+const QString DebtColumns = QStringLiteral(
+    "select TransObjID, DebtName, PubDate, EndDate, Rate, PayDate1, PayCost1, PayDate2, PayCost2, PayType, ParValue, TaxFlag, CurrType "
+    "from TBDebtObject");
 
 } // namespace
 
@@ -45,7 +50,9 @@ bool TExport::BuildDocument()
     m_document = XmlDoc();
     WriteRoot();
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
-        && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories());
+        && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())
+        && (!Has(Security) || WriteSecurities()) && (!Has(Fund) || WriteFunds())
+        && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects());
 }
 
 void TExport::WriteRoot()
@@ -136,16 +143,21 @@ void TExport::WriteCurrency(int id)
 
 // ---- household items ----
 
-void TExport::PracFromRow(XmlElem e, int currencyID)
+void TExport::CurrencyAttrs(XmlElem e, int currencyID)
 {
     TLbQuery currency;
     currency.OpenSQL(QStringLiteral("select ChineseName, CashOrBill from TBCurrency where TransObjID=?"), {currencyID});
     const bool found = currency.Active() && currency.RecordCount() > 0;
+    e.SetAttr("CURRNAME", found ? currency.FieldByName(QStringLiteral("ChineseName"))->AsString() : QString());
+    e.SetAttr("CURRTYPE", QString::number(found ? currency.FieldByName(QStringLiteral("CashOrBill"))->AsInteger() : 0));
+}
+
+void TExport::PracFromRow(XmlElem e, int currencyID)
+{
     e.SetAttr("NAME", Field("PracName"));
     e.SetAttr("TYPE", Field("TypeName"));
     e.SetAttr("DESCRIPTION", Field("Description"));
-    e.SetAttr("CURRNAME", found ? currency.FieldByName(QStringLiteral("ChineseName"))->AsString() : QString());
-    e.SetAttr("CURRTYPE", found ? QString::number(currency.FieldByName(QStringLiteral("CashOrBill"))->AsInteger()) : QString());
+    CurrencyAttrs(e, currencyID);
     e.SetAttr("PRICE", AmountText(m_query.FieldByName(QStringLiteral("value"))->AsCurrency()));
 }
 
@@ -223,4 +235,161 @@ void TExport::WriteCategory(int id)
     m_query.Close();
     if (parent > 0)
         WriteCategory(parent);
+}
+
+bool TExport::Ids(const QString &sql, QList<int> &ids)
+{
+    if (!Open(sql))
+        return false;
+    for (m_query.First(); !m_query.Eof(); m_query.Next())
+        ids.append(m_query.Fields(0)->AsInteger());
+    m_query.Close();
+    return true;
+}
+
+// ---- securities ----
+
+void TExport::SecurityFromRow(XmlElem e)
+{
+    e.SetAttr("TYPE", QString::number(Field("SecuType").toInt()));
+    e.SetAttr("NAME", Field("SecuName"));
+    e.SetAttr("CODE", Field("SecuCode"));
+}
+
+bool TExport::WriteSecurities()
+{
+    XmlElem section = FindSection("SECURITIES", true);
+    if (!Open(SecurityColumns + QStringLiteral(" order by SecuCode, TransObjID")))
+        return false;
+    SetProgressTotal(m_query.RecordCount());
+    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
+        StepProgress();
+        SecurityFromRow(section.AppendChild("SECURITY"));
+    }
+    m_query.Close();
+    return true;
+}
+
+XmlElem TExport::WriteSecurity(int id)
+{
+    if (id <= 0 || !Open(SecurityColumns + QStringLiteral(" where TransObjID=?"), {id}) || m_query.RecordCount() < 1)
+        return {};
+    XmlElem e = FindSecurityNode(Field("SecuCode"), false);
+    if (!e) {
+        e = FindSection("SECURITIES", true).AppendChild("SECURITY");
+        SecurityFromRow(e);
+    }
+    return e;
+}
+
+// ---- funds ----
+
+void TExport::FundFromRow(XmlElem e)
+{
+    e.SetAttr("FULLNAME", Field("FullName"));
+    e.SetAttr("SGRATE", FloatText(m_query.FieldByName(QStringLiteral("SGRate"))->AsFloat()));
+    e.SetAttr("SHRATE", FloatText(m_query.FieldByName(QStringLiteral("SHRate"))->AsFloat()));
+    e.SetAttr("SHORTNAME", Field("ShortName"));
+    e.SetAttr("CODE", Field("Code"));
+    CurrencyAttrs(e, Field("CurrType").toInt());
+}
+
+bool TExport::WriteFunds()
+{
+    XmlElem section = FindSection("OPENFUNDS", true);
+    if (!Open(FundColumns + QStringLiteral(" order by ShortName, TransObjID")))
+        return false;
+    SetProgressTotal(m_query.RecordCount());
+    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
+        StepProgress();
+        FundFromRow(section.AppendChild("OPENFUND"));
+    }
+    m_query.Close();
+    return true;
+}
+
+XmlElem TExport::WriteFund(int id)
+{
+    if (id <= 0 || !Open(FundColumns + QStringLiteral(" where TransObjID=?"), {id}) || m_query.RecordCount() < 1)
+        return {};
+    XmlElem e = FindFundNode(Field("ShortName"), false);
+    if (!e) {
+        e = FindSection("OPENFUNDS", true).AppendChild("OPENFUND");
+        FundFromRow(e);
+    }
+    return e;
+}
+
+// ---- bonds ----
+
+void TExport::DebtFromRow(XmlElem e)
+{
+    auto amount = [this](const char *column) {
+        return AmountText(m_query.FieldByName(QLatin1String(column))->AsCurrency());
+    };
+    e.SetAttr("NAME", Field("DebtName"));
+    e.SetAttr("PUBDATE", Field("PubDate"));
+    e.SetAttr("ENDDATE", Field("EndDate"));
+    e.SetAttr("RATE", FloatText(m_query.FieldByName(QStringLiteral("Rate"))->AsFloat()));
+    e.SetAttr("PAYDATE1", Field("PayDate1"));
+    e.SetAttr("PAYCOST1", amount("PayCost1"));
+    e.SetAttr("PAYDATE2", Field("PayDate2"));
+    e.SetAttr("PAYCOST2", amount("PayCost2"));
+    e.SetAttr("PAYTYPE", QString::number(Field("PayType").toInt()));
+    e.SetAttr("PARVALUE", amount("ParValue"));
+    e.SetAttr("TAXFLAG", BoolText(Field("TaxFlag").toInt() != 0));
+    CurrencyAttrs(e, Field("CurrType").toInt());
+}
+
+bool TExport::WriteDebtObjects()
+{
+    FindSection("DEBTOBJECTS", true);
+    QList<int> ids;
+    if (!Ids(QStringLiteral("select TransObjID from TBDebtObject order by DebtName, TransObjID"), ids))
+        return false;
+    SetProgressTotal(int(ids.size()));
+    for (int id : ids) {
+        StepProgress();
+        WriteDebtObject(id);
+    }
+    return true;
+}
+
+void TExport::WriteDebtObject(int id)
+{
+    if (id <= 0 || !Open(DebtColumns + QStringLiteral(" where TransObjID=?"), {id}) || m_query.RecordCount() < 1)
+        return;
+    if (!FindDebtObjectNode(Field("DebtName"), false))
+        DebtFromRow(FindDebtObjectNode(Field("DebtName"), true));
+    m_query.Close();
+}
+
+// ---- dealing fees ----
+
+bool TExport::WriteTransFees()
+{
+    const QString sql = QStringLiteral(
+        "select Type, YJFL, YHSL, ZDYJ, GHF, FJF, JSFL, JSFSX, JYGF, 0 as AcctID, '' as AcctName "
+        "from common.TbTransFee where Type<=10 "
+        "union all select f.Type, f.YJFL, f.YHSL, f.ZDYJ, f.GHF, f.FJF, f.JSFL, f.JSFSX, f.JYGF, f.AcctID, a.Name "
+        "from TBAcctTransFee f join TBStdAcct a on a.ID=f.AcctID order by AcctID, Type");
+    if (!Open(sql))
+        return false;
+    XmlElem section, table;
+    int acctID = -1;
+    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
+        if (!section)
+            section = FindSection("TRANSFEES", true);
+        if (Field("AcctID").toInt() != acctID || !table) {
+            acctID = Field("AcctID").toInt();
+            table = section.AppendChild("ACCT");
+            table.SetAttr("NAME", Field("AcctName"));
+        }
+        XmlElem fee = table.AppendChild("TRANSFEE");
+        for (const char *column : {"FJF", "JSFL", "JSFSX", "JYGF", "YJFL", "YHSL", "ZDYJ", "GHF"})
+            fee.SetAttr(column, FloatText(m_query.FieldByName(QLatin1String(column))->AsFloat()));
+        fee.SetAttr("TYPE", QString::number(Field("Type").toInt()));
+    }
+    m_query.Close();
+    return true;
 }

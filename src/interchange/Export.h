@@ -30,6 +30,9 @@ public:
     void WriteCurrency(int id);
     void WritePrac(int id);
     void WriteCategory(int id);
+    XmlElem WriteSecurity(int id);
+    XmlElem WriteFund(int id);
+    void WriteDebtObject(int id);
 
 private:
     void WriteRoot();
@@ -37,6 +40,14 @@ private:
     bool WriteCurrencies();
     bool WritePracs();
     bool WriteCategories();
+    bool WriteSecurities();
+    bool WriteFunds();
+    bool WriteDebtObjects();
+    bool WriteTransFees();
+    // All ids of a fixed select's first column.
+    bool Ids(const QString &sql, QList<int> &ids);
+    // CURRNAME and CURRTYPE of a currency; "" and 0 when it does not load.
+    void CurrencyAttrs(XmlElem e, int currencyID);
 
     // The rows of a fixed select; throws nothing, false when it fails.
     bool Open(const QString &sql, const SqlParams &params = {});
@@ -44,5 +55,8 @@ private:
     void PersonFromRow(XmlElem e);
     void CurrencyFromRow(XmlElem e);
     void PracFromRow(XmlElem e, int currencyID);
+    void SecurityFromRow(XmlElem e);
+    void FundFromRow(XmlElem e);
+    void DebtFromRow(XmlElem e);
     void CategoryFromRow(XmlElem e);
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <memory>
 
+#include "model/BondCalc.h"
 #include "model/Category.h"
 #include "model/PersonOrg.h"
 #include "model/StdTransObject.h"
@@ -110,6 +111,14 @@ void TImport::ImportSections()
         ImportPersons();
     if (Has(CurrencyBit))
         ImportCurrencies();
+    if (Has(Security))
+        ImportSecurities();
+    if (Has(Fund))
+        ImportFunds();
+    if (Has(Debt))
+        ImportDebtObjects();
+    if (Has(TransFee))
+        ImportTransFees();
     if (Has(Prac))
         ImportPracs();
     if (Has(Category))
@@ -410,4 +419,176 @@ int TImport::NeedCategory(const QString &name)
         return id;
     XmlElem e = FindCategoryNode(name, false);
     return e ? ImportCategory(e, nullptr) : 0;
+}
+
+// ---- securities, funds and bonds ----
+
+int TImport::ItemCurrency(const XmlElem &e)
+{
+    const std::optional<int> type = ParseInt(AttrText(e, "CURRTYPE"));
+    const QString name = AttrText(e, "CURRNAME");
+    return name.isEmpty() || !type ? 0 : NeedCurrency(name, *type);
+}
+
+void TImport::ImportSecurities()
+{
+    const QList<XmlElem> items = FindSection("SECURITIES", false).Children();
+    SetProgressTotal(int(items.size()));
+    TSecuritiesObj security;
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (SecurityIDOf(RequiredText(e, "CODE")) <= 0)
+            ImportSecurity(e, &security);
+    }
+}
+
+int TImport::ImportSecurity(const XmlElem &e, TSecuritiesObj *object)
+{
+    const QString code = AttrText(e, "CODE"), name = AttrText(e, "NAME");
+    if (e.IsNull() || !e.Has("TYPE") || code.isEmpty() || name.isEmpty())
+        return 0;
+    std::unique_ptr<TSecuritiesObj> owned;
+    TSecuritiesObj &security = Reuse(owned, object);
+    security.Clear();
+    security.SecuType = AttrInt(e, "TYPE");
+    security.SecuName = name;
+    security.SecuCode = code;
+    if (!security.Save())
+        return 0;
+    m_securities.Add(code, security.ID);
+    return security.ID;
+}
+
+int TImport::NeedSecurity(const QString &code)
+{
+    if (const int id = SecurityIDOf(code))
+        return id;
+    XmlElem e = FindSecurityNode(code, false);
+    return e ? ImportSecurity(e, nullptr) : 0;
+}
+
+void TImport::ImportFunds()
+{
+    const QList<XmlElem> items = FindSection("OPENFUNDS", false).Children();
+    SetProgressTotal(int(items.size()));
+    TOpenFundObj fund;
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (FundIDOf(RequiredText(e, "SHORTNAME")) <= 0)
+            ImportFund(e, &fund);
+    }
+}
+
+int TImport::ImportFund(const XmlElem &e, TOpenFundObj *object)
+{
+    const QString shortName = AttrText(e, "SHORTNAME"), fullName = AttrText(e, "FULLNAME");
+    if (e.IsNull() || shortName.isEmpty() || fullName.isEmpty())
+        return 0;
+    const int currency = ItemCurrency(e);
+    std::unique_ptr<TOpenFundObj> owned;
+    TOpenFundObj &fund = Reuse(owned, object);
+    fund.Clear();
+    fund.FullName = fullName;
+    fund.ShortName = shortName;
+    fund.Code = AttrText(e, "CODE").isEmpty() ? shortName : AttrText(e, "CODE");
+    fund.SGRate = AttrFloat(e, "SGRATE");
+    fund.SHRate = AttrFloat(e, "SHRATE");
+    fund.CurrType = currency;
+    if (!fund.Save())
+        return 0;
+    m_funds.Add(shortName, fund.ID);
+    return fund.ID;
+}
+
+int TImport::NeedFund(const QString &shortName)
+{
+    if (const int id = FundIDOf(shortName))
+        return id;
+    XmlElem e = FindFundNode(shortName, false);
+    return e ? ImportFund(e, nullptr) : 0;
+}
+
+void TImport::ImportDebtObjects()
+{
+    const QList<XmlElem> items = FindSection("DEBTOBJECTS", false).Children();
+    SetProgressTotal(int(items.size()));
+    TNMarketBondObject bond;
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (DebtObjectIDOf(RequiredText(e, "NAME")) <= 0)
+            ImportDebtObject(e, &bond);
+    }
+}
+
+int TImport::ImportDebtObject(const XmlElem &e, TNMarketBondObject *object)
+{
+    const QString name = AttrText(e, "NAME");
+    if (e.IsNull() || name.isEmpty())
+        return 0;
+    const int currency = ItemCurrency(e);
+    std::unique_ptr<TNMarketBondObject> owned;
+    TNMarketBondObject &bond = Reuse(owned, object);
+    bond.Clear();
+    bond.DebtName = name;
+    bond.PubDate = AttrDate(e, "PUBDATE");
+    bond.EndDate = AttrDate(e, "ENDDATE");
+    bond.Rate = AttrFloat(e, "RATE");
+    bond.PayDate1 = AttrDate(e, "PAYDATE1");
+    bond.PayCost1 = Currency::fromRaw(AttrAmount(e, "PAYCOST1"));
+    bond.PayDate2 = AttrDate(e, "PAYDATE2");
+    bond.PayCost2 = Currency::fromRaw(AttrAmount(e, "PAYCOST2"));
+    bond.PayType = AttrInt(e, "PAYTYPE");
+    bond.ParValue = Currency::fromRaw(AttrAmount(e, "PARVALUE"));
+    bond.TaxFlag = AttrBool(e, "TAXFLAG");
+    bond.CurrType = currency;
+    if (!bond.Save())
+        return 0;
+    m_debts.Add(name, bond.ID);
+    return bond.ID;
+}
+
+int TImport::NeedDebtObject(const QString &name)
+{
+    if (const int id = DebtObjectIDOf(name))
+        return id;
+    XmlElem e = FindDebtObjectNode(name, false);
+    return e ? ImportDebtObject(e, nullptr) : 0;
+}
+
+// ---- dealing fees ----
+
+void TImport::ImportTransFees()
+{
+    for (const XmlElem &table : FindSection("TRANSFEES", false).Children()) {
+        if (table.Name() != u"ACCT")
+            continue;
+        const QString name = AttrText(table, "NAME");
+        if (name.isEmpty() && !ImportDefaultFees)
+            continue;
+        const int acctID = name.isEmpty() ? 0 : AccountIDOf(name);
+        if (!name.isEmpty() && acctID == 0)
+            continue;
+        TBondCalc fees;
+        if (!fees.LoadFees(acctID))
+            throw EImportRefused{QStringLiteral("无法读取交易费率！")};
+        const QList<XmlElem> rows = table.Children();
+        SetProgressTotal(int(rows.size()));
+        for (const XmlElem &e : rows) {
+            StepProgress();
+            TTransFeeRow row;
+            row.Type = AttrInt(e, "TYPE");
+            row.YJFL = AttrFloat(e, "YJFL");
+            row.YHSL = AttrFloat(e, "YHSL");
+            row.JSFL = AttrFloat(e, "JSFL");
+            row.JYGF = AttrFloat(e, "JYGF");
+            row.ZDYJ = (long double)AttrAmount(e, "ZDYJ") / Currency::Scale;
+            row.GHF = (long double)AttrAmount(e, "GHF") / Currency::Scale;
+            row.FJF = (long double)AttrAmount(e, "FJF") / Currency::Scale;
+            row.JSFSX = (long double)AttrAmount(e, "JSFSX") / Currency::Scale;
+            if (row.Type >= 1 && row.Type <= TBondCalc::FeeKindCount)
+                fees.SetFee(row);
+        }
+        if (!fees.SaveFees(acctID))
+            throw EImportRefused{QStringLiteral("无法保存交易费率！")};
+    }
 }

@@ -15,8 +15,11 @@
 
 class TCategory;
 class TCurrencyObj;
+class TNMarketBondObject;
+class TOpenFundObj;
 class TPersonOrg;
 class TPracObject;
+class TSecuritiesObj;
 
 // Raised by a section reader to end the import; the run is rolled back.
 struct EImportRefused
@@ -33,6 +36,9 @@ public:
     TImport();
 
     bool Confirm = false;
+    // The default fee table (an ACCT without a name) belongs to the common database of every book:
+    // it is imported only when the user chose so, never from a plug-in's document.
+    bool ImportDefaultFees = false;
     QString LastError;
 
     int ImportFile(const QString &fileName);
@@ -54,6 +60,9 @@ public:
     int NeedCurrency(const QString &name, int cashOrBill);
     int NeedPrac(const QString &name);
     int NeedCategory(const QString &name);
+    int NeedSecurity(const QString &code);
+    int NeedFund(const QString &shortName);
+    int NeedDebtObject(const QString &name);
 
 private:
     bool ReadHeader();
@@ -69,6 +78,16 @@ private:
     int AddPracType(const QString &typeName);
     void ImportCategories();
     int ImportCategory(const XmlElem &e, TCategory *object);
+
+    void ImportSecurities();
+    int ImportSecurity(const XmlElem &e, TSecuritiesObj *object);
+    void ImportFunds();
+    int ImportFund(const XmlElem &e, TOpenFundObj *object);
+    void ImportDebtObjects();
+    int ImportDebtObject(const XmlElem &e, TNMarketBondObject *object);
+    void ImportTransFees();
+    // The currency of CURRNAME and CURRTYPE, on demand; 0 when unresolved.
+    int ItemCurrency(const XmlElem &e);
 
     static QString RequiredText(const XmlElem &e, const char *name);
     // Guards an on-demand chain: false when the key is being imported already or the chain is too deep.

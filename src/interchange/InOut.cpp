@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
 
 #include "store/Settings.h"
 
@@ -81,7 +82,23 @@ std::optional<int64_t> TInOut::ParseAmount(const QString &input)
     return negative ? -raw : raw;
 }
 
-QString TInOut::FloatText(double value) { return QString::number(value, 'g', 15); }
+QString TInOut::FloatText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(u'e');
+    if (e < 0)
+        return text;
+    // Plain decimals in place of an exponent, still 15 significant digits.
+    const int exponent = text.mid(e + 1).toInt();
+    text = QString::number(value, 'f', std::clamp(14 - exponent, 0, 340));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
 
 std::optional<double> TInOut::ParseFloat(const QString &text)
 {

@@ -43,25 +43,46 @@ XmlDoc ExportAll()
     return XmlDoc::Parse(exporter.DocumentBytes());
 }
 
-// Every item of the fixture's sections stands in the export with the same attributes, in order.
-void ExpectSectionsSurvive(const XmlDoc &fixture, const XmlDoc &exported)
+QByteArray KeyOf(const XmlElem &item)
 {
-    ASSERT_FALSE(exported.IsNull());
-    for (const XmlElem &section : fixture.Root().Children()) {
-        const QList<XmlElem> written = exported.Root().FirstChild(section.Name().toLatin1().constData()).Children();
-        for (const XmlElem &item : section.Children()) {
-            const QByteArray key = item.AttrNames().first();
+    if (item.Name() == u"CURRENCY")
+        return "CNNAME";
+    if (item.Name() == u"SECURITY")
+        return "CODE";
+    if (item.Name() == u"OPENFUND")
+        return "SHORTNAME";
+    if (item.Name() == u"TRANSFEE")
+        return "TYPE";
+    return "NAME";
+}
+
+// Every item of the fixture's sections stands in the export with the same attributes, in order
+// (for the fee tables: every fee row of the fixture's tables).
+void ExpectItemsSurvive(const XmlElem &section, const XmlElem &writtenSection)
+{
+    const QList<XmlElem> written = writtenSection.Children();
+    for (const XmlElem &item : section.Children()) {
+            const QByteArray key = KeyOf(item);
             const auto match = std::find_if(written.begin(), written.end(), [&](const XmlElem &w) {
                 return w.Name() == item.Name() && w.Attr(key.constData()) == item.Attr(key.constData())
                     && w.Attr("CASHORBILL") == item.Attr("CASHORBILL");
             });
             ASSERT_NE(match, written.end()) << item.Attr(key.constData()).toStdString();
-            EXPECT_EQ(match->AttrNames(), item.AttrNames()) << item.Attr(key.constData()).toStdString();
+            if (item.Name() != u"ACCT")
+                EXPECT_EQ(match->AttrNames(), item.AttrNames()) << item.Attr(key.constData()).toStdString();
             for (const QByteArray &name : item.AttrNames())
                 EXPECT_EQ(match->Attr(name.constData()), item.Attr(name.constData()))
                     << item.Attr(key.constData()).toStdString() << " " << name.constData();
-        }
+            if (item.Name() == u"ACCT")
+                ExpectItemsSurvive(item, *match);
     }
+}
+
+void ExpectSectionsSurvive(const XmlDoc &fixture, const XmlDoc &exported)
+{
+    ASSERT_FALSE(exported.IsNull());
+    for (const XmlElem &section : fixture.Root().Children())
+        ExpectItemsSurvive(section, exported.Root().FirstChild(section.Name().toLatin1().constData()));
 }
 
 class ImportExportTest : public ::testing::Test
@@ -76,6 +97,8 @@ protected:
 
 TEST_F(ImportExportTest, GbkAndUtf8DocumentsSurviveARoundTripValueForValue)
 {
+    TLbQuery account;
+    ASSERT_TRUE(account.ExecSQL("insert into TBStdAcct (Name, AcctType) values ('证券账户', 4)"));
     for (const char *name : {"book-gbk.xml", "person-utf8.xml"}) {
         const QByteArray bytes = Fixture(name);
         QString error;
@@ -90,6 +113,11 @@ TEST_F(ImportExportTest, GbkAndUtf8DocumentsSurviveARoundTripValueForValue)
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPracType where TypeName='家用电器'", "N"), QString("1"));
     EXPECT_EQ(q.GetSQLValue("select p.CName as P from TBCategory c join TBCategory p on p.ID=c.ID1 where c.CName='公交地铁'", "P"),
               QString::fromUtf8("交通出行"));
+
+    EXPECT_EQ(q.GetSQLValue("select SecuName from TBSecurities where SecuCode='600000'", "SecuName"), QString::fromUtf8("浦发银行"));
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBOpenFund", "N"), QString("2")); // 成长 is no 华夏成长
+    EXPECT_EQ(q.GetSQLValue("select ParValue from TBDebtObject where DebtName='国库券2005'", "ParValue"), QString("1000000"));
+    EXPECT_EQ(q.GetSQLValue("select f.ZDYJ from TBAcctTransFee f join TBStdAcct a on a.ID=f.AcctID where a.Name='证券账户' and f.Type=1", "ZDYJ").toDouble(), 5.0);
 
     // The same documents again store nothing new.
     const QByteArray before = ExportAll().Serialize();
@@ -245,4 +273,41 @@ TEST_F(ImportExportTest, MutatedDocumentsNeverCrashAndAFailureChangesNothing)
         checksum = after;
     }
     EXPECT_FALSE(InOutBusy);
+}
+
+TEST_F(ImportExportTest, FundsMatchWholeNamesAndSecuritiesKeepUnreadableTypes)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><INOUTDATA>";
+    ASSERT_EQ(Import(head + "<OPENFUNDS><OPENFUND FULLNAME=\"成长基金\" SHORTNAME=\"成长\"/></OPENFUNDS>"
+                            "<SECURITIES><SECURITY TYPE=\"abc\" NAME=\"某股\" CODE=\"600001\"/></SECURITIES></INOUTDATA>"), 0);
+    ASSERT_EQ(Import(head + "<OPENFUNDS><OPENFUND FULLNAME=\"华夏成长基金\" SHORTNAME=\"华夏成长\" CODE=\"000001\"/>"
+                            "<OPENFUND FULLNAME=\"又一个\" SHORTNAME=\"成长\" CODE=\"X\"/></OPENFUNDS></INOUTDATA>"), 0);
+    TLbQuery q;
+    EXPECT_EQ(q.GetSQLValue("select Code from TBOpenFund where ShortName='成长'", "Code"), QString::fromUtf8("成长"));
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBOpenFund", "N"), QString("2"));
+    EXPECT_EQ(q.GetSQLValue("select SecuType from TBSecurities where SecuCode='600001'", "SecuType"), QString("-1"));
+}
+
+TEST_F(ImportExportTest, OnlyAChosenImportChangesTheCommonDefaultFees)
+{
+    TLbQuery q;
+    auto fee = [&](const char *column, int type) {
+        return q.GetSQLValue(QStringLiteral("select %1 as V from common.TbTransFee where Type=?").arg(QLatin1String(column)), "V", {type}).toDouble();
+    };
+    const double zdyj1 = fee("ZDYJ", 1), yjfl10 = fee("YJFL", 10);
+    const QByteArray doc = "<INOUTDATA><TRANSFEES><ACCT NAME=\"\">"
+                           "<TRANSFEE TYPE=\"1\" ZDYJ=\"5.123456\" YJFL=\"0.0007\"/>"
+                           "<TRANSFEE TYPE=\"0\" ZDYJ=\"99\"/><TRANSFEE TYPE=\"11\" ZDYJ=\"99\"/>"
+                           "</ACCT></TRANSFEES></INOUTDATA>";
+    ASSERT_EQ(Import(doc), 0);
+    EXPECT_EQ(fee("ZDYJ", 1), zdyj1); // a plug-in's or an unchosen default table changes nothing
+
+    TImport chosen;
+    chosen.SelectAll();
+    chosen.ImportDefaultFees = true;
+    ASSERT_EQ(chosen.ImportText(doc), 0) << chosen.LastError.toStdString();
+    EXPECT_DOUBLE_EQ(fee("ZDYJ", 1), 5.1235);
+    EXPECT_DOUBLE_EQ(fee("YJFL", 1), 0.0007);
+    EXPECT_EQ(fee("YJFL", 10), yjfl10);
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from common.TbTransFee where Type in (0, 11)", "N"), QString("0"));
 }

@@ -42,6 +42,9 @@ TEST(InOutTest, ValueFormsIgnoreTheUserLocale)
         EXPECT_EQ(TInOut::ParseAmount(QString::fromUtf8(c.text)), c.raw) << c.text;
 
     EXPECT_EQ(TInOut::FloatText(0.035), QString("0.035"));
+    EXPECT_EQ(TInOut::FloatText(0.0000487), QString("0.0000487"));
+    EXPECT_EQ(TInOut::FloatText(1e20), QString("100000000000000000000"));
+    EXPECT_EQ(TInOut::FloatText(-2.5), QString("-2.5"));
     EXPECT_EQ(TInOut::ParseFloat("2.5"), 2.5);
     EXPECT_FALSE(TInOut::ParseFloat("2,5").has_value());
 
