@@ -65,6 +65,20 @@ void TExport::WriteRoot()
 
 bool TExport::Open(const QString &sql, const SqlParams &params) { return m_query.OpenSQL(sql, params); }
 
+bool TExport::WriteRows(const char *section, const char *item, const QString &sql, void (TExport::*fill)(XmlElem))
+{
+    XmlElem parent = FindSection(section, true);
+    if (!Open(sql))
+        return false;
+    SetProgressTotal(m_query.RecordCount());
+    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
+        StepProgress();
+        (this->*fill)(parent.AppendChild(item));
+    }
+    m_query.Close();
+    return true;
+}
+
 QString TExport::Field(const char *name) { return m_query.FieldByName(QLatin1String(name))->AsString(); }
 
 // ---- persons ----
@@ -85,16 +99,7 @@ void TExport::PersonFromRow(XmlElem e)
 
 bool TExport::WritePersons()
 {
-    XmlElem section = FindSection("PERSONS", true);
-    if (!Open(PersonColumns + QStringLiteral(" order by Type, ID")))
-        return false;
-    SetProgressTotal(m_query.RecordCount());
-    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
-        StepProgress();
-        PersonFromRow(section.AppendChild("PERSON"));
-    }
-    m_query.Close();
-    return true;
+    return WriteRows("PERSONS", "PERSON", PersonColumns + QStringLiteral(" order by Type, ID"), &TExport::PersonFromRow);
 }
 
 void TExport::WritePerson(int id)
@@ -118,16 +123,7 @@ void TExport::CurrencyFromRow(XmlElem e)
 
 bool TExport::WriteCurrencies()
 {
-    XmlElem section = FindSection("CURRENCYS", true);
-    if (!Open(CurrencyColumns + QStringLiteral(" order by TransObjID")))
-        return false;
-    SetProgressTotal(m_query.RecordCount());
-    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
-        StepProgress();
-        CurrencyFromRow(section.AppendChild("CURRENCY"));
-    }
-    m_query.Close();
-    return true;
+    return WriteRows("CURRENCYS", "CURRENCY", CurrencyColumns + QStringLiteral(" order by TransObjID"), &TExport::CurrencyFromRow);
 }
 
 void TExport::WriteCurrency(int id)
@@ -210,17 +206,10 @@ void TExport::CategoryFromRow(XmlElem e)
 
 bool TExport::WriteCategories()
 {
-    XmlElem section = FindSection("CATEGORYLIST", true);
-    if (!Open(CategoryColumns + QStringLiteral(" where c.CName<>'' and c.CType between 1 and 4 "
-                                                "order by TopFreq desc, TopID, Lvl, c.Freq desc, c.CName")))
-        return false;
-    SetProgressTotal(m_query.RecordCount());
-    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
-        StepProgress();
-        CategoryFromRow(section.AppendChild("CATEGORY"));
-    }
-    m_query.Close();
-    return true;
+    return WriteRows("CATEGORYLIST", "CATEGORY",
+                     CategoryColumns + QStringLiteral(" where c.CName<>'' and c.CType between 1 and 4 "
+                                                      "order by TopFreq desc, TopID, Lvl, c.Freq desc, c.CName"),
+                     &TExport::CategoryFromRow);
 }
 
 void TExport::WriteCategory(int id)
@@ -258,16 +247,7 @@ void TExport::SecurityFromRow(XmlElem e)
 
 bool TExport::WriteSecurities()
 {
-    XmlElem section = FindSection("SECURITIES", true);
-    if (!Open(SecurityColumns + QStringLiteral(" order by SecuCode, TransObjID")))
-        return false;
-    SetProgressTotal(m_query.RecordCount());
-    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
-        StepProgress();
-        SecurityFromRow(section.AppendChild("SECURITY"));
-    }
-    m_query.Close();
-    return true;
+    return WriteRows("SECURITIES", "SECURITY", SecurityColumns + QStringLiteral(" order by SecuCode, TransObjID"), &TExport::SecurityFromRow);
 }
 
 XmlElem TExport::WriteSecurity(int id)
@@ -296,16 +276,7 @@ void TExport::FundFromRow(XmlElem e)
 
 bool TExport::WriteFunds()
 {
-    XmlElem section = FindSection("OPENFUNDS", true);
-    if (!Open(FundColumns + QStringLiteral(" order by ShortName, TransObjID")))
-        return false;
-    SetProgressTotal(m_query.RecordCount());
-    for (m_query.First(); !m_query.Eof(); m_query.Next()) {
-        StepProgress();
-        FundFromRow(section.AppendChild("OPENFUND"));
-    }
-    m_query.Close();
-    return true;
+    return WriteRows("OPENFUNDS", "OPENFUND", FundColumns + QStringLiteral(" order by ShortName, TransObjID"), &TExport::FundFromRow);
 }
 
 XmlElem TExport::WriteFund(int id)

@@ -49,6 +49,8 @@ private:
     // CURRNAME and CURRTYPE of a currency; "" and 0 when it does not load.
     void CurrencyAttrs(XmlElem e, int currencyID);
 
+    // One item per row of a fixed select, filled from the row; false when the select fails.
+    bool WriteRows(const char *section, const char *item, const QString &sql, void (TExport::*fill)(XmlElem));
     // The rows of a fixed select; throws nothing, false when it fails.
     bool Open(const QString &sql, const SqlParams &params = {});
     QString Field(const char *name);

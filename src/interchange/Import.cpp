@@ -182,6 +182,20 @@ bool TImport::Enter(const QString &key)
 
 void TImport::Leave(const QString &key) { m_inProgress.remove(key); }
 
+template <class Object>
+void TImport::ImportItems(const char *section, const char *key, const TInOutLookup &lookup,
+                          int (TImport::*importItem)(const XmlElem &, Object *))
+{
+    const QList<XmlElem> items = FindSection(section, false).Children();
+    SetProgressTotal(int(items.size()));
+    Object object;
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (lookup.IDOf(RequiredText(e, key)) <= 0)
+            (this->*importItem)(e, &object);
+    }
+}
+
 // ---- persons ----
 
 void TImport::ImportPersons()
@@ -300,17 +314,7 @@ int TImport::NeedCurrency(const QString &name, int cashOrBill)
 
 // ---- household items ----
 
-void TImport::ImportPracs()
-{
-    const QList<XmlElem> items = FindSection("PRACS", false).Children();
-    SetProgressTotal(int(items.size()));
-    TPracObject prac;
-    for (const XmlElem &e : items) {
-        StepProgress();
-        if (PracIDOf(RequiredText(e, "NAME")) <= 0)
-            ImportPrac(e, &prac);
-    }
-}
+void TImport::ImportPracs() { ImportItems<TPracObject>("PRACS", "NAME", m_pracs, &TImport::ImportPrac); }
 
 int TImport::ImportPrac(const XmlElem &e, TPracObject *object)
 {
@@ -362,17 +366,7 @@ int TImport::NeedPrac(const QString &name)
 
 // ---- categories ----
 
-void TImport::ImportCategories()
-{
-    const QList<XmlElem> items = FindSection("CATEGORYLIST", false).Children();
-    SetProgressTotal(int(items.size()));
-    TCategory category;
-    for (const XmlElem &e : items) {
-        StepProgress();
-        if (CategoryIDOf(RequiredText(e, "NAME")) <= 0)
-            ImportCategory(e, &category);
-    }
-}
+void TImport::ImportCategories() { ImportItems<TCategory>("CATEGORYLIST", "NAME", m_categories, &TImport::ImportCategory); }
 
 int TImport::ImportCategory(const XmlElem &e, TCategory *object)
 {
@@ -430,17 +424,7 @@ int TImport::ItemCurrency(const XmlElem &e)
     return name.isEmpty() || !type ? 0 : NeedCurrency(name, *type);
 }
 
-void TImport::ImportSecurities()
-{
-    const QList<XmlElem> items = FindSection("SECURITIES", false).Children();
-    SetProgressTotal(int(items.size()));
-    TSecuritiesObj security;
-    for (const XmlElem &e : items) {
-        StepProgress();
-        if (SecurityIDOf(RequiredText(e, "CODE")) <= 0)
-            ImportSecurity(e, &security);
-    }
-}
+void TImport::ImportSecurities() { ImportItems<TSecuritiesObj>("SECURITIES", "CODE", m_securities, &TImport::ImportSecurity); }
 
 int TImport::ImportSecurity(const XmlElem &e, TSecuritiesObj *object)
 {
@@ -467,17 +451,7 @@ int TImport::NeedSecurity(const QString &code)
     return e ? ImportSecurity(e, nullptr) : 0;
 }
 
-void TImport::ImportFunds()
-{
-    const QList<XmlElem> items = FindSection("OPENFUNDS", false).Children();
-    SetProgressTotal(int(items.size()));
-    TOpenFundObj fund;
-    for (const XmlElem &e : items) {
-        StepProgress();
-        if (FundIDOf(RequiredText(e, "SHORTNAME")) <= 0)
-            ImportFund(e, &fund);
-    }
-}
+void TImport::ImportFunds() { ImportItems<TOpenFundObj>("OPENFUNDS", "SHORTNAME", m_funds, &TImport::ImportFund); }
 
 int TImport::ImportFund(const XmlElem &e, TOpenFundObj *object)
 {
@@ -508,17 +482,7 @@ int TImport::NeedFund(const QString &shortName)
     return e ? ImportFund(e, nullptr) : 0;
 }
 
-void TImport::ImportDebtObjects()
-{
-    const QList<XmlElem> items = FindSection("DEBTOBJECTS", false).Children();
-    SetProgressTotal(int(items.size()));
-    TNMarketBondObject bond;
-    for (const XmlElem &e : items) {
-        StepProgress();
-        if (DebtObjectIDOf(RequiredText(e, "NAME")) <= 0)
-            ImportDebtObject(e, &bond);
-    }
-}
+void TImport::ImportDebtObjects() { ImportItems<TNMarketBondObject>("DEBTOBJECTS", "NAME", m_debts, &TImport::ImportDebtObject); }
 
 int TImport::ImportDebtObject(const XmlElem &e, TNMarketBondObject *object)
 {

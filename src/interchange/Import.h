@@ -89,6 +89,12 @@ private:
     // The currency of CURRNAME and CURRTYPE, on demand; 0 when unresolved.
     int ItemCurrency(const XmlElem &e);
 
+    // A section of items keyed by one attribute: every child whose key the lookup does not know yet
+    // is stored with its item rule, on one reused object.
+    template <class Object>
+    void ImportItems(const char *section, const char *key, const TInOutLookup &lookup,
+                     int (TImport::*importItem)(const XmlElem &, Object *));
+
     static QString RequiredText(const XmlElem &e, const char *name);
     // Guards an on-demand chain: false when the key is being imported already or the chain is too deep.
     bool Enter(const QString &key);

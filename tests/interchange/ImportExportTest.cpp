@@ -311,3 +311,30 @@ TEST_F(ImportExportTest, OnlyAChosenImportChangesTheCommonDefaultFees)
     EXPECT_EQ(fee("YJFL", 10), yjfl10);
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from common.TbTransFee where Type in (0, 11)", "N"), QString("0"));
 }
+
+TEST_F(ImportExportTest, OnDemandWritersWriteAReferencedItemOnce)
+{
+    ASSERT_EQ(Import(Fixture("book-gbk.xml")), 0);
+    TLbQuery q;
+    const int security = q.GetSQLValue("select TransObjID from TBSecurities where SecuCode='600000'", "TransObjID").toInt();
+    const int child = q.GetSQLValue("select ID from TBCategory where CName='公交地铁'", "ID").toInt();
+    const int prac = q.GetSQLValue("select TransObjID from TBPracObj where PracName='相机'", "TransObjID").toInt();
+    TExport exporter; // no section chosen
+    exporter.BuildDocument();
+    for (int n = 0; n < 10; ++n) {
+        exporter.WriteSecurity(security);
+        exporter.WriteCategory(child);
+        exporter.WritePrac(prac);
+    }
+    const XmlElem root = exporter.Document().Root();
+    EXPECT_EQ(root.FirstChild("SECURITIES").ChildCount(), 1);
+    const QList<XmlElem> categories = root.FirstChild("CATEGORYLIST").Children();
+    ASSERT_EQ(categories.size(), 2);
+    EXPECT_EQ(categories[0].Attr("NAME"), QString::fromUtf8("公交地铁")); // the child, then its parent
+    EXPECT_EQ(categories[1].Attr("NAME"), QString::fromUtf8("交通出行"));
+    EXPECT_EQ(root.FirstChild("PRACS").ChildCount(), 1);
+    const QList<XmlElem> currencies = root.FirstChild("CURRENCYS").Children();
+    ASSERT_EQ(currencies.size(), 1); // the household item's currency travels with it
+    EXPECT_EQ(currencies[0].Attr("CNNAME"), QString::fromUtf8("泰铢"));
+    EXPECT_EQ(root.AttrNames(), (QList<QByteArray>{"VERSION", "KEEPACCTONLINEBALA", "ADDTRANSTYPE"}));
+}

@@ -83,3 +83,17 @@ TEST(InOutServicesTest, AnImportThatFailsHalfwayLeavesNoRowOfItAndARetryImportsO
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPerson", "N"), QString("1"));
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBCategory where CName='新类'", "N"), QString("1"));
 }
+
+TEST(InOutServicesTest, ALookupThatCannotLoadStopsTheImportBeforeAnythingIsWritten)
+{
+    BookFixture fixture;
+    fixture.openNewBook();
+    TLbQuery q;
+    ASSERT_TRUE(q.ExecSQL("alter table TBBudget rename to TBBudgetAway"));
+    TImport import;
+    import.SelectAll();
+    EXPECT_EQ(import.ImportText("<INOUTDATA><PERSONS><PERSON NAME=\"A\" TYPE=\"1\"/></PERSONS></INOUTDATA>"), -1);
+    EXPECT_FALSE(import.LastError.isEmpty());
+    ASSERT_TRUE(q.ExecSQL("alter table TBBudgetAway rename to TBBudget"));
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPerson", "N"), QString("0"));
+}
