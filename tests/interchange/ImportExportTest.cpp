@@ -220,6 +220,12 @@ TEST_F(ImportExportTest, OnDemandChainsEndAndCategoriesStayTwoLevels)
     EXPECT_EQ(parentOf("Y"), QString());
     EXPECT_EQ(parentOf("X"), QString("Y"));
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPracObj", "N"), QString("0")); // its currency is nowhere
+
+    // Categories are matched by name alone: a second Other under another parent is the first one.
+    ASSERT_EQ(Import("<INOUTDATA><CATEGORYLIST><CATEGORY NAME=\"Other\" FNAME=\"A\" CTYPE=\"2\"/>"
+                     "<CATEGORY NAME=\"other\" FNAME=\"X\" CTYPE=\"1\"/></CATEGORYLIST></INOUTDATA>"), 0);
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBCategory where CName='Other'", "N"), QString("1"));
+    EXPECT_EQ(parentOf("Other"), QString("A"));
 }
 
 TEST_F(ImportExportTest, ConfirmationNamesWhatTheImportWouldDo)
@@ -237,6 +243,7 @@ TEST_F(ImportExportTest, ConfirmationNamesWhatTheImportWouldDo)
         import.SelectAll();
         import.Confirm = true;
         EXPECT_EQ(import.ImportText(c.root + body), c.result);
+        EXPECT_FALSE(InOutBusy);
         ASSERT_EQ(fixture.ui.boxes.size(), c.question.isEmpty() ? 0u : 1u);
         if (!c.question.isEmpty())
             EXPECT_EQ(fixture.ui.boxes[0].text, c.question);
