@@ -1,0 +1,558 @@
+#include "interchange/Import.h"
+
+#include <QFile>
+#include <memory>
+
+#include "model/BondCalc.h"
+#include "model/Category.h"
+#include "model/PersonOrg.h"
+#include "model/StdTransObject.h"
+#include "store/MessageBox.h"
+#include "store/WriteScope.h"
+
+namespace {
+
+template <class T>
+T &Reuse(std::unique_ptr<T> &owned, T *given)
+{
+    if (given)
+        return *given;
+    if (!owned)
+        owned = std::make_unique<T>();
+    return *owned;
+}
+
+} // namespace
+
+TImport::TImport() { OptionSection = QStringLiteral("ImportOption"); }
+
+int TImport::ImportFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists()) {
+        ShowMsgBox(QStringLiteral("导入文件不存在！"));
+        LastError = QStringLiteral("导入文件不存在！");
+        return -1;
+    }
+    if (!file.open(QIODevice::ReadOnly) || file.size() > XmlDoc::MaxBytes) {
+        LastError = QStringLiteral("无法读取导入文件！");
+        return -1;
+    }
+    return ImportText(file.readAll());
+}
+
+int TImport::ImportText(const QByteArray &text)
+{
+    TInOutBusy busy;
+    LastError.clear();
+    m_document = XmlDoc::Parse(FilterControlChars(text), &LastError);
+    if (m_document.IsNull())
+        return -1;
+    if (!ReadHeader()) {
+        LastError = QStringLiteral("不是有效的导入文件！");
+        return -1;
+    }
+    if (Confirm) {
+        const QString question = ConfirmQuestion();
+        if (!question.isEmpty() && !AskYesNo(question))
+            return -2;
+    }
+    WriteScope scope(m_query.GetConnect());
+    try {
+        if (!LoadLookups())
+            throw EImportRefused{QStringLiteral("无法读取账簿数据！")};
+        ImportSections();
+    } catch (const EImportRefused &refused) {
+        LastError = refused.message;
+        scope.fail();
+        return -1;
+    } catch (const std::exception &) {
+        LastError = QStringLiteral("导入失败！");
+        scope.fail();
+        return -1;
+    }
+    if (!scope.commit()) {
+        LastError = QStringLiteral("导入失败！");
+        return -1;
+    }
+    return 0;
+}
+
+bool TImport::ReadHeader()
+{
+    XmlElem root = m_document.Root();
+    if (root.Name() != u"INOUTDATA")
+        return false;
+    KeepAcctOnlineBala = root.Has("KEEPACCTONLINEBALA") ? AttrBool(root, "KEEPACCTONLINEBALA") : true;
+    AddTransType = root.Has("ADDTRANSTYPE") ? AttrInt(root, "ADDTRANSTYPE") : 1;
+    if (root.Has("DELTRANSDATETYPE"))
+        DelTransDateType = AttrInt(root, "DELTRANSDATETYPE");
+    return root.ChildCount() > 0; // element children: whitespace alone is no section
+}
+
+QString TImport::ConfirmQuestion() const
+{
+    QString message;
+    if (!KeepAcctOnlineBala)
+        message = QStringLiteral("更新账户余额");
+    if (AddTransType == 2 || AddTransType == 3) {
+        if (!message.isEmpty())
+            message += QStringLiteral("并且");
+        message += QStringLiteral("删除指定时间段内的交易数据");
+    }
+    if (message.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("您导入的数据将会") + message + QStringLiteral("!\r您是否确定导入？");
+}
+
+void TImport::ImportSections()
+{
+    if (Has(Person))
+        ImportPersons();
+    if (Has(CurrencyBit))
+        ImportCurrencies();
+    if (Has(Security))
+        ImportSecurities();
+    if (Has(Fund))
+        ImportFunds();
+    if (Has(Debt))
+        ImportDebtObjects();
+    if (Has(TransFee))
+        ImportTransFees();
+    if (Has(Prac))
+        ImportPracs();
+    if (Has(Category))
+        ImportCategories();
+}
+
+void TImport::ClearBook()
+{
+    WriteScope scope(m_query.GetConnect());
+    m_query.ExecSQL(QStringLiteral("delete from TBPerson"));
+    m_query.ExecSQL(QStringLiteral("delete from TBStdAcct"));
+    m_query.ExecSQL(QStringLiteral("delete from TBCategory where ID>=100"));
+    scope.commit();
+}
+
+// ---- attribute readers ----
+
+QString TImport::AttrText(const XmlElem &e, const char *name)
+{
+    const QString value = e.Attr(name);
+    if (value.size() > MaxValueChars)
+        throw EImportRefused{QStringLiteral("导入文件中的数据太长：%1").arg(QLatin1String(name))};
+    return value;
+}
+
+int TImport::AttrInt(const XmlElem &e, const char *name) { return ParseInt(AttrText(e, name)).value_or(-1); }
+
+int64_t TImport::AttrAmount(const XmlElem &e, const char *name)
+{
+    if (!e.Has(name))
+        return 0;
+    const std::optional<int64_t> amount = ParseAmount(AttrText(e, name));
+    if (!amount)
+        throw EImportRefused{QStringLiteral("导入文件中的金额不是数字：%1=\"%2\"").arg(QLatin1String(name), e.Attr(name).left(40))};
+    return *amount;
+}
+
+double TImport::AttrFloat(const XmlElem &e, const char *name, double defaultValue)
+{
+    return ParseFloat(AttrText(e, name)).value_or(defaultValue);
+}
+
+bool TImport::AttrBool(const XmlElem &e, const char *name) { return ParseBool(AttrText(e, name)); }
+
+TDateTime TImport::AttrDate(const XmlElem &e, const char *name) { return ParseDate(AttrText(e, name)); }
+
+QString TImport::RequiredText(const XmlElem &e, const char *name)
+{
+    if (!e.Has(name))
+        throw EImportRefused{QStringLiteral("导入文件缺少必需的数据：%1 的 %2").arg(e.Name(), QLatin1String(name))};
+    return AttrText(e, name);
+}
+
+bool TImport::Enter(const QString &key)
+{
+    if (m_inProgress.contains(key) || m_inProgress.size() >= MaxNeedDepth)
+        return false;
+    m_inProgress.insert(key);
+    return true;
+}
+
+void TImport::Leave(const QString &key) { m_inProgress.remove(key); }
+
+template <class Object>
+void TImport::ImportItems(const char *section, const char *key, const TInOutLookup &lookup,
+                          int (TImport::*importItem)(const XmlElem &, Object *))
+{
+    const QList<XmlElem> items = FindSection(section, false).Children();
+    SetProgressTotal(int(items.size()));
+    Object object;
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (lookup.IDOf(RequiredText(e, key)) <= 0)
+            (this->*importItem)(e, &object);
+    }
+}
+
+// ---- persons ----
+
+void TImport::ImportPersons()
+{
+    const QList<XmlElem> items = FindSection("PERSONS", false).Children();
+    SetProgressTotal(int(items.size()));
+    TFamilies family;
+    TOtherPerson other;
+    TInstitution institution;
+    TPersonOrg *byKind[] = {&family, &other, &institution};
+    for (const XmlElem &e : items) {
+        StepProgress();
+        const QString name = RequiredText(e, "NAME");
+        if (PersonIDOf(name) > 0)
+            continue;
+        RequiredText(e, "TYPE");
+        const int kind = AttrInt(e, "TYPE");
+        if (kind >= 0 && kind <= 2)
+            ImportPerson(e, byKind[kind]);
+    }
+}
+
+int TImport::ImportPerson(const XmlElem &e, TPersonOrg *object)
+{
+    const int kind = AttrInt(e, "TYPE");
+    const QString name = AttrText(e, "NAME");
+    if (e.IsNull() || kind < 0 || kind > 2 || name.isEmpty())
+        return 0;
+    std::unique_ptr<TPersonOrg> owned;
+    if (!object) {
+        owned = kind == 0 ? std::unique_ptr<TPersonOrg>(new TFamilies)
+                          : kind == 1 ? std::unique_ptr<TPersonOrg>(new TOtherPerson) : std::make_unique<TInstitution>();
+        object = owned.get();
+    }
+    object->Clear();
+    if (kind == 0 && e.Has("BIRTH"))
+        object->Birth = AttrDate(e, "BIRTH");
+    if (kind == 0 && e.Has("SEX"))
+        object->IsMale = AttrInt(e, "SEX") == 0;
+    object->Name = name;
+    if (e.Has("CONNECT"))
+        object->Connect = AttrText(e, "CONNECT");
+    if (e.Has("ADDRESS"))
+        object->Address = AttrText(e, "ADDRESS");
+    if (e.Has("THEICON"))
+        object->Icon = AttrInt(e, "THEICON");
+    if (!object->Save())
+        return 0;
+    m_persons.Add(name, object->ID);
+    return object->ID;
+}
+
+int TImport::NeedPerson(const QString &name)
+{
+    if (const int id = PersonIDOf(name))
+        return id;
+    const QString key = QStringLiteral("P:") + FoldAscii(name);
+    XmlElem e = FindPersonNode(name, false);
+    if (!e || !Enter(key))
+        return 0;
+    const int id = ImportPerson(e, nullptr);
+    Leave(key);
+    return id;
+}
+
+// ---- currencies ----
+
+void TImport::ImportCurrencies()
+{
+    const QList<XmlElem> items = FindSection("CURRENCYS", false).Children();
+    SetProgressTotal(int(items.size()));
+    TCurrencyObj currency;
+    for (const XmlElem &e : items) {
+        StepProgress();
+        const std::optional<int> cashOrBill = ParseInt(RequiredText(e, "CASHORBILL"));
+        if (!cashOrBill)
+            throw EImportRefused{QStringLiteral("导入文件中的币种类型不是数字：%1").arg(e.Attr("CASHORBILL").left(40))};
+        const QString name = RequiredText(e, "CNNAME");
+        RequiredText(e, "ENABBR");
+        if (CurrencyIDOf(name, *cashOrBill) < 1)
+            ImportCurrency(e, &currency);
+    }
+}
+
+int TImport::ImportCurrency(const XmlElem &e, TCurrencyObj *object)
+{
+    const QString name = AttrText(e, "CNNAME"), abbr = AttrText(e, "ENABBR");
+    if (e.IsNull() || name.isEmpty() || abbr.isEmpty())
+        return 0;
+    std::unique_ptr<TCurrencyObj> owned;
+    TCurrencyObj &currency = Reuse(owned, object);
+    currency.Clear();
+    currency.ChineseName = name;
+    currency.EnglishAbbr = abbr;
+    currency.RMBPrice = Currency::fromRaw(AttrAmount(e, "RMBPRICE"));
+    currency.CashOrBill = AttrInt(e, "CASHORBILL");
+    if (!currency.Save())
+        return 0;
+    m_currencies.Add(CurrencyKey(name, currency.CashOrBill), currency.ID);
+    m_currencies.Add(CurrencyKey(TCurrencyObj::NormalizeName(name, currency.CashOrBill), currency.CashOrBill), currency.ID);
+    return currency.ID;
+}
+
+int TImport::NeedCurrency(const QString &name, int cashOrBill)
+{
+    if (const int id = CurrencyIDOf(name, cashOrBill))
+        return id;
+    const QString key = QStringLiteral("C:") + CurrencyKey(FoldAscii(name), cashOrBill);
+    XmlElem e = FindCurrencyNode(name, cashOrBill, false);
+    if (!e || !Enter(key))
+        return 0;
+    const int id = ImportCurrency(e, nullptr);
+    Leave(key);
+    return id;
+}
+
+// ---- household items ----
+
+void TImport::ImportPracs() { ImportItems<TPracObject>("PRACS", "NAME", m_pracs, &TImport::ImportPrac); }
+
+int TImport::ImportPrac(const XmlElem &e, TPracObject *object)
+{
+    const QString name = AttrText(e, "NAME"), type = AttrText(e, "TYPE"), currName = AttrText(e, "CURRNAME");
+    const std::optional<int> currType = ParseInt(AttrText(e, "CURRTYPE"));
+    if (e.IsNull() || name.isEmpty() || type.isEmpty() || currName.isEmpty() || !currType)
+        return 0;
+    int typeID = PracTypeIDOf(type);
+    if (typeID == 0 && (typeID = AddPracType(type)) == 0)
+        return 0;
+    const int currencyID = NeedCurrency(currName, *currType);
+    if (currencyID == 0)
+        return 0;
+    std::unique_ptr<TPracObject> owned;
+    TPracObject &prac = Reuse(owned, object);
+    prac.Clear();
+    prac.Description = AttrText(e, "DESCRIPTION");
+    prac.PracName = name;
+    prac.Value = Currency::fromRaw(AttrAmount(e, "PRICE"));
+    prac.SetMessureObjID(currencyID);
+    prac.SetPracType(typeID);
+    if (!prac.Save())
+        return 0;
+    m_pracs.Add(name, prac.ID);
+    return prac.ID;
+}
+
+int TImport::AddPracType(const QString &typeName)
+{
+    qint64 id = 0;
+    if (!m_query.InsertRow(QStringLiteral("TBPracType"), {{QStringLiteral("TypeName"), typeName}}, &id) || id <= 0)
+        return 0;
+    m_pracTypes.Add(typeName, int(id));
+    return int(id);
+}
+
+int TImport::NeedPrac(const QString &name)
+{
+    if (const int id = PracIDOf(name))
+        return id;
+    const QString key = QStringLiteral("R:") + FoldAscii(name);
+    XmlElem e = FindPracNode(name, false);
+    if (!e || !Enter(key))
+        return 0;
+    const int id = ImportPrac(e, nullptr);
+    Leave(key);
+    return id;
+}
+
+// ---- categories ----
+
+void TImport::ImportCategories() { ImportItems<TCategory>("CATEGORYLIST", "NAME", m_categories, &TImport::ImportCategory); }
+
+int TImport::ImportCategory(const XmlElem &e, TCategory *object)
+{
+    const QString name = AttrText(e, "NAME");
+    const std::optional<int> kind = ParseInt(AttrText(e, "CTYPE"));
+    if (e.IsNull() || name.trimmed().isEmpty() || !kind)
+        return 0;
+    const QString key = QStringLiteral("G:") + FoldAscii(name);
+    if (!Enter(key))
+        return 0;
+    const QString parentName = AttrText(e, "FNAME");
+    int parent = parentName.trimmed().isEmpty() ? 0 : NeedCategory(parentName);
+    if (parent > 0) {
+        // The book holds two levels: a parent that is a subcategory itself gives its own parent.
+        const QString top = m_query.GetSQLValue(QStringLiteral("select ID1 from TBCategory where ID=?"), QStringLiteral("ID1"), {parent});
+        if (top.toInt() > 0)
+            parent = top.toInt();
+    }
+    std::unique_ptr<TCategory> owned;
+    TCategory &category = Reuse(owned, object);
+    category.Clear();
+    category.CName = name;
+    category.ID1 = parent;
+    category.CType = *kind;
+    category.Mandatory = AttrBool(e, "MANDATORY");
+    if (e.Has("DESCRIPITON"))
+        category.Description = AttrText(e, "DESCRIPITON");
+    if (e.Has("HIDEFLAG"))
+        category.HideFlag = AttrBool(e, "HIDEFLAG");
+    int id = 0;
+    if (category.Save()) {
+        id = category.ID;
+        if (e.Has("FREQ"))
+            category.SetFreq(id, AttrInt(e, "FREQ"));
+        m_categories.Add(name, id);
+    }
+    Leave(key);
+    return id;
+}
+
+int TImport::NeedCategory(const QString &name)
+{
+    if (const int id = CategoryIDOf(name))
+        return id;
+    XmlElem e = FindCategoryNode(name, false);
+    return e ? ImportCategory(e, nullptr) : 0;
+}
+
+// ---- securities, funds and bonds ----
+
+int TImport::ItemCurrency(const XmlElem &e)
+{
+    const std::optional<int> type = ParseInt(AttrText(e, "CURRTYPE"));
+    const QString name = AttrText(e, "CURRNAME");
+    return name.isEmpty() || !type ? 0 : NeedCurrency(name, *type);
+}
+
+void TImport::ImportSecurities() { ImportItems<TSecuritiesObj>("SECURITIES", "CODE", m_securities, &TImport::ImportSecurity); }
+
+int TImport::ImportSecurity(const XmlElem &e, TSecuritiesObj *object)
+{
+    const QString code = AttrText(e, "CODE"), name = AttrText(e, "NAME");
+    if (e.IsNull() || !e.Has("TYPE") || code.isEmpty() || name.isEmpty())
+        return 0;
+    std::unique_ptr<TSecuritiesObj> owned;
+    TSecuritiesObj &security = Reuse(owned, object);
+    security.Clear();
+    security.SecuType = AttrInt(e, "TYPE");
+    security.SecuName = name;
+    security.SecuCode = code;
+    if (!security.Save())
+        return 0;
+    m_securities.Add(code, security.ID);
+    return security.ID;
+}
+
+int TImport::NeedSecurity(const QString &code)
+{
+    if (const int id = SecurityIDOf(code))
+        return id;
+    XmlElem e = FindSecurityNode(code, false);
+    return e ? ImportSecurity(e, nullptr) : 0;
+}
+
+void TImport::ImportFunds() { ImportItems<TOpenFundObj>("OPENFUNDS", "SHORTNAME", m_funds, &TImport::ImportFund); }
+
+int TImport::ImportFund(const XmlElem &e, TOpenFundObj *object)
+{
+    const QString shortName = AttrText(e, "SHORTNAME"), fullName = AttrText(e, "FULLNAME");
+    if (e.IsNull() || shortName.isEmpty() || fullName.isEmpty())
+        return 0;
+    const int currency = ItemCurrency(e);
+    std::unique_ptr<TOpenFundObj> owned;
+    TOpenFundObj &fund = Reuse(owned, object);
+    fund.Clear();
+    fund.FullName = fullName;
+    fund.ShortName = shortName;
+    fund.Code = AttrText(e, "CODE").isEmpty() ? shortName : AttrText(e, "CODE");
+    fund.SGRate = AttrFloat(e, "SGRATE");
+    fund.SHRate = AttrFloat(e, "SHRATE");
+    fund.CurrType = currency;
+    if (!fund.Save())
+        return 0;
+    m_funds.Add(shortName, fund.ID);
+    return fund.ID;
+}
+
+int TImport::NeedFund(const QString &shortName)
+{
+    if (const int id = FundIDOf(shortName))
+        return id;
+    XmlElem e = FindFundNode(shortName, false);
+    return e ? ImportFund(e, nullptr) : 0;
+}
+
+void TImport::ImportDebtObjects() { ImportItems<TNMarketBondObject>("DEBTOBJECTS", "NAME", m_debts, &TImport::ImportDebtObject); }
+
+int TImport::ImportDebtObject(const XmlElem &e, TNMarketBondObject *object)
+{
+    const QString name = AttrText(e, "NAME");
+    if (e.IsNull() || name.isEmpty())
+        return 0;
+    const int currency = ItemCurrency(e);
+    std::unique_ptr<TNMarketBondObject> owned;
+    TNMarketBondObject &bond = Reuse(owned, object);
+    bond.Clear();
+    bond.DebtName = name;
+    bond.PubDate = AttrDate(e, "PUBDATE");
+    bond.EndDate = AttrDate(e, "ENDDATE");
+    bond.Rate = AttrFloat(e, "RATE");
+    bond.PayDate1 = AttrDate(e, "PAYDATE1");
+    bond.PayCost1 = Currency::fromRaw(AttrAmount(e, "PAYCOST1"));
+    bond.PayDate2 = AttrDate(e, "PAYDATE2");
+    bond.PayCost2 = Currency::fromRaw(AttrAmount(e, "PAYCOST2"));
+    bond.PayType = AttrInt(e, "PAYTYPE");
+    bond.ParValue = Currency::fromRaw(AttrAmount(e, "PARVALUE"));
+    bond.TaxFlag = AttrBool(e, "TAXFLAG");
+    bond.CurrType = currency;
+    if (!bond.Save())
+        return 0;
+    m_debts.Add(name, bond.ID);
+    return bond.ID;
+}
+
+int TImport::NeedDebtObject(const QString &name)
+{
+    if (const int id = DebtObjectIDOf(name))
+        return id;
+    XmlElem e = FindDebtObjectNode(name, false);
+    return e ? ImportDebtObject(e, nullptr) : 0;
+}
+
+// ---- dealing fees ----
+
+void TImport::ImportTransFees()
+{
+    for (const XmlElem &table : FindSection("TRANSFEES", false).Children()) {
+        if (table.Name() != u"ACCT")
+            continue;
+        const QString name = AttrText(table, "NAME");
+        if (name.isEmpty() && !ImportDefaultFees)
+            continue;
+        const int acctID = name.isEmpty() ? 0 : AccountIDOf(name);
+        if (!name.isEmpty() && acctID == 0)
+            continue;
+        TBondCalc fees;
+        if (!fees.LoadFees(acctID))
+            throw EImportRefused{QStringLiteral("无法读取交易费率！")};
+        const QList<XmlElem> rows = table.Children();
+        SetProgressTotal(int(rows.size()));
+        for (const XmlElem &e : rows) {
+            StepProgress();
+            TTransFeeRow row;
+            row.Type = AttrInt(e, "TYPE");
+            row.YJFL = AttrFloat(e, "YJFL");
+            row.YHSL = AttrFloat(e, "YHSL");
+            row.JSFL = AttrFloat(e, "JSFL");
+            row.JYGF = AttrFloat(e, "JYGF");
+            row.ZDYJ = (long double)AttrAmount(e, "ZDYJ") / Currency::Scale;
+            row.GHF = (long double)AttrAmount(e, "GHF") / Currency::Scale;
+            row.FJF = (long double)AttrAmount(e, "FJF") / Currency::Scale;
+            row.JSFSX = (long double)AttrAmount(e, "JSFSX") / Currency::Scale;
+            if (row.Type >= 1 && row.Type <= TBondCalc::FeeKindCount)
+                fees.SetFee(row);
+        }
+        if (!fees.SaveFees(acctID))
+            throw EImportRefused{QStringLiteral("无法保存交易费率！")};
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// TImport: reads an interchange document into the open book.
+//
+// One import is one write: the whole run stands in one write scope, so a failure anywhere (a
+// document that is no interchange document, a required attribute missing, an amount that is no
+// number, an over-long value, a failing statement, a lookup that cannot be loaded) leaves the book
+// as it was, and a retry imports once. Every value reaches the book as a bound parameter.
+//
+// Results: 0 imported; −1 refused or failed (LastError tells why); −2 declined by the user.
+
+#include <QSet>
+#include <QString>
+
+#include "interchange/InOut.h"
+
+class TCategory;
+class TCurrencyObj;
+class TNMarketBondObject;
+class TOpenFundObj;
+class TPersonOrg;
+class TPracObject;
+class TSecuritiesObj;
+
+// Raised by a section reader to end the import; the run is rolled back.
+struct EImportRefused
+{
+    QString message;
+};
+
+class TImport : public TInOut
+{
+public:
+    static constexpr int MaxValueChars = 2000; // an attribute longer than this refuses the document
+    static constexpr int MaxNeedDepth = 64;    // on-demand chains deeper than this resolve to 0
+
+    TImport();
+
+    bool Confirm = false;
+    // The default fee table (an ACCT without a name) belongs to the common database of every book:
+    // it is imported only when the user chose so, never from a plug-in's document.
+    bool ImportDefaultFees = false;
+    QString LastError;
+
+    int ImportFile(const QString &fileName);
+    int ImportText(const QByteArray &text);
+    // Deletes every person, every account and the categories with id 100 or above.
+    void ClearBook();
+
+    // ---- attribute readers ----
+    static QString AttrText(const XmlElem &e, const char *name);
+    static int AttrInt(const XmlElem &e, const char *name);
+    // A present value that is no number refuses the document; missing gives 0.
+    static int64_t AttrAmount(const XmlElem &e, const char *name);
+    static double AttrFloat(const XmlElem &e, const char *name, double defaultValue = 0);
+    static bool AttrBool(const XmlElem &e, const char *name);
+    static TDateTime AttrDate(const XmlElem &e, const char *name);
+
+    // ---- on demand: the book's id, else the document's element stored now, else 0 ----
+    int NeedPerson(const QString &name);
+    int NeedCurrency(const QString &name, int cashOrBill);
+    int NeedPrac(const QString &name);
+    int NeedCategory(const QString &name);
+    int NeedSecurity(const QString &code);
+    int NeedFund(const QString &shortName);
+    int NeedDebtObject(const QString &name);
+
+private:
+    bool ReadHeader();
+    QString ConfirmQuestion() const;
+    void ImportSections();
+
+    void ImportPersons();
+    int ImportPerson(const XmlElem &e, TPersonOrg *object);
+    void ImportCurrencies();
+    int ImportCurrency(const XmlElem &e, TCurrencyObj *object);
+    void ImportPracs();
+    int ImportPrac(const XmlElem &e, TPracObject *object);
+    int AddPracType(const QString &typeName);
+    void ImportCategories();
+    int ImportCategory(const XmlElem &e, TCategory *object);
+
+    void ImportSecurities();
+    int ImportSecurity(const XmlElem &e, TSecuritiesObj *object);
+    void ImportFunds();
+    int ImportFund(const XmlElem &e, TOpenFundObj *object);
+    void ImportDebtObjects();
+    int ImportDebtObject(const XmlElem &e, TNMarketBondObject *object);
+    void ImportTransFees();
+    // The currency of CURRNAME and CURRTYPE, on demand; 0 when unresolved.
+    int ItemCurrency(const XmlElem &e);
+
+    // A section of items keyed by one attribute: every child whose key the lookup does not know yet
+    // is stored with its item rule, on one reused object.
+    template <class Object>
+    void ImportItems(const char *section, const char *key, const TInOutLookup &lookup,
+                     int (TImport::*importItem)(const XmlElem &, Object *));
+
+    static QString RequiredText(const XmlElem &e, const char *name);
+    // Guards an on-demand chain: false when the key is being imported already or the chain is too deep.
+    bool Enter(const QString &key);
+    void Leave(const QString &key);
+
+    QSet<QString> m_inProgress;
+};
