@@ -68,8 +68,9 @@ void ExpectItemsSurvive(const XmlElem &section, const XmlElem &writtenSection)
                     && w.Attr("CASHORBILL") == item.Attr("CASHORBILL");
             });
             ASSERT_NE(match, written.end()) << item.Attr(key.constData()).toStdString();
-            if (item.Name() != u"ACCT")
+            if (item.Name() != u"ACCT") {
                 EXPECT_EQ(match->AttrNames(), item.AttrNames()) << item.Attr(key.constData()).toStdString();
+            }
             for (const QByteArray &name : item.AttrNames())
                 EXPECT_EQ(match->Attr(name.constData()), item.Attr(name.constData()))
                     << item.Attr(key.constData()).toStdString() << " " << name.constData();
@@ -245,8 +246,9 @@ TEST_F(ImportExportTest, ConfirmationNamesWhatTheImportWouldDo)
         EXPECT_EQ(import.ImportText(c.root + body), c.result);
         EXPECT_FALSE(InOutBusy);
         ASSERT_EQ(fixture.ui.boxes.size(), c.question.isEmpty() ? 0u : 1u);
-        if (!c.question.isEmpty())
+        if (!c.question.isEmpty()) {
             EXPECT_EQ(fixture.ui.boxes[0].text, c.question);
+        }
     }
     fixture.ui.boxes.clear();
     TImport import;
@@ -275,8 +277,9 @@ TEST_F(ImportExportTest, MutatedDocumentsNeverCrashAndAFailureChangesNothing)
         }
         const int result = Import(text);
         const QByteArray after = Checksum(bookFile);
-        if (result != 0)
+        if (result != 0) {
             EXPECT_EQ(after, checksum) << "case " << n;
+        }
         checksum = after;
     }
     EXPECT_FALSE(InOutBusy);

@@ -618,10 +618,14 @@ TEST_F(BookTest, AFailedBackupNamesItsCause)
     EXPECT_TRUE(book.BackupFailure().contains(QStringLiteral("损坏"))) << book.BackupFailure().toStdString();
     EXPECT_FALSE(book.BackupFailure().contains(QStringLiteral("freelist"))) << "the engine's words are for the log";
 
-    // A full disk is named.
+    // A full disk is named, where the system tells which disk it is (a changed root may not).
     const QString folder = settings.BackupPath();
-    EXPECT_EQ(WriteFailureCause(folder, ENOSPC),
-              QStringLiteral("磁盘空间已满：") + QDir::toNativeSeparators(QStorageInfo(folder).rootPath()));
+    const QString cause = WriteFailureCause(folder, ENOSPC);
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("磁盘空间已满"))) << cause.toStdString();
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && !disk.rootPath().isEmpty()) {
+        EXPECT_EQ(cause, QStringLiteral("磁盘空间已满：") + QDir::toNativeSeparators(disk.rootPath()));
+    }
 }
 
 TEST_F(BookTest, ClosingKeepsTheStatisticsOfWhatThePlannerMet)
