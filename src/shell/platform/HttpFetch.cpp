@@ -78,6 +78,8 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
     m_body.clear();
     m_failed = false;
     m_errorText.clear();
+    m_contentType.clear();
+    m_finalUrl = address;
     m_maxBytes = limits.maxBytes;
     m_redirectBase = limits.redirectBase.isEmpty() ? ownOrigin(address) : QUrl(limits.redirectBase.trimmed());
     m_reply = m_manager->get(request);
@@ -86,6 +88,7 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
     connect(m_reply, &QNetworkReply::readyRead, this, &THttpFetch::Collect);
     connect(m_reply, &QNetworkReply::redirected, this, &THttpFetch::Redirected);
     connect(m_reply, &QNetworkReply::finished, this, &THttpFetch::Finish);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &THttpFetch::Progress);
     m_deadline->start(limits.deadlineMs);
     return true;
 }
@@ -131,6 +134,8 @@ void THttpFetch::Finish()
     m_reply = nullptr;
     if (!m_failed && reply->isOpen())
         m_body += reply->readAll();
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    m_finalUrl = reply->url();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool whole = !announced.isValid() || announced.toLongLong() == m_body.size();
