@@ -141,10 +141,11 @@ void THttpFetch::Finish()
     const bool whole = !announced.isValid() || announced.toLongLong() == m_body.size();
     const bool ok = !m_failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
                  && whole && m_body.size() <= m_maxBytes;
+    // The cause in the order a user can act on: the server's answer, a cut reply, the network.
     if (!ok && m_errorText.isEmpty())
-        m_errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
+        m_errorText = status > 0 && (status < 200 || status >= 300) ? QStringLiteral("服务器回答 HTTP %1").arg(status)
                       : !whole ? QStringLiteral("下载的内容不完整")
-                               : QStringLiteral("服务器回答 HTTP %1").arg(status);
+                               : reply->errorString();
     reply->deleteLater();
     const QByteArray body = ok ? m_body : QByteArray();
     m_body.clear();
