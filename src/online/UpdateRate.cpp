@@ -40,8 +40,9 @@ int integerOr(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-// The first currency whose Chinese name is the name or begins with it; 0 when none.
-int currencyNamed(const QString &name)
+} // namespace
+
+int CurrencyIdNamed(const QString &name)
 {
     if (name.isEmpty())
         return 0;
@@ -52,12 +53,14 @@ int currencyNamed(const QString &name)
         .toInt();
 }
 
+namespace {
+
 bool writeDeposit(const QStringList &fields, TBaseQuery &q, bool &stored)
 {
     stored = false;
     if (fields.size() != 4)
         return true;
-    const int currency = currencyNamed(fields[0].trimmed());
+    const int currency = CurrencyIdNamed(fields[0].trimmed());
     int term = integerOr(fields[2], -1);
     const qint64 rate = scaled(fields[3]);
     if (currency < 1 || term < 0 || rate <= 0)

@@ -48,5 +48,8 @@ private:
 // The deposit kind of a method and term (the term becomes 0 for the notice deposits); 0 when the
 // line is not used.
 int DepositKindOf(int method, int &term);
+// The trade-object id of the first currency whose Chinese name is the name or begins with it (the
+// name taken as text, never as a pattern); 0 when none or the name is empty.
+int CurrencyIdNamed(const QString &name);
 // The fee kind of a reply's BondType; 0 when none.
 int FeeKindOfBondType(int bondType);

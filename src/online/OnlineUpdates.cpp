@@ -1,0 +1,40 @@
+#include "online/OnlineUpdates.h"
+
+#include "online/Advertisement.h"
+#include "online/VersionCheck.h"
+#include "online/WebDownload.h"
+#include "shell/OnlineServices.h"
+#include "store/Settings.h"
+
+namespace {
+
+class TOnlineServices final : public IOnlineServices
+{
+public:
+    void StartCheckUpdate() override { ::StartCheckUpdate(Settings().DownloadHostUrl()); }
+    // The public-data update window is not part of this program yet: nothing is updated.
+    int ShowOnlineUpdate(int, bool) override { return 0; }
+    void CheckForUpdate(int) override { ::CheckForUpdate(Settings().DownloadHostUrl()); }
+    std::unique_ptr<IProgramUpgrade> CreateUpgrade() override { return nullptr; }
+    std::unique_ptr<IAdvertisement> CreateAdvertisement() override
+    {
+        return std::make_unique<TAdvertisement>(
+            Settings().WebServiceUrl(), [] { return Settings().LastGetAdDate(); }, [] { return Settings().GetUserGuid(); });
+    }
+    std::unique_ptr<IWebDownloader> CreateWebDownloader(QWidget *) override
+    {
+        return std::make_unique<TWebDownloader>(Settings().WebServiceUrl());
+    }
+};
+
+} // namespace
+
+void InstallOnlineServices()
+{
+    static TOnlineServices services;
+    SetOnlineServices(&services);
+    TWebDownloader::AfterFetch = [] {
+        if (TAdvertisement *requester = TAdvertisement::Current())
+            requester->Request();
+    };
+}
