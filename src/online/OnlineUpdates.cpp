@@ -1,6 +1,7 @@
 #include "online/OnlineUpdates.h"
 
 #include "online/Advertisement.h"
+#include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/OnlineServices.h"
@@ -12,8 +13,12 @@ class TOnlineServices final : public IOnlineServices
 {
 public:
     void StartCheckUpdate() override { ::StartCheckUpdate(Settings().DownloadHostUrl()); }
-    // The public-data update window is not part of this program yet: nothing is updated.
-    int ShowOnlineUpdate(int, bool) override { return 0; }
+    // Of the public-data update window's pages only the rate page (3) exists so far; it opens by
+    // itself. The others update nothing.
+    int ShowOnlineUpdate(int page, bool) override
+    {
+        return page == 3 ? ShowUpdateRate(Settings().WebServiceUrl(), Settings().DownloadHostUrl()) : 0;
+    }
     void CheckForUpdate(int) override { ::CheckForUpdate(Settings().DownloadHostUrl()); }
     std::unique_ptr<IProgramUpgrade> CreateUpgrade() override { return nullptr; }
     std::unique_ptr<IAdvertisement> CreateAdvertisement() override

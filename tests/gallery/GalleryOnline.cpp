@@ -1,8 +1,9 @@
 // The online updates' screens: the deposit-rate viewer after an update stored rates in the common
-// database, and the version-check dialog as it answers without a reachable download host.
+// database, the rate update page, and the version-check dialog as it answers without a reachable download host.
 #include "Gallery.h"
 #include "online/SavingRate.h"
 #include "online/UpdateRate.h"
+#include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
 
 namespace {
@@ -19,6 +20,14 @@ Widget SavingRate(GalleryContext &)
     return std::make_unique<TSavingRateFm>();
 }
 
+Widget UpdateRate(GalleryContext &)
+{
+    auto page = std::make_unique<TUpdateRateFm>(QString(), QString());
+    page->AddLog(QStringLiteral("开始下载存款利率"));
+    page->AddLog(QStringLiteral("与服务器通讯中，请耐心等待"));
+    return page;
+}
+
 Widget CheckUpdate(GalleryContext &)
 {
     auto dialog = std::make_unique<TCheckUpdateFm>(QString());
@@ -26,6 +35,7 @@ Widget CheckUpdate(GalleryContext &)
     return dialog;
 }
 
-const GalleryTable online({{QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate}});
+const GalleryTable online({{QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
+                            {QStringLiteral("TUpdateRateFm"), UpdateRate}});
 
 } // namespace
