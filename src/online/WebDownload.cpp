@@ -100,7 +100,8 @@ bool TWebDownloader::Download(const QString &url)
     m_text.clear();
     m_errorText.clear();
     if (!OnAccept || !IsServiceUrl(url, m_base)) {
-        m_errorText = QStringLiteral("地址不在服务地址之下：%1").arg(url);
+        m_errorText = !OnAccept ? QStringLiteral("没有检验下载内容的方法")
+                                : QStringLiteral("地址不在服务地址之下：%1").arg(url);
         return false;
     }
     m_busy = true;
