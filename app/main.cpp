@@ -9,6 +9,7 @@
 
 #include "entry/EntryScreens.h"
 #include "model/ModelHooks.h"
+#include "online/OnlineUpdates.h"
 #include "reports/MonthIncExpChart.h"
 #include "shell/ExternalException.h"
 #include "shell/MainUnit.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     RegisterModelTransKinds();
     InstallEntryScreens();
     InstallReportServices();
+    InstallOnlineServices();
     if (IOnlineServices *online = OnlineServices())
         online->StartCheckUpdate();
     QApplication::setApplicationName(ProductCaption.toString());

@@ -127,6 +127,9 @@ void TSettings::Load()
     m_downloadHostUrl = custom.ReadStringNoDef(section, QStringLiteral("DownloadHostUrl")).trimmed();
     while (m_downloadHostUrl.endsWith(QLatin1Char('/')))
         m_downloadHostUrl.chop(1);
+    m_webServiceUrl = custom.ReadStringNoDef(section, QStringLiteral("WebServiceUrl")).trimmed();
+    while (m_webServiceUrl.endsWith(QLatin1Char('/')))
+        m_webServiceUrl.chop(1);
 
     // 3. The settings file.
     m_ini.FileName = GetSettingsFile();

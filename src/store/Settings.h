@@ -67,6 +67,8 @@ public:
     const QString &HomePageUrl() const { return m_homePageUrl; }
     const QString &ForumUrl() const { return m_forumUrl; }
     const QString &DownloadHostUrl() const { return m_downloadHostUrl; }
+    // The rate, price, product and upgrade service ("WebServiceUrl"), in the same form.
+    const QString &WebServiceUrl() const { return m_webServiceUrl; }
 
     const QString &DefaultDB() const { return m_defaultDB; }
     const QString &BackupPath() const { return m_backupPath; }
@@ -118,7 +120,7 @@ private:
 
     QString m_installDir;
     QString m_imageTitlePath, m_imageTitleUrl, m_aboutVersionStr;
-    QString m_homePageUrl, m_forumUrl, m_downloadHostUrl;
+    QString m_homePageUrl, m_forumUrl, m_downloadHostUrl, m_webServiceUrl;
     QString m_defaultDB, m_backupPath;
     int m_exitKind = 2;
     bool m_delConf = true;

@@ -1,6 +1,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 FakeHttpServer::FakeHttpServer()
 {
@@ -30,7 +31,16 @@ void FakeHttpServer::Serve(QTcpSocket *socket)
     const QList<QByteArray> first = request.left(request.indexOf("\r\n")).split(' ');
     const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
     requests << path;
-    const Reply reply = m_replies.value(path, Reply{404, QByteArrayLiteral("not found"), Mode::Normal, {}});
+    const Reply notFound{404, QByteArrayLiteral("not found"), Mode::Normal, {}};
+    const Reply reply = m_replies.value(path, m_replies.value(path.section(QLatin1Char('?'), 0, 0), notFound));
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] { Answer(socket, reply); });
+    else
+        Answer(socket, reply);
+}
+
+void FakeHttpServer::Answer(QTcpSocket *socket, const Reply &reply)
+{
     if (reply.mode == Mode::Stall)
         return;
     if (reply.mode == Mode::Drop) {
@@ -40,7 +50,7 @@ void FakeHttpServer::Serve(QTcpSocket *socket)
     const QByteArray body = reply.mode == Mode::Truncate ? reply.body.left(reply.body.size() / 2) : reply.body;
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status < 300 ? " OK" : " Error")
                   + (reply.location.isEmpty() ? QByteArray() : "\r\nLocation: " + reply.location)
-                  + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                  + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
                   + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

@@ -23,6 +23,8 @@ public:
         QByteArray body;
         Mode mode = Mode::Normal;
         QByteArray location = {}; // sent as the Location header when given (with a 3xx status)
+        QByteArray contentType = "application/octet-stream";
+        int delayMs = 0; // the answer goes out this late
     };
 
     FakeHttpServer();
@@ -34,11 +36,13 @@ public:
     void set(const QString &path, const Reply &reply) { m_replies[path] = reply; }
     void set(const QString &path, const QByteArray &body) { m_replies[path] = Reply{200, body, Mode::Normal, {}}; }
 
-    // The paths asked for, in order.
+    // The paths asked for, with their queries, in order; a request is answered by the reply of its
+    // whole target, else by that of its path without the query.
     QStringList requests;
 
 private:
     void Serve(QTcpSocket *socket);
+    void Answer(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer m_server;
     QHash<QString, Reply> m_replies;

@@ -78,6 +78,8 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
     m_body.clear();
     m_failed = false;
     m_errorText.clear();
+    m_contentType.clear();
+    m_finalUrl = address;
     m_maxBytes = limits.maxBytes;
     m_redirectBase = limits.redirectBase.isEmpty() ? ownOrigin(address) : QUrl(limits.redirectBase.trimmed());
     m_reply = m_manager->get(request);
@@ -86,6 +88,7 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
     connect(m_reply, &QNetworkReply::readyRead, this, &THttpFetch::Collect);
     connect(m_reply, &QNetworkReply::redirected, this, &THttpFetch::Redirected);
     connect(m_reply, &QNetworkReply::finished, this, &THttpFetch::Finish);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &THttpFetch::Progress);
     m_deadline->start(limits.deadlineMs);
     return true;
 }
@@ -131,15 +134,18 @@ void THttpFetch::Finish()
     m_reply = nullptr;
     if (!m_failed && reply->isOpen())
         m_body += reply->readAll();
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    m_finalUrl = reply->url();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool whole = !announced.isValid() || announced.toLongLong() == m_body.size();
     const bool ok = !m_failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
                  && whole && m_body.size() <= m_maxBytes;
+    // The cause in the order a user can act on: the server's answer, a cut reply, the network.
     if (!ok && m_errorText.isEmpty())
-        m_errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
+        m_errorText = status > 0 && (status < 200 || status >= 300) ? QStringLiteral("服务器回答 HTTP %1").arg(status)
                       : !whole ? QStringLiteral("下载的内容不完整")
-                               : QStringLiteral("服务器回答 HTTP %1").arg(status);
+                               : reply->errorString();
     reply->deleteLater();
     const QByteArray body = ok ? m_body : QByteArray();
     m_body.clear();

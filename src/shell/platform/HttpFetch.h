@@ -51,9 +51,14 @@ public:
     void Abort();
     // Why the last request failed ("" after a success): the cause in the program's words.
     const QString &ErrorText() const { return m_errorText; }
+    // The last reply's Content-Type header and the address it finally came from (after redirects).
+    const QByteArray &ContentType() const { return m_contentType; }
+    const QUrl &FinalUrl() const { return m_finalUrl; }
 
 Q_SIGNALS:
     void Finished(bool ok, const QByteArray &body);
+    // Bytes received so far and the announced total (-1 when none was announced).
+    void Progress(qint64 received, qint64 total);
 
 private:
     void Collect();
@@ -69,6 +74,8 @@ private:
     QUrl m_redirectBase;
     bool m_failed = false;
     QString m_errorText;
+    QByteArray m_contentType;
+    QUrl m_finalUrl;
 };
 
 // Writes a downloaded body to a file in one step; false (the file as it was) when that fails.

@@ -1,0 +1,219 @@
+#include "online/RateReplies.h"
+
+#include "interchange/XmlDoc.h"
+
+#include <QHash>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// One data element's children by name without case; the element's own, nothing inherited.
+using TRecord = QHash<QString, QString>;
+
+TRecord readRecord(const XmlElem &element)
+{
+    TRecord record;
+    for (const XmlElem &child : element.Children())
+        record.insert(child.Name().toUpper(), child.Text().trimmed());
+    return record;
+}
+
+// A number within [low, high]; the reason in error otherwise.
+bool readNumber(const TRecord &record, const char *name, double low, double high, QString &error, double &value)
+{
+    const QString text = record.value(QString::fromLatin1(name).toUpper());
+    bool ok = false;
+    value = text.toDouble(&ok);
+    if (text.isEmpty())
+        error = QStringLiteral("缺少 %1").arg(QLatin1String(name));
+    else if (!ok || !std::isfinite(value))
+        error = QStringLiteral("%1 的值“%2”不是数字").arg(QLatin1String(name), text);
+    else if (value < low || value > high)
+        error = QStringLiteral("%1 的值 %2 超出范围").arg(QLatin1String(name), text);
+    return error.isEmpty();
+}
+
+bool readInteger(const TRecord &record, const char *name, QString &error, int &value)
+{
+    const QString text = record.value(QString::fromLatin1(name).toUpper());
+    bool ok = false;
+    value = text.toInt(&ok);
+    if (!ok)
+        error = QStringLiteral("%1 的值“%2”不是整数").arg(QLatin1String(name), text);
+    return ok;
+}
+
+// An effect date, when given, is a date no later than today.
+bool checkDate(const TRecord &record, const QDate &today, QString &error)
+{
+    const QString text = record.value(QStringLiteral("EFFECTDATE"));
+    if (text.isEmpty())
+        return true;
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        error = QStringLiteral("EFFECTDATE 的值“%1”不是日期").arg(text);
+    else if (date > today)
+        error = QStringLiteral("EFFECTDATE 的值 %1 晚于今天").arg(text);
+    return error.isEmpty();
+}
+
+// A name goes into a comma-separated line: it must hold no comma.
+bool checkName(const QString &name, QString &error)
+{
+    if (name.isEmpty())
+        error = QStringLiteral("缺少币种名称");
+    else if (name.contains(QLatin1Char(',')))
+        error = QStringLiteral("名称“%1”含有逗号").arg(name);
+    return error.isEmpty();
+}
+
+QString number(double value) { return QString::number(value, 'g', 15); }
+
+// The line of one element, or the reason it is refused.
+using TLineReader = std::function<QString(const TRecord &, const QDate &, QString &)>;
+
+QString rmbLine(const TRecord &r, const QDate &today, QString &error)
+{
+    int method = 0, term = 0;
+    double rate = 0;
+    if (!readInteger(r, "TYPEID", error, method) || !readInteger(r, "SAVEENDTERM", error, term)
+        || !readNumber(r, "RATE", 0, MaxRatePercent, error, rate) || !checkDate(r, today, error))
+        return {};
+    return QStringLiteral("人民币,%1,%2,%3").arg(method).arg(term).arg(number(rate));
+}
+
+QString foreignLine(const TRecord &r, const QDate &today, QString &error)
+{
+    QString name = r.value(QStringLiteral("MONEYID")) == QLatin1String("3") ? QStringLiteral("港元") : r.value(QStringLiteral("CURRNAME"));
+    QString id = r.value(QStringLiteral("ID"));
+    bool numeric = false;
+    const int value = id.toInt(&numeric);
+    if (numeric && value >= 2 && value <= 6)
+        id = QStringLiteral("2");
+    int term = 0;
+    double rate = 0;
+    if (!checkName(name, error) || !readInteger(r, "SAVEENDTERM", error, term)
+        || !readNumber(r, "RATE", 0, MaxRatePercent, error, rate) || !checkDate(r, today, error))
+        return {};
+    return QStringLiteral("%1,%2,%3,%4").arg(name, id).arg(term).arg(number(rate));
+}
+
+QString otherLine(const TRecord &r, const QDate &today, QString &error)
+{
+    int term = 0;
+    double rate = 0;
+    if (!readInteger(r, "SAVETERM", error, term) || !readNumber(r, "RATE", 0, MaxRatePercent, error, rate)
+        || !checkDate(r, today, error))
+        return {};
+    return QStringLiteral("人民币,6,%1,%2").arg(term).arg(number(rate));
+}
+
+QString exchangeLine(const TRecord &r, const QDate &, QString &error)
+{
+    const QString name = r.value(QStringLiteral("CURRNAME"));
+    const QString symbol = r.value(QStringLiteral("CURRSYMBOL"));
+    double price = 0;
+    if (!checkName(name, error) || !checkName(symbol, error)
+        || !readNumber(r, "SELLPRICE", 0, MaxExchangePrice, error, price))
+        return {};
+    return QStringLiteral("%1,%2,%3").arg(name, symbol, number(price));
+}
+
+// A fee may be left out (empty: the stored rate stays) or negative (the same); anything else is a
+// number no larger than the bound.
+QString feeLine(const TRecord &r, const QDate &, QString &error)
+{
+    int bondType = 0;
+    if (!readInteger(r, "BondType", error, bondType))
+        return {};
+    QStringList fields{QString::number(bondType)};
+    const struct {
+        const char *name;
+        double high;
+    } fees[] = {{"YJ", 100}, {"YHS", 100}, {"ZDYJ", 10000}, {"GHF", 10000}, {"FJF", 10000}, {"JSF", 100}, {"JYGF", 100}};
+    for (const auto &fee : fees) {
+        if (r.value(QString::fromLatin1(fee.name).toUpper()).isEmpty()) {
+            fields << QString();
+            continue;
+        }
+        double value = 0;
+        if (!readNumber(r, fee.name, -1e9, fee.high, error, value))
+            return {};
+        fields << number(value);
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+struct TReplyForm {
+    const char *operation;
+    const char *element;
+    TLineReader line;
+};
+
+const TReplyForm &formOf(TServiceReply kind)
+{
+    static const TReplyForm forms[] = {
+        {"RMBSaveRate", "INFORMBSAVERATE", rmbLine},
+        {"ForeignSaveRate", "INFOFOREIGNSAVERATE", foreignLine},
+        {"OtherSaveRate", "INFOOTHERSAVERATE", otherLine},
+        {"ExchangeRate", "INFOQUOTEPRICE", exchangeLine},
+        {"GetStockDealFee", "InfoDealFee", feeLine},
+    };
+    return forms[int(kind)];
+}
+
+} // namespace
+
+QString OperationName(TServiceReply reply) { return QString::fromLatin1(formOf(reply).operation); }
+
+QString OperationUrl(const QString &webService, const QString &operation)
+{
+    return webService + QLatin1String(RateServicePath) + operation + QLatin1Char('?');
+}
+
+bool RatePageValidator(const QString &url, const QString &page)
+{
+    const QString address = url.toUpper();
+    if (address.contains(QLatin1String(".ASMX")))
+        return page.toLower().contains(QLatin1String("xml "));
+    return address.contains(QLatin1String("INFO.")) && page.toLower().contains(QLatin1String("money"));
+}
+
+TParsedReply ParseServiceReply(const QByteArray &reply, TServiceReply kind, const QDate &today)
+{
+    TParsedReply parsed;
+    QString xmlError;
+    const XmlDoc doc = XmlDoc::Parse(reply, &xmlError);
+    if (doc.IsNull() || doc.Root().Name() != QLatin1String("string")) {
+        parsed.Error = QStringLiteral("解析失败：") + (doc.IsNull() ? xmlError : QStringLiteral("回答不是服务的格式"));
+        return parsed;
+    }
+    const TReplyForm &form = formOf(kind);
+    int index = 0;
+    for (const XmlElem &element : doc.Root().Children()) {
+        if (element.Name() != QLatin1String(form.element))
+            continue;
+        ++index;
+        QString error;
+        const QString line = form.line(readRecord(element), today, error);
+        if (!error.isEmpty()) {
+            parsed.Lines.clear();
+            parsed.Error = QStringLiteral("第%1条记录有误：%2").arg(index).arg(error);
+            return parsed;
+        }
+        parsed.Lines << line;
+    }
+    if (parsed.Lines.isEmpty())
+        parsed.Error = QStringLiteral("解析失败：回答中没有数据");
+    return parsed;
+}
+
+QDate ParseServerTime(const QByteArray &reply)
+{
+    const XmlDoc doc = XmlDoc::Parse(reply);
+    if (doc.IsNull() || doc.Root().Name() != QLatin1String("string"))
+        return {};
+    const XmlElem time = doc.Root().FirstChild("TBSERVERTIME").FirstChild("TBTIME").FirstChild("TIME");
+    return time ? QDate::fromString(time.Text().trimmed().left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The rate and price service's replies: requests, validators and the reading of the deposit-rate,
+// exchange-rate, dealing-fee and server-time replies into the comma-separated lines the writers
+// take. A reply is read by the XML layer from the bytes received, every data element by itself
+// (nothing carries over from the element before), and every value checked: a reply that is not
+// XML, holds no data element, lacks a required value or holds one that is no number, out of range
+// or dated in the future is refused as a whole, with the reason, and gives no line at all.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+inline constexpr const char *RateServicePath = "/webservice/caculator/getcaculatorparam.asmx/";
+
+enum class TServiceReply { RMBSaveRate, ForeignSaveRate, OtherSaveRate, ExchangeRate, DealFee };
+
+// The operation's name ("RMBSaveRate", ... "GetStockDealFee").
+QString OperationName(TServiceReply reply);
+// The operation's address below the web service base: path, operation and "?".
+QString OperationUrl(const QString &webService, const QString &operation);
+
+// The rate page validator: an ".ASMX" address whose page contains "xml ", or an "INFO." address
+// whose page contains "money".
+bool RatePageValidator(const QString &url, const QString &page);
+
+struct TParsedReply {
+    QStringList Lines; // the reply's lines (no line when refused)
+    QString Error;     // why the reply was refused; "" when read
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+// Reads a reply of that kind; today bounds the dates of the reply.
+TParsedReply ParseServiceReply(const QByteArray &reply, TServiceReply kind, const QDate &today);
+// The server's date of a "ServerTime" reply (/string/TBSERVERTIME/TBTIME/TIME); invalid when missing.
+QDate ParseServerTime(const QByteArray &reply);
+
+// The largest annual rate (per cent) and exchange price (yuan per unit) a reply may carry.
+inline constexpr double MaxRatePercent = 100.0;
+inline constexpr double MaxExchangePrice = 100000.0;

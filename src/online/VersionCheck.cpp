@@ -1,0 +1,249 @@
+#include "online/VersionCheck.h"
+
+#include "online/WebDownload.h"
+#include "store/Utils.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString UpToDate = QStringLiteral("您使用的版本是最新版本！");
+const QString TradePrefix = QStringLiteral("最新记账本版本为：");
+const QString RegPrefix = QStringLiteral("最新家庭理财注册版版本为：");
+const QString ConnectFailed = QStringLiteral("连接服务器失败，无法获得升级信息！");
+constexpr qint64 ConfigureMaxBytes = 64 * 1024;
+
+THttpLimits configureLimits()
+{
+    THttpLimits limits = TWebDownloader::DefaultLimits();
+    limits.maxBytes = ConfigureMaxBytes;
+    return limits;
+}
+
+QDate releaseDate()
+{
+    const QDate date = QDate::fromString(BuildDate, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date : QDate::currentDate();
+}
+
+// The configure file through a downloader with the configure validator; nullopt when refused.
+std::optional<TConfigureInfo> fetchConfigure(const QString &host)
+{
+    TWebDownloader downloader(host, configureLimits());
+    downloader.OnAccept = ConfigureValidator;
+    if (!downloader.Download(host + QLatin1String(ConfigurePath)))
+        return std::nullopt;
+    return TConfigureInfo::Read(downloader.GetPageText());
+}
+
+void keepAddresses(const TConfigureInfo &info)
+{
+    TVersionResults &results = VersionResults();
+    results.LatestRegText = RegPrefix + info.LatestSVer;
+    results.TradeDownloadUrlText = info.TradeDownloadURL;
+    results.DownloadUrlText = info.DownloadURL;
+}
+
+} // namespace
+
+TConfigureInfo TConfigureInfo::Read(const QString &text)
+{
+    TConfigureInfo info;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed().toLower();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("trademodidate"))
+            info.TradeModiDate = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+        else if (key == QLatin1String("tradelatestsver"))
+            info.TradeLatestSVer = value;
+        else if (key == QLatin1String("tradedownloadurl"))
+            info.TradeDownloadURL = value;
+        else if (key == QLatin1String("latestsver"))
+            info.LatestSVer = value;
+        else if (key == QLatin1String("downloadurl"))
+            info.DownloadURL = value;
+    }
+    return info;
+}
+
+bool TConfigureInfo::IsNewer() const
+{
+    return TradeModiDate.isValid() && TradeModiDate > releaseDate();
+}
+
+TVersionResults &VersionResults()
+{
+    static TVersionResults results;
+    return results;
+}
+
+bool ConfigureValidator(const QString &url, const QString &page)
+{
+    return url.toUpper().contains(QLatin1String("CONFIGURE")) && page.toLower().contains(QLatin1String("fernquillurl"));
+}
+
+void ApplyStartUpCheck(const TConfigureInfo &info)
+{
+    if (!info.TradeModiDate.isValid() || info.TradeLatestSVer.isEmpty())
+        return;
+    TVersionResults &results = VersionResults();
+    results.LatestTradeText = TradePrefix + info.TradeLatestSVer;
+    if (info.IsNewer())
+        results.NewVersionFound = true;
+    else
+        results.LatestTradeText += QLatin1Char(',') + UpToDate;
+    keepAddresses(info);
+}
+
+void StartCheckUpdate(const QString &downloadHost)
+{
+    TVersionResults &results = VersionResults();
+    results.NewVersionFound = false;
+    results.LatestTradeText.clear();
+    results.LatestRegText.clear();
+    const QString url = downloadHost + QLatin1String(ConfigurePath);
+    if (!IsServiceUrl(url, downloadHost))
+        return;
+    // The request lives on the application object and goes with its answer.
+    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    manager->setProxy(QNetworkProxy::NoProxy);
+    auto *fetch = new THttpFetch(manager, manager);
+    QObject::connect(fetch, &THttpFetch::Finished, manager, [manager](bool ok, const QByteArray &body) {
+        if (ok)
+            ApplyStartUpCheck(TConfigureInfo::Read(DecodePage(body, QByteArray())));
+        manager->deleteLater();
+    });
+    THttpLimits limits = configureLimits();
+    limits.redirectBase = downloadHost;
+    if (!fetch->Get(url, limits))
+        manager->deleteLater();
+}
+
+bool CheckVersionToLog(const QString &downloadHost, const std::function<void(const QString &)> &log)
+{
+    log(QString());
+    log(QString(64, QLatin1Char('-')));
+    log(QStringLiteral("开始检测最新软件版本"));
+    log(QStringLiteral("与服务器通讯中，请耐心等待"));
+    const std::optional<TConfigureInfo> info = fetchConfigure(downloadHost);
+    if (!info || !info->TradeModiDate.isValid() || info->TradeLatestSVer.isEmpty() || info->DownloadURL.isEmpty()) {
+        log(ConnectFailed);
+        return false;
+    }
+    TVersionResults &results = VersionResults();
+    results.LatestTradeText = TradePrefix + info->TradeLatestSVer;
+    log(results.LatestTradeText);
+    if (!info->IsNewer()) {
+        log(UpToDate);
+        results.LatestTradeText += UpToDate;
+    }
+    log(RegPrefix + info->LatestSVer);
+    log(QStringLiteral("下载地址为：") + info->DownloadURL);
+    keepAddresses(*info);
+    return true;
+}
+
+std::function<void(const QString &)> TCheckUpdateFm::OpenUrl = [](const QString &url) {
+    QDesktopServices::openUrl(QUrl(url));
+};
+
+TCheckUpdateFm::TCheckUpdateFm(const QString &downloadHost, QWidget *parent)
+    : TOkCancelDialogFm(parent), m_host(downloadHost)
+{
+    setObjectName(QStringLiteral("TCheckUpdateFm"));
+    setWindowTitle(QStringLiteral("最新软件版本检测"));
+    BtnOk->setText(QStringLiteral("查看详情"));
+    BtnOk->setEnabled(false);
+    BtnCancel->setText(QStringLiteral("关闭"));
+    BtnHelp->hide();
+    auto *layout = new QVBoxLayout(ClientArea);
+    lbStatus = new QLabel(ClientArea);
+    lbStatus->setWordWrap(true);
+    pnlDesc = new QWidget(ClientArea);
+    auto *desc = new QVBoxLayout(pnlDesc);
+    desc->setContentsMargins(0, 0, 0, 0);
+    lbCurrVer = new QLabel(pnlDesc);
+    lbLatestTradeVer = new QLabel(pnlDesc);
+    lbLatestVer = new QLabel(pnlDesc);
+    for (QLabel *label : {lbCurrVer, lbLatestTradeVer, lbLatestVer}) {
+        label->setWordWrap(true);
+        desc->addWidget(label);
+    }
+    desc->addStretch();
+    layout->addWidget(lbStatus);
+    layout->addWidget(pnlDesc, 1);
+    pnlDesc->hide();
+    connect(BtnOk, &QPushButton::clicked, this, &TCheckUpdateFm::BtnOkClick);
+}
+
+void TCheckUpdateFm::showEvent(QShowEvent *event)
+{
+    TOkCancelDialogFm::showEvent(event);
+    if (!m_checked) {
+        m_checked = true;
+        QTimer::singleShot(1, this, &TCheckUpdateFm::CheckInDialog);
+    }
+}
+
+void TCheckUpdateFm::CheckInDialog()
+{
+    m_checked = true;
+    m_tradeDownloadUrl.clear();
+    lbStatus->setText(QStringLiteral("开始检测最新软件版本"));
+    BtnOk->setEnabled(false);
+    pnlDesc->hide();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    lbStatus->setText(QStringLiteral("与服务器通讯中，请耐心等待"));
+    const std::optional<TConfigureInfo> info = fetchConfigure(m_host);
+    QGuiApplication::restoreOverrideCursor();
+    if (!info || !info->TradeModiDate.isValid() || info->TradeLatestSVer.isEmpty() || info->TradeDownloadURL.isEmpty()) {
+        lbStatus->setText(ConnectFailed);
+        return;
+    }
+    m_tradeDownloadUrl = info->TradeDownloadURL;
+    TVersionResults &results = VersionResults();
+    lbStatus->clear();
+    lbCurrVer->setText(QStringLiteral("您当前使用版本为：岚澄记账本%1 %2发行").arg(QStringLiteral("1.00"), BuildDate));
+    lbLatestTradeVer->setText(TradePrefix + info->TradeLatestSVer);
+    results.LatestTradeText = lbLatestTradeVer->text();
+    if (info->IsNewer()) {
+        lbLatestTradeVer->setStyleSheet(QStringLiteral("color: red"));
+        results.NewVersionFound = true;
+    } else {
+        lbLatestTradeVer->setStyleSheet(QString());
+        lbLatestTradeVer->setText(lbLatestTradeVer->text() + QLatin1Char('\n') + UpToDate);
+        results.LatestTradeText += UpToDate;
+    }
+    lbLatestVer->setText(RegPrefix + info->LatestSVer);
+    keepAddresses(*info);
+    BtnOk->setEnabled(true);
+    pnlDesc->show();
+}
+
+void TCheckUpdateFm::BtnOkClick()
+{
+    const TVersionResults &results = VersionResults();
+    const QString trade = results.TradeDownloadUrlText.trimmed();
+    const QString url = !trade.isEmpty() ? trade : results.DownloadUrlText.trimmed();
+    if (IsWebUrl(url))
+        OpenUrl(url);
+    accept();
+}
+
+void CheckForUpdate(const QString &downloadHost)
+{
+    TCheckUpdateFm dialog(downloadHost);
+    dialog.exec();
+}

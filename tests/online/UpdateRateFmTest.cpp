@@ -1,0 +1,108 @@
+// The rate update page, driven by its buttons against the fake service: options, the run's log and
+// what it stored, the weekly page.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "online/UpdateRateFm.h"
+#include "store/BaseObject.h"
+#include "support/BookFixture.h"
+#include "support/FakeRateService.h"
+
+namespace {
+
+class UpdateRateFmTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.openNewBook();
+        service.Serve(QStringLiteral("ExchangeRate"),
+                      FakeRateService::Envelope("INFOQUOTEPRICE", {{{"CURRNAME", "美元"}, {"SELLPRICE", "8.2765"}, {"CURRSYMBOL", "USD"}}}));
+    }
+    int ini(const char *section, const char *key, int fallback) const
+    {
+        return Settings().IniFile().ReadInteger(QString::fromLatin1(section), QString::fromLatin1(key), fallback);
+    }
+    static QString usdPrice()
+    {
+        return TLbQuery().GetSQLValue(QStringLiteral("select RMBPrice from TBCurrency where TransObjID = 2"), QStringLiteral("RMBPrice"));
+    }
+
+    BookFixture f;
+    FakeRateService service;
+};
+
+} // namespace
+
+TEST_F(UpdateRateFmTest, TheOptionsAreKeptButTheFeeItemAlwaysStartsUnchecked)
+{
+    {
+        TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+        EXPECT_EQ(page.windowTitle(), QStringLiteral("获取理财信息"));
+        const bool defaults[] = {true, true, false, true};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(page.RzCheckGroup[i]->isChecked(), defaults[i]) << i;
+        QTest::mouseClick(page.RzCheckGroup[0], Qt::LeftButton);
+        QTest::mouseClick(page.RzCheckGroup[3], Qt::LeftButton);
+        QTest::mouseClick(page.RzCheckGroup[2], Qt::LeftButton);
+        QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+        EXPECT_EQ(ini("TUpdateRateFm", "Option", -1), 2);
+    }
+    TUpdateRateFm again(service.baseUrl(), service.baseUrl());
+    EXPECT_FALSE(again.RzCheckGroup[0]->isChecked());
+    EXPECT_TRUE(again.RzCheckGroup[1]->isChecked());
+    EXPECT_FALSE(again.RzCheckGroup[2]->isChecked());
+    // Nothing checked: nothing to run.
+    QTest::mouseClick(again.RzCheckGroup[1], Qt::LeftButton);
+    EXPECT_FALSE(again.RzButtonUpdate->isEnabled());
+}
+
+TEST_F(UpdateRateFmTest, ARunStoresWhatTheRepliesGiveAndLogsEveryStep)
+{
+    service.Serve(QStringLiteral("RMBSaveRate"), FakeHttpServer::Reply{404, {}});
+    service.set(QLatin1String(TUpdateRateFm::WeeklyPath), QByteArray("<html>money ") + QByteArray(600, 'x') + "</html>");
+    TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+    QFile::remove(TUpdateRateFm::WeeklyFile());
+    QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+    const QString log = page.RzMemo->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("开始下载存款利率")));
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器没有返回数据！")));
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了1条外汇汇率记录")));
+    EXPECT_TRUE(log.contains(QStringLiteral("下载完毕")));
+    EXPECT_EQ(usdPrice(), QStringLiteral("82765"));
+    EXPECT_EQ(page.Count(), 1);
+    EXPECT_TRUE(QFile::exists(TUpdateRateFm::WeeklyFile()));
+    EXPECT_FALSE(page.RzButtonAbort->isEnabled());
+    EXPECT_TRUE(page.RzButtonUpdate->isEnabled());
+}
+
+TEST_F(UpdateRateFmTest, AShortWeeklyPageIsNotStored)
+{
+    service.set(QLatin1String(TUpdateRateFm::WeeklyPath), QByteArray("<html>money</html>"));
+    TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+    QFile::remove(TUpdateRateFm::WeeklyFile());
+    QTest::mouseClick(page.RzCheckGroup[0], Qt::LeftButton);
+    QTest::mouseClick(page.RzCheckGroup[1], Qt::LeftButton);
+    QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+    EXPECT_TRUE(page.RzMemo->toPlainText().contains(QStringLiteral("操作终止：下载失败")));
+    EXPECT_FALSE(QFile::exists(TUpdateRateFm::WeeklyFile()));
+    EXPECT_TRUE(Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()).isEmpty());
+}
+
+TEST_F(UpdateRateFmTest, TheAbortButtonEndsAHangingRun)
+{
+    service.Serve(QStringLiteral("RMBSaveRate"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Stall});
+    TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+    QTimer::singleShot(100, &page, [&] { QTest::mouseClick(page.RzButtonAbort, Qt::LeftButton); });
+    QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+    const QString log = page.RzMemo->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("操作终止：用户取消")));
+    EXPECT_FALSE(log.contains(QStringLiteral("开始下载外汇汇率")));
+    EXPECT_NE(usdPrice(), QStringLiteral("82765"));
+}

@@ -1,0 +1,225 @@
+// The deposit-rate, exchange-rate and fee update against the fake rate service: which rows each
+// reply stores, that a second identical update changes nothing, and that a bad reply changes
+// nothing and says why.
+#include <gtest/gtest.h>
+
+#include "online/RateReplies.h"
+#include "online/UpdateRate.h"
+#include "store/BaseObject.h"
+#include "store/Clock.h"
+#include "support/BookFixture.h"
+#include "support/FakeRateService.h"
+
+namespace {
+
+// Every row of a table, one text a row, in key order.
+QStringList dump(const QString &sql)
+{
+    TLbQuery q;
+    EXPECT_TRUE(q.OpenSQL(sql));
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << q.Fields(i)->AsString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList rates() { return dump(QStringLiteral("select CurrType, DepoType, DepoTime, ARate from common.HbRate order by 1, 2, 3")); }
+QStringList currencies() { return dump(QStringLiteral("select TransObjID, RMBPrice, ChineseName, EnglishAbbr, CashOrBill from TBCurrency order by ID")); }
+QStringList fees() { return dump(QStringLiteral("select * from common.TbTransFee order by Type")); }
+
+TFields rmb(const char *method, const char *term, const char *rate, const char *date = "2005-01-01")
+{
+    return {{"ID", "1"}, {"SAVINGMETHOD", "x"}, {"SAVEBEGINTERM", "0"}, {"SAVEENDTERM", term}, {"TYPEID", method},
+            {"_TYPE", "x"}, {"EFFECTDATE", date}, {"RATE", rate}};
+}
+
+class UpdateRateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+        f.openNewBook();
+        service.Serve(QStringLiteral("ServerTime"), FakeRateService::ServerTime("2024-06-14 23:10:00"));
+        service.Serve(QStringLiteral("RMBSaveRate"),
+                      FakeRateService::Envelope("INFORMBSAVERATE", {rmb("8", "7", "1.35"), rmb("8", "3", "1.5"), rmb("2", "12", "0"),
+                                                                    rmb("1", "0", "0.72"), rmb("2", "12", "1.98")}));
+        service.Serve(QStringLiteral("ForeignSaveRate"),
+                      FakeRateService::Envelope("INFOFOREIGNSAVERATE",
+                                                {{{"ID", "4"}, {"MoneyID", "2"}, {"CURRNAME", "美元"}, {"SAVEENDTERM", "3"}, {"RATE", "1.0"}},
+                                                 {{"id", "1"}, {"MONEYID", "3"}, {"CurrName", "某币"}, {"SaveEndTerm", "0"}, {"rate", "0.5"}}}));
+        service.Serve(QStringLiteral("OtherSaveRate"),
+                      FakeRateService::Envelope("INFOOTHERSAVERATE", {{{"SAVETYPEID", "1"}, {"SAVETERM", "36"}, {"RATE", "2.52"}}}));
+        update.OnLog = [this](const QString &line) { log << line; };
+    }
+    void TearDown() override { Clock::reset(); }
+
+    QString iniDate(const char *key) const
+    {
+        return Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QString::fromLatin1(key), QString());
+    }
+
+    BookFixture f;
+    FakeRateService service;
+    TRateUpdate update{service.baseUrl()};
+    QStringList log;
+};
+
+} // namespace
+
+TEST(DepositKinds, FollowTheMethodAndTheNoticeTerms)
+{
+    const struct {
+        int method, term, kind, storedTerm;
+    } rows[] = {{1, 0, 2, 0}, {2, 12, 40, 12}, {3, 12, 20, 12}, {4, 36, 50, 36}, {5, 12, 30, 12}, {6, 72, 25, 72},
+                {7, 3, 10, 3},  {8, 1, 60, 0},   {8, 7, 61, 0},   {8, 3, 0, 0},    {9, 12, 0, 12}};
+    for (const auto &row : rows) {
+        int term = row.term;
+        EXPECT_EQ(DepositKindOf(row.method, term), row.kind) << row.method << "/" << row.term;
+        EXPECT_EQ(term, row.storedTerm);
+    }
+    EXPECT_EQ(FeeKindOfBondType(6), 1);
+    EXPECT_EQ(FeeKindOfBondType(10), 9);
+    EXPECT_EQ(FeeKindOfBondType(11), 0);
+}
+
+TEST_F(UpdateRateTest, TheDepositRepliesStoreTheirRatesOnceAndTheServerDate)
+{
+    QStringList expected = rates();
+    const QStringList added = {QStringLiteral("1|2|0|7200"), QStringLiteral("1|25|36|25200"), QStringLiteral("1|40|12|19800"),
+                               QStringLiteral("1|61|0|13500"), QStringLiteral("2|40|3|10000"), QStringLiteral("3|2|0|5000")};
+    for (const QString &row : added) {
+        const QString key = row.section(QLatin1Char('|'), 0, 2) + QLatin1Char('|');
+        expected.erase(std::remove_if(expected.begin(), expected.end(), [&](const QString &r) { return r.startsWith(key); }),
+                       expected.end());
+        expected << row;
+    }
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const QStringList x = a.split(QLatin1Char('|')), y = b.split(QLatin1Char('|'));
+        for (int i = 0; i < 3; ++i)
+            if (x[i].toInt() != y[i].toInt())
+                return x[i].toInt() < y[i].toInt();
+        return false;
+    });
+
+    EXPECT_EQ(update.Run(TRateKind::Deposit), 6);
+    EXPECT_EQ(rates(), expected);
+    EXPECT_EQ(iniDate("SavingRate"), QStringLiteral("2024-06-14"));
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了6条存款利率记录")));
+
+    EXPECT_EQ(update.Run(TRateKind::Deposit), 6);
+    EXPECT_EQ(rates(), expected);
+}
+
+TEST_F(UpdateRateTest, ABadReplyChangesNothingAndSaysWhy)
+{
+    struct BadCase {
+        const char *name;
+        FakeHttpServer::Reply reply;
+        QString message;
+    };
+    const QByteArray good = FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "2.25")});
+    const BadCase rows[] = {
+        {"truncated", {200, good, FakeHttpServer::Mode::Truncate}, QStringLiteral("不完整")},
+        {"not XML", {200, QByteArray("this is not xml at all")}, QStringLiteral("解析失败")},
+        {"no data", {200, FakeRateService::Envelope("OTHER", {{{"RATE", "1"}}})}, QStringLiteral("没有数据")},
+        {"rate abc", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "6", "2.5"), rmb("2", "12", "abc")})},
+         QStringLiteral("不是数字")},
+        {"negative rate", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "-1.5")})}, QStringLiteral("超出范围")},
+        {"huge rate", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "1e9")})}, QStringLiteral("超出范围")},
+        {"missing rate", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "2.5"), {{"TYPEID", "2"}, {"SAVEENDTERM", "6"}}})},
+         QStringLiteral("缺少 RATE")},
+        {"date in the future", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "2.5", "2024-06-16")})},
+         QStringLiteral("晚于今天")},
+        {"server error", {500, good}, QStringLiteral("HTTP 500")},
+        {"50 MB", {200, good + QByteArray(50 * 1024 * 1024, ' ')}, QStringLiteral("上限")},
+    };
+    const QStringList before = rates();
+    for (const BadCase &row : rows) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        service.Serve(QStringLiteral("RMBSaveRate"), row.reply);
+        EXPECT_EQ(update.Run(TRateKind::Deposit), 0);
+        EXPECT_EQ(rates(), before);
+        EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(row.message)) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(iniDate("SavingRate").isEmpty());
+    }
+    // One of three deposit replies refused: none of them is stored.
+    service.Serve(QStringLiteral("RMBSaveRate"), good);
+    service.Serve(QStringLiteral("OtherSaveRate"), FakeHttpServer::Reply{404, {}});
+    EXPECT_EQ(update.Run(TRateKind::Deposit), 0);
+    EXPECT_EQ(rates(), before);
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器没有返回数据！(服务器回答 HTTP 404)")));
+}
+
+TEST_F(UpdateRateTest, ExchangeRatesSetEveryMatchingCurrencyAndAddAnUnknownOneTwice)
+{
+    service.Serve(QStringLiteral("ExchangeRate"),
+                  FakeRateService::Envelope("INFOQUOTEPRICE",
+                                            {{{"CURRTYPEID", "2"}, {"CURRNAME", "美元"}, {"SELLPRICE", "8.2765"}, {"CURRSYMBOL", "USD"}},
+                                             {{"CURRTYPEID", "1"}, {"CURRNAME", "人民币"}, {"SELLPRICE", "1"}, {"CURRSYMBOL", "RMB"}},
+                                             {{"CURRTYPEID", "9"}, {"CURRNAME", "泰铢"}, {"SELLPRICE", "0.25"}, {"CURRSYMBOL", "THB"}},
+                                             {{"CURRTYPEID", "5"}, {"CURRNAME", "日元"}, {"SELLPRICE", "0"}, {"CURRSYMBOL", "JPY"}}}));
+    QStringList expected = currencies();
+    for (QString &row : expected)
+        if (row.startsWith(QLatin1String("2|")) || row.startsWith(QLatin1String("11|")))
+            row.replace(QStringLiteral("|79700|"), QStringLiteral("|82765|"));
+    EXPECT_EQ(update.Run(TRateKind::Exchange), 2);
+    const QStringList after = currencies();
+    ASSERT_EQ(after.size(), expected.size() + 2);
+    EXPECT_EQ(after.mid(0, expected.size()), expected);
+    EXPECT_EQ(after[expected.size()].section(QLatin1Char('|'), 1), QStringLiteral("2500|泰铢|THB|0"));
+    EXPECT_EQ(after[expected.size() + 1].section(QLatin1Char('|'), 1), QStringLiteral("2500|泰铢(汇)|THB|1"));
+    EXPECT_FALSE(iniDate("ExchangeRate").isEmpty());
+
+    EXPECT_EQ(update.Run(TRateKind::Exchange), 2);
+    EXPECT_EQ(currencies(), after);
+}
+
+TEST_F(UpdateRateTest, FeeRepliesReplaceTheGivenRatesAndKeepTheOthers)
+{
+    service.Serve(QStringLiteral("GetStockDealFee"),
+                  FakeRateService::Envelope("InfoDealFee",
+                                            {{{"BondType", "6"}, {"TypeName", "x"}, {"YJ", "0.25"}, {"YHS", "0.2"}, {"ZDYJ", "5"},
+                                              {"GHF", "1"}, {"FJF", "0"}, {"JSF", "0.1"}, {"JYGF", "0"}},
+                                             {{"BONDTYPE", "1"}, {"YJ", "-1"}, {"YHS", ""}, {"ZDYJ", "3"}, {"GHF", "0"}, {"FJF", "0"},
+                                              {"JSF", "0"}, {"JYGF", "0"}},
+                                             {{"BondType", "11"}, {"YJ", "0.3"}, {"YHS", "0.1"}, {"ZDYJ", "5"}, {"GHF", "0"}, {"FJF", "0"},
+                                              {"JSF", "0"}, {"JYGF", "0"}}}));
+    QStringList expected = fees();
+    // Type|YJFL|YHSL|JSFL|JYGF|ZDYJ|GHF|FJF|JSFSX
+    expected[0] = QStringLiteral("1|0.0025|0.002|0.001|0|5|1|0|0");
+    expected[4] = QStringLiteral("5|0.003|0.001|0|0|3|0|0|0");
+    EXPECT_EQ(update.Run(TRateKind::Fees), 2);
+    EXPECT_EQ(fees(), expected);
+    EXPECT_EQ(iniDate("TransFee"), QStringLiteral("2024-06-14"));
+    EXPECT_EQ(update.Run(TRateKind::Fees), 2);
+    EXPECT_EQ(fees(), expected);
+
+    service.Serve(QStringLiteral("GetStockDealFee"),
+                  FakeRateService::Envelope("InfoDealFee", {{{"BondType", "6"}, {"YJ", "abc"}}}));
+    log.clear();
+    EXPECT_EQ(update.Run(TRateKind::Fees), 0);
+    EXPECT_EQ(fees(), expected);
+    EXPECT_TRUE(log.join(QString()).contains(QStringLiteral("不是数字")));
+}
+
+TEST(RateReplies, AGbkReplyReadsAsItsUtf8Twin)
+{
+    const QByteArray utf8 = FakeRateService::Envelope("INFOFOREIGNSAVERATE",
+                                                      {{{"ID", "7"}, {"CURRNAME", "镕币"}, {"SAVEENDTERM", "6"}, {"RATE", "1.2"}}});
+    QByteArray gbk = QString::fromUtf8(utf8).replace(QLatin1String("utf-8"), QLatin1String("gb2312")).toLocal8Bit();
+    gbk = QByteArray("<?xml version=\"1.0\" encoding=\"gb2312\"?>") + utf8.mid(utf8.indexOf("?>") + 2);
+    gbk.replace("镕币", QByteArray("\xe9\x46\xb1\xd2")); // GBK bytes of 镕币
+    const QDate today(2024, 6, 15);
+    const TParsedReply a = ParseServiceReply(utf8, TServiceReply::ForeignSaveRate, today);
+    const TParsedReply b = ParseServiceReply(gbk, TServiceReply::ForeignSaveRate, today);
+    EXPECT_EQ(a.Lines, QStringList{QStringLiteral("镕币,7,6,1.2")});
+    EXPECT_EQ(b.Lines, a.Lines);
+    EXPECT_EQ(ParseServerTime(FakeRateService::ServerTime("2024-06-14 23:10:00")), QDate(2024, 6, 14));
+    EXPECT_FALSE(ParseServerTime("<string/>").isValid());
+}
