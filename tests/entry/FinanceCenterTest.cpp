@@ -2,7 +2,7 @@
 // loaded, the balances of its accounts and the month's totals (read back from the book's own lines),
 // the net assets over every account kind with hidden accounts left out everywhere, the sections that
 // the user switches off staying off, and a click on an account opening its register.
-#include "WizardTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -28,30 +28,13 @@
 
 namespace {
 
-class FinanceCenterFlow : public ::testing::Test
+class FinanceCenterFlow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        InstallModelHooks(books.book);
-        RegisterModelTransKinds();
-        InstallEntryScreens();
-        InstallReportServices();
-        books.settings.SetDelConf(false);
-        form = std::make_unique<TMainForm>(&books.book);
-        form->resize(1100, 800);
-        form->show();
-        if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
-            startUp->stop();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form->Ctrl().UnloadBook(true);
-        form.reset();
-        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
-            RegisterTransKind(kind, nullptr);
-        Clock::reset();
+        windowSize = QSize(1100, 800);
+        MainWindowFixture::SetUp();
     }
 
     // Opens the sample book on the day of its last entry, as the user starts the program then.
@@ -134,8 +117,6 @@ protected:
         return names;
     }
 
-    BookFixture books;
-    std::unique_ptr<TMainForm> form;
     QDate day;
 };
 

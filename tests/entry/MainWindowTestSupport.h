@@ -1,32 +1,33 @@
 #pragma once
-// The real main window on a new book "新家" on the wizards' fixed day, with the entry screens
-// installed, and the navigation bar clicked as the user does.
+// The real main window with the entry screens installed, on no book or on a new book "新家" on the
+// wizards' fixed day, and the navigation bar clicked as the user does.
 
 #include "ListsTestSupport.h"
 
 #include "controls/ViewBarList.h"
 #include "entry/EntryScreens.h"
+#include "reports/MonthIncExpChart.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainFormTestSupport.h"
 
-class MainWindowBook : public ::testing::Test
+// The real main window with the model and the entry screens installed; no book is loaded (the start-up
+// timer that would open the first-run book is stopped).
+class MainWindowFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        Clock::setFixed(QDateTime(WizardToday, QTime(10, 30)));
         InstallModelHooks(books.book);
         RegisterModelTransKinds();
         InstallEntryScreens();
+        InstallReportServices();
         books.settings.SetDelConf(false);
         form = std::make_unique<TMainForm>(&books.book);
-        form->resize(1000, 700);
+        form->resize(windowSize);
         form->show();
-        // The start-up timer would open the first-run book: the test loads its own.
         if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
             startUp->stop();
         QApplication::processEvents();
-        ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
     }
     void TearDown() override
     {
@@ -35,6 +36,23 @@ protected:
         for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
             RegisterTransKind(kind, nullptr);
         Clock::reset();
+    }
+
+    QSize windowSize{1000, 700};
+    BookFixture books;
+    FakeShellServices services;
+    std::unique_ptr<TMainForm> form;
+};
+
+// The main window on a new book "新家" on the wizards' fixed day.
+class MainWindowBook : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(WizardToday, QTime(10, 30)));
+        MainWindowFixture::SetUp();
+        ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
     }
 
     // Clicks the navigation bar's entry of the caption; the page it shows.
@@ -52,8 +70,4 @@ protected:
             }
         return nullptr;
     }
-
-    BookFixture books;
-    FakeShellServices services;
-    std::unique_ptr<TMainForm> form;
 };
