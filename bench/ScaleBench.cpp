@@ -269,14 +269,15 @@ TReportSet lastYear()
 }
 
 // The year's lines summed per kind, top category and account, as the statistic gives them, written
-// for the benchmark: ?1 and ?2 the dates.
+// for the benchmark: ?1 and ?2 the dates. The lines are walked by date, the quickest way over every
+// account.
 const char *RawYearSql = R"(
 select case when e.TransType in (37, 38) then iif(e.TransType = 37, 2, 1) else f.CType end as CType,
        case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as FatherID,
        case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as CategoryID,
        a.AcctID, max(case when e.TransType in (37, 38) then y.Name else f.CName end) as ccname, sum(a.Amount) as Cquant
 from TBStatement a
-join TBStdAcct c on c.ID = a.AcctID
+cross join TBStdAcct c on c.ID = a.AcctID
 join TBStdTransObject d on d.TransObjID = a.TransObjectID
 join TBTransaction e on e.ID = a.TransID
 left join TBTransType y on y.ID = e.TransType

@@ -125,17 +125,24 @@ QString TStatistic::AcctScope(const QString &alias) const
 TSqlStatement TStatistic::IncExpLines(const TReportSet &options, bool secondRange)
 {
     PrepareFilters(options);
+    // Over every account the lines are walked by date, each then joined to its account, object and
+    // transaction in that order (the transactions come page after page); over chosen accounts,
+    // account by account.
+    const bool byDate = !Acct.Word.isEmpty();
+    const QString join = byDate ? QStringLiteral("cross join") : QStringLiteral("join");
+    const QString lines = byDate ? QStringLiteral("TBStatement as a cross join TBStdAcct as c")
+                                 : QStringLiteral("TBStdAcct as c join TBStatement as a");
     const QString sql = QStringLiteral(
-        "from TBStdAcct as c join TBStatement as a on a.AcctID=c.ID "
-        "join TBStdTransObject as d on d.TransObjID=a.TransObjectID "
-        "join TBTransaction as e on e.ID=a.TransID "
+        "from %5 on a.AcctID=c.ID "
+        "%6 TBStdTransObject as d on d.TransObjID=a.TransObjectID "
+        "%6 TBTransaction as e on e.ID=a.TransID "
         "left join TBTransType as y on y.ID=e.TransType "
         "left join TBCategory as f on f.ID=a.CategoryID "
         "where %1 and iif(e.TransType not in (37,38), f.CType in (1,2), a.CategoryID>0) "
         "and a.TransDate>=?1 and a.TransDate<=?2 and d.ObjectTypeID=1 and %2 and %3 and %4")
                             .arg(AcctScope(QStringLiteral("c")), Obj.Condition(QStringLiteral("d.TransObjID")),
                                  Person.Condition(QStringLiteral("e.PersonID")),
-                                 Category.Condition(QStringLiteral("a.CategoryID")));
+                                 Category.Condition(QStringLiteral("a.CategoryID")), lines, join);
     const QDate begin = secondRange ? options.BeginDate2 : options.BeginDate;
     const QDate end = secondRange ? options.EndDate2 : options.EndDate;
     return {sql, {begin, end}};

@@ -452,6 +452,7 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
         Upgrade406BookStructure(*this);
         Upgrade41BookStructure(*this);
         ResetFixedDepositCAcct(*this);
+        RenewStatementIndexes(*this);
         Settings().SetDefaultDB(BookFile);
         RunHook(TBookHook::CreatePriceCache);
         RunHook(TBookHook::ResetFeeTable);

@@ -6,8 +6,11 @@
 #include "store/Currency.h"
 #include "store/DBConnect.h"
 #include "store/Exception.h"
+#include "store/ProgramSchema.h"
 #include "store/WriteScope.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <vector>
 
 namespace {
@@ -180,4 +183,27 @@ void ResetFixedDepositCAcct(TBook &book)
         return;
     Upgrader up(book);
     up.Exec(QStringLiteral("update tbStdAcct set cAcct=0 where AcctType=5"));
+}
+
+void RenewStatementIndexes(TBook &book)
+{
+    Upgrader up(book);
+    TBaseQuery q(&up.Connection());
+    if (!q.OpenSQL(QStringLiteral("select sql from sqlite_master where type='index' and sql is not null "
+                                  "and lower(tbl_name)='tbstatement'")))
+        return;
+    QSet<QString> held;
+    for (; !q.Eof(); q.Next())
+        held.insert(q.Fields(0)->AsString());
+    q.Close();
+    static const QRegularExpression name(QStringLiteral("^CREATE INDEX (\\S+) ON"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &sql : ProgramSchema::IndexStatements(QStringLiteral("TBStatement"))) {
+        const QRegularExpressionMatch match = name.match(sql);
+        if (held.contains(sql) || !match.hasMatch())
+            continue;
+        WriteScope scope(&up.Connection());
+        up.Exec(QStringLiteral("drop index if exists %1").arg(match.captured(1)));
+        up.Exec(sql);
+        scope.commit();
+    }
 }

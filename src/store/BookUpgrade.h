@@ -1,5 +1,5 @@
 #pragma once
-// Bringing books of older structures forward in place. OpenBook runs the three procedures in this
+// Bringing books of older structures forward in place. OpenBook runs the procedures in this
 // order at every opening; each reads the structure version, does the steps below it and writes the
 // new version text last. A failing statement is logged and the next step goes on.
 
@@ -13,6 +13,9 @@ int BookVersionX10000(const QString &version);
 void Upgrade406BookStructure(TBook &book);
 void Upgrade41BookStructure(TBook &book);
 void ResetFixedDepositCAcct(TBook &book);
+// The statement lines' indexes as this release defines them: one the book lacks, or holds with
+// another definition, is made again from the program's statement.
+void RenewStatementIndexes(TBook &book);
 
 // Leading and trailing blanks of a text become "_"; inner blanks stay.
 QString BlanksToUnderscores(const QString &text);

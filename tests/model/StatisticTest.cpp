@@ -142,6 +142,28 @@ TEST_F(StatisticTest, SummaryOfTheLinesAsTheirPerTransactionSumsAddUp)
     }
 }
 
+TEST_F(StatisticTest, TheLinesOfEveryAccountAreWalkedByDate)
+{
+    // The statistics a large book of some fifty accounts keeps, as its closing analysis leaves them.
+    TLbQuery q;
+    for (const char *sql : {"analyze",
+                            "delete from sqlite_stat1",
+                            "insert into sqlite_stat1 values ('TBStatement', 'TBStatement_AcctDate', '1035432 401 81'), "
+                            "('TBStatement', 'TBStatement_DateLines', '1000000 550 60 20 10 2 1'), "
+                            "('TBStatement', 'TBStatement_AcctObjDate', '1019520 401 401 62 1 1'), "
+                            "('TBStatement', 'TBStatement_ObjDate', '1209915 401 161'), "
+                            "('TBStatement', 'TBStatement_Trans', '1336104 2'), "
+                            "('TBStdAcct', 'sqlite_autoindex_TBStdAcct_1', '50 1')",
+                            "analyze sqlite_schema"})
+        ASSERT_TRUE(q.ExecSQL(QLatin1String(sql))) << sql;
+    const TSqlStatement s = stat.GetIncExpSummarySQL(quarter(), false);
+    QStringList details;
+    for (const QStringList &row : rows({QStringLiteral("explain query plan ") + s.Text, s.Params}, {"detail"}))
+        details << row.join(u' ');
+    const QString text = details.join(u'\n');
+    EXPECT_TRUE(text.startsWith(QStringLiteral("SEARCH a USING COVERING INDEX TBStatement_DateLines"))) << text.toStdString();
+}
+
 TEST_F(StatisticTest, MonthlyAveragesInHundredthsAscending)
 {
     TReportSet options = quarter(); // three months

@@ -98,6 +98,29 @@ TEST_F(BookUpgradeTest, FixedDepositsLoseTheirCashAccountOnlyUpTo405)
     }
 }
 
+TEST_F(BookUpgradeTest, TheStatementLinesGetTheIndexesOfThisReleaseOnce)
+{
+    const auto columns = [this](const char *index) {
+        return value(QStringLiteral("select group_concat(name) from (select name from pragma_index_info('%1') order by seqno)")
+                         .arg(QLatin1String(index)));
+    };
+    // An index the book lacks, and one it holds with other columns.
+    const QString file = olderBook(QStringLiteral("4.1"), {
+        QStringLiteral("drop index TBStatement_DateLines"),
+        QStringLiteral("drop index TBStatement_AcctDate"),
+        QStringLiteral("create index TBStatement_AcctDate on TBStatement (AcctID)"),
+    });
+    open(file);
+    EXPECT_EQ(columns("TBStatement_DateLines"), QStringLiteral("TransDate,AcctID,TransObjectID,CategoryID,TransID,Amount"));
+    EXPECT_EQ(columns("TBStatement_AcctDate"), QStringLiteral("AcctID,TransDate"));
+    book.CloseBook();
+    // Opened again, the book is left as it is.
+    const QByteArray once = TempRoot::readBytes(file);
+    open(file);
+    book.CloseBook();
+    EXPECT_EQ(TempRoot::readBytes(file), once);
+}
+
 TEST_F(BookUpgradeTest, ACrafted402BookLeavesTheCommonDatabaseAsItWas)
 {
     const QString file = olderBook(QStringLiteral("4.02"), {});
