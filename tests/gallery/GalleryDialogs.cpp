@@ -7,6 +7,7 @@
 #include "controls/LBDropDownList.h"
 #include "entry/dialogs/CashAdjustDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/CurrChgXferDlg.h"
 #include "entry/dialogs/IncExpDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
 #include "store/BaseObject.h"
@@ -67,6 +68,15 @@ Widget CashXferDialog(GalleryContext &)
     return dialog;
 }
 
+Widget CurrChgXferDialog(GalleryContext &)
+{
+    auto dialog = newEntry<TCurrChgXferDlgFm>(firstAccount(1));
+    dialog->selAcctIn->SetKey(firstAccount(12) > 0 ? firstAccount(12) : firstAccount(2));
+    dialog->ApplyQuotation();
+    dialog->edAmountOut->setText(QStringLiteral("1000.00"));
+    return dialog;
+}
+
 Widget ReconcileDialog(GalleryContext &)
 {
     auto dialog = newEntry<TReconcileDlgFm>(firstAccount(1));
@@ -77,6 +87,7 @@ Widget ReconcileDialog(GalleryContext &)
 const GalleryTable dialogs({{QStringLiteral("TIncExpDlgFm"), IncExpDialog},
                             {QStringLiteral("TCashAdjustDlgFm"), CashAdjustDialog},
                             {QStringLiteral("TCashXferDlgFm"), CashXferDialog},
+                            {QStringLiteral("TCurrChgXferDlgFm"), CurrChgXferDialog},
                             {QStringLiteral("TReconcileDlgFm"), ReconcileDialog}});
 
 } // namespace

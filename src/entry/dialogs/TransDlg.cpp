@@ -17,6 +17,7 @@
 #include "entry/dialogs/AmountCheck.h"
 #include "entry/dialogs/CashAdjustDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/CurrChgXferDlg.h"
 #include "entry/dialogs/IncExpDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
 #include "model/BusiTransUT.h"
@@ -436,6 +437,8 @@ std::unique_ptr<TTransDlgFm> TTransDlgFm::CreateTransDialog(int transType)
         return std::make_unique<TIncExpDlgFm>();
     case 4:
         return std::make_unique<TCashXferDlgFm>();
+    case 6:
+        return std::make_unique<TCurrChgXferDlgFm>();
     case 7:
         return std::make_unique<TReconcileDlgFm>();
     default:

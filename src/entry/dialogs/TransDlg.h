@@ -9,8 +9,9 @@
 //   0 balance adjustment  TCashAdjustDlgFm     "资金开户/余额调整"
 //   1, 2 income, expense  TIncExpDlgFm         "普通收支"
 //   4 transfer            TCashXferDlgFm       "资金转账"
+//   6 currency exchange   TCurrChgXferDlgFm    "货币兑换"
 //   7 reconciliation      TReconcileDlgFm      "对账"
-// The kinds 6, 8, 9 and 10 have dialogs of their own elsewhere; every other kind has none.
+// The kinds 8, 9 and 10 have dialogs of their own elsewhere; every other kind has none.
 //
 // A save is one write: whatever a dialog's SaveTransaction writes (the transaction, the category's
 // frequency, a plan's execution) is kept together or rolled back together, so that a save that fails
