@@ -260,15 +260,9 @@ bool TCurrChgXferDlgFm::CheckInput()
     } numbers[] = {{edRate, u"请输入兑换牌价", u"兑换牌价不能为零和负数"},
                    {edAmountOut, u"请输入卖出金额", u"卖出金额不能为零和负数"},
                    {edAmountIn, u"请输入买入金额", u"买入金额不能为零和负数"}};
-    for (const auto &number : numbers) {
-        if (!CheckAmountText(number.edit))
+    for (const auto &number : numbers)
+        if (!CheckEnteredAmount(number.edit, QString::fromUtf16(number.empty), QString::fromUtf16(number.notPositive)))
             return false;
-        Currency value;
-        if (!ReadAmount(number.edit, value))
-            return Refuse(QString::fromUtf16(number.empty), number.edit);
-        if (value <= Currency())
-            return Refuse(QString::fromUtf16(number.notPositive), number.edit);
-    }
     return true;
 }
 
