@@ -15,6 +15,7 @@
 #include "entry/lists/PersonList.h"
 #include "entry/lists/PersonUDG.h"
 #include "entry/registers/CashRegisterFm.h"
+#include "entry/registers/FixedAcctRegisterFm.h"
 #include "entry/wizards/OnlineBankList.h"
 #include "entry/dialogs/TransDlg.h"
 #include "entry/wizards/UGuideMainFrm.h"
@@ -115,6 +116,7 @@ void installPageFactories()
 {
     // One line per page class: SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { ... });
     SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { return new TCashRegisterFm; });
+    SetInstalledPageFactory(QStringLiteral("TFixedAcctRegisterFm"), [] { return new TFixedAcctRegisterFm; });
     SetInstalledPageFactory(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     SetInstalledPageFactory(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
     SetInstalledPageFactory(QStringLiteral("TCurrListFm"), [] { return new TCurrListFm; });
