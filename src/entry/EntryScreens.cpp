@@ -14,6 +14,7 @@
 #include "entry/lists/EditCategory.h"
 #include "entry/lists/PersonList.h"
 #include "entry/lists/PersonUDG.h"
+#include "entry/lists/SavingAccountList.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/FixedAcctRegisterFm.h"
 #include "entry/wizards/OnlineBankList.h"
@@ -120,6 +121,7 @@ void installPageFactories()
     SetInstalledPageFactory(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     SetInstalledPageFactory(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
     SetInstalledPageFactory(QStringLiteral("TCurrListFm"), [] { return new TCurrListFm; });
+    SetInstalledPageFactory(QStringLiteral("TSavingAccountListFm"), [] { return new TSavingAccountListFm; });
 }
 
 // The online banks the screens offer: the plug-ins of the user's folder, one per institution (the

@@ -26,6 +26,7 @@
 #include "entry/dialogs/CashXferDlg.h"
 #include "entry/dialogs/CurrChgXferDlg.h"
 #include "entry/dialogs/LZCashDepDlg.h"
+#include "entry/lists/SavingAccountList.h"
 #include "entry/registers/FixedAcctRegisterFm.h"
 #include "model/DepositAcct.h"
 #include "model/DicTableUT.h"
@@ -413,6 +414,48 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     EXPECT_TRUE(page->SBModify->isEnabled());
     EXPECT_TRUE(page->sbDelete->isEnabled());
     EXPECT_FALSE(page->sbAppend->isVisible());
+}
+
+TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItWithItsRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    TFixedDepositAcct deposit;
+    deposit.Name = QStringLiteral("三年定期");
+    deposit.CurrType = 1;
+    deposit.BeginDate = QDate(2024, 3, 1);
+    deposit.Term = 36;
+    deposit.EndAmount = 1000;
+    deposit.SetIsRemind(false);
+    ASSERT_TRUE(deposit.Save());
+
+    ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
+    auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr) << "the certificate list opens";
+    TRowSetModel &rows = *list->LBBGAccount->GridModel();
+    ASSERT_EQ(rows.rowCount(), 1);
+    const QModelIndex nameCell = rows.index(0, 3);
+    EXPECT_EQ(rows.data(nameCell).toString(), QStringLiteral("三年定期"));
+    EXPECT_EQ(rows.data(rows.index(0, 6)).toString(), QStringLiteral("2027-03-01"));
+
+    const QPoint at = list->LBBGAccount->visualRect(nameCell).center();
+    QTest::mouseClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr) << "a double click opens the certificate's register";
+    EXPECT_EQ(page->PageId, deposit.ID);
+    EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
+
+    ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
+    list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(list->sbDelete, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(TStdAcct::AcctExists(deposit.ID));
+    EXPECT_LT(form->Ctrl().PageCache().IndexOf(QStringLiteral("TFixedAcctRegisterFm"), deposit.ID), 0)
+        << "the deleted certificate's register is closed";
+    EXPECT_EQ(list->LBBGAccount->GridModel()->rowCount(), 0);
 }
 
 TEST_F(MainWindowFlow, ACurrencyExchangeFromTheCashRegister)

@@ -104,14 +104,6 @@ void TFixedAcctRegisterFm::RenameFooter()
     }
 }
 
-int TFixedAcctRegisterFm::GridColumnOf(const QString &fieldName) const
-{
-    for (int c = 0; c < DBGrid->GridColumnCount(); ++c)
-        if (DBGrid->GridColumn(c).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
 bool TFixedAcctRegisterFm::OpenGridRows()
 {
     // Whole rows are selected: the rows are changed in their dialogs only.
@@ -146,10 +138,5 @@ void TFixedAcctRegisterFm::UpdateTotals()
 
 int TFixedAcctRegisterFm::GetAccountList(std::vector<TAccountMenuEntry> &list)
 {
-    TObjectStrings accounts;
-    FillAcctStrings(TIndex::SetOf({1, 2, 3, 5}), 3, accounts, 3, QString(), PageId);
-    list.clear();
-    for (const TObjectString &entry : accounts)
-        list.push_back({entry.Text, entry.ID});
-    return int(list.size());
+    return ListAccountsOfKinds(TIndex::SetOf({1, 2, 3, 5}), list);
 }

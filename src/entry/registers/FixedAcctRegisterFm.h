@@ -16,7 +16,6 @@ public:
     void UpdateTotals() override;
     int GetAccountList(std::vector<TAccountMenuEntry> &list) override;
 
-    int GridColumnOf(const QString &fieldName) const;
     // The text of an amount column ("Inc", "Decr", "Interest") of a record.
     QString AmountText(int record, const QString &field) const;
 
