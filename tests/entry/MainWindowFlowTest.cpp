@@ -414,6 +414,13 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     EXPECT_TRUE(page->SBModify->isEnabled());
     EXPECT_TRUE(page->sbDelete->isEnabled());
     EXPECT_FALSE(page->sbAppend->isVisible());
+
+    // The overview's "查看定期存单" shows the certificate list with the deposit.
+    page->N1->trigger();
+    QApplication::processEvents();
+    auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->CurrentAccount(), deposit.ID);
 }
 
 TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItWithItsRegister)

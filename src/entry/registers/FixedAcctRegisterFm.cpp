@@ -10,10 +10,12 @@
 #include "controls/PickListFill.h"
 #include "controls/RowSetModel.h"
 #include "entry/registers/DealExport.h"
+#include "entry/registers/DealOverview.h"
 #include "entry/registers/DealRecordCommands.h"
 #include "model/BussAccountUT.h"
 #include "model/DicTableUT.h"
 #include "model/TranslList.h"
+#include "shell/MainCtrl.h"
 #include "store/BaseQuery.h"
 #include "store/RowSet.h"
 
@@ -91,6 +93,13 @@ void TFixedAcctRegisterFm::BuildCommands()
     // The grid menu's "添加" is a deposit.
     disconnect(miAppend, &QAction::triggered, this, nullptr);
     connect(miAppend, &QAction::triggered, this, [this] { NewTransactionOfKind(DepositKind); });
+    N1 = Overview->pmAccountStat->addAction(QStringLiteral("查看定期存单"));
+    NMature = Overview->pmAccountStat->addAction(QStringLiteral("到期"));
+    connect(N1, &QAction::triggered, this, [] {
+        if (TMainCtrl *ctrl = MainCtrl())
+            ctrl->ShowPage(QStringLiteral("TSavingAccountListFm"), 0);
+    });
+    connect(NMature, &QAction::triggered, this, [this] { NewTransactionOfKind(MaturityKind); });
     UpdateToolButtons();
 }
 

@@ -22,6 +22,9 @@ public:
     QToolButton *sbSave = nullptr;
     QToolButton *sbGet = nullptr;
     QToolButton *sbContinue = nullptr;
+    // The overview's menu: "查看定期存单" (the certificate list) and "到期" (kind 10).
+    QAction *N1 = nullptr;
+    QAction *NMature = nullptr;
 
 private:
     void BuildColumns();
