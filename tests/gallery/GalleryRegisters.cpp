@@ -53,8 +53,8 @@ std::unique_ptr<QWidget> DealPage(GalleryContext &)
     return page;
 }
 
-// The register of the sample book's first fixed deposit.
-std::unique_ptr<QWidget> FixedAcctPage(GalleryContext &)
+// The register of the sample book's first fixed deposit, on its grid or its overview.
+std::unique_ptr<QWidget> FixedAcctPage(int tab)
 {
     const int acct = TLbQuery()
                          .GetSQLValue(QStringLiteral("select min(ID) as v from TBStdAcct where AcctType=5"), QStringLiteral("v"))
@@ -63,13 +63,16 @@ std::unique_ptr<QWidget> FixedAcctPage(GalleryContext &)
         return nullptr;
     auto page = std::make_unique<TFixedAcctRegisterFm>();
     page->PageId = acct;
-    page->resize(860, 480);
+    page->resize(860, tab == TDealFm::TabGrid ? 480 : 720);
+    page->SetPage(tab);
     page->ApplyColorScheme(1);
     page->RefreshData();
     return page;
 }
 
 const GalleryTable registers({{QStringLiteral("TDealFm"), DealPage},
-                              {QStringLiteral("TFixedAcctRegisterFm"), FixedAcctPage}});
+                              {QStringLiteral("TFixedAcctRegisterFm"), [](GalleryContext &) { return FixedAcctPage(TDealFm::TabGrid); }},
+                              {QStringLiteral("TFixedAcctRegisterFm_Overview"),
+                               [](GalleryContext &) { return FixedAcctPage(TDealFm::TabOverview); }}});
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "controls/RowSetModel.h"
 #include "entry/registers/DealExport.h"
 #include "entry/registers/DealOverview.h"
+#include "entry/registers/FixedOverview.h"
+#include "model/DepositAcct.h"
 #include "entry/registers/DealRecordCommands.h"
 #include "model/BussAccountUT.h"
 #include "model/DicTableUT.h"
@@ -38,6 +40,15 @@ TFixedAcctRegisterFm::TFixedAcctRegisterFm(QWidget *parent)
     RenameFooter();
     RzFooter->show();
     ConnectRecordCommands(*this);
+    m_overview = new TFixedOverview(OverviewHost());
+    SetOverview(m_overview);
+    N1 = m_overview->pmAccountStat->addAction(QStringLiteral("查看定期存单"));
+    NMature = m_overview->pmAccountStat->addAction(QStringLiteral("到期"));
+    connect(N1, &QAction::triggered, this, [] {
+        if (TMainCtrl *ctrl = MainCtrl())
+            ctrl->ShowPage(QStringLiteral("TSavingAccountListFm"), 0);
+    });
+    connect(NMature, &QAction::triggered, this, [this] { NewTransactionOfKind(MaturityKind); });
 }
 
 void TFixedAcctRegisterFm::BuildColumns()
@@ -93,13 +104,6 @@ void TFixedAcctRegisterFm::BuildCommands()
     // The grid menu's "添加" is a deposit.
     disconnect(miAppend, &QAction::triggered, this, nullptr);
     connect(miAppend, &QAction::triggered, this, [this] { NewTransactionOfKind(DepositKind); });
-    N1 = Overview->pmAccountStat->addAction(QStringLiteral("查看定期存单"));
-    NMature = Overview->pmAccountStat->addAction(QStringLiteral("到期"));
-    connect(N1, &QAction::triggered, this, [] {
-        if (TMainCtrl *ctrl = MainCtrl())
-            ctrl->ShowPage(QStringLiteral("TSavingAccountListFm"), 0);
-    });
-    connect(NMature, &QAction::triggered, this, [this] { NewTransactionOfKind(MaturityKind); });
     UpdateToolButtons();
 }
 
@@ -148,4 +152,28 @@ void TFixedAcctRegisterFm::UpdateTotals()
 int TFixedAcctRegisterFm::GetAccountList(std::vector<TAccountMenuEntry> &list)
 {
     return ListAccountsOfKinds(TIndex::SetOf({1, 2, 3, 5}), list);
+}
+
+// ---- the overview ----
+
+TFixedDepositAcct *TFixedAcctRegisterFm::Deposit() const
+{
+    return dynamic_cast<TFixedDepositAcct *>(Account());
+}
+
+void TFixedAcctRegisterFm::ReloadAccount()
+{
+    TDealFm::ReloadAccount();
+    if (TFixedDepositAcct *deposit = Deposit())
+        m_overview->FillRows(*deposit);
+}
+
+bool TFixedAcctRegisterFm::CheckAttributes(int)
+{
+    return Deposit() && m_overview->CheckAttributes(*Deposit());
+}
+
+bool TFixedAcctRegisterFm::SaveAttributes(int)
+{
+    return Deposit() && m_overview->SaveAttributes(*Deposit());
 }

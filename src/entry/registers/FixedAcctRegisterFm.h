@@ -5,6 +5,9 @@
 
 #include "entry/registers/DealFm.h"
 
+class TFixedDepositAcct;
+class TFixedOverview;
+
 class TFixedAcctRegisterFm : public TDealFm
 {
     Q_OBJECT
@@ -15,6 +18,11 @@ public:
     void InitAmountFields() override;
     void UpdateTotals() override;
     int GetAccountList(std::vector<TAccountMenuEntry> &list) override;
+    // The overview: the account reloaded, then the deposit's rows filled.
+    void ReloadAccount() override;
+    bool CheckAttributes(int row) override;
+    bool SaveAttributes(int row) override;
+    TFixedOverview *FixedOverview() const { return m_overview; }
 
     // The text of an amount column ("Inc", "Decr", "Interest") of a record.
     QString AmountText(int record, const QString &field) const;
@@ -30,4 +38,7 @@ private:
     void BuildColumns();
     void BuildCommands();
     void RenameFooter();
+    TFixedDepositAcct *Deposit() const;
+
+    TFixedOverview *m_overview = nullptr;
 };
