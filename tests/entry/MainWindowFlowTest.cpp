@@ -6,6 +6,7 @@
 #include "WizardTestSupport.h"
 
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -35,6 +36,7 @@
 #include "entry/dialogs/ReconcileDlg.h"
 #include "entry/wizards/UGuideMainFrm.h"
 #include "entry/wizards/UNewCashAcct.h"
+#include "entry/wizards/UNewFixedDepositAcct.h"
 #include "model/AcctKinds.h"
 #include "model/BusiTransUT.h"
 #include "shell/MainCtrl.h"
@@ -421,6 +423,39 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->CurrentAccount(), deposit.ID);
+}
+
+TEST_F(MainWindowFlow, AFixedDepositMadeInItsWizardOpensItsRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    bool ran = false;
+    WizardBook::whenModal<TNewFixedDepositAcct>([&ran, &wallet](TNewFixedDepositAcct &wizard) {
+        ran = true;
+        QRadioButton *lumpSum = wizard.TypeButtons[0];
+        if (lumpSum->isVisible()) {
+            QTest::mouseClick(lumpSum, Qt::LeftButton, {}, QPoint(6, lumpSum->height() / 2));
+            WizardBook::next(wizard);
+        }
+        WizardBook::type(wizard.Zczq.Basic.Name, QStringLiteral("两年定期"));
+        WizardBook::type(wizard.Zczq.InitSum, QStringLiteral("10000"));
+        pick(wizard.Zczq.CapitalAcct, wallet.ID);
+        WizardBook::next(wizard);
+        if (wizard.isVisible())
+            wizard.reject(); // a refusal is not waited on
+    });
+    ASSERT_TRUE(triggerTallyMenuItem(QStringLiteral("定期存款记账"), QStringLiteral("新建账户")));
+    ASSERT_TRUE(ran) << "the fixed-deposit wizard opens";
+    for (const auto &box : books.ui.boxes)
+        ADD_FAILURE() << qPrintable(box.text);
+    const int deposit = accountNamed(QStringLiteral("两年定期"));
+    ASSERT_GT(deposit, 0);
+    auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr) << "the new deposit's register opens";
+    EXPECT_EQ(page->PageId, deposit);
 }
 
 TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItWithItsRegister)
