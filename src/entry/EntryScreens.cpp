@@ -16,7 +16,9 @@
 #include "entry/lists/EditCategory.h"
 #include "entry/lists/PersonList.h"
 #include "entry/lists/PersonUDG.h"
+#include "entry/lists/SavingAccountList.h"
 #include "entry/registers/CashRegisterFm.h"
+#include "entry/registers/FixedAcctRegisterFm.h"
 #include "entry/wizards/OnlineBankList.h"
 #include "entry/dialogs/TransDlg.h"
 #include "entry/wizards/UGuideMainFrm.h"
@@ -126,10 +128,12 @@ void installPageFactories()
 {
     // One line per page class: SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { ... });
     SetInstalledPageFactory(QStringLiteral("TCashRegisterFm"), [] { return new TCashRegisterFm; });
+    SetInstalledPageFactory(QStringLiteral("TFixedAcctRegisterFm"), [] { return new TFixedAcctRegisterFm; });
     SetInstalledPageFactory(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     SetInstalledPageFactory(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
     SetInstalledPageFactory(QStringLiteral("TCurrListFm"), [] { return new TCurrListFm; });
     SetInstalledPageFactory(QStringLiteral("TFinancialCalendarFm"), [] { return new TFinancialCalendarFm; });
+    SetInstalledPageFactory(QStringLiteral("TSavingAccountListFm"), [] { return new TSavingAccountListFm; });
 }
 
 // The online banks the screens offer: the plug-ins of the user's folder, one per institution (the

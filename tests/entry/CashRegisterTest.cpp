@@ -19,6 +19,7 @@
 #include "controls/PrintGR.h"
 #include "controls/GridPopup.h"
 #include "entry/dialogs/IncExpDlg.h"
+#include "entry/dialogs/LZCashDepDlg.h"
 #include "model/PersonOrg.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
@@ -573,10 +574,19 @@ TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
     stored.SetAmount(Money(500));
     stored.TransDate = DateToDateTime(QDate(2024, 2, 4));
     ASSERT_TRUE(stored.Save());
+    // An exchange inside the account has no dialog.
+    TCurrExchange inside;
+    inside.SetAcct(B);
+    inside.OutCurrency = 1;
+    inside.InCurrency = 1;
+    inside.SetOutAmount(Money(10));
+    inside.InAmount = Money(10);
+    inside.TransDate = DateToDateTime(QDate(2024, 2, 5));
+    ASSERT_TRUE(inside.Save());
     auto page = openPage(B);
 
-    // A deposit row has no dialog here: it says so and stays as it is; Esc then asks nothing.
-    doubleClickCell(*page, 1, "CategoryID");
+    // A row of a kind without a dialog says so and stays as it is; Esc then asks nothing.
+    doubleClickCell(*page, 2, "CategoryID");
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("这种交易不能在这里编辑。")});
     EXPECT_FALSE(page->GridQuery->RowSet().Editing());
     EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
@@ -584,6 +594,19 @@ TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
     press(Qt::Key_Escape);
     EXPECT_TRUE(fixture.ui.boxes.empty());
     EXPECT_TRUE(page->isVisible());
+
+    // A deposit row opens in the deposit dialog.
+    bool depositOpened = false;
+    WhenShown<TLZCashDepDlgFm>([&depositOpened](TLZCashDepDlgFm &dialog) {
+        depositOpened = dialog.edAmount->text() == QStringLiteral("500.00");
+        dialog.edAmount->setFocus();
+        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edAmount, QStringLiteral("600"));
+        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+    });
+    doubleClickCell(*page, 1, "CategoryID");
+    EXPECT_TRUE(depositOpened);
+    EXPECT_EQ(storedLines(stored.ID), (std::vector<TLineRow>{{B, 0, 1, Raw(-600)}, {deposit, 0, 1, Raw(600)}}));
 
     // An expense row opens in the income and expense dialog; what is saved there is in the book.
     bool opened = false;

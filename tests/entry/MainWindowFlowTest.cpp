@@ -6,6 +6,7 @@
 #include "WizardTestSupport.h"
 
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -22,12 +23,20 @@
 #include "entry/calculators/SecuPriceCalc.h"
 #include "entry/calculators/TaxCalc.h"
 #include "entry/registers/CashRegisterFm.h"
+#include "entry/dialogs/CashWithDrawDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/CurrChgXferDlg.h"
+#include "entry/dialogs/LZCashDepDlg.h"
+#include "entry/lists/SavingAccountList.h"
+#include "entry/registers/FixedAcctRegisterFm.h"
+#include "model/DepositAcct.h"
+#include "model/DicTableUT.h"
 #include "entry/EntryScreens.h"
 #include "entry/dialogs/IncExpDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
 #include "entry/wizards/UGuideMainFrm.h"
 #include "entry/wizards/UNewCashAcct.h"
+#include "entry/wizards/UNewFixedDepositAcct.h"
 #include "model/AcctKinds.h"
 #include "model/BusiTransUT.h"
 #include "shell/MainCtrl.h"
@@ -85,12 +94,14 @@ protected:
         return nullptr;
     }
     // Opens "记账" → "收支记账" as the user does and picks the item of the caption.
-    bool triggerCashMenuItem(const QString &caption)
+    bool triggerCashMenuItem(const QString &caption) { return triggerTallyMenuItem(QStringLiteral("收支记账"), caption); }
+    // Opens "记账" → a submenu as the user does and picks the item of the caption.
+    bool triggerTallyMenuItem(const QString &submenu, const QString &caption)
     {
         QMenu *tally = subMenu(form->menuBar()->actions(), QStringLiteral("记账"));
         if (!tally)
             return false;
-        QMenu *cash = subMenu(tally->actions(), QStringLiteral("收支记账"));
+        QMenu *cash = subMenu(tally->actions(), submenu);
         if (!cash)
             return false;
         cash->popup(form->mapToGlobal(QPoint(10, 10)));
@@ -177,7 +188,7 @@ protected:
         QTest::keyClick(focus, key);
         QApplication::processEvents();
     }
-    static QToolButton *toolButton(TCashRegisterFm &page, const QString &caption)
+    static QToolButton *toolButton(TDealFm &page, const QString &caption)
     {
         for (QToolButton *button : page.findChildren<QToolButton *>())
             if (button->text() == caption && button->isVisible())
@@ -186,7 +197,7 @@ protected:
     }
     // Clicks the register's tool button; the action runs once the dialog of the class is up.
     template <typename Dialog>
-    static void clickWithDialog(TCashRegisterFm &page, const QString &caption, std::function<void(Dialog &)> action)
+    static void clickWithDialog(TDealFm &page, const QString &caption, std::function<void(Dialog &)> action)
     {
         QToolButton *button = toolButton(page, caption);
         ASSERT_NE(button, nullptr) << qPrintable(caption);
@@ -350,6 +361,174 @@ TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
     row = rowOf(*page, reconcile);
     ASSERT_GE(row, 0) << "the register shows the reconciliation";
     EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("55.00"));
+}
+
+TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDialogsBook)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    TFixedDepositAcct deposit;
+    deposit.Name = QStringLiteral("一年定期");
+    deposit.CurrType = 1;
+    deposit.BeginDate = QDate(2024, 1, 15);
+    deposit.Term = 12;
+    deposit.InitSum = 5000;
+    deposit.EndAmount = 5112.5;
+    deposit.SetIsRemind(false);
+    ASSERT_TRUE(deposit.Save());
+
+    ASSERT_TRUE(triggerTallyMenuItem(QStringLiteral("定期存款记账"), QStringLiteral("一年定期")));
+    auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr) << "the fixed deposit's register opens";
+    ASSERT_EQ(page->PageId, deposit.ID);
+    EXPECT_EQ(page->DBGrid->GridModel()->rowCount(), 0);
+    EXPECT_FALSE(page->SBModify->isEnabled());
+
+    clickWithDialog<TLZCashDepDlgFm>(*page, QStringLiteral("存款"), [&wallet](TLZCashDepDlgFm &dialog) {
+        pick(dialog.SelCAcct, wallet.ID);
+        typeAmount(dialog.edAmount, QStringLiteral("5000"));
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    EXPECT_EQ(balanceOf(deposit.ID), Currency::fromInt(5000).raw());
+    clickWithDialog<TCashWithDrawDlgFm>(*page, QStringLiteral("取款"), [&wallet](TCashWithDrawDlgFm &dialog) {
+        pick(dialog.selCashInAcct, wallet.ID);
+        typeAmount(dialog.edAmount, QStringLiteral("1000"));
+        typeAmount(dialog.EdInterest, QStringLiteral("12.5"));
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    EXPECT_EQ(balanceOf(deposit.ID), Currency::fromInt(4000).raw());
+    QApplication::processEvents();
+    page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr);
+    TRowSetModel &rows = *page->DBGrid->GridModel();
+    ASSERT_EQ(rows.rowCount(), 2) << "the register lists the deposit and the withdrawal";
+    const auto cellOf = [&](int row, const char *field) {
+        return rows.data(rows.index(row, page->GridColumnOf(QLatin1String(field)))).toString();
+    };
+    EXPECT_EQ(cellOf(0, "Inc"), QStringLiteral("5,000.00"));
+    EXPECT_EQ(cellOf(0, "Bala"), QStringLiteral("5,000.00"));
+    EXPECT_EQ(cellOf(1, "Decr"), QStringLiteral("1,000.00"));
+    EXPECT_EQ(cellOf(1, "Interest"), QStringLiteral("12.50"));
+    EXPECT_EQ(cellOf(1, "Bala"), QStringLiteral("4,000.00"));
+    EXPECT_TRUE(page->SBModify->isEnabled());
+    EXPECT_TRUE(page->sbDelete->isEnabled());
+    EXPECT_FALSE(page->sbAppend->isVisible());
+
+    // The overview's "查看定期存单" shows the certificate list with the deposit.
+    page->N1->trigger();
+    QApplication::processEvents();
+    auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->CurrentAccount(), deposit.ID);
+}
+
+TEST_F(MainWindowFlow, AFixedDepositMadeInItsWizardOpensItsRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    bool ran = false;
+    WizardBook::whenModal<TNewFixedDepositAcct>([&ran, &wallet](TNewFixedDepositAcct &wizard) {
+        ran = true;
+        QRadioButton *lumpSum = wizard.TypeButtons[0];
+        if (lumpSum->isVisible()) {
+            QTest::mouseClick(lumpSum, Qt::LeftButton, {}, QPoint(6, lumpSum->height() / 2));
+            WizardBook::next(wizard);
+        }
+        WizardBook::type(wizard.Zczq.Basic.Name, QStringLiteral("两年定期"));
+        WizardBook::type(wizard.Zczq.InitSum, QStringLiteral("10000"));
+        pick(wizard.Zczq.CapitalAcct, wallet.ID);
+        WizardBook::next(wizard);
+        if (wizard.isVisible())
+            wizard.reject(); // a refusal is not waited on
+    });
+    ASSERT_TRUE(triggerTallyMenuItem(QStringLiteral("定期存款记账"), QStringLiteral("新建账户")));
+    ASSERT_TRUE(ran) << "the fixed-deposit wizard opens";
+    for (const auto &box : books.ui.boxes)
+        ADD_FAILURE() << qPrintable(box.text);
+    const int deposit = accountNamed(QStringLiteral("两年定期"));
+    ASSERT_GT(deposit, 0);
+    auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr) << "the new deposit's register opens";
+    EXPECT_EQ(page->PageId, deposit);
+}
+
+TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItWithItsRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    TFixedDepositAcct deposit;
+    deposit.Name = QStringLiteral("三年定期");
+    deposit.CurrType = 1;
+    deposit.BeginDate = QDate(2024, 3, 1);
+    deposit.Term = 36;
+    deposit.EndAmount = 1000;
+    deposit.SetIsRemind(false);
+    ASSERT_TRUE(deposit.Save());
+
+    ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
+    auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr) << "the certificate list opens";
+    TRowSetModel &rows = *list->LBBGAccount->GridModel();
+    ASSERT_EQ(rows.rowCount(), 1);
+    const QModelIndex nameCell = rows.index(0, 3);
+    EXPECT_EQ(rows.data(nameCell).toString(), QStringLiteral("三年定期"));
+    EXPECT_EQ(rows.data(rows.index(0, 6)).toString(), QStringLiteral("2027-03-01"));
+
+    const QPoint at = list->LBBGAccount->visualRect(nameCell).center();
+    QTest::mouseClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr) << "a double click opens the certificate's register";
+    EXPECT_EQ(page->PageId, deposit.ID);
+    EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
+
+    ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
+    list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(list->sbDelete, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(TStdAcct::AcctExists(deposit.ID));
+    EXPECT_LT(form->Ctrl().PageCache().IndexOf(QStringLiteral("TFixedAcctRegisterFm"), deposit.ID), 0)
+        << "the deleted certificate's register is closed";
+    EXPECT_EQ(list->LBBGAccount->GridModel()->rowCount(), 0);
+}
+
+TEST_F(MainWindowFlow, ACurrencyExchangeFromTheCashRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    ASSERT_FALSE(GetCurrencyName(2).isEmpty());
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    TCashAcct dollars;
+    dollars.Name = QStringLiteral("美元钱包");
+    dollars.CurrType = 2;
+    ASSERT_TRUE(dollars.Save());
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包")));
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->PageId, wallet.ID);
+
+    clickWithDialog<TCurrChgXferDlgFm>(*page, QStringLiteral("货币兑换"), [&dollars](TCurrChgXferDlgFm &dialog) {
+        pick(dialog.selAcctIn, dollars.ID);
+        typeAmount(dialog.edRate, QStringLiteral("14"));
+        typeAmount(dialog.edAmountOut, QStringLiteral("700"));
+        QTest::keyClick(dialog.edAmountOut, Qt::Key_Tab);
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    // 700 yuan at 14 dollars per 100 yuan: 98 dollars.
+    const int id = lastTransaction();
+    EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {id}), 6);
+    EXPECT_EQ(balanceOf(wallet.ID), Currency::fromInt(-700).raw());
+    EXPECT_EQ(balanceOf(dollars.ID), Currency::fromInt(98).raw());
 }
 
 TEST_F(MainWindowFlow, TheAssistantMenuOpensEachCalculator)

@@ -6,8 +6,12 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "entry/dialogs/CashAdjustDlg.h"
+#include "entry/dialogs/CashWithDrawDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/CurrChgXferDlg.h"
+#include "entry/dialogs/FixDepMatureDlg.h"
 #include "entry/dialogs/IncExpDlg.h"
+#include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
 #include "store/BaseObject.h"
 
@@ -67,6 +71,39 @@ Widget CashXferDialog(GalleryContext &)
     return dialog;
 }
 
+Widget CurrChgXferDialog(GalleryContext &)
+{
+    auto dialog = newEntry<TCurrChgXferDlgFm>(firstAccount(1));
+    dialog->selAcctIn->SetKey(firstAccount(12) > 0 ? firstAccount(12) : firstAccount(2));
+    dialog->ApplyQuotation();
+    dialog->edAmountOut->setText(QStringLiteral("1000.00"));
+    return dialog;
+}
+
+// The fixed-deposit dialogs for the sample book's first deposit, the money from or to its first
+// current account.
+Widget DepositDialog(GalleryContext &)
+{
+    auto dialog = newEntry<TLZCashDepDlgFm>(firstAccount(5));
+    dialog->SelCAcct->SetKey(firstAccount(2));
+    dialog->edAmount->setText(QStringLiteral("5000.00"));
+    return dialog;
+}
+
+Widget WithdrawalDialog(GalleryContext &)
+{
+    auto dialog = newEntry<TCashWithDrawDlgFm>(firstAccount(5));
+    dialog->selCashInAcct->SetKey(firstAccount(2));
+    return dialog;
+}
+
+Widget MaturityDialog(GalleryContext &)
+{
+    auto dialog = newEntry<TFixDepMatureDlgFm>(firstAccount(5));
+    dialog->selCashInAcct->SetKey(firstAccount(2));
+    return dialog;
+}
+
 Widget ReconcileDialog(GalleryContext &)
 {
     auto dialog = newEntry<TReconcileDlgFm>(firstAccount(1));
@@ -77,6 +114,10 @@ Widget ReconcileDialog(GalleryContext &)
 const GalleryTable dialogs({{QStringLiteral("TIncExpDlgFm"), IncExpDialog},
                             {QStringLiteral("TCashAdjustDlgFm"), CashAdjustDialog},
                             {QStringLiteral("TCashXferDlgFm"), CashXferDialog},
-                            {QStringLiteral("TReconcileDlgFm"), ReconcileDialog}});
+                            {QStringLiteral("TCurrChgXferDlgFm"), CurrChgXferDialog},
+                            {QStringLiteral("TReconcileDlgFm"), ReconcileDialog},
+                            {QStringLiteral("TLZCashDepDlgFm"), DepositDialog},
+                            {QStringLiteral("TCashWithDrawDlgFm"), WithdrawalDialog},
+                            {QStringLiteral("TFixDepMatureDlgFm"), MaturityDialog}});
 
 } // namespace

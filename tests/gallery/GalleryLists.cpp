@@ -11,6 +11,7 @@
 #include "entry/lists/ExchangeRateUDG.h"
 #include "entry/lists/PersonList.h"
 #include "entry/lists/PersonUDG.h"
+#include "entry/lists/SavingAccountList.h"
 #include "model/PersonOrg.h"
 #include "store/BaseObject.h"
 
@@ -100,6 +101,7 @@ const GalleryTable lists({{QStringLiteral("TCategoryListFm"), [](GalleryContext 
                           {QStringLiteral("TCurrListFm"), [](GalleryContext &) { return listPage<TCurrListFm>(); }},
                           {QStringLiteral("TCurrListFm_Rates"), [](GalleryContext &) { return listPage<TCurrListFm>(1); }},
                           {QStringLiteral("TCurrDlg"), CurrencyDialog},
-                          {QStringLiteral("TExchangeRateDlg"), RateDialog}});
+                          {QStringLiteral("TExchangeRateDlg"), RateDialog},
+                          {QStringLiteral("TSavingAccountListFm"), [](GalleryContext &) { return listPage<TSavingAccountListFm>(); }}});
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Gallery.h"
 #include "controls/LBBrowseGrid.h"
 #include "entry/registers/DealFm.h"
+#include "entry/registers/FixedAcctRegisterFm.h"
 #include "model/BussAccountUT.h"
 #include "model/TranslList.h"
 #include "store/BaseObject.h"
@@ -52,6 +53,26 @@ std::unique_ptr<QWidget> DealPage(GalleryContext &)
     return page;
 }
 
-const GalleryTable registers({{QStringLiteral("TDealFm"), DealPage}});
+// The register of the sample book's first fixed deposit, on its grid or its overview.
+std::unique_ptr<QWidget> FixedAcctPage(int tab)
+{
+    const int acct = TLbQuery()
+                         .GetSQLValue(QStringLiteral("select min(ID) as v from TBStdAcct where AcctType=5"), QStringLiteral("v"))
+                         .toInt();
+    if (acct <= 0)
+        return nullptr;
+    auto page = std::make_unique<TFixedAcctRegisterFm>();
+    page->PageId = acct;
+    page->resize(860, tab == TDealFm::TabGrid ? 480 : 720);
+    page->SetPage(tab);
+    page->ApplyColorScheme(1);
+    page->RefreshData();
+    return page;
+}
+
+const GalleryTable registers({{QStringLiteral("TDealFm"), DealPage},
+                              {QStringLiteral("TFixedAcctRegisterFm"), [](GalleryContext &) { return FixedAcctPage(TDealFm::TabGrid); }},
+                              {QStringLiteral("TFixedAcctRegisterFm_Overview"),
+                               [](GalleryContext &) { return FixedAcctPage(TDealFm::TabOverview); }}});
 
 } // namespace

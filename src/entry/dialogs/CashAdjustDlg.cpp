@@ -97,14 +97,7 @@ bool TCashAdjustDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput() || !CheckAccountAndCurrency(selAcct, selCurr))
         return false;
-    if (!CheckAmountText(edAmount))
-        return false;
-    Currency amount;
-    if (!ReadAmount(edAmount, amount))
-        return Refuse(QStringLiteral("请输入金额"), edAmount);
-    if (amount <= Currency())
-        return Refuse(QStringLiteral("金额不能为零和负数"), edAmount);
-    return true;
+    return CheckEnteredAmount(edAmount, QStringLiteral("请输入金额"), QStringLiteral("金额不能为零和负数"));
 }
 
 int TCashAdjustDlgFm::SaveTransaction()

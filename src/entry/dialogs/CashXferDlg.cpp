@@ -131,14 +131,7 @@ bool TCashXferDlgFm::CheckInput()
         return Refuse(QStringLiteral("转出转入账户货币不相同，不能转账"), selAcctIn);
     if (SelCurrType->isEnabled() && SelCurrType->Key() <= 0)
         return Refuse(QStringLiteral("请选择转账货币"), SelCurrType);
-    if (!CheckAmountText(edAmount))
-        return false;
-    Currency amount;
-    if (!ReadAmount(edAmount, amount))
-        return Refuse(QStringLiteral("请输入转账金额"), edAmount);
-    if (amount <= Currency())
-        return Refuse(QStringLiteral("转账金额不能为零和负数"), edAmount);
-    return true;
+    return CheckEnteredAmount(edAmount, QStringLiteral("请输入转账金额"), QStringLiteral("转账金额不能为零和负数"));
 }
 
 int TCashXferDlgFm::SaveTransaction()

@@ -16,8 +16,12 @@
 #include "controls/fqDatetimePicker.h"
 #include "entry/dialogs/AmountCheck.h"
 #include "entry/dialogs/CashAdjustDlg.h"
+#include "entry/dialogs/CashWithDrawDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
+#include "entry/dialogs/CurrChgXferDlg.h"
+#include "entry/dialogs/FixDepMatureDlg.h"
 #include "entry/dialogs/IncExpDlg.h"
+#include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
@@ -357,6 +361,19 @@ bool TTransDlgFm::CheckAmountText(QLineEdit *edit)
     return problem.isEmpty() || Refuse(problem, edit);
 }
 
+bool TTransDlgFm::CheckEnteredAmount(QLineEdit *edit, const QString &emptyText, const QString &badText,
+                                     bool zeroAllowed)
+{
+    if (!CheckAmountText(edit))
+        return false;
+    Currency amount;
+    if (!ReadAmount(edit, amount))
+        return Refuse(emptyText, edit);
+    if (amount < Currency() || (!zeroAllowed && amount == Currency()))
+        return Refuse(badText, edit);
+    return true;
+}
+
 int TTransDlgFm::StoreTransaction()
 {
     bool saved = false;
@@ -437,8 +454,16 @@ std::unique_ptr<TTransDlgFm> TTransDlgFm::CreateTransDialog(int transType)
         return std::make_unique<TIncExpDlgFm>();
     case 4:
         return std::make_unique<TCashXferDlgFm>();
+    case 6:
+        return std::make_unique<TCurrChgXferDlgFm>();
     case 7:
         return std::make_unique<TReconcileDlgFm>();
+    case 8:
+        return std::make_unique<TLZCashDepDlgFm>();
+    case 9:
+        return std::make_unique<TCashWithDrawDlgFm>();
+    case 10:
+        return std::make_unique<TFixDepMatureDlgFm>();
     default:
         return nullptr;
     }

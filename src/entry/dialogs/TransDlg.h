@@ -9,8 +9,12 @@
 //   0 balance adjustment  TCashAdjustDlgFm     "资金开户/余额调整"
 //   1, 2 income, expense  TIncExpDlgFm         "普通收支"
 //   4 transfer            TCashXferDlgFm       "资金转账"
+//   6 currency exchange   TCurrChgXferDlgFm    "货币兑换"
 //   7 reconciliation      TReconcileDlgFm      "对账"
-// The kinds 6, 8, 9 and 10 have dialogs of their own elsewhere; every other kind has none.
+//   8 fixed deposit       TLZCashDepDlgFm      "存款"
+//   9 withdrawal          TCashWithDrawDlgFm   "取款"
+//   10 maturity           TFixDepMatureDlgFm   "定期到期|续存"
+// Every other kind has none.
 //
 // A save is one write: whatever a dialog's SaveTransaction writes (the transaction, the category's
 // frequency, a plan's execution) is kept together or rolled back together, so that a save that fails
@@ -135,6 +139,10 @@ protected:
     // The check of an amount's text (a number of at most 12 characters, or nothing): false after
     // the warning, with the focus on the edit.
     static bool CheckAmountText(QLineEdit *edit);
+    // The check of an amount that must be entered: its text, then emptyText for none and badText
+    // for one at or below 0 (below 0 with zeroAllowed); false after the warning, the focus on it.
+    static bool CheckEnteredAmount(QLineEdit *edit, const QString &emptyText, const QString &badText,
+                                   bool zeroAllowed = false);
 
     // A pick list of the panel (read-only, with its key and display fields).
     TLBDropDownList *NewPickList(const QString &name, const QString &keyField, const QString &dispField,

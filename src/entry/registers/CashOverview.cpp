@@ -39,13 +39,6 @@ bool mayBeOnline(int kind)
     return kind == 2 || kind == 3;
 }
 
-int idOfText(const Row &row)
-{
-    for (const TObjectString &entry : row.Items)
-        if (entry.Text == row.Text())
-            return entry.ID;
-    return 0;
-}
 
 bool isNumber(const QString &text, double &value)
 {
@@ -208,16 +201,16 @@ bool TCashOverview::SaveAttributes(TStdAcct &acct, const TPluginList &plugins)
     Q_UNUSED(plugins);
     acct.Name = fqInspAcctName->Text().trimmed();
     acct.Description = fqInspDescript->Text().trimmed();
-    acct.Owner = idOfText(*fqInspOwner);
+    acct.Owner = PickRowId(*fqInspOwner);
     const int kind = acct.AcctType;
     if (isBankKind(kind)) {
         TAcctDetail &detail = acct.Detail();
         if (mayBeOnline(kind)) {
             detail.IsOnline = fqInspIsOnline->Text().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            detail.BankID = idOfText(*fqInspOnlineBank);
+            detail.BankID = PickRowId(*fqInspOnlineBank);
         }
         detail.SetAcctNo(kind == 4 ? fqInspAcctNo->Text().trimmed() : fqInspAcctNo->Text());
-        detail.InstitutionID = idOfText(*fqInspBank);
+        detail.InstitutionID = PickRowId(*fqInspBank);
         detail.SetCardNo(fqInspCardNo->Text().trimmed());
         detail.SetClientNo(fqInspClientNo->Text().trimmed());
         double rate = 0;

@@ -225,14 +225,6 @@ void TCashRegisterFm::RenameFooter()
     }
 }
 
-int TCashRegisterFm::GridColumnOf(const QString &fieldName) const
-{
-    for (int c = 0; c < DBGrid->GridColumnCount(); ++c)
-        if (DBGrid->GridColumn(c).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
 // ---- the rows ----
 
 bool TCashRegisterFm::OpenGridRows()
@@ -497,12 +489,7 @@ void TCashRegisterFm::UpdateTotals()
 
 int TCashRegisterFm::GetAccountList(std::vector<TAccountMenuEntry> &list)
 {
-    TObjectStrings accounts;
-    FillAcctStrings(TIndex::SetOf({1, 2, 3, 5}), 3, accounts, 3, QString(), PageId);
-    list.clear();
-    for (const TObjectString &entry : accounts)
-        list.push_back({entry.Text, entry.ID});
-    return int(list.size());
+    return ListAccountsOfKinds(TIndex::SetOf({1, 2, 3, 5}), list);
 }
 
 // ---- the overview ----

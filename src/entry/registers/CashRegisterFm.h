@@ -54,7 +54,6 @@ public:
     // The kind ("TransType") of a record, and of the row being edited or shown.
     int RowKind(int record) const;
     int CurrentKind() const;
-    int GridColumnOf(const QString &fieldName) const;
 
     QToolButton *SBTrans = nullptr;
     QToolButton *SBExchange = nullptr;

@@ -1419,3 +1419,21 @@ void TDealFm::PickEndDay()
     if (ShowMonthDayAt(at.x(), at.y(), date) == 1)
         ChooseEndDate(DateTimeToDate(date));
 }
+
+int TDealFm::GridColumnOf(const QString &fieldName) const
+{
+    for (int c = 0; c < DBGrid->GridColumnCount(); ++c)
+        if (DBGrid->GridColumn(c).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+int TDealFm::ListAccountsOfKinds(unsigned kinds, std::vector<TAccountMenuEntry> &list) const
+{
+    TObjectStrings accounts;
+    FillAcctStrings(kinds, 3, accounts, 3, QString(), PageId);
+    list.clear();
+    for (const TObjectString &entry : accounts)
+        list.push_back({entry.Text, entry.ID});
+    return int(list.size());
+}

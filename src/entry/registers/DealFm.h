@@ -127,6 +127,8 @@ public:
     void SetGridColumns(std::vector<TGridColumn> columns);
     // The text of a grid column for a record (the index among the row set's rows).
     QString CellText(int record, const QString &fieldName) const;
+    // The grid column of a field (case-insensitive); −1 without one.
+    int GridColumnOf(const QString &fieldName) const;
     // The running balance after a record; false when it has no entry.
     bool RowBalance(int record, Currency &balance) const;
     // The amount of a field of the current row: the changed value in an edit, else the value saved
@@ -265,6 +267,8 @@ protected:
     void RememberAmounts(int transId);
     // The key of a record's running balance from its "ID" and "TransDate".
     QString BalanceKeyOf(int record) const;
+    // The account menu's accounts of the kinds (TIndex::SetOf) plus the page's own; the count.
+    int ListAccountsOfKinds(unsigned kinds, std::vector<TAccountMenuEntry> &list) const;
     // The field's index in the grid query; −1 without one.
     int FieldIndex(const QString &name) const;
 

@@ -424,3 +424,11 @@ void TDealOverview::FillPickRow(TfqInspectorRow &row, const TObjectStrings &list
         }
     row.SetText(text);
 }
+
+int TDealOverview::PickRowId(const TfqInspectorRow &row)
+{
+    for (const TObjectString &entry : row.Items)
+        if (entry.Text == row.Text())
+            return entry.ID;
+    return 0;
+}

@@ -89,6 +89,8 @@ public:
 
     // Fills a pick row with the list's entries and shows the entry whose id is objectId.
     static void FillPickRow(TfqInspectorRow &row, const TObjectStrings &list, int objectId);
+    // The id of the entry a pick row shows; 0 when it shows none of its entries.
+    static int PickRowId(const TfqInspectorRow &row);
 
     bool AttrEditPending = false;
     bool DeleteAccountOnClose = false; // the account was deleted; the page is closing

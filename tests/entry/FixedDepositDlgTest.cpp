@@ -1,0 +1,270 @@
+// The fixed-deposit dialogs: a deposit from a source account, a withdrawal with the principal and
+// interest it proposes (early and at maturity), and a maturity rolled over for a new term; each check
+// shows its message and writes nothing.
+#include <QCheckBox>
+
+#include "TransDlgBook.h"
+#include "controls/LBCalcuEdit.h"
+#include "entry/dialogs/CashWithDrawDlg.h"
+#include "entry/dialogs/FixDepMatureDlg.h"
+#include "entry/dialogs/LZCashDepDlg.h"
+#include "model/DepositAcct.h"
+#include "model/Xfer.h"
+
+class FixedDepositDlgTest : public TransDlgBook
+{
+protected:
+    void SetUp() override
+    {
+        TransDlgBook::SetUp();
+        // The current-deposit rate (the table's kind for every other deposit kind): 0.72 %.
+        ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("delete from HbRate where CurrType=1 and DepoType=2")));
+        ASSERT_TRUE(TLbQuery().ExecSQL(
+            QStringLiteral("insert into HbRate (CurrType, DepoType, DepoTime, ARate) values (1, 2, 0, 7200)")));
+        // 10,000 for a year from 2024-01-15 at 2.25 %: 10,225 at maturity.
+        deposit = newDeposit(QStringLiteral("一年定期"), 10225);
+    }
+    // A lump-sum deposit of 10,000 from the wallet, begun 2024-01-15 for 12 months.
+    int newDeposit(const QString &name, double endAmount)
+    {
+        TFixedDepositAcct acct;
+        acct.Name = name;
+        acct.CurrType = Rmb;
+        acct.DepositType = TFixedDepositAcct::LumpSum;
+        acct.BeginDate = QDate(2024, 1, 15);
+        acct.Term = 12;
+        acct.InitSum = 10000;
+        acct.SetYRate(2.25);
+        acct.EndAmount = endAmount;
+        acct.SetIsRemind(false);
+        EXPECT_TRUE(acct.Save());
+        TFixedLZDeposit paid;
+        paid.SetOutAcct(wallet);
+        paid.SetInAcct(acct.ID);
+        paid.SetCurrency(Rmb);
+        paid.SetAmount(Currency::fromInt(10000));
+        paid.TransDate = DateToDateTime(acct.BeginDate);
+        EXPECT_TRUE(paid.Save());
+        return acct.ID;
+    }
+    static std::unique_ptr<TFixedDepositAcct> loaded(int id)
+    {
+        auto acct = std::make_unique<TFixedDepositAcct>();
+        EXPECT_TRUE(acct->Load(id));
+        return acct;
+    }
+    std::vector<int> transactionsAfterSetUp() const
+    {
+        std::vector<int> ids = liveIds();
+        ids.erase(std::remove(ids.begin(), ids.end(), firstDeposit()), ids.end());
+        return ids;
+    }
+    static int firstDeposit() { return int(value(QStringLiteral("select min(ID) as v from TBTransaction"))); }
+
+    // The check box ticked with the space bar.
+    static void check(QCheckBox *box)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        ASSERT_TRUE(box->isChecked());
+    }
+
+    int deposit = 0;
+};
+
+TEST_F(FixedDepositDlgTest, ADepositMovesTheAmountFromItsSourceInTheDepositsCurrency)
+{
+    struct Case {
+        const char *name;
+        int deposit;
+        int source;
+        const char16_t *amount;
+        const char16_t *message;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {"no deposit", 0, wallet, u"5", u"请选择一个定期账户", "selAcct"},
+        {"other currency", -1, dollars, u"5", u"账户的币种不一样，不能保存", "SelCAcct"},
+        {"no source", -1, 0, u"5", u"请选择资金来源", "SelCAcct"},
+        {"empty amount", -1, wallet, u"", u"请输入金额", "edAmount"},
+        {"zero", -1, wallet, u"0", u"金额不能为零和负数", "edAmount"},
+    };
+    const qint64 before = count("TBTransaction");
+    for (const Case &c : cases) {
+        TLZCashDepDlgFm dialog;
+        openDialog(dialog);
+        if (c.deposit)
+            pick(dialog.selAcct, deposit);
+        if (c.source)
+            pick(dialog.SelCAcct, c.source);
+        type(dialog.edAmount, QString::fromUtf16(c.amount));
+        click(dialog.btnSaveExit);
+        expectRefused(dialog, c.message, c.focus, c.name);
+    }
+    EXPECT_EQ(count("TBTransaction"), before);
+
+    TLZCashDepDlgFm dialog;
+    dialog.PresetAcct = deposit;
+    openDialog(dialog);
+    EXPECT_LT(dialog.SelCAcct->IndexOfKey(exchange), 0) << "a deposit comes from cash, current, card or cheque";
+    pick(dialog.SelCAcct, salary);
+    type(dialog.edAmount, QStringLiteral("2500.5"));
+    click(dialog.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    ASSERT_EQ(transactionsAfterSetUp().size(), 1u);
+    const int id = transactionsAfterSetUp()[0];
+    EXPECT_EQ(kindOf(id), 8);
+    EXPECT_EQ(lines(id), (std::vector<TLineRow>{{salary, 0, Rmb, Raw(-2500.5)}, {deposit, 0, Rmb, Raw(2500.5)}}));
+}
+
+TEST_F(FixedDepositDlgTest, AWithdrawalProposesPrincipalAndInterestByItsDate)
+{
+    const int low = newDeposit(QStringLiteral("低息定期"), 9000);
+    struct Case {
+        const char *name;
+        int acct;
+        const char16_t *date;
+        const char16_t *principal;
+        const char16_t *interest;
+        const char16_t *sum;
+    };
+    // Early, 2024-01-15 to 2024-04-15: 90 days of 30/360 at 0.72 %, taxed:
+    // 10000 × 0.0072 × 90 / 360 × 0.8 = 14.40. On the end date: 10225 − 10000 = 225. A maturity
+    // amount below the value proposes no interest.
+    const Case cases[] = {
+        {"early", deposit, u"2024-04-15", u"10,000.00", u"14.40", u"10,225.00"},
+        {"end date", deposit, u"2025-01-15", u"10,000.00", u"225.00", u"10,225.00"},
+        {"after it", deposit, u"2025-03-01", u"10,000.00", u"225.00", u"10,225.00"},
+        {"below the value", low, u"2025-01-15", u"10,000.00", u"0.00", u"9,000.00"},
+    };
+    for (const Case &c : cases) {
+        TCashWithDrawDlgFm dialog;
+        dialog.PresetAcct = deposit;
+        openDialog(dialog);
+        if (c.acct != deposit)
+            pick(dialog.selFixedAcct, c.acct);
+        typeDate(dialog.edTransDate, QString::fromUtf16(c.date));
+        EXPECT_EQ(dialog.edAmount->text(), QString::fromUtf16(c.principal)) << c.name;
+        EXPECT_EQ(dialog.EdInterest->text(), QString::fromUtf16(c.interest)) << c.name;
+        EXPECT_EQ(dialog.edSum->text(), QString::fromUtf16(c.sum)) << c.name;
+    }
+}
+
+TEST_F(FixedDepositDlgTest, AnEarlyWithdrawalIsStoredWithTheDepositsMaturityAmount)
+{
+    struct Case {
+        const char *name;
+        int to;
+        const char16_t *principal;
+        const char16_t *interest;
+        const char16_t *sum;
+        const char16_t *message;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {"other currency", dollars, u"1", u"1", u"1", u"账户的币种不一样，不能保存", "selCashInAcct"},
+        {"no receiving account", 0, u"1", u"1", u"1", u"请选择资金去向", "selCashInAcct"},
+        {"negative principal", salary, u"-1", u"1", u"1", u"本金不能为负数", "edAmount"},
+        {"negative interest", salary, u"1", u"-1", u"1", u"利息不能为负数", "EdInterest"},
+        {"both zero", salary, u"0", u"0", u"1", u"本金和利息不能同时为零", "edAmount"},
+        {"negative maturity amount", salary, u"1", u"0", u"-1", u"到期金额不能为负数", "edSum"},
+    };
+    for (const Case &c : cases) {
+        TCashWithDrawDlgFm dialog;
+        dialog.PresetAcct = deposit;
+        openDialog(dialog);
+        if (c.to)
+            pick(dialog.selCashInAcct, c.to);
+        type(dialog.edAmount, QString::fromUtf16(c.principal));
+        type(dialog.EdInterest, QString::fromUtf16(c.interest));
+        type(dialog.edSum, QString::fromUtf16(c.sum));
+        click(dialog.btnSaveExit);
+        expectRefused(dialog, c.message, c.focus, c.name);
+    }
+    EXPECT_TRUE(transactionsAfterSetUp().empty());
+    EXPECT_DOUBLE_EQ(loaded(deposit)->EndAmount, 10225);
+
+    TCashWithDrawDlgFm dialog;
+    dialog.PresetAcct = deposit;
+    openDialog(dialog);
+    typeDate(dialog.edTransDate, QStringLiteral("2024-04-15"));
+    pick(dialog.selCashInAcct, salary);
+    type(dialog.edSum, QStringLiteral("0"));
+    click(dialog.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    ASSERT_EQ(transactionsAfterSetUp().size(), 1u);
+    const int id = transactionsAfterSetUp()[0];
+    EXPECT_EQ(kindOf(id), 9);
+    EXPECT_EQ(lines(id), (std::vector<TLineRow>{{deposit, 0, Rmb, Raw(-10000)},
+                                                {salary, 0, Rmb, Raw(10000)},
+                                                {salary, 3, Rmb, Raw(14.40)},
+                                                {-1, 3, Rmb, Raw(-14.40)}}));
+    EXPECT_DOUBLE_EQ(loaded(deposit)->EndAmount, 0);
+
+    // Editing it keeps the stored amounts when the date changes.
+    auto stored = TStdTransaction::CreateFromID(id);
+    ASSERT_TRUE(stored);
+    TCashWithDrawDlgFm edit;
+    edit.TransID = id;
+    openDialog(edit, stored.get());
+    typeDate(edit.edTransDate, QStringLiteral("2025-01-15"));
+    EXPECT_EQ(edit.EdInterest->text(), QStringLiteral("14.40"));
+    EXPECT_EQ(edit.edSum->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(FixedDepositDlgTest, AMaturityRolledOverStartsANewTermWithPrincipalAndInterest)
+{
+    struct Case {
+        const char *name;
+        int to;
+        bool rollOver;
+        const char16_t *principal;
+        const char16_t *interest;
+        const char16_t *message;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {"no receiving account", 0, false, u"1", u"1", u"请选择资金账户", "selCashInAcct"},
+        {"other currency", dollars, false, u"1", u"1", u"账户的币种不一样，不能保存", "selCashInAcct"},
+        {"empty principal", salary, false, u"", u"1", u"请输入到期本金", "edAmount"},
+        {"zero principal", 0, true, u"0", u"1", u"到期本金不能为零和负数", "edAmount"},
+        {"empty interest", salary, false, u"1", u"", u"请输入利息", "edInterest"},
+        {"negative interest", 0, true, u"1", u"-1", u"利息不能为负数", "edInterest"},
+    };
+    for (const Case &c : cases) {
+        TFixDepMatureDlgFm dialog;
+        dialog.PresetAcct = deposit;
+        openDialog(dialog);
+        if (c.to)
+            pick(dialog.selCashInAcct, c.to);
+        if (c.rollOver)
+            check(dialog.RzCbContinue);
+        type(dialog.edAmount, QString::fromUtf16(c.principal));
+        type(dialog.edInterest, QString::fromUtf16(c.interest));
+        click(dialog.btnSaveExit);
+        expectRefused(dialog, c.message, c.focus, c.name);
+    }
+    EXPECT_TRUE(transactionsAfterSetUp().empty());
+
+    TFixDepMatureDlgFm dialog;
+    dialog.PresetAcct = deposit;
+    openDialog(dialog);
+    typeDate(dialog.edTransDate, QStringLiteral("2025-01-15"));
+    EXPECT_EQ(dialog.edAmount->text(), QStringLiteral("10,000.00"));
+    EXPECT_EQ(dialog.edInterest->text(), QStringLiteral("225.00"));
+    check(dialog.RzCbContinue);
+    click(dialog.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    ASSERT_EQ(transactionsAfterSetUp().size(), 1u);
+    const int id = transactionsAfterSetUp()[0];
+    EXPECT_EQ(kindOf(id), 10);
+    EXPECT_EQ(lines(id), (std::vector<TLineRow>{{deposit, 0, Rmb, Raw(-10000)},
+                                                {deposit, 0, Rmb, Raw(10000)},
+                                                {deposit, 3, Rmb, Raw(225)},
+                                                {-1, 3, Rmb, Raw(-225)}}));
+    const auto rolled = loaded(deposit);
+    EXPECT_EQ(rolled->BeginDate, QDate(2025, 1, 15));
+    EXPECT_EQ(rolled->EndDate, QDate(2026, 1, 15));
+    EXPECT_DOUBLE_EQ(rolled->InitSum, 10225);
+    EXPECT_FALSE(rolled->GetFinished());
+}
