@@ -22,6 +22,7 @@
 #include "store/MessageBox.h"
 #include "store/PasswordDigest.h"
 #include "store/Settings.h"
+#include "store/Utils.h"
 #include "store/platform/Folders.h"
 
 namespace {
@@ -30,11 +31,6 @@ QString errorText(const std::exception &e)
 {
     const auto *own = dynamic_cast<const Exception *>(&e);
     return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
-
-bool samePathNoCase(const QString &a, const QString &b)
-{
-    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
 
 QString withSlash(const QString &folder)
@@ -266,7 +262,7 @@ void TBackupBookFm::BtnOkClick()
         ShowErrorMsg(QStringLiteral("账薄 ") + source + QStringLiteral(" 不存在！"), QStringLiteral("E_00605"));
         return;
     }
-    if (samePathNoCase(source, target)) {
+    if (SamePath(source, target)) {
         ShowErrorMsg(QStringLiteral("备份文件和源文件不能相同！"), QStringLiteral("E_00604"));
         return;
     }

@@ -21,6 +21,7 @@
 #include "store/Clock.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
+#include "store/Utils.h"
 
 TCheckBookDlg::TCheckBookDlg(QWidget *parent)
     : TDialogForm(parent)
@@ -108,7 +109,7 @@ void TCheckBookDlg::RzButtonOkClick()
         return;
     }
     // The backup is what the settlement takes away: it is never the book itself.
-    if (QFileInfo(backup).absoluteFilePath().compare(QFileInfo(book->BookFile).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+    if (SamePath(backup, book->BookFile)) {
         btnBakFile->setFocus();
         ShowMsgBox(QStringLiteral("备份文件和源文件不能相同！"));
         return;

@@ -31,11 +31,6 @@ namespace {
 // The characters a book name never takes: they are swallowed as they are typed.
 constexpr QStringView ForbiddenNameChars = u"\"$*/:<>?\\_|~";
 
-bool samePathNoCase(const QString &a, const QString &b)
-{
-    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
-}
-
 QString dataFolder()
 {
     return PathJoin(Settings().InstallDir(), QStringLiteral("Data"));
@@ -155,7 +150,7 @@ void TOpenBookFm::ListBooks()
     QString wanted;
     for (const QString &name : names) {
         TBookRec rec{QFileInfo(name).completeBaseName(), folder.filePath(name)};
-        if (wanted.isEmpty() && samePathNoCase(rec.FileName, Settings().DefaultDB()))
+        if (wanted.isEmpty() && SamePath(rec.FileName, Settings().DefaultDB()))
             wanted = rec.Name;
         lbBookList->addItem(rec.Name);
         m_books.push_back(rec);
@@ -285,7 +280,7 @@ void TOpenBookFm::btnDelClick()
     if (path.isEmpty())
         return;
     TBook *book = Book();
-    if (book && book->IsOpen() && samePathNoCase(path, book->BookFile)) {
+    if (book && book->IsOpen() && SamePath(path, book->BookFile)) {
         ShowErrorMsg(QStringLiteral("不能删除当前打开的账薄！"), QStringLiteral("E_00306"));
         return;
     }

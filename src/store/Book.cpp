@@ -39,11 +39,6 @@ void showError(const QString &text, const char *id)
     ShowErrorMsg(text, QString::fromLatin1(id), QString(), MB_OK | MB_ICONERROR);
 }
 
-bool samePath(const QString &a, const QString &b)
-{
-    return !a.isEmpty() && QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
-}
-
 void removeStaleJournals(const QString &file)
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"})
@@ -360,7 +355,7 @@ void TBook::WarnDamaged(const QString &fileName, const QString &found)
 void TBook::StartBackgroundCheck()
 {
     StopBackgroundCheck();
-    if (m_checkLater.isEmpty() || !samePath(m_checkLater, BookFile))
+    if (m_checkLater.isEmpty() || !SamePath(m_checkLater, BookFile))
         return;
     const QString file = BookFile;
     m_checkLater.clear();
@@ -636,7 +631,7 @@ bool TBook::CreateBook(const QString &name)
     }
     if (QFileInfo::exists(file)) {
         const QString shown = QFileInfo(file).fileName();
-        if (IsOpen() && samePath(file, BookFile)) {
+        if (IsOpen() && SamePath(file, BookFile)) {
             showError(QStringLiteral("创建账簿失败：账簿 ") + shown + QStringLiteral(" 正在使用中！"), "E_01306");
             return false;
         }
@@ -744,7 +739,7 @@ void TBook::DeleteTooMuchBackupFiles(int keep)
     for (auto &[owner, files] : byBook) {
         const qsizetype before = files.size();
         files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&](const QFileInfo &f) { return samePath(f.absoluteFilePath(), justMade); }),
+                                   [&](const QFileInfo &f) { return SamePath(f.absoluteFilePath(), justMade); }),
                     files.end());
         const qsizetype others = files.size() == before ? keep : keep - 1;
         while (files.size() > others) {
@@ -772,7 +767,7 @@ bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOv
         && !AskYesNo(QStringLiteral("是否覆盖已存在的账薄 %1 ？").arg(QFileInfo(target).fileName()), QString()))
         return false;
     // The open book is closed before its file is replaced; the caller opens it again.
-    if (IsOpen() && samePath(target, BookFile))
+    if (IsOpen() && SamePath(target, BookFile))
         CloseBook();
     MakePrivatePath(QFileInfo(target).absolutePath());
     QString failure;
@@ -814,7 +809,7 @@ bool TBook::CompactInPlace(const QString &fileName)
     }
     const QString file = fileName.trimmed();
     StopBackgroundCheck();
-    const bool closedHere = IsOpen() && samePath(file, BookFile);
+    const bool closedHere = IsOpen() && SamePath(file, BookFile);
     if (closedHere)
         m_connection.Close();
     bool ok = false;

@@ -326,6 +326,11 @@ QString ShortenPath(const QString &path, int maxLen)
     return path.left(maxLen - 3 - tail.size()) + QLatin1String("...") + tail;
 }
 
+bool SamePath(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
 bool IsValidFileName(const QString &name)
 {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");

@@ -116,6 +116,9 @@ QString GetTempFolder();
 QString ShortenPath(const QString &path, int maxLen);
 // Non-empty, at most 260 characters, none of \ / : * ? " < > |.
 bool IsValidFileName(const QString &name);
+// Whether two paths name one file, their absolute forms compared without regard to case; an empty
+// first path names none.
+bool SamePath(const QString &a, const QString &b);
 // Clears list and adds the names of the files (not folders) in folder that match mask (wildcards
 // "*" and "?", without regard to case; "*.*" matches every file).
 void ListFiles(const QString &folder, const QString &mask, QStringList &list);

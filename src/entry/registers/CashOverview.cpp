@@ -62,29 +62,24 @@ TCashOverview::~TCashOverview() = default;
 
 void TCashOverview::BuildRows()
 {
-    const auto add = [this](Row::TKind kind, const char16_t *caption, int tag = 0) {
-        Row *row = fqInspAttr->AddRow(kind, QString::fromUtf16(caption));
-        row->Tag = tag;
-        return row;
-    };
-    fqInspAcctName = add(Row::rkText, u"账户名称", 1);
-    fqInspDescript = add(Row::rkText, u"账户说明", 1);
-    fqInspBank = add(Row::rkPick, u"银行机构");
-    fqInspAcctNo = add(Row::rkText, u"账号");
-    fqInspOwner = add(Row::rkPick, u"账户所有人");
-    fqInspTopAmount = add(Row::rkCurrency, u"透支限额");
+    fqInspAcctName = AddAttrRow(Row::rkText, u"账户名称", 1);
+    fqInspDescript = AddAttrRow(Row::rkText, u"账户说明", 1);
+    fqInspBank = AddAttrRow(Row::rkPick, u"银行机构");
+    fqInspAcctNo = AddAttrRow(Row::rkText, u"账号");
+    fqInspOwner = AddAttrRow(Row::rkPick, u"账户所有人");
+    fqInspTopAmount = AddAttrRow(Row::rkCurrency, u"透支限额");
     fqInspTopAmount->DisplayFormat = AmountDisplayFormat;
-    fqInspCurrency = add(Row::rkText, u"账户币种");
+    fqInspCurrency = AddAttrRow(Row::rkText, u"账户币种");
     fqInspCurrency->ReadOnly = true;
-    fqInspCardNo = add(Row::rkText, u"卡号");
-    fqInspClientNo = add(Row::rkText, u"客户号");
-    fqInspAddress = add(Row::rkText, u"联系方式", 1);
-    fqInspTel = add(Row::rkText, u"联系电话");
-    fqInspInterest = add(Row::rkCurrency, u"利率");
-    fqInspOnlineBank = add(Row::rkPick, u"联网机构");
-    fqInspIsOnline = add(Row::rkCheck, u"是否联网账户");
-    fqInspNote = add(Row::rkText, u"备注", 1);
-    fqInspPassword = add(Row::rkMasked, u"密码");
+    fqInspCardNo = AddAttrRow(Row::rkText, u"卡号");
+    fqInspClientNo = AddAttrRow(Row::rkText, u"客户号");
+    fqInspAddress = AddAttrRow(Row::rkText, u"联系方式", 1);
+    fqInspTel = AddAttrRow(Row::rkText, u"联系电话");
+    fqInspInterest = AddAttrRow(Row::rkCurrency, u"利率");
+    fqInspOnlineBank = AddAttrRow(Row::rkPick, u"联网机构");
+    fqInspIsOnline = AddAttrRow(Row::rkCheck, u"是否联网账户");
+    fqInspNote = AddAttrRow(Row::rkText, u"备注", 1);
+    fqInspPassword = AddAttrRow(Row::rkMasked, u"密码");
     fqInspAcctName->MaxLength = TStdAcct::NameCap;
 
     fqInspLastDate = fqInspStat->AddRow(Row::rkText, QStringLiteral("最后交易日期"));

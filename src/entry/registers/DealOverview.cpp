@@ -322,6 +322,13 @@ void TDealOverview::PlaceDetailParts()
     lblTotalValue->setGeometry(width / 2, footerTop, width / 2 - 2, DetailFooter);
 }
 
+TfqInspectorRow *TDealOverview::AddAttrRow(TfqInspectorRow::TKind kind, const char16_t *caption, int tag)
+{
+    TfqInspectorRow *row = fqInspAttr->AddRow(kind, QString::fromUtf16(caption));
+    row->Tag = tag;
+    return row;
+}
+
 void TDealOverview::PlaceScrollEnd(int bottom)
 {
     lblScrollEnd->move(PanelLeft, bottom + PanelGap);

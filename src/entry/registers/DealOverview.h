@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "controls/PickListFill.h"
+#include "controls/fqInspector.h"
 
 class QLabel;
 class QMenu;
@@ -115,6 +116,8 @@ public:
 
 protected:
     IDealOverviewHost &Host() { return m_host; }
+    // A row of the attribute inspector with its caption and tag (1: a text the account keeps trimmed).
+    TfqInspectorRow *AddAttrRow(TfqInspectorRow::TKind kind, const char16_t *caption, int tag = 0);
     TStdAcct *Account() { return m_host.OverviewAccount(); }
     // Places the end of the scroll range 8 pixels under this bottom edge and sizes the sheet.
     void PlaceScrollEnd(int bottom);

@@ -60,34 +60,29 @@ bool refuse(const QString &text)
 
 TFixedOverview::TFixedOverview(IDealOverviewHost &host, QWidget *parent) : TDealOverview(host, parent)
 {
-    const auto add = [this](Row::TKind kind, const char16_t *caption, int tag = 0) {
-        Row *row = fqInspAttr->AddRow(kind, QString::fromUtf16(caption));
-        row->Tag = tag;
-        return row;
-    };
-    fqInspAttrName = add(Row::rkText, u"账户名称", 1);
-    fqInspAttrDesc = add(Row::rkText, u"账户说明", 1);
-    fqInspAttrOwner = add(Row::rkPick, u"账户所有人");
-    fqInspAttrInitSum = add(Row::rkText, u"存款金额");
-    fqInspAttrMatureSum = add(Row::rkText, u"到期金额");
-    fqInspAttrBeginDate = add(Row::rkDate, u"起存日期");
-    fqInspAttrEndDate = add(Row::rkText, u"到期日期");
-    fqInspAttrTaxDeduct = add(Row::rkCheck, u"是否扣税");
+    fqInspAttrName = AddAttrRow(Row::rkText, u"账户名称", 1);
+    fqInspAttrDesc = AddAttrRow(Row::rkText, u"账户说明", 1);
+    fqInspAttrOwner = AddAttrRow(Row::rkPick, u"账户所有人");
+    fqInspAttrInitSum = AddAttrRow(Row::rkText, u"存款金额");
+    fqInspAttrMatureSum = AddAttrRow(Row::rkText, u"到期金额");
+    fqInspAttrBeginDate = AddAttrRow(Row::rkDate, u"起存日期");
+    fqInspAttrEndDate = AddAttrRow(Row::rkText, u"到期日期");
+    fqInspAttrTaxDeduct = AddAttrRow(Row::rkCheck, u"是否扣税");
     // The rate and the term take any text: the checks refuse what is no number with their message.
-    fqInspAttrYrate = add(Row::rkText, u"年利率(%)");
-    fqInspAttrAcctNo = add(Row::rkText, u"银行账号");
-    fqInspAttrCardNo = add(Row::rkText, u"卡号");
-    fqInspAttrClientNo = add(Row::rkText, u"客户号");
-    fqInspAttrContact = add(Row::rkText, u"联系方式", 1);
-    fqInspAttrBank = add(Row::rkPick, u"银行");
-    fqInspAttrTele = add(Row::rkText, u"联系电话");
-    fqInspAttrType = add(Row::rkText, u"定期类型");
-    fqInspAttrCurr = add(Row::rkText, u"账户币种");
-    fqInspAttrTerm = add(Row::rkText, u"存期(月)");
-    fqInspAttrPassword = add(Row::rkMasked, u"密码");
-    fqInspAttrNote = add(Row::rkText, u"备注", 1);
-    fqInspAttrIsRemind = add(Row::rkCheck, u"是否提醒");
-    fqInspAttrAutoMature = add(Row::rkCheck, u"到期自动续存");
+    fqInspAttrYrate = AddAttrRow(Row::rkText, u"年利率(%)");
+    fqInspAttrAcctNo = AddAttrRow(Row::rkText, u"银行账号");
+    fqInspAttrCardNo = AddAttrRow(Row::rkText, u"卡号");
+    fqInspAttrClientNo = AddAttrRow(Row::rkText, u"客户号");
+    fqInspAttrContact = AddAttrRow(Row::rkText, u"联系方式", 1);
+    fqInspAttrBank = AddAttrRow(Row::rkPick, u"银行");
+    fqInspAttrTele = AddAttrRow(Row::rkText, u"联系电话");
+    fqInspAttrType = AddAttrRow(Row::rkText, u"定期类型");
+    fqInspAttrCurr = AddAttrRow(Row::rkText, u"账户币种");
+    fqInspAttrTerm = AddAttrRow(Row::rkText, u"存期(月)");
+    fqInspAttrPassword = AddAttrRow(Row::rkMasked, u"密码");
+    fqInspAttrNote = AddAttrRow(Row::rkText, u"备注", 1);
+    fqInspAttrIsRemind = AddAttrRow(Row::rkCheck, u"是否提醒");
+    fqInspAttrAutoMature = AddAttrRow(Row::rkCheck, u"到期自动续存");
     for (Row *row : {fqInspAttrInitSum, fqInspAttrMatureSum, fqInspAttrEndDate, fqInspAttrType, fqInspAttrCurr})
         row->ReadOnly = true;
     fqInspAttrName->MaxLength = TStdAcct::NameCap;
