@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -102,18 +103,26 @@ public:
         return texts;
     }
 
-    // Runs the action once the next modal dialog of the class is up (its exec() then returns).
+    // Runs the action once the next modal dialog of the class is up, shown and active (on a busy machine
+    // the window system may be slow to activate it: after a second it is taken as it is). A dialog the
+    // action leaves open is closed three seconds later, so that a failing test fails instead of hanging.
     template <typename Dialog>
     static void whenModal(std::function<void(Dialog &)> action)
     {
         auto *timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, action] {
-            if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                action(*dialog);
-            }
+        QObject::connect(timer, &QTimer::timeout, [timer, action, ticks = 0]() mutable {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || (!dialog->isActiveWindow() && ++ticks < 100))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QPointer<Dialog> open(dialog);
+            action(*dialog);
+            QTimer::singleShot(3000, [open] {
+                if (open && open->isVisible())
+                    open->close();
+            });
         });
         timer->start();
     }
