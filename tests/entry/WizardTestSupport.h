@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "controls/LBDropDownList.h"
+#include "support/ClickButton.h"
 #include "controls/WizardCtrl.h"
 #include "entry/wizards/UAcctGuideMain.h"
 #include "model/ModelHooks.h"
@@ -83,11 +84,7 @@ public:
         }
     }
     // A press in the middle of a button; a check box is clicked on its box.
-    static void click(QAbstractButton *button)
-    {
-        const bool box = qobject_cast<QCheckBox *>(button) != nullptr;
-        QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : QPoint());
-    }
+    static void click(QAbstractButton *button) { ClickButton(button); }
     static void next(TAcctGuideMain &wizard) { click(wizard.WizardCtrl->NextButton()); }
     static void back(TAcctGuideMain &wizard) { click(wizard.WizardCtrl->BackButton()); }
     static void cancel(TAcctGuideMain &wizard) { click(wizard.WizardCtrl->CancelButton()); }
