@@ -91,14 +91,7 @@ public:
     static QString page(const TAcctGuideMain &wizard) { return wizard.WizardCtrl->PageName(); }
 
     // The texts of the boxes shown since the last call.
-    QStringList takeBoxes()
-    {
-        QStringList texts;
-        for (const auto &box : fixture.ui.boxes)
-            texts << box.text;
-        fixture.ui.boxes.clear();
-        return texts;
-    }
+    QStringList takeBoxes() { return fixture.ui.takeBoxTexts(); }
 
     // Runs the action once the next modal dialog of the class is up, shown and active (on a busy machine
     // the window system may be slow to activate it: after a second it is taken as it is). A dialog the

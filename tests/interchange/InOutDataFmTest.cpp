@@ -139,14 +139,7 @@ protected:
             if (QCheckBox *box = dialog.OptionBox(spec.Bit); box != dialog.chkExchangePrice && box->isChecked())
                 click(box);
     }
-    QStringList takeBoxes()
-    {
-        QStringList texts;
-        for (const auto &box : books.ui.boxes)
-            texts << box.text;
-        books.ui.boxes.clear();
-        return texts;
-    }
+    QStringList takeBoxes() { return books.ui.takeBoxTexts(); }
     uint16_t storedOptions(const QString &section)
     {
         TInOut options;
