@@ -170,13 +170,7 @@ int TExportDataFm::RunExport()
         return -1;
     }
     TExport exporter;
-    exporter.OptionSection = OptionSection;
-    exporter.Options = CheckedOptions();
-    exporter.SetAddTransType(cbAddTransType->currentIndex() + 1);
-    exporter.SetKeepAcctOnlineBala(!chkUpdateAcctBala->isChecked());
-    exporter.FilterAcctID = cbAccount->currentData().toInt();
-    exporter.FilterBeginDate = DateToDateTime(dpkBeginDate->date());
-    exporter.FilterEndDate = DateToDateTime(dpkEndDate->date());
+    PrepareExport(exporter);
     TWindowProgress progress(this);
     exporter.Progress = &progress;
     const int result = exporter.ExportFile(fileName);
@@ -185,6 +179,17 @@ int TExportDataFm::RunExport()
     else
         TErrProcess::WriteLog(QStringLiteral("导出失败：%1（%2）").arg(exporter.LastError, fileName));
     return result;
+}
+
+void TExportDataFm::PrepareExport(TExport &exporter) const
+{
+    exporter.OptionSection = OptionSection;
+    exporter.Options = CheckedOptions();
+    exporter.SetAddTransType(cbAddTransType->currentIndex() + 1);
+    exporter.SetKeepAcctOnlineBala(!chkUpdateAcctBala->isChecked());
+    exporter.FilterAcctID = cbAccount->currentData().toInt();
+    exporter.FilterBeginDate = DateToDateTime(dpkBeginDate->date());
+    exporter.FilterEndDate = DateToDateTime(dpkEndDate->date());
 }
 
 int ExportData(QWidget *owner)

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
+class TExport;
 class TLBDatetimePicker;
 
 class TExportDataFm : public TInOutDataFm
@@ -33,6 +34,9 @@ public:
     bool CheckExportInput();
     // 0 written; −1 the user stays in the dialog (no file could be made, or no overwrite); −2 failed.
     int RunExport();
+    // The exporter set from the dialog: its section, the sections ticked, the import mode and the
+    // balance setting of the file, the account and the period.
+    void PrepareExport(TExport &exporter) const;
 
 private:
     void FormCreate();

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "controls/fqDatetimePicker.h"
+#include "interchange/Export.h"
 #include "interchange/ExportDataUFM.h"
 #include "interchange/ImportDataUFM.h"
 #include "model/ModelHooks.h"
@@ -297,6 +298,36 @@ TEST_F(InOutDataFmTest, TheExportWritesTheChosenModeAndSectionsAndAsksBeforeItOv
     TImportDataFm import;
     EXPECT_TRUE(import.OptionBox(TInOut::Security)->isChecked());
     EXPECT_TRUE(import.chkExchangePrice->isChecked());
+}
+
+TEST_F(InOutDataFmTest, TheExporterGetsTheAccountAndPeriodPickedWithTheKeys)
+{
+    ASSERT_TRUE(openSampleBook());
+    const QStringList accounts = Rows(QStringLiteral("select ID, Name from TBStdAcct"));
+    TExportDataFm dialog;
+    show(dialog);
+    ASSERT_EQ(dialog.cbAccount->count(), accounts.size() + 1);
+    TExport everything;
+    dialog.PrepareExport(everything);
+    EXPECT_EQ(everything.FilterAcctID, 0);
+    EXPECT_EQ(everything.FilterBeginDate, DateToDateTime(QDate(2024, 1, 1)));
+    EXPECT_EQ(everything.FilterEndDate, DateToDateTime(QDate(2024, 6, 15)));
+    EXPECT_EQ(everything.AddTransType, 1);
+    EXPECT_FALSE(everything.KeepAcctOnlineBala);
+    EXPECT_EQ(everything.OptionSection, QStringLiteral("TExportDataFm"));
+
+    pickEntry(dialog.cbAccount, 2);
+    typeDate(dialog.dpkBeginDate, QStringLiteral("2023-12-01"));
+    typeDate(dialog.dpkEndDate, QStringLiteral("2024-02-29"));
+    click(dialog.chkUpdateAcctBala);
+    ASSERT_TRUE(dialog.CheckExportInput());
+    TExport one;
+    dialog.PrepareExport(one);
+    const QString picked = dialog.cbAccount->currentText();
+    EXPECT_TRUE(accounts.contains(QString::number(one.FilterAcctID) + u'|' + picked)) << picked.toStdString();
+    EXPECT_EQ(one.FilterBeginDate, DateToDateTime(QDate(2023, 12, 1)));
+    EXPECT_EQ(one.FilterEndDate, DateToDateTime(QDate(2024, 2, 29)));
+    EXPECT_TRUE(one.KeepAcctOnlineBala);
 }
 
 TEST_F(InOutDataFmTest, AnExportFileThatCannotBeMadeKeepsTheDialogOpen)
