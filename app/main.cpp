@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "entry/EntryScreens.h"
+#include "interchange/InOutServices.h"
 #include "model/ModelHooks.h"
 #include "online/OnlineUpdates.h"
 #include "reports/MonthIncExpChart.h"
@@ -89,6 +90,9 @@ int main(int argc, char **argv)
     TSettings settings;
     RegisterModelTransKinds();
     InstallEntryScreens();
+    // The export and import dialogs; books older than 4.06 stay unconverted until every part of a
+    // book travels through the document.
+    InstallInOutServices(false);
     InstallReportServices();
     InstallOnlineServices();
     if (IOnlineServices *online = OnlineServices())

@@ -18,6 +18,10 @@ public:
     TExport();
 
     QString LastError;
+    // The account (0: all) and the period of the transactions and of the accounts' period elements.
+    int FilterAcctID = 0;
+    TDateTime FilterBeginDate = 0;
+    TDateTime FilterEndDate = 401769; // 3000-01-01
 
     int ExportFile(const QString &fileName);
     // The document as it would be written (after a BuildDocument).

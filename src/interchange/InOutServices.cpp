@@ -1,7 +1,11 @@
 #include "interchange/InOutServices.h"
 
+#include <QApplication>
+
 #include "interchange/Export.h"
+#include "interchange/ExportDataUFM.h"
 #include "interchange/Import.h"
+#include "interchange/ImportDataUFM.h"
 #include "store/platform/WindowMessage.h"
 
 void TWindowProgress::Total(int count) { SendMessage(m_window, CM_PROGRESSTOTAL, count); }
@@ -25,6 +29,9 @@ int TExportService::ExportFile(const QString &fileName, QObject *progressWindow)
 {
     TExport exporter;
     ChooseSections(exporter, OptionSection, SectionFlags);
+    exporter.FilterAcctID = AcctFilter;
+    exporter.FilterBeginDate = BeginDate;
+    exporter.FilterEndDate = EndDate;
     TWindowProgress progress(progressWindow);
     exporter.Progress = &progress;
     const int result = exporter.ExportFile(fileName);
@@ -51,8 +58,23 @@ int TImportService::ImportFile(const QString &fileName, QObject *progressWindow)
     return result;
 }
 
-void InstallInOutServices()
+std::unique_ptr<IExport> TInOutServices::CreateExport()
+{
+    return BookUpgrade ? std::make_unique<TExportService>() : nullptr;
+}
+
+std::unique_ptr<IImport> TInOutServices::CreateImport()
+{
+    return BookUpgrade ? std::make_unique<TImportService>() : nullptr;
+}
+
+void TInOutServices::ExportData() { ::ExportData(QApplication::activeWindow()); }
+
+void TInOutServices::ImportData() { ::ImportData(QApplication::activeWindow()); }
+
+void InstallInOutServices(bool withBookUpgrade)
 {
     static TInOutServices services;
+    services.BookUpgrade = withBookUpgrade;
     SetInterchangeServices(&services);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The interchange as the shell reaches it (shell/InterchangeServices.h): the exporter and importer
 // of the open book, with their progress sent as CM_PROGRESSTOTAL and CM_PROGRESSSTEP to a window.
-// InstallInOutServices() publishes them; the export and import dialogs are not part of this yet,
-// so ExportData and ImportData do nothing.
+// InstallInOutServices() publishes them with the export and import dialogs.
 
 #include "interchange/InOut.h"
 #include "shell/InterchangeServices.h"
@@ -45,11 +44,17 @@ public:
 class TInOutServices final : public IInterchangeServices
 {
 public:
-    std::unique_ptr<IExport> CreateExport() override { return std::make_unique<TExportService>(); }
-    std::unique_ptr<IImport> CreateImport() override { return std::make_unique<TImportService>(); }
-    void ExportData() override {}
-    void ImportData() override {}
+    // The exporter and importer of the book upgrade; nullptr while the upgrade is off.
+    std::unique_ptr<IExport> CreateExport() override;
+    std::unique_ptr<IImport> CreateImport() override;
+    // The dialogs, owned by the active window.
+    void ExportData() override;
+    void ImportData() override;
+
+    bool BookUpgrade = true;
 };
 
-// Publishes one process-wide TInOutServices.
-void InstallInOutServices();
+// Publishes one process-wide TInOutServices. Without the book upgrade, a book older than 4.06 gets
+// no exporter and importer, so it is refused as it is rather than converted through a document that
+// does not yet carry every part of it.
+void InstallInOutServices(bool withBookUpgrade = true);

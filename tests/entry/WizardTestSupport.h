@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "controls/LBDropDownList.h"
+#include "support/ClickButton.h"
 #include "controls/WizardCtrl.h"
 #include "entry/wizards/UAcctGuideMain.h"
 #include "model/ModelHooks.h"
@@ -83,25 +84,14 @@ public:
         }
     }
     // A press in the middle of a button; a check box is clicked on its box.
-    static void click(QAbstractButton *button)
-    {
-        const bool box = qobject_cast<QCheckBox *>(button) != nullptr;
-        QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : QPoint());
-    }
+    static void click(QAbstractButton *button) { ClickButton(button); }
     static void next(TAcctGuideMain &wizard) { click(wizard.WizardCtrl->NextButton()); }
     static void back(TAcctGuideMain &wizard) { click(wizard.WizardCtrl->BackButton()); }
     static void cancel(TAcctGuideMain &wizard) { click(wizard.WizardCtrl->CancelButton()); }
     static QString page(const TAcctGuideMain &wizard) { return wizard.WizardCtrl->PageName(); }
 
     // The texts of the boxes shown since the last call.
-    QStringList takeBoxes()
-    {
-        QStringList texts;
-        for (const auto &box : fixture.ui.boxes)
-            texts << box.text;
-        fixture.ui.boxes.clear();
-        return texts;
-    }
+    QStringList takeBoxes() { return fixture.ui.takeBoxTexts(); }
 
     // Runs the action once the next modal dialog of the class is up, shown and active (on a busy machine
     // the window system may be slow to activate it: after a second it is taken as it is). A dialog the

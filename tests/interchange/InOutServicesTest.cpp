@@ -97,3 +97,15 @@ TEST(InOutServicesTest, ALookupThatCannotLoadStopsTheImportBeforeAnythingIsWritt
     ASSERT_TRUE(q.ExecSQL("alter table TBBudgetAway rename to TBBudget"));
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPerson", "N"), QString("0"));
 }
+
+TEST(InOutServicesTest, WithTheBookUpgradeOffTheShellGetsNoExporterOrImporter)
+{
+    InstallInOutServices(false);
+    ASSERT_NE(InterchangeServices(), nullptr);
+    EXPECT_EQ(InterchangeServices()->CreateExport(), nullptr);
+    EXPECT_EQ(InterchangeServices()->CreateImport(), nullptr);
+    InstallInOutServices(true);
+    EXPECT_NE(InterchangeServices()->CreateExport(), nullptr);
+    EXPECT_NE(InterchangeServices()->CreateImport(), nullptr);
+    SetInterchangeServices(nullptr);
+}

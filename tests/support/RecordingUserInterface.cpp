@@ -12,6 +12,15 @@ int RecordingUserInterface::messageBox(const QString &text, const QString &capti
     return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
 }
 
+QStringList RecordingUserInterface::takeBoxTexts()
+{
+    QStringList texts;
+    for (const Box &box : boxes)
+        texts << box.text;
+    boxes.clear();
+    return texts;
+}
+
 int RecordingUserInterface::promptPassword(const QString &bookName, QString &password)
 {
     promptedBooks << bookName;

@@ -32,6 +32,8 @@ public:
     std::deque<QString> passwordAnswers; // each is typed and confirmed
 
     std::vector<Box> boxes;
+    // The texts of the boxes shown since the last call.
+    QStringList takeBoxTexts();
     QStringList promptedBooks;
     QStringList waitingNotes; // every note shown and taken away ("")
     int busyDepth = 0;

@@ -1,0 +1,107 @@
+#include "interchange/ImportDataUFM.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "interchange/Import.h"
+#include "interchange/InOutServices.h"
+#include "shell/MainCtrl.h"
+#include "store/ErrProcess.h"
+#include "store/MessageBox.h"
+
+namespace {
+
+const QString OptionSection = QStringLiteral("TImportDataFm");
+
+} // namespace
+
+TImportDataFm::TImportDataFm(QWidget *parent)
+    : TInOutDataFm(parent)
+{
+    setObjectName(QStringLiteral("ImportDataFm"));
+    setWindowTitle(QStringLiteral("导入数据"));
+    edBrowser = new QPushButton(QStringLiteral("浏览..."), ClientArea);
+    edBrowser->setObjectName(QStringLiteral("edBrowser"));
+    edBrowser->setAutoDefault(false);
+    OPtionsGroup = new QGroupBox(QStringLiteral(" 导入数据选项 "), ClientArea);
+    OPtionsGroup->setObjectName(QStringLiteral("OPtionsGroup"));
+    CreateOptionBoxes(OPtionsGroup);
+
+    auto *layout = new QVBoxLayout(ClientArea);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("导入文件名:"), ClientArea));
+    auto *file = new QHBoxLayout;
+    file->addWidget(edName, 1);
+    file->addWidget(edBrowser);
+    layout->addLayout(file);
+    layout->addWidget(OPtionsGroup, 1);
+    layout->addWidget(P);
+    SetRunControls({BtnOk, BtnCancel, edName, edBrowser});
+    connect(edBrowser, &QPushButton::clicked, this, &TImportDataFm::edBrowserClick);
+    FormCreate();
+}
+
+void TImportDataFm::FormCreate()
+{
+    edName->setText(DefaultFileName(QStringLiteral(".XML")));
+    TImport options;
+    options.OptionSection = OptionSection;
+    options.LoadOptions();
+    ShowOptions(options.Options);
+    P->hide();
+}
+
+bool TImportDataFm::CheckImportInput()
+{
+    const QString fileName = edName->text().trimmed();
+    if (fileName.isEmpty())
+        return RefuseName(QStringLiteral("请输入导入文件路径和文件名！"));
+    if (!QFileInfo::exists(fileName))
+        return RefuseName(QStringLiteral("您输入的数据文件不存在！"));
+    if (!AnyShownOptionChecked())
+        return Refuse(chkAcctInfo, QStringLiteral("请至少选择一种导入数据！"));
+    return true;
+}
+
+void TImportDataFm::BtnOkClick()
+{
+    if (!CheckImportInput())
+        return;
+    const int result = Locked([this] { return RunImport(); });
+    Finish(result, QStringLiteral("导入失败！"), QStringLiteral("E_01001"), QStringLiteral("导入成功"));
+}
+
+int TImportDataFm::RunImport()
+{
+    const QString fileName = edName->text().trimmed();
+    TImport importer;
+    importer.OptionSection = OptionSection;
+    importer.Options = CheckedOptions();
+    // The dialog's OK does not say what the file will do to the book: the importer asks.
+    importer.Confirm = true;
+    TWindowProgress progress(this);
+    importer.Progress = &progress;
+    const int result = importer.ImportFile(fileName);
+    if (result >= 0)
+        importer.SaveOptions();
+    else if (!importer.LastError.isEmpty())
+        TErrProcess::WriteLog(QStringLiteral("导入失败：%1（%2）").arg(importer.LastError, fileName));
+    return result;
+}
+
+int ImportData(QWidget *owner)
+{
+    TImportDataFm dialog(owner);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted)
+        if (TMainCtrl *ctrl = MainCtrl())
+            ctrl->RefreshCurrentPage();
+    return result;
+}

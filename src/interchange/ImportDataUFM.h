@@ -1,0 +1,33 @@
+#pragma once
+// "导入数据": reads an interchange document into the open book, the sections the user ticks. The
+// importer asks before a file changes balances or deletes a period's transactions; the whole import
+// is one write, so a refusal or a failure leaves the book as it was. The sections chosen are kept in
+// the settings ini under "TImportDataFm" after an import that did not fail.
+
+#include "interchange/InOutDataFm.h"
+
+class QGroupBox;
+class QPushButton;
+
+class TImportDataFm : public TInOutDataFm
+{
+    Q_OBJECT
+public:
+    explicit TImportDataFm(QWidget *parent = nullptr);
+
+    QPushButton *edBrowser;
+    QGroupBox *OPtionsGroup;
+
+    void BtnOkClick() override;
+    void edBrowserClick() { BrowseFile(false); }
+    bool CheckImportInput();
+    // 0 imported; a negative value when it failed or the user declined.
+    int RunImport();
+
+private:
+    void FormCreate();
+};
+
+// Shows the import dialog modally, owned by the window; after a successful import the current page
+// is refreshed. The dialog's result.
+int ImportData(QWidget *owner);
