@@ -123,6 +123,8 @@ void TImport::ImportSections()
         ImportPracs();
     if (Has(Category))
         ImportCategories();
+    if (Has(AcctInfo))
+        ImportAccounts(!KeepAcctOnlineBala);
 }
 
 void TImport::ClearBook()
