@@ -7,7 +7,13 @@
 #include "model/AcctKinds.h"
 #include "model/DebtAcct.h"
 #include "model/DepositAcct.h"
+#include "model/Budget.h"
+#include "model/Diary.h"
 #include "model/IncExp.h"
+#include "model/ModelHooks.h"
+#include "model/Schedule.h"
+#include "model/StdTransObject.h"
+#include "model/Xfer.h"
 #include "support/BookFixture.h"
 
 namespace {
@@ -131,8 +137,89 @@ struct EveryKind {
         insure.InsureType = 2;
         insure.AsSave = true;
         Save(insure, "寿险");
+        purse = cash.ID;
+        card_ = card.ID;
+        calendar(current.ID);
     }
-    int capital = 0;
+
+    // A budget, reminder settings, a diary and schedules that name the accounts.
+    void calendar(int salary)
+    {
+        TLbQuery q;
+        const int expense = q.GetSQLValue("select min(ID) as ID from TBCategory where CType=2 and ID>=100", "ID").toInt();
+        const int income = q.GetSQLValue("select min(ID) as ID from TBCategory where CType=1 and ID>=100", "ID").toInt();
+        TBudget budget;
+        budget.Name = QStringLiteral("家庭预算");
+        budget.Description = QStringLiteral("二〇〇六");
+        budget.CurrTypeID = 1;
+        budget.BeginDate = QDate(2006, 1, 1);
+        budget.EndDate = QDate(2006, 12, 31);
+        budget.SetBudgetWay(2);
+        EXPECT_TRUE(budget.Save());
+        for (auto [category, sum] : {std::pair{expense, -500}, std::pair{income, 8000}}) {
+            TBudgetItem item;
+            item.BudgetID = budget.ID;
+            item.CategoryID = category;
+            item.Sum(1) = Currency::fromInt(sum);
+            item.Sum(12) = Currency::fromDouble(sum / 4.0);
+            EXPECT_TRUE(item.Save());
+        }
+        TSecuritiesObj security;
+        security.SecuCode = QStringLiteral("600000");
+        security.SecuName = QStringLiteral("浦发银行");
+        EXPECT_TRUE(security.Save());
+        EXPECT_TRUE(q.ExecSQL("update TBRemindTypeSet set IsRemind=0 where ID in (1, 3)"));
+        EXPECT_TRUE(q.ExecSQL("insert into TBRemindSetting (RemindType, ObjectID, MinValue, MaxValue) values "
+                              "(1, ?, 1000000, 500000000), (2, ?, 0, 150000000), (3, ?, 80000, 120000), (5, 0, 0, 1000)",
+                              {salary, card_, security.ID}));
+        for (auto [day, text] : {std::pair{QDate(2006, 1, 1), QStringLiteral("新年\r\n第二行")},
+                                 std::pair{QDate(2006, 1, 2), QStringLiteral("abc")}}) {
+            TDiary diary;
+            diary.TheDate = day;
+            diary.Content = text;
+            EXPECT_TRUE(diary.Save());
+        }
+        TSchedule water;
+        water.Describe = QStringLiteral("交水费");
+        water.Begindate = QDate(2006, 1, 5);
+        water.SetCyc(TSchedule::Months);
+        water.Frequency = 1;
+        water.RepeatTimes = 12;
+        water.ExcutedTimes = 2;
+        water.AheadDays = 3;
+        EXPECT_TRUE(water.Save());
+        TSchedule done;
+        done.Describe = QStringLiteral("已结束");
+        done.EndFlag = true;
+        EXPECT_TRUE(done.Save());
+        TPlanTrans rent;
+        rent.Describe = QStringLiteral("房租");
+        rent.Begindate = QDate(2006, 2, 1);
+        rent.SetCyc(TSchedule::Months);
+        rent.Frequency = 1;
+        rent.RepeatTimes = 24;
+        rent.AutoExecute = true;
+        auto *pay = dynamic_cast<TIncExp *>(rent.CreateTransaction(2));
+        pay->TransDate = DateToDateTime(rent.Begindate);
+        pay->SetAcct(salary);
+        pay->SetCategory(expense);
+        pay->SetAmount(Currency::fromInt(2000));
+        EXPECT_TRUE(rent.Save());
+        TPlanTrans saving;
+        saving.Describe = QStringLiteral("存钱");
+        saving.Begindate = QDate(2006, 2, 10);
+        saving.SetCyc(TSchedule::Weeks);
+        saving.Frequency = 2;
+        saving.RepeatTimes = 10;
+        auto *move = dynamic_cast<TXfer *>(saving.CreateTransaction(4));
+        move->TransDate = DateToDateTime(saving.Begindate);
+        move->SetOutAcct(salary);
+        move->SetInAcct(purse);
+        move->SetCurrency(1);
+        move->SetAmount(Currency::fromInt(500));
+        EXPECT_TRUE(saving.Save());
+    }
+    int capital = 0, purse = 0, card_ = 0;
 };
 
 // The rows a comparison covers, with every reference resolved to its name.
@@ -164,6 +251,21 @@ QStringList Dump()
         "left join TBPerson n on n.ID=k.Institution",
         "select a.Name, s.Describe, s.Begindate, s.Cyc, s.Frequency, s.Type, s.RepeatTimes, s.AheadDays, s.AutoExecute, "
         "s.Endflag, s.ExcutedTimes, s.AcctRole from TBSchedule s join TBStdAcct a on a.ID=s.AcctID",
+        "select b.Name, b.Description, c.ChineseName, b.BeginDate, b.EndDate, b.BudgetWay from TBBudget b "
+        "left join TBCurrency c on c.TransObjID=b.CurrTypeID",
+        "select b.Name, c.CName, i.Sum1, i.Sum2, i.Sum3, i.Sum4, i.Sum5, i.Sum6, i.Sum7, i.Sum8, i.Sum9, i.Sum10, i.Sum11, "
+        "i.Sum12 from TBBudgetItem i join TBBudget b on b.ID=i.BudgetID join TBCategory c on c.ID=i.CategoryID",
+        "select '提醒', ID, IsRemind from TBRemindTypeSet",
+        "select r.RemindType, coalesce(a.Name, s.SecuCode, r.ObjectID), r.MinValue, r.MaxValue from TBRemindSetting r "
+        "left join TBStdAcct a on a.ID=r.ObjectID and r.RemindType in (1, 2) "
+        "left join TBSecurities s on s.TransObjID=r.ObjectID and r.RemindType=3",
+        "select d.TheDate, d.Content from TBDiary d",
+        "select s.Describe, s.Begindate, s.Cyc, s.Frequency, s.Type, s.RepeatTimes, s.AheadDays, s.AutoExecute, s.Endflag, "
+        "s.ExcutedTimes, t.TransType, t.TDate from TBSchedule s left join TBPlanTransaction t on t.ID=s.PlanTransId "
+        "where s.AcctID<=0 and s.Endflag=0",
+        "select s.Describe, a.Name, c.CName, p.Amount, p.TransObjectID from TBSchedule s "
+        "join TBPlanStatement p on p.TransID=s.PlanTransId left join TBStdAcct a on a.ID=p.AcctID "
+        "left join TBCategory c on c.ID=p.CategoryID where s.AcctID<=0",
     };
     QStringList rows;
     TLbQuery q;
@@ -179,6 +281,21 @@ QStringList Dump()
     }
     rows.sort();
     return rows;
+}
+
+// The two dumps hold the same rows; the rows of one only are listed.
+void ExpectSameRows(const QStringList &actual, const QStringList &expected)
+{
+    QStringList missing, extra;
+    for (const QString &row : expected)
+        if (!actual.contains(row))
+            missing << row;
+    for (const QString &row : actual)
+        if (!expected.contains(row))
+            extra << row;
+    EXPECT_TRUE(missing.isEmpty() && extra.isEmpty())
+        << "missing:\n" << missing.join(u'\n').toStdString() << "\nextra:\n" << extra.join(u'\n').toStdString();
+    EXPECT_EQ(actual.size(), expected.size());
 }
 
 QByteArray Export(uint16_t options, int filter = 0, bool keep = true, int addTransType = 1)
@@ -209,7 +326,12 @@ QByteArray Doc(const char *body, const char *root = "")
 class AccountSectionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { fixture.openNewBook(QStringLiteral("来源")); }
+    void SetUp() override
+    {
+        RegisterModelTransKinds();
+        InstallModelHooks(fixture.book);
+        fixture.openNewBook(QStringLiteral("来源"));
+    }
     BookFixture fixture;
     TLbQuery q;
 };
@@ -223,16 +345,17 @@ TEST_F(AccountSectionTest, EveryAccountKindTravelsIntoAFreshBookValueForValue)
     ASSERT_EQ(source.filter(QStringLiteral("定期[一年定期]到期提醒")).size(), 1) << "the renewal travels with the deposit";
     const QByteArray document = Export(TInOut::AllOptions);
     EXPECT_FALSE(document.contains("PASSWORD")) << "no password leaves the book";
+    EXPECT_FALSE(document.contains("已结束")) << "a finished schedule stays";
 
     fixture.openNewBook(QStringLiteral("目标"));
     ASSERT_EQ(Import(document), 0);
     const QStringList target = Dump();
-    EXPECT_EQ(target, source);
+    ExpectSameRows(target, source);
     // The same document again changes nothing.
     ASSERT_EQ(Import(document), 0);
-    EXPECT_EQ(Dump(), source);
+    ExpectSameRows(Dump(), source);
     // And the new book writes the same document.
-    EXPECT_EQ(Export(TInOut::AllOptions), document);
+    EXPECT_EQ(Export(TInOut::AllOptions).toStdString(), document.toStdString());
 }
 
 TEST_F(AccountSectionTest, OnlyTheChosenAccountCarriesItsPeriodAndOtherAccountsOfTheTargetStayAsTheyWere)
@@ -288,7 +411,7 @@ TEST_F(AccountSectionTest, OnlyTheChosenAccountCarriesItsPeriodAndOtherAccountsO
     // The account the book shares with the document is updated only with what the document holds
     // for it (an empty detail), and nothing else of the book changes.
     const QStringList after = others();
-    EXPECT_EQ(after, before);
+    ExpectSameRows(after, before);
 }
 
 TEST_F(AccountSectionTest, AnUpdateTakesOnlyTheDetailAndStateOfAnAccountOfTheSameKind)
