@@ -14,6 +14,7 @@
 #include "model/Schedule.h"
 #include "model/StdTransObject.h"
 #include "model/Xfer.h"
+#include "store/WriteScope.h"
 #include "support/BookFixture.h"
 
 namespace {
@@ -466,4 +467,104 @@ TEST_F(AccountSectionTest, AnUpdateTakesOnlyTheDetailAndStateOfAnAccountOfTheSam
                             "on g.ID=r.GroupID join TBStdAcct a on a.ID=r.AcctID where a.Name='新证券' order by g.Name) g", "G"),
               QStringLiteral("二组,组"));
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBStdAcct where Name='第十四种'", "N"), QStringLiteral("0"));
+}
+
+TEST_F(AccountSectionTest, KindChildrenAreReadForNewAccountsWithTheirDefaultsForWhatTheyLack)
+{
+    ASSERT_TRUE(q.ExecSQL("delete from HbRate where CurrType=1 and DepoType=40"));
+    ASSERT_TRUE(q.ExecSQL("insert into HbRate (CurrType, DepoType, DepoTime, ARate) values (1, 40, 12, 33300)"));
+    TCreditCardAcct card;
+    card.Limited = 500;
+    Save(card, "旧卡");
+    const QByteArray accounts =
+        "<ACCTLIST>"
+        "<ACCOUNT NAME=\"月末存\" TYPE=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEPOSITEACCT TYPE=\"0\" TERM=\"1\" "
+        "INITSUM=\"1000\" BEGINDATE=\"2005-01-31\" YRATE=\"1.71\" ENDAMOUNT=\"1001.43\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"查表存\" TYPE=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEPOSITEACCT TYPE=\"0\" TERM=\"12\" "
+        "INITSUM=\"10000\" BEGINDATE=\"2006-03-01\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"欠款\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT REMAINTIMES=\"3\" TIMES=\"6\" "
+        "PAYMODE=\"1\" PAYFREQ=\"1\" CORPUSSUM=\"6000\" REMAINSUM=\"3000\" BEGINDATE=\"2006-01-10\" CREDITOR=\"老王\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"空债\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT/></ACCOUNT>"
+        "<ACCOUNT NAME=\"保单\" TYPE=\"13\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><INSUREACCT TYPE=\"x\" AMOUNT=\"9\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"车\" TYPE=\"7\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ASSETACCT NAME=\"轿车\" TYPE=\"交通工具\" VALUE=\"150000\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"旧卡\" TYPE=\"3\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><CREDITCARDACCT LIMITED=\"99999\"/></ACCOUNT>"
+        "</ACCTLIST><PERSONS><PERSON NAME=\"老王\" TYPE=\"1\"/></PERSONS>";
+    ASSERT_EQ(Import(Doc(accounts, "KEEPACCTONLINEBALA=\"False\"")), 0);
+    auto row = [this](const char *sql) { return q.GetSQLValue(QString::fromUtf8(sql), "V"); };
+    // Month ends kept inside the month; the document's rate and maturity amount taken as they are.
+    EXPECT_EQ(row("select EndDate || '/' || Yrate || '/' || EndAmount as V from TBDepositAcct k join TBStdAcct a on a.ID=k.AcctID where a.Name='月末存'"),
+              QStringLiteral("2005-02-28/1710000.0/10014300"));
+    // Without a rate the table's for the term, kind and currency; without a maturity amount one year of 3.33 %.
+    EXPECT_EQ(row("select EndDate || '/' || Yrate || '/' || EndAmount as V from TBDepositAcct k join TBStdAcct a on a.ID=k.AcctID where a.Name='查表存'"),
+              QStringLiteral("2007-03-01/3330000.0/103330000"));
+    EXPECT_EQ(row("select c.Name || '/' || k.PaidTimes || '/' || k.Times || '/' || k.PayMode || '/' || k.RemainSum as V from TBDebtAcct k "
+                  "join TBStdAcct a on a.ID=k.AcctID join TBPerson c on c.ID=k.Creditor where a.Name='欠款'"),
+              QStringLiteral("老王/3/6/1/30000000"));
+    // An empty debt child stores a sane account without a repayment plan.
+    EXPECT_EQ(row("select k.PayMode || '/' || k.Times || '/' || k.CorpusSum as V from TBDebtAcct k join TBStdAcct a on a.ID=k.AcctID where a.Name='空债'"),
+              QStringLiteral("0/0/0"));
+    EXPECT_EQ(row("select count(*) as V from TBSchedule s join TBStdAcct a on a.ID=s.AcctID where a.Name='空债'"), QStringLiteral("0"));
+    EXPECT_EQ(row("select count(*) as V from TBSchedule s join TBStdAcct a on a.ID=s.AcctID where a.Name='欠款'"), QStringLiteral("1"));
+    // A policy whose type is no number: the account without policy data.
+    EXPECT_EQ(row("select coalesce(max(k.Amount), 'none') as V from TBStdAcct a left join TBInsure k on k.AcctID=a.ID where a.Name='保单'"),
+              QStringLiteral("0"));
+    // The asset's type travels by name and is added once.
+    EXPECT_EQ(row("select t.TypeName || '/' || k.AssetValue as V from TBAssetAcct k join TBStdAcct a on a.ID=k.AcctID "
+                  "join TBPracType t on t.ID=k.AssetType where a.Name='车'"),
+              QStringLiteral("交通工具/1500000000"));
+    // A card the book has keeps its limit, even with the update on.
+    EXPECT_EQ(row("select k.Limited as V from TBCreditCardAcct k join TBStdAcct a on a.ID=k.AcctID where a.Name='旧卡'"), QStringLiteral("5000000"));
+}
+
+TEST_F(AccountSectionTest, AfterTheTransactionsOnlyTheAccountsCreatedByTheImportTakeTheirDocumentStateAgain)
+{
+    TDebtAcct mine;
+    mine.Times = 12;
+    mine.PaidTimes = 12;
+    mine.CorpusSum = 1200;
+    mine.RemainSum = 1200;
+    Save(mine, "我的债");
+    const QByteArray accounts =
+        "<ACCTLIST>"
+        "<ACCOUNT NAME=\"定期\" TYPE=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEPOSITEACCT TYPE=\"0\" TERM=\"3\" INITSUM=\"1010\" "
+        "BEGINDATE=\"2006-04-01\" ENDDATE=\"2006-07-01\" YRATE=\"2\" ENDAMOUNT=\"1015.05\" ISMATURE=\"False\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"借出\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT REMAINTIMES=\"4\" TIMES=\"6\" PAYMODE=\"0\" "
+        "CORPUSSUM=\"600\" REMAINSUM=\"400\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"我的债\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT REMAINTIMES=\"1\" REMAINSUM=\"1\"/></ACCOUNT>"
+        "</ACCTLIST>";
+    TImport import;
+    import.Options = TInOut::AcctInfo;
+    ASSERT_EQ(import.ImportText(Doc(accounts)), 0) << import.LastError.toStdString();
+    // What replayed repayments and a renewal would leave behind.
+    ASSERT_TRUE(q.ExecSQL("update TBDepositAcct set BeginDate='2006-07-01', EndDate='2006-10-01', InitSum=10150500"));
+    ASSERT_TRUE(q.ExecSQL("update TBDebtAcct set PaidTimes=2, RemainSum=2000000"));
+    WriteScope scope;
+    import.RefreshDebtAccounts();
+    ASSERT_TRUE(scope.commit());
+    auto row = [this](const char *sql) { return q.GetSQLValue(QString::fromUtf8(sql), "V"); };
+    EXPECT_EQ(row("select BeginDate || '/' || EndDate || '/' || InitSum as V from TBDepositAcct"), QStringLiteral("2006-04-01/2006-07-01/10100000"));
+    EXPECT_EQ(row("select k.PaidTimes || '/' || k.RemainSum as V from TBDebtAcct k join TBStdAcct a on a.ID=k.AcctID where a.Name='借出'"),
+              QStringLiteral("4/4000000"));
+    EXPECT_EQ(row("select k.PaidTimes || '/' || k.RemainSum as V from TBDebtAcct k join TBStdAcct a on a.ID=k.AcctID where a.Name='我的债'"),
+              QStringLiteral("2/2000000"));
+}
+
+TEST_F(AccountSectionTest, WrittenOffAccountsAndPlaceholdersTravelAsWrittenOff)
+{
+    TCashAcct old;
+    const int id = Save(old, "旧钱包");
+    ASSERT_TRUE(old.WriteOff());
+    TExport exporter;
+    const QString name = exporter.WriteAccount(id).Attr("NAME");
+    EXPECT_EQ(exporter.AccountNameOrPlaceholder(0, 5), QStringLiteral("已注销5类型"));
+    EXPECT_EQ(exporter.AccountNameOrPlaceholder(0, 5), QStringLiteral("已注销5类型"));
+    const QByteArray document = exporter.DocumentBytes();
+    const XmlElem placeholder = XmlDoc::Parse(document).Root().FirstChild("ACCTLIST").Children().last();
+    EXPECT_TRUE(placeholder.Children().isEmpty()) << "no empty kind child";
+
+    fixture.openNewBook(QStringLiteral("目标"));
+    ASSERT_EQ(Import(document), 0);
+    EXPECT_EQ(q.GetSQLValue("select WriteOff || HideFlag as V from TBStdAcct where Name=?", "V", {name}), QStringLiteral("10"));
+    EXPECT_EQ(q.GetSQLValue("select WriteOff || HideFlag || AcctType as V from TBStdAcct where Name='已注销5类型'", "V"),
+              QStringLiteral("115"));
 }
