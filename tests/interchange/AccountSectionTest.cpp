@@ -568,3 +568,68 @@ TEST_F(AccountSectionTest, WrittenOffAccountsAndPlaceholdersTravelAsWrittenOff)
     EXPECT_EQ(q.GetSQLValue("select WriteOff || HideFlag || AcctType as V from TBStdAcct where Name='已注销5类型'", "V"),
               QStringLiteral("115"));
 }
+
+TEST_F(AccountSectionTest, ThePeriodCarriesTheAccountsOwnAmountsWhateverItHoldsBeside)
+{
+    TCurrentAcct current;
+    const int id = Save(current, "工资卡");
+    const int category = q.GetSQLValue("select min(ID) as ID from TBCategory where CType=2 and ID>=100", "ID").toInt();
+    const int income = q.GetSQLValue("select min(ID) as ID from TBCategory where CType=1 and ID>=100", "ID").toInt();
+    for (auto [day, cat, amount] : {std::tuple{QDate(2006, 1, 10), category, 35}, std::tuple{QDate(2006, 2, 10), income, 100},
+                                    std::tuple{QDate(2007, 1, 5), income, 1000}}) {
+        TIncExp t;
+        t.TransDate = DateToDateTime(day);
+        t.SetAcct(id);
+        t.SetCategory(cat);
+        t.SetAmount(Currency::fromInt(amount));
+        ASSERT_TRUE(t.Save());
+    }
+    // A line of another object in the account (held units, valued by prices the document does not carry).
+    ASSERT_TRUE(q.ExecSQL("insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (0, ?, 2, 70000, '2006-03-01')", {id}));
+    TExport exporter;
+    exporter.Options = TInOut::AcctInfo;
+    exporter.SetKeepAcctOnlineBala(false);
+    exporter.FilterBeginDate = QDate(2006, 2, 1);
+    exporter.FilterEndDate = QDate(2006, 12, 31);
+    ASSERT_TRUE(exporter.BuildDocument());
+    const XmlElem period = exporter.FindAccountNode(QStringLiteral("工资卡"), false).FirstChild("TRANS");
+    EXPECT_EQ(period.Attr("BEGINDATE").toStdString(), "2006-02-01");
+    EXPECT_EQ(period.Attr("ENDDATE").toStdString(), "2006-12-31");
+    EXPECT_EQ(period.Attr("BEGINBALA").toStdString(), "-35");
+    EXPECT_EQ(period.Attr("ENDBALA").toStdString(), "65");
+}
+
+TEST_F(AccountSectionTest, APlugInsDocumentChangesOnlyTheAccountsOfItsOwnInstitution)
+{
+    TCurrentAcct served, other;
+    served.Detail().IsOnline = other.Detail().IsOnline = true;
+    served.Detail().BankID = 4;
+    other.Detail().BankID = 5;
+    Save(served, "四号行");
+    Save(other, "五号行");
+    const QByteArray accounts =
+        "<ACCTLIST><ACCOUNT NAME=\"四号行\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"4\" "
+        "ACCTNO=\"一二三四五六七八九十一二三\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"五号行\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"4\" ACCTNO=\"抢走\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"新户\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"9\"/></ACCOUNT></ACCTLIST>";
+    TImport import;
+    import.SelectAll();
+    import.PluginBankID = 4;
+    ASSERT_EQ(import.ImportText(Doc(accounts, "KEEPACCTONLINEBALA=\"False\"")), 0) << import.LastError.toStdString();
+    auto detail = [this](const char *name) {
+        return q.GetSQLValue("select d.BankID || '/' || d.AcctNo as V from TBAcctDetail d join TBStdAcct a on a.ID=d.AcctID where a.Name=?",
+                             "V", {QString::fromUtf8(name)}).toStdString();
+    };
+    // 25 bytes at most, never half a character.
+    EXPECT_EQ(detail("四号行"), "4/一二三四五六七八九十一二");
+    EXPECT_EQ(detail("五号行"), "5/");
+    EXPECT_EQ(detail("新户"), "4/");
+
+    // An account to be stored without its kind refuses the document, and nothing of it is kept.
+    TImport strict;
+    strict.SelectAll();
+    EXPECT_EQ(strict.ImportText(Doc("<ACCTLIST><ACCOUNT NAME=\"甲\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>"
+                                    "<ACCOUNT NAME=\"乙\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></ACCTLIST>")),
+              -1);
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBStdAcct where Name='甲'", "N").toStdString(), "0");
+}
