@@ -41,8 +41,8 @@ int TImport::ImportBudget(const XmlElem &e)
         m_budgets.Add(name, budget.ID);
     for (const XmlElem &line : e.Children()) {
         const QString category = AttrText(line, "CATEGORYNAME");
-        const int categoryID = category.isEmpty() ? 0 : NeedCategory(category);
-        if (line.Name() != u"BUDGETITEM" || categoryID == 0)
+        const int categoryID = line.Name() != u"BUDGETITEM" || category.isEmpty() ? 0 : NeedCategory(category);
+        if (categoryID == 0)
             continue;
         TBudgetItem item;
         item.BudgetID = budget.ID;
@@ -74,6 +74,8 @@ void TImport::ImportReminders()
         StepProgress();
         const int type = AttrInt(e, "REMINDTYPE");
         const QString name = AttrText(e, "ITEMNAME");
+        if (e.Name() != u"REMINDITEM" || type < 1 || type > 5)
+            continue; // no other kind of reminder exists
         int object = 0;
         if (type == 1 || type == 2)
             object = NeedAccount(name);
@@ -81,7 +83,7 @@ void TImport::ImportReminders()
             object = NeedSecurity(name);
         else if (type == 4)
             object = NeedFund(name);
-        if (e.Name() != u"REMINDITEM" || type < 1 || type > 5 || (type <= 4 && object < 1))
+        if (type <= 4 && object < 1)
             continue;
         const SqlValue low = Currency::fromDouble(AttrFloat(e, "MINVALUE")), high = Currency::fromDouble(AttrFloat(e, "MAXVALUE"));
         const bool written =
