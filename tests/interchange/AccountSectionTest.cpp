@@ -1,4 +1,5 @@
 #include <QDate>
+#include <random>
 #include <gtest/gtest.h>
 
 #include "interchange/Export.h"
@@ -632,4 +633,44 @@ TEST_F(AccountSectionTest, APlugInsDocumentChangesOnlyTheAccountsOfItsOwnInstitu
                                     "<ACCOUNT NAME=\"乙\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></ACCTLIST>")),
               -1);
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBStdAcct where Name='甲'", "N").toStdString(), "0");
+}
+
+TEST_F(AccountSectionTest, MutatedAccountDocumentsNeverCrashAndAFailureChangesNothing)
+{
+    EveryKind book;
+    const QByteArray seed = Export(TInOut::AcctInfo | TInOut::Budget | TInOut::RemindSet | TInOut::PlanDiary, 0, false, 2);
+    fixture.openNewBook(QStringLiteral("目标"));
+    std::mt19937 random(47);
+    auto pick = [&](int n) { return int(random() % unsigned(std::max(n, 1))); };
+    const char *values[] = {"", "-1", "0", "14", "x", "1e400", "99999999999999999", "2005-02-30", "钱包", "工资卡",
+                            "True", "已注销6类型", "\xE2\x80\xAE", "-0.00005"};
+    QStringList before = Dump();
+    int imported = 0;
+    for (int n = 0; n < 150; ++n) {
+        XmlDoc doc = XmlDoc::Parse(seed);
+        QList<XmlElem> elements;
+        for (const XmlElem &section : doc.Root().Children())
+            for (const XmlElem &item : section.Children()) {
+                elements << item;
+                elements << item.Children();
+            }
+        for (int edits = 1 + pick(4); edits > 0; --edits) {
+            XmlElem e = elements[pick(int(elements.size()))];
+            const QList<QByteArray> names = e.AttrNames();
+            if (pick(8) == 0)
+                e.AppendChild(e.Name().toLatin1().constData()); // a nested copy of the element's name, empty
+            else if (!names.isEmpty())
+                e.SetAttr(names[pick(int(names.size()))].constData(), QString::fromUtf8(values[pick(int(std::size(values)))]));
+        }
+        TImport import;
+        import.SelectAll();
+        const int result = import.ImportText(doc.Serialize());
+        const QStringList after = Dump();
+        if (result != 0)
+            EXPECT_EQ(after, before) << "case " << n << ": " << import.LastError.toStdString();
+        imported += result == 0;
+        before = after;
+    }
+    EXPECT_GT(imported, 0);
+    EXPECT_FALSE(InOutBusy);
 }
