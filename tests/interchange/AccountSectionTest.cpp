@@ -12,9 +12,11 @@
 #include "model/Diary.h"
 #include "model/IncExp.h"
 #include "model/ModelHooks.h"
+#include "model/SampleBook.h"
 #include "model/Schedule.h"
 #include "model/StdTransObject.h"
 #include "model/Xfer.h"
+#include "store/Clock.h"
 #include "store/WriteScope.h"
 #include "support/BookFixture.h"
 
@@ -333,6 +335,13 @@ protected:
         RegisterModelTransKinds();
         InstallModelHooks(fixture.book);
         fixture.openNewBook(QStringLiteral("来源"));
+    }
+    void TearDown() override
+    {
+        fixture.book.CloseBook();
+        Clock::reset();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
     }
     BookFixture fixture;
     TLbQuery q;
@@ -673,4 +682,16 @@ TEST_F(AccountSectionTest, MutatedAccountDocumentsNeverCrashAndAFailureChangesNo
     }
     EXPECT_GT(imported, 0);
     EXPECT_FALSE(InOutBusy);
+}
+
+TEST_F(AccountSectionTest, TheSampleBooksAccountsBudgetsAndCalendarTravelIntoAFreshBook)
+{
+    Clock::setFixed(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
+    fixture.openNewBook(QStringLiteral("例子"));
+    ASSERT_TRUE(MakeSampleEntries());
+    const QStringList source = Dump();
+    const QByteArray document = Export(TInOut::AllOptions & ~TInOut::TransInfo);
+    fixture.openNewBook(QStringLiteral("目标"));
+    ASSERT_EQ(Import(document), 0);
+    ExpectSameRows(Dump(), source);
 }

@@ -29,6 +29,12 @@ protected:
         InstallModelHooks(fixture.book);
         fixture.openNewBook();
     }
+    void TearDown() override
+    {
+        fixture.book.CloseBook();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
+    }
     int import(const QByteArray &body)
     {
         TImport import;
