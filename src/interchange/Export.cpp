@@ -52,7 +52,9 @@ bool TExport::BuildDocument()
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())
         && (!Has(Security) || WriteSecurities()) && (!Has(Fund) || WriteFunds())
-        && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects());
+        && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects())
+        && (!Has(AcctInfo) || WriteAccounts()) && (!Has(Budget) || WriteBudgets())
+        && (!Has(RemindSet) || WriteReminders()) && (!Has(PlanDiary) || WriteDiaryAndPlans());
 }
 
 void TExport::WriteRoot()

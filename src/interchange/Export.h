@@ -5,10 +5,15 @@
 //
 // Results: 0 written; −2 failed (LastError tells why).
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 
 #include "interchange/InOut.h"
+
+class TAcctDetail;
+class TAcctState;
+class TStdAcct;
 
 class TExport : public TInOut
 {
@@ -18,10 +23,10 @@ public:
     TExport();
 
     QString LastError;
-    // The account (0: all) and the period of the transactions and of the accounts' period elements.
+    // The account whose transactions and period element are written (0: every account), and the period.
     int FilterAcctID = 0;
-    TDateTime FilterBeginDate = 0;
-    TDateTime FilterEndDate = 401769; // 3000-01-01
+    QDate FilterBeginDate = DateZero();
+    QDate FilterEndDate = QDate(3000, 1, 1);
 
     int ExportFile(const QString &fileName);
     // The document as it would be written (after a BuildDocument).
@@ -37,8 +42,29 @@ public:
     XmlElem WriteSecurity(int id);
     XmlElem WriteFund(int id);
     void WriteDebtObject(int id);
+    // ---- accounts and groups (ExportAccounts.cpp) ----
+    // The ACCOUNT of an account, written with what it needs when missing; null when the id does not load.
+    XmlElem WriteAccount(int id);
+    void WriteGroup(int id);
+    // The account's name; for id 0 the written-off placeholder of the kind, written when missing.
+    QString AccountNameOrPlaceholder(int id, int acctType);
+    QString PersonName(int id);
+    QString GroupName(int id);
 
 private:
+    bool WriteAccounts();
+    void WriteAcctDetail(XmlElem owner, const TAcctDetail &detail);
+    void WriteAcctState(XmlElem owner, const TAcctState &state);
+    void WritePeriod(XmlElem account, const TStdAcct &acct);
+    // ---- account kinds (ExportAcctKinds.cpp) ----
+    void WriteAcctKind(XmlElem account, TStdAcct &acct);
+    // ---- budgets and reminders (ExportBudgets.cpp) ----
+    bool WriteBudgets();
+    void WriteBudget(int id);
+    bool WriteReminders();
+    // ---- diary and schedules (ExportPlans.cpp) ----
+    bool WriteDiaryAndPlans();
+
     void WriteRoot();
     bool WritePersons();
     bool WriteCurrencies();

@@ -188,8 +188,8 @@ void TExportDataFm::PrepareExport(TExport &exporter) const
     exporter.SetAddTransType(cbAddTransType->currentIndex() + 1);
     exporter.SetKeepAcctOnlineBala(!chkUpdateAcctBala->isChecked());
     exporter.FilterAcctID = cbAccount->currentData().toInt();
-    exporter.FilterBeginDate = DateToDateTime(dpkBeginDate->date());
-    exporter.FilterEndDate = DateToDateTime(dpkEndDate->date());
+    exporter.FilterBeginDate = dpkBeginDate->date();
+    exporter.FilterEndDate = dpkEndDate->date();
 }
 
 int ExportData(QWidget *owner)

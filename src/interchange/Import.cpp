@@ -123,6 +123,16 @@ void TImport::ImportSections()
         ImportPracs();
     if (Has(Category))
         ImportCategories();
+    if (Has(Budget))
+        ImportBudgets();
+    if (Has(AcctInfo))
+        ImportAccounts(!KeepAcctOnlineBala);
+    if (Has(RemindSet))
+        ImportReminders();
+    if (Has(PlanDiary)) {
+        ImportDiary();
+        ImportPlans();
+    }
 }
 
 void TImport::ClearBook()

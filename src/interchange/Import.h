@@ -13,7 +13,10 @@
 
 #include "interchange/InOut.h"
 
+class TAcctDetail;
+class TAcctState;
 class TCategory;
+class TStdAcct;
 class TCurrencyObj;
 class TNMarketBondObject;
 class TOpenFundObj;
@@ -63,8 +66,38 @@ public:
     int NeedSecurity(const QString &code);
     int NeedFund(const QString &shortName);
     int NeedDebtObject(const QString &name);
+    // ---- accounts and groups (ImportAccounts.cpp) ----
+    int NeedAccount(const QString &name);
+    int NeedGroup(const QString &name);
+    // After the transactions: the debt and fixed-deposit accounts this run created take the state
+    // their document element carries again (paid periods, principal outstanding, the deposit's
+    // current term), so that replayed repayments and maturities do not move them a second time.
+    void RefreshDebtAccounts();
+    // A plug-in's document: its online institution. Such a document changes the bank details and
+    // online state only of the accounts that institution serves, and its new accounts belong to it.
+    int PluginBankID = 0;
 
 private:
+    void ImportAccounts(bool update);
+    int ImportGroup(const XmlElem &e, int existing);
+    int ImportAccount(const XmlElem &e, int existing);
+    void ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner);
+    void ImportAcctState(TAcctState &state, const XmlElem &owner);
+    int CapitalAccountOf(const XmlElem &e);
+    // ---- account kinds (ImportAcctKinds.cpp): applied to new accounts only ----
+    void ImportAcctKind(TStdAcct &acct, const XmlElem &account);
+    void RefreshDeposit(TStdAcct &acct, const XmlElem &account);
+    void RefreshDebt(TStdAcct &acct, const XmlElem &account);
+    // ---- budgets and reminders (ImportBudgets.cpp) ----
+    void ImportBudgets();
+    int ImportBudget(const XmlElem &e);
+    void ImportReminders();
+    // ---- diary and schedules (ImportPlans.cpp) ----
+    void ImportDiary();
+    void ImportPlans();
+    int ImportSchedule(const XmlElem &e);
+    int ImportPlanTrans(const XmlElem &e);
+
     bool ReadHeader();
     QString ConfirmQuestion() const;
     void ImportSections();
@@ -101,4 +134,5 @@ private:
     void Leave(const QString &key);
 
     QSet<QString> m_inProgress;
+    QSet<int> m_createdAccounts;
 };

@@ -30,8 +30,8 @@ int TExportService::ExportFile(const QString &fileName, QObject *progressWindow)
     TExport exporter;
     ChooseSections(exporter, OptionSection, SectionFlags);
     exporter.FilterAcctID = AcctFilter;
-    exporter.FilterBeginDate = BeginDate;
-    exporter.FilterEndDate = EndDate;
+    exporter.FilterBeginDate = DateTimeToDate(BeginDate);
+    exporter.FilterEndDate = DateTimeToDate(EndDate);
     TWindowProgress progress(progressWindow);
     exporter.Progress = &progress;
     const int result = exporter.ExportFile(fileName);

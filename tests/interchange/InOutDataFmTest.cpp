@@ -310,8 +310,8 @@ TEST_F(InOutDataFmTest, TheExporterGetsTheAccountAndPeriodPickedWithTheKeys)
     TExport everything;
     dialog.PrepareExport(everything);
     EXPECT_EQ(everything.FilterAcctID, 0);
-    EXPECT_EQ(everything.FilterBeginDate, DateToDateTime(QDate(2024, 1, 1)));
-    EXPECT_EQ(everything.FilterEndDate, DateToDateTime(QDate(2024, 6, 15)));
+    EXPECT_EQ(everything.FilterBeginDate, QDate(2024, 1, 1));
+    EXPECT_EQ(everything.FilterEndDate, QDate(2024, 6, 15));
     EXPECT_EQ(everything.AddTransType, 1);
     EXPECT_FALSE(everything.KeepAcctOnlineBala);
     EXPECT_EQ(everything.OptionSection, QStringLiteral("TExportDataFm"));
@@ -325,8 +325,8 @@ TEST_F(InOutDataFmTest, TheExporterGetsTheAccountAndPeriodPickedWithTheKeys)
     dialog.PrepareExport(one);
     const QString picked = dialog.cbAccount->currentText();
     EXPECT_TRUE(accounts.contains(QString::number(one.FilterAcctID) + u'|' + picked)) << picked.toStdString();
-    EXPECT_EQ(one.FilterBeginDate, DateToDateTime(QDate(2023, 12, 1)));
-    EXPECT_EQ(one.FilterEndDate, DateToDateTime(QDate(2024, 2, 29)));
+    EXPECT_EQ(one.FilterBeginDate, QDate(2023, 12, 1));
+    EXPECT_EQ(one.FilterEndDate, QDate(2024, 2, 29));
     EXPECT_TRUE(one.KeepAcctOnlineBala);
 }
 
