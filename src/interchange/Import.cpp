@@ -129,6 +129,8 @@ void TImport::ImportSections()
         ImportPracs();
     if (Has(Category))
         ImportCategories();
+    if (Has(AcctInfo))
+        ImportAccounts(!KeepAcctOnlineBala);
     if (Has(TransInfo)) {
         DeleteStatementPeriods();
         ImportTransList();

@@ -46,8 +46,8 @@ TEST_F(TransExportTest, TheFilterAndThePeriodChooseTheTransactions)
         TExport exporter;
         exporter.Options = TInOut::TransInfo;
         exporter.FilterAcctID = c.filter.isEmpty() ? 0 : acct(c.filter);
-        exporter.FilterBeginDate = DateToDateTime(c.first);
-        exporter.FilterEndDate = DateToDateTime(c.last);
+        exporter.FilterBeginDate = c.first;
+        exporter.FilterEndDate = c.last;
         ASSERT_TRUE(exporter.BuildDocument());
         QStringList kinds;
         for (const XmlElem &e : transList(exporter.DocumentBytes()))
@@ -95,7 +95,10 @@ TEST_F(TransExportTest, OnDemandAccountsPlaceholdersAndUnknownKinds)
     openBook(QStringLiteral("乙"));
     const int rows = count();
     ASSERT_EQ(import(bytes, TInOut::TransInfo), 0);
-    EXPECT_EQ(count(), rows + 2); // the goods; the empty element is passed over
+    EXPECT_EQ(count(), rows + 3); // the empty element is passed over
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction t join TBStdAcct a on a.ID=t.AcctNo1 "
+                                   "where a.Name='已注销1类型' and a.HideFlag=1 and a.WriteOff=1")),
+              1);
 }
 
 // A transaction read through the class of another kind is written with its own kind.
@@ -104,8 +107,8 @@ TEST_F(TransExportTest, AnInstalmentDepositIsWrittenAsItsOwnKind)
     ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0);
     TExport exporter;
     exporter.Options = TInOut::TransInfo;
-    exporter.FilterBeginDate = DateToDateTime(QDate(2024, 1, 10));
-    exporter.FilterEndDate = DateToDateTime(QDate(2024, 1, 10));
+    exporter.FilterBeginDate = QDate(2024, 1, 10);
+    exporter.FilterEndDate = QDate(2024, 1, 10);
     ASSERT_TRUE(exporter.BuildDocument());
     const QList<XmlElem> written = transList(exporter.DocumentBytes());
     ASSERT_EQ(written.size(), 1);

@@ -229,7 +229,9 @@ TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDate
         TLbQuery().ExecSQL(QStringLiteral("delete from TBStatement"));
         TLbQuery().ExecSQL(QStringLiteral("delete from TBTransaction"));
         incExp(QStringLiteral("现金"), 102, 800, QDate(2024, 1, 10));
-        ASSERT_EQ(import(document(QString(), c.root, QStringLiteral("<ACCOUNT NAME=\"现金\">%1</ACCOUNT>").arg(c.account))), 0);
+        ASSERT_EQ(import(document(QString(), c.root, QStringLiteral("<ACCOUNT NAME=\"现金\">%1</ACCOUNT>").arg(c.account)),
+                         TInOut::TransInfo),
+                  0);
         TLbQuery q;
         ASSERT_TRUE(q.OpenSQL(QStringLiteral("select t.TDate, s.Amount from TBTransaction t join TBStatement s on s.TransID=t.ID "
                                              "where t.TransType=0 order by t.ID")));
@@ -240,7 +242,8 @@ TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDate
     }
     // A download's adjustment says so.
     ASSERT_EQ(import(document(QString(), keepFalse + QStringLiteral(" ADDTRANSTYPE=\"3\""),
-                              QStringLiteral("<ACCOUNT NAME=\"现金\"><ACCTSTAT LASTDOWNDATE=\"2024-05-01\" ONLINEBALA=\"0\"/></ACCOUNT>"))),
+                              QStringLiteral("<ACCOUNT NAME=\"现金\"><ACCTSTAT LASTDOWNDATE=\"2024-05-01\" ONLINEBALA=\"0\"/></ACCOUNT>")),
+                     TInOut::TransInfo),
               0);
     EXPECT_EQ(count(QStringLiteral("TransType=0 and Description='联网余额调整' and FIID='online'")), 1);
     EXPECT_EQ(balance(QStringLiteral("现金")), 0);
