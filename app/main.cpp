@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     InstallEntryScreens();
     // The export and import dialogs; books older than 4.06 stay unconverted until every part of a
     // book travels through the document.
-    InstallInOutServices(false);
+    InstallInOutServices();
     InstallReportServices();
     InstallOnlineServices();
     if (IOnlineServices *online = OnlineServices())

@@ -54,7 +54,8 @@ bool TExport::BuildDocument()
         && (!Has(Security) || WriteSecurities()) && (!Has(Fund) || WriteFunds())
         && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects())
         && (!Has(AcctInfo) || WriteAccounts()) && (!Has(Budget) || WriteBudgets())
-        && (!Has(RemindSet) || WriteReminders()) && (!Has(PlanDiary) || WriteDiaryAndPlans());
+        && (!Has(RemindSet) || WriteReminders()) && (!Has(PlanDiary) || WriteDiaryAndPlans())
+        && (!Has(TransInfo) || ExportTransList(FilterAcctID));
 }
 
 void TExport::WriteRoot()

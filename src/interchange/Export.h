@@ -6,6 +6,7 @@
 // Results: 0 written; −2 failed (LastError tells why).
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -14,6 +15,8 @@
 class TAcctDetail;
 class TAcctState;
 class TStdAcct;
+class TStdTransaction;
+struct TTransField;
 
 class TExport : public TInOut
 {
@@ -50,6 +53,26 @@ public:
     QString AccountNameOrPlaceholder(int id, int acctType);
     QString PersonName(int id);
     QString GroupName(int id);
+
+    // ---- names of references: "" for an id without a record ----
+    QString AccountName(int id);
+    QString CategoryName(int id);
+    QString SecurityCode(int id);
+    QString FundName(int id);
+    QString BondName(int id);
+    QString PracName(int id);
+    // The Chinese name and the cash-or-bill number; false when the currency has no row.
+    bool CurrencyOf(int id, QString &name, int &cashOrBill);
+
+    // ---- transactions (TransExport.cpp) ----
+    QString SourceVersion = QStringLiteral("4.50");
+    bool UpgradeMode = false;
+    void SetSourceVersion(const QString &version) { SourceVersion = version; }
+    void SetUpgradeMode(bool on) { UpgradeMode = on; }
+    // Books before 4.06 are read from the header's summary columns.
+    bool LoadTransaction(TStdTransaction *transaction, int id);
+    bool ExportTransList(int acctFilter);
+    void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
 
 private:
     bool WriteAccounts();
@@ -91,4 +114,12 @@ private:
     void FundFromRow(XmlElem e);
     void DebtFromRow(XmlElem e);
     void CategoryFromRow(XmlElem e);
+
+    // A name by a fixed select of one column ("?" the id), read once per id.
+    QString CachedName(char kind, const QString &sql, int id);
+    void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
+    // The referenced record of a field, into its section when that is not exported (once per record).
+    void WriteReference(const TTransField &field, int id);
+    QHash<QString, QString> m_names;
+    QSet<QString> m_written;
 };

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <memory>
 
+#include "model/Balance.h"
 #include "model/BondCalc.h"
 #include "model/Category.h"
 #include "model/PersonOrg.h"
 #include "model/StdTransObject.h"
+#include "store/ChangeCount.h"
 #include "store/MessageBox.h"
 #include "store/WriteScope.h"
 
@@ -75,6 +77,10 @@ int TImport::ImportText(const QByteArray &text)
         LastError = QStringLiteral("导入失败！");
         return -1;
     }
+    if (m_transDeleted) { // lines deleted by statement: the balance cache is read again
+        LoadAcctObjBalance();
+        IncChangeCount();
+    }
     return 0;
 }
 
@@ -129,6 +135,11 @@ void TImport::ImportSections()
         ImportAccounts(!KeepAcctOnlineBala);
     if (Has(RemindSet))
         ImportReminders();
+    if (Has(TransInfo)) {
+        DeleteStatementPeriods();
+        ImportTransList();
+        AdjustOnlineBalances();
+    }
     if (Has(PlanDiary)) {
         ImportDiary();
         ImportPlans();

@@ -10,6 +10,8 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "interchange/InOut.h"
 
@@ -23,6 +25,8 @@ class TOpenFundObj;
 class TPersonOrg;
 class TPracObject;
 class TSecuritiesObj;
+class TStdTransaction;
+struct TTransField;
 
 // Raised by a section reader to end the import; the run is rolled back.
 struct EImportRefused
@@ -76,6 +80,19 @@ public:
     // A plug-in's document: its online institution. Such a document changes the bank details and
     // online state only of the accounts that institution serves, and its new accounts belong to it.
     int PluginBankID = 0;
+
+    // ---- transactions (TransImport.cpp) ----
+    void DeleteStatementPeriods();
+    void ImportTransList();
+    // 0 when a transaction was saved, −1 when the element was skipped.
+    int ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot);
+    // The closing and online balances, then the debt accounts' state.
+    void AdjustOnlineBalances();
+    void AddBalanceAdjustment(int acctID, int currencyID, int64_t difference, TDateTime date);
+    // The account's lines in its own currency up to the date (0 when it does not load), and the currency.
+    int64_t BalanceAt(int acctID, TDateTime date, int *currencyID = nullptr);
+    // Books the difference between the target and the balance at one date on another.
+    void AdjustBalanceTo(int acctID, int64_t target, TDateTime balanceDate, TDateTime bookingDate);
 
 private:
     void ImportAccounts(bool update);
@@ -133,6 +150,16 @@ private:
     bool Enter(const QString &key);
     void Leave(const QString &key);
 
+    // The text and the resolved id of one field of a transaction element; false: skip the element.
+    bool ResolveTransField(const XmlElem &child, const TTransField &field, int &id);
+    void SetTransField(TStdTransaction &t, const XmlElem &child, const TTransField &field, int id);
+    // Every ACCOUNT of the document's ACCTLIST that names an account of the book, one progress step each.
+    void ForEachDocumentAccount(const std::function<void(int acctID, const XmlElem &account)> &step);
+    // Deletes the transactions of one account's period; a failed statement refuses the import.
+    void DeletePeriod(int acctID, const XmlElem &period);
+    void AdjustOnlineBalance(int acctID, const XmlElem &period, const XmlElem &state);
+
     QSet<QString> m_inProgress;
+    bool m_transDeleted = false;
     QSet<int> m_createdAccounts;
 };

@@ -32,6 +32,9 @@ int TExportService::ExportFile(const QString &fileName, QObject *progressWindow)
     exporter.FilterAcctID = AcctFilter;
     exporter.FilterBeginDate = DateTimeToDate(BeginDate);
     exporter.FilterEndDate = DateTimeToDate(EndDate);
+    if (!m_sourceVersion.isEmpty())
+        exporter.SetSourceVersion(m_sourceVersion);
+    exporter.SetUpgradeMode(m_upgradeMode);
     TWindowProgress progress(progressWindow);
     exporter.Progress = &progress;
     const int result = exporter.ExportFile(fileName);

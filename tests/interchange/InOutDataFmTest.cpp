@@ -80,6 +80,7 @@ protected:
     void SetUp() override
     {
         Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+        RegisterModelTransKinds();
         InstallModelHooks(books.book);
     }
     void TearDown() override { Clock::reset(); }
@@ -374,7 +375,9 @@ TEST_F(InOutDataFmTest, TheSampleBookExportedAndImportedIntoANewBookKeepsTheChos
         show(dialog);
         ASSERT_GT(dialog.cbAccount->count(), 1) << "the sample book's accounts are offered";
         typeText(dialog.edName, file);
+        // The sample book is made around the day it is built, later than the tests' today.
         typeDate(dialog.dpkBeginDate, QStringLiteral("2000-01-01"));
+        typeDate(dialog.dpkEndDate, QStringLiteral("2099-12-31"));
         showOptionsPage(dialog);
         click(dialog.OptionBox(TInOut::Fund));
         click(dialog.OptionBox(TInOut::Debt));
