@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "shell/OkCancelDialogFm.h"
 
@@ -69,6 +70,8 @@ public:
 
     // The list fetched and the offers shown (500 ms after the dialog is shown).
     void Timer1Timer();
+    // Lists the offers, all checked.
+    void ShowOffers(const QList<RUpdatePlugInfo> &offers);
     void CheckListPlugClick();
     void BtnOkClick();
     void BtnCancelClick();
@@ -82,7 +85,6 @@ protected:
     void reject() override;
 
 private:
-    void BuildOffers();
     void DownloadNext();
 
     QString m_downloadHost;
@@ -90,9 +92,10 @@ private:
     QByteArray m_key;
     QTimer *m_timer;
     std::unique_ptr<TWebDownloader> m_downloader;
+    QList<RUpdatePlugInfo> m_offers; // one for each row of CheckListPlug
     QList<RUpdatePlugInfo> m_queue;
     bool m_busy = false;
-    bool m_stopped = false;
+    bool m_listShown = false;
     int m_failures = 0;
 };
 

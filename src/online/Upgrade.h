@@ -5,6 +5,7 @@
 // replacing the program; nothing downloaded is run. The user is always asked, and a refusal never
 // ends the program, forced or not.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ struct TUpgradeReply {
     bool Force = false;
     QStringList Packages; // "VER=address", in the reply's order
 };
-TUpgradeReply ParseUpgradeReply(const QString &xml);
+TUpgradeReply ParseUpgradeReply(const QByteArray &xml);
 
 // The request address: PostUrl (resolved against serviceBase when relative) with ProductID, the
 // program's file name (never its folder) and the version, percent-encoded.
