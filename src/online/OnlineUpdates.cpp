@@ -1,6 +1,7 @@
 #include "online/OnlineUpdates.h"
 
 #include "online/Advertisement.h"
+#include "online/UpdatePluginDlg.h"
 #include "online/UpdateRateFm.h"
 #include "online/Upgrade.h"
 #include "online/VersionCheck.h"
@@ -26,6 +27,7 @@ public:
     {
         return std::make_unique<TUpgrade>(Settings().WebServiceUrl(), Settings().DownloadHostUrl());
     }
+    bool UpdatePlugins(QWidget *parent) override { return ::UpdatePlugins(parent); }
     std::unique_ptr<IAdvertisement> CreateAdvertisement() override
     {
         return std::make_unique<TAdvertisement>(
