@@ -122,9 +122,9 @@ QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const 
     return offers;
 }
 
-bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QByteArray &publicKeyPem)
+bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
+                    const QByteArray &publicKeyPem)
 {
-    const QString folder = QFileInfo(offer.FileName).absolutePath();
     if (!IsPluginFileName(QFileInfo(offer.FileName).fileName()) || !MakePrivatePath(folder)
         || !insideFolder(offer.FileName, folder))
         return false;
@@ -258,7 +258,7 @@ void TUpdatePluginDlgFm::DownloadNext()
         const RUpdatePlugInfo offer = m_queue.takeFirst();
         const QString started = QStringLiteral("正在下载插件[%1]...").arg(offer.Name);
         lbInfo->setText(started);
-        const bool placed = DownloadPlugin(*m_downloader, offer, m_key);
+        const bool placed = DownloadPlugin(*m_downloader, offer, m_folder, m_key);
         ProgressBar->hide();
         if (!m_busy)
             break; // cancelled: what the download did is not reported

@@ -51,8 +51,9 @@ QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const 
                                    const QString &folder, const QString &downloadHost);
 // Downloads an offer and its signature, checks the signature with publicKeyPem and only then puts
 // the file in place (written beside it, renamed over it). False, with the folder as it was, on any
-// failure.
-bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QByteArray &publicKeyPem);
+// failure, and for an offer whose file is not a plug-in file right in folder.
+bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
+                    const QByteArray &publicKeyPem);
 
 class TUpdatePluginDlgFm : public TOkCancelDialogFm
 {

@@ -206,6 +206,17 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     EXPECT_EQ(list.GetItem(0)->Ver, 2.0);
     EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
     EXPECT_TRUE(boxTexts().isEmpty());
+
+    // A signed file is still never written outside the plug-in folder.
+    TWebDownloader downloader(server.baseUrl());
+    RUpdatePlugInfo outside;
+    outside.Url = url(QStringLiteral("/p/newer.so"));
+    outside.FileName = root.file(QStringLiteral("elsewhere.so"));
+    EXPECT_FALSE(DownloadPlugin(downloader, outside, folder, key.PublicPem()));
+    EXPECT_FALSE(QFile::exists(outside.FileName));
+    outside.FileName = QDir(folder).filePath(QStringLiteral("placed.so"));
+    EXPECT_TRUE(DownloadPlugin(downloader, outside, folder, key.PublicPem()));
+    EXPECT_EQ(TempRoot::readBytes(outside.FileName), newer);
 }
 
 TEST_F(UpdatePluginTest, AListThatCannotBeFetchedSaysSoAndCancels)
