@@ -441,7 +441,10 @@ void TLBBrowseGrid::currentChanged(const QModelIndex &current, const QModelIndex
     if (!m_rows || !current.isValid() || current.row() == previous.row())
         return;
     const int record = m_model->RecordOfRow(current.row());
-    if (m_rows->Editing() && m_rows->RecNo() - 1 != record)
+    // Entering the entry row appends the new row there (the row being edited is finished first).
+    if (m_model->IsEntryRow(current.row()))
+        m_model->AppendRecord();
+    else if (m_rows->Editing() && m_rows->RecNo() - 1 != record)
         m_model->FinishEdit();
     // Finishing may have dropped an empty new row before this one; the index stays valid.
     const int now = m_model->RecordOfRow(currentIndex().row());

@@ -114,6 +114,7 @@ void TRowSetModel::SetRowSet(TRowSet *rows)
     m_order.clear();
     m_sortText.clear();
     m_fetched = m_loadAll ? RecordCount() : std::min(RecordCount(), FetchBlock);
+    m_entryShown = WantsEntryRow();
     endResetModel();
 }
 
@@ -126,6 +127,7 @@ void TRowSetModel::SetLoadAllRecords(bool on)
         beginInsertRows({}, m_fetched, RecordCount() - 1);
         m_fetched = RecordCount();
         endInsertRows();
+        SyncEntryRow();
     }
 }
 
@@ -142,6 +144,7 @@ void TRowSetModel::FetchUpTo(int row)
     beginInsertRows({}, m_fetched, wanted - 1);
     m_fetched = wanted;
     endInsertRows();
+    SyncEntryRow();
 }
 
 bool TRowSetModel::SetClientSort(const QString &sortText)
@@ -182,6 +185,7 @@ bool TRowSetModel::SetClientSort(const QString &sortText)
             return false;
         });
     }
+    m_entryShown = WantsEntryRow();
     endResetModel();
     return true;
 }
@@ -327,12 +331,20 @@ int TRowSetModel::AppendRecord()
         return -1;
     FetchUpTo(RecordCount() - 1);
     const int row = RecordCount();
-    beginInsertRows({}, row, row);
+    // The entry row becomes the appended row where it stands.
+    const bool inPlace = m_entryShown;
+    if (!inPlace)
+        beginInsertRows({}, row, row);
     m_rows->BeginAppend();
     if (!m_order.empty())
         m_order.push_back(row);
     ++m_fetched;
-    endInsertRows();
+    m_entryShown = false;
+    if (inPlace)
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    else
+        endInsertRows();
+    Q_EMIT RecordAppended(row);
     return row;
 }
 
@@ -341,29 +353,74 @@ bool TRowSetModel::Inserting() const
     return m_rows && m_rows->State() == TRowSetState::Insert;
 }
 
+void TRowSetModel::SetEntryRow(bool on)
+{
+    m_entryRow = on;
+    SyncEntryRow();
+}
+
+bool TRowSetModel::IsEntryRow(int row) const
+{
+    return m_entryShown && row == FetchedRecords();
+}
+
+bool TRowSetModel::WantsEntryRow() const
+{
+    return m_entryRow && m_rows && m_rows->Active() && !Inserting() && m_fetched >= RecordCount();
+}
+
+void TRowSetModel::SyncEntryRow()
+{
+    const bool wanted = WantsEntryRow();
+    if (wanted == m_entryShown)
+        return;
+    const int row = FetchedRecords();
+    if (wanted)
+        beginInsertRows({}, row, row);
+    else
+        beginRemoveRows({}, row, row);
+    m_entryShown = wanted;
+    if (wanted)
+        endInsertRows();
+    else
+        endRemoveRows();
+}
+
 bool TRowSetModel::FinishEdit()
 {
     if (!m_rows || !m_rows->Editing())
         return true;
     if (Inserting() && !m_rows->AnyModified()) {
         const int row = RowOfRecord(m_rows->RecNo() - 1);
-        beginRemoveRows({}, row, row);
+        // Left untouched, the row becomes the entry row again where it stands.
+        const bool inPlace = m_entryRow;
+        if (!inPlace)
+            beginRemoveRows({}, row, row);
         m_rows->CancelEdit();
         if (!m_order.empty())
             m_order.erase(m_order.begin() + row);
         --m_fetched;
-        endRemoveRows();
+        m_entryShown = inPlace;
+        if (inPlace)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        else
+            endRemoveRows();
         return true;
     }
+    bool posted = true;
     if (m_post)
-        return m_post();
-    m_rows->EndEdit();
-    return true;
+        posted = m_post();
+    else
+        m_rows->EndEdit();
+    // A posted new row is a record now: the entry row comes after it.
+    if (posted)
+        SyncEntryRow();
+    return posted;
 }
 
 int TRowSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : std::min(m_fetched, RecordCount());
+    return parent.isValid() ? 0 : FetchedRecords() + (m_entryShown ? 1 : 0);
 }
 
 int TRowSetModel::columnCount(const QModelIndex &parent) const
@@ -375,6 +432,9 @@ QVariant TRowSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (IsEntryRow(index.row()))
+        return role == Qt::TextAlignmentRole ? QVariant(int(m_columns[size_t(index.column())].Alignment | Qt::AlignVCenter))
+                                             : QVariant();
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(RecordOfRow(index.row()), index.column());

@@ -9,9 +9,15 @@
 // finished (posted) before another row is written or appended, through the post step the grid sets
 // (the query's Post for a grid over a query). An appended row that was never changed is dropped when
 // it is finished.
+//
+// A register keeps an entry row: one empty row after the last record, there while no row is being
+// appended, whatever row the cursor is on. It is no record of the row set (RecordOfRow gives −1);
+// appending turns it into the appended row in place, and dropping an untouched appended row turns
+// that back into the entry row.
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -70,6 +76,17 @@ public:
     // The text colour of a record's cells (an invalid colour keeps the grid's own).
     void SetRowColor(std::function<QColor(int record)> color) { m_rowColor = std::move(color); }
     bool Inserting() const;
+    // The entry row after the last record (off by default).
+    void SetEntryRow(bool on);
+    bool EntryRow() const { return m_entryRow; }
+    // Whether a grid row is the shown entry row.
+    bool IsEntryRow(int row) const;
+
+Q_SIGNALS:
+    // A row was appended (the entry row taken, or a row added) and waits, in insert state, at a row.
+    void RecordAppended(int row);
+
+public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -83,6 +100,10 @@ public:
 private:
     bool ToFieldValue(const TGridColumn &column, const QVariant &value, QVariant *out) const;
     void PositionOn(int record);
+    int FetchedRecords() const { return std::min(m_fetched, RecordCount()); }
+    bool WantsEntryRow() const;
+    // Shows or hides the entry row as the row set's state asks.
+    void SyncEntryRow();
 
     std::vector<TGridColumn> m_columns;
     TRowSet *m_rows = nullptr;
@@ -92,4 +113,6 @@ private:
     QString m_sortText;
     std::function<bool()> m_post;
     std::function<QColor(int record)> m_rowColor;
+    bool m_entryRow = false;
+    bool m_entryShown = false; // changes only between the view's begin and end notices
 };

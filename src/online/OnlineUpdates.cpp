@@ -1,7 +1,9 @@
 #include "online/OnlineUpdates.h"
 
 #include "online/Advertisement.h"
+#include "online/UpdatePluginDlg.h"
 #include "online/UpdateRateFm.h"
+#include "online/Upgrade.h"
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/OnlineServices.h"
@@ -20,7 +22,12 @@ public:
         return page == 3 ? ShowUpdateRate(Settings().WebServiceUrl(), Settings().DownloadHostUrl()) : 0;
     }
     void CheckForUpdate(int) override { ::CheckForUpdate(Settings().DownloadHostUrl()); }
-    std::unique_ptr<IProgramUpgrade> CreateUpgrade() override { return nullptr; }
+    // The upgrade asks the upgrade service; an agreed upgrade opens the download host's page.
+    std::unique_ptr<IProgramUpgrade> CreateUpgrade() override
+    {
+        return std::make_unique<TUpgrade>(Settings().WebServiceUrl(), Settings().DownloadHostUrl());
+    }
+    bool UpdatePlugins(QWidget *parent) override { return ::UpdatePlugins(parent); }
     std::unique_ptr<IAdvertisement> CreateAdvertisement() override
     {
         return std::make_unique<TAdvertisement>(

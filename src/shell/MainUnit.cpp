@@ -1303,9 +1303,10 @@ void TMainForm::SetDefaultPage()
                MB_OK | MB_ICONWARNING);
 }
 
-bool TMainForm::ConfirmUpgrade(const QString &hint, bool force)
+// A forced upgrade is asked too: only the user lets the program go to its upgrade.
+bool TMainForm::ConfirmUpgrade(const QString &hint)
 {
-    if (!force && !AskYesNo(hint + QStringLiteral("\n是否继续？")))
+    if (!AskYesNo(hint + QStringLiteral("\n是否继续？")))
         return false;
     return m_ctrl->UnloadBook();
 }
@@ -1444,8 +1445,8 @@ void TMainForm::UpgradeCmd()
     upgrade->InstallDir = Settings().InstallDir();
     upgrade->ShowHint = true;
     upgrade->ConnectTimeout = UpgradeTimeoutMs;
-    upgrade->OnUpgradeConfirm = [this](const QString &, const QString &, const QString &hint, bool force) {
-        return ConfirmUpgrade(hint, force);
+    upgrade->OnUpgradeConfirm = [this](const QString &, const QString &, const QString &hint, bool) {
+        return ConfirmUpgrade(hint);
     };
     upgrade->Execute(true);
 }

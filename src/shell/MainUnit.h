@@ -133,7 +133,7 @@ public:
     // The "设为默认页" command.
     void SetDefaultPage();
     // The program upgrade's question before it runs: true lets it go on (the book is closed then).
-    bool ConfirmUpgrade(const QString &hint, bool force);
+    bool ConfirmUpgrade(const QString &hint);
 
     // Rebuilds a register submenu with the accounts of the kinds in typeMask; kind is the account
     // kind its "新建账户(&N)" creates.

@@ -1,7 +1,7 @@
 #pragma once
 // What the shell starts or calls of the online updates: the version check at start-up, the public-
-// data update and version-check dialogs, the program upgrader, the advertisement requester and the
-// page fetcher. The online centre page reaches the page controller as a registered page factory.
+// data update and version-check dialogs, the program upgrader, the plug-in update, the
+// advertisement requester and the page fetcher. The online centre page reaches the page controller as a registered page factory.
 // The online updates install an implementation at start-up.
 
 #include <QString>
@@ -67,6 +67,9 @@ public:
     // The version-check dialog.
     virtual void CheckForUpdate(int flag) = 0;
     virtual std::unique_ptr<IProgramUpgrade> CreateUpgrade() = 0;
+    // The plug-in update dialog ("插件联网更新"); true when it ended with OK and every chosen plug-in
+    // was placed.
+    virtual bool UpdatePlugins(QWidget *parent) = 0;
     virtual std::unique_ptr<IAdvertisement> CreateAdvertisement() = 0;
     // A fetcher that loads pages into the given browser control.
     virtual std::unique_ptr<IWebDownloader> CreateWebDownloader(QWidget *browser) = 0;

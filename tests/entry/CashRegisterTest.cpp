@@ -496,6 +496,46 @@ TEST_F(CashRegisterTest, AnIncomeRowTabsFromItsAmountToTheDescriptionAndOneEnter
     EXPECT_TRUE(boxTexts().isEmpty());
 }
 
+TEST_F(CashRegisterTest, TheEntryRowStaysAfterADeleteAndTakesANewRowAtOnce)
+{
+    const int lunch = datedIncExp(A, meal, 30, QDate(2024, 2, 3));
+    auto page = openPage(A);
+    typeRow(QString(), QStringLiteral("KFCY"), QStringLiteral("8"), QStringLiteral("x"));
+    ASSERT_EQ(transactions(), 2) << boxTexts().join(QLatin1Char('/')).toStdString();
+    const int coffeeRow = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+
+    // The stored lunch chosen with a click and deleted with the tool bar's button.
+    clickCell(*page, 0, "Description");
+    ASSERT_TRUE(page->sbDelete->isEnabled());
+    QTest::mouseClick(page->sbDelete, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where ID=?"), {lunch}), 0);
+
+    // The cursor rests on the stored row left, and the empty entry row waits below it.
+    ASSERT_EQ(model(*page).rowCount(), 2);
+    EXPECT_EQ(savedId(*page, 0), coffeeRow);
+    EXPECT_EQ(page->DBGrid->currentIndex().row(), 0);
+    EXPECT_FALSE(page->GridQuery->RowSet().Editing());
+    EXPECT_TRUE(model(*page).IsEntryRow(1));
+    EXPECT_EQ(cell(*page, 1, "CategoryID"), QString());
+
+    // A row typed into it at once is booked, and the entry row waits again.
+    clickCell(*page, 1, "TransDate");
+    ASSERT_TRUE(model(*page).Inserting());
+    typeRow(QString(), QStringLiteral("GFSR"), QStringLiteral("10"), QStringLiteral("y"));
+    ASSERT_EQ(transactions(), 2) << boxTexts().join(QLatin1Char('/')).toStdString();
+    const int income = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+    EXPECT_EQ(storedLines(income), (std::vector<TLineRow>{{A, fees, 1, Raw(10)}, {-1, fees, 1, Raw(-10)}}));
+    EXPECT_EQ(model(*page).rowCount(), 3);
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_TRUE(boxTexts().isEmpty());
+
+    // Leaving the untouched entry row for a stored row keeps it below.
+    clickCell(*page, 0, "Description");
+    EXPECT_FALSE(model(*page).Inserting());
+    EXPECT_TRUE(model(*page).IsEntryRow(2));
+}
+
 TEST_F(CashRegisterTest, ADateTypedIntoTheDateCellReplacesTheWholeDate)
 {
     auto page = openPage(A);

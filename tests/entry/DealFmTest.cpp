@@ -260,8 +260,9 @@ TEST_F(DealFmTest, EditedRowsAskBeforeTheyAreSavedAndTheBalancesFollow)
     datedIncExp(A, meal, 30, QDate(2024, 2, 10));
     const int c = datedIncExp(A, meal, 20, QDate(2024, 3, 1));
     auto page = openPage(A);
-    page->CancelRecord(); // the new row goes
-    ASSERT_EQ(model(*page).rowCount(), 3);
+    page->CancelRecord(); // the new row is an empty entry row again
+    ASSERT_EQ(model(*page).rowCount(), 4);
+    ASSERT_FALSE(model(*page).Inserting());
 
     // No restores the row and writes nothing.
     ASSERT_TRUE(type(*page, 0, "Inc", QStringLiteral("150")));
@@ -540,19 +541,19 @@ TEST_F(DealFmTest, AHeaderClickSortsTheRowsTheRegistersWay)
             texts << cell(*page, r, "TransDate");
         return texts;
     };
-    // The waiting new row goes, then the rows sort by the category's name ("餐饮" before "工资" in
-    // the pinyin order), each category by date.
+    // The waiting new row is left, then the rows sort by the category's name ("餐饮" before "工资" in
+    // the pinyin order), each category by date; the empty entry row stays below them.
     click("CategoryID");
     EXPECT_FALSE(model(*page).Inserting());
     EXPECT_EQ(dates(), (QStringList{QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10"),
-                                    QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01")}));
+                                    QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01"), QString()}));
     // The balances stay those of the date order.
     EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("80.00"));
     EXPECT_EQ(cell(*page, 3, "Bala"), QStringLiteral("100.00"));
     // A column of its own sorts by the query, then by date.
     click("Exp");
     EXPECT_EQ(dates(), (QStringList{QStringLiteral("2024-01-05"), QStringLiteral("2024-03-01"),
-                                    QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10")}));
+                                    QStringLiteral("2024-01-20"), QStringLiteral("2024-02-10"), QString()}));
 }
 
 TEST_F(DealFmTest, DownloadedRowsAreBlue)

@@ -211,6 +211,16 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(ran) << qPrintable(caption) << " opened no dialog";
     }
+    // The sample book loaded and its "钱包现金" register opened from the menu, the grid focused.
+    TCashRegisterFm *openSampleCashRegister()
+    {
+        if (!form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1")))
+            || !triggerCashMenuItem(QStringLiteral("钱包现金")) || !currentRegister())
+            return nullptr;
+        currentRegister()->DBGrid->setFocus();
+        QApplication::processEvents();
+        return currentRegister();
+    }
     static void typeAmount(TLBCalcuEdit *edit, const QString &text)
     {
         edit->setFocus();
@@ -270,6 +280,65 @@ TEST_F(MainWindowFlow, AnExpenseTypedIntoTheSampleBooksRegisterIsBookedOnce)
     ASSERT_GE(shown, 0) << "the register lists the posted row";
     EXPECT_EQ(cell(*page, shown, "Exp"), QStringLiteral("12.50"));
     EXPECT_EQ(cell(*page, shown, "TransDate"), QStringLiteral("2024-06-15")) << "a new row is dated today";
+}
+
+TEST_F(MainWindowFlow, AfterADeleteTheSampleRegistersEntryRowTakesTheNextExpense)
+{
+    books.settings.SetDelConf(true); // the question a user gets
+    TCashRegisterFm *page = openSampleCashRegister();
+    ASSERT_NE(page, nullptr);
+    const int cash = accountNamed(QStringLiteral("钱包现金"));
+    const int meal = expenseCategory();
+    ASSERT_GT(meal, 0);
+    const qint64 stored = transactions();
+    const auto click = [page](int row, const char *field) {
+        const QModelIndex index = model(*page).index(row, page->GridColumnOf(QLatin1String(field)));
+        page->DBGrid->scrollTo(index);
+        QTest::mouseClick(page->DBGrid->viewport(), Qt::LeftButton, {}, page->DBGrid->visualRect(index).center());
+        QApplication::processEvents();
+    };
+
+    // The last stored row, chosen with a click and deleted with "删除" after the question.
+    const int last = model(*page).rowCount() - 2;
+    const TRowSet &rows = page->GridQuery->RowSet();
+    const int victim = rows.Value(model(*page).RecordOfRow(last), rows.IndexOf(QStringLiteral("ID"))).toInt();
+    click(last, "TransDate");
+    QToolButton *remove = toolButton(*page, QStringLiteral("删除"));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(books.ui.boxes.empty());
+    EXPECT_EQ(books.ui.boxes.back().text, QStringLiteral("您确定删除此记录吗？"));
+    EXPECT_EQ(transactions(), stored - 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where ID=?"), {victim}), 0);
+
+    // The cursor rests on a stored row and the empty entry row waits below the rows.
+    const int entry = model(*page).rowCount() - 1;
+    EXPECT_EQ(entry, last);
+    EXPECT_TRUE(model(*page).IsEntryRow(entry));
+    EXPECT_GE(model(*page).RecordOfRow(page->DBGrid->currentIndex().row()), 0);
+    EXPECT_FALSE(page->GridQuery->RowSet().Editing());
+
+    // An expense typed into it at once is booked.
+    const qint64 before = balanceOf(cash);
+    click(entry, "TransDate");
+    ASSERT_NE(qobject_cast<TLBDatetimePicker *>(page->DBGrid->GridDelegate()->OpenEditor()), nullptr);
+    ChooseKeyInNextList(meal);
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    auto *amount = qobject_cast<TLBCalcuEdit *>(page->DBGrid->GridDelegate()->OpenEditor());
+    ASSERT_NE(amount, nullptr);
+    QTest::keyClicks(amount, QStringLiteral("12.5"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_EQ(transactions(), stored);
+    const int trans = lastTransaction();
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStatement where TransID=? and AcctID=? and Amount=?"),
+                    {trans, cash, -125000}),
+              1);
+    EXPECT_EQ(balanceOf(cash), before - 125000);
+    EXPECT_TRUE(model(*page).Inserting()) << "the next entry row waits";
 }
 
 TEST_F(MainWindowFlow, ANewBooksNewCashAccountTakesAnExpenseThroughTheDialog)
@@ -603,13 +672,9 @@ TEST_F(MainWindowFlow, TheAssistantMenuOpensEachCalculator)
 
 TEST_F(MainWindowFlow, EscInARegisterCancelsTheRowAndKeepsThePage)
 {
-    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
-    const qint64 stored = transactions();
-    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包现金")));
-    TCashRegisterFm *page = currentRegister();
+    TCashRegisterFm *page = openSampleCashRegister();
     ASSERT_NE(page, nullptr);
-    page->DBGrid->setFocus();
-    QApplication::processEvents();
+    const qint64 stored = transactions();
     press(Qt::Key_F2);
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);

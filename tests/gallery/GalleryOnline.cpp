@@ -1,8 +1,12 @@
 // The online updates' screens: the deposit-rate viewer after an update stored rates in the common
-// database, the rate update page, and the version-check dialog as it answers without a reachable download host.
+// database, the rate update page, the version-check dialog as it answers without a reachable
+// download host, and the plug-in update with two offers.
+#include <QListWidget>
+
 #include "Gallery.h"
 #include "online/SavingRate.h"
 #include "online/UpdateRate.h"
+#include "online/UpdatePluginDlg.h"
 #include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
 
@@ -35,7 +39,21 @@ Widget CheckUpdate(GalleryContext &)
     return dialog;
 }
 
-const GalleryTable online({{QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
+Widget UpdatePlugin(GalleryContext &)
+{
+    auto dialog = std::make_unique<TUpdatePluginDlgFm>(QString(), QString(), QByteArray());
+    RUpdatePlugInfo bank;
+    bank.Name = QStringLiteral("澜桥银行网上银行插件");
+    bank.Description = QStringLiteral("下载澜桥银行网上银行的交易明细。");
+    bank.PubDate = QDate(2026, 11, 5);
+    RUpdatePlugInfo card = bank;
+    card.Name = QStringLiteral("信用卡对账单插件");
+    dialog->ShowOffers({bank, card});
+    dialog->CheckListPlug->setCurrentRow(0);
+    return dialog;
+}
+
+const GalleryTable online({{QStringLiteral("TUpdatePluginDlgFm"), UpdatePlugin}, {QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
                             {QStringLiteral("TUpdateRateFm"), UpdateRate}});
 
 } // namespace

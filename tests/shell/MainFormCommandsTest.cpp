@@ -207,19 +207,14 @@ TEST_F(MainFormCommandsTest, SetDefaultPageStoresTheRegister)
 
 TEST_F(MainFormCommandsTest, UpgradeQuestionClosesTheBookOnlyWhenItGoesOn)
 {
+    // Forced or not, the upgrade goes on only when the user says so.
     f.books.ui.boxAnswers = {IDNO};
-    EXPECT_FALSE(f.form->ConfirmUpgrade(QStringLiteral("有新版本"), false));
+    EXPECT_FALSE(f.form->ConfirmUpgrade(QStringLiteral("有新版本")));
     EXPECT_TRUE(f.books.book.IsOpen());
     EXPECT_EQ(f.books.ui.boxes.back().text, QStringLiteral("有新版本\n是否继续？"));
     f.books.ui.boxAnswers = {IDYES};
-    EXPECT_TRUE(f.form->ConfirmUpgrade(QStringLiteral("有新版本"), false));
+    EXPECT_TRUE(f.form->ConfirmUpgrade(QStringLiteral("有新版本")));
     EXPECT_FALSE(f.books.book.IsOpen());
-
-    f.OpenBook(QStringLiteral("另一本"));
-    const size_t boxes = f.books.ui.boxes.size();
-    EXPECT_TRUE(f.form->ConfirmUpgrade(QStringLiteral("强制"), true));
-    EXPECT_FALSE(f.books.book.IsOpen());
-    EXPECT_EQ(f.books.ui.boxes.size(), boxes);
 }
 
 // --- Register submenus -------------------------------------------------------------------------

@@ -140,6 +140,11 @@ public:
     }
     void CheckForUpdate(int flag) override { dialogs << QStringLiteral("CheckForUpdate %1").arg(flag); }
     std::unique_ptr<IProgramUpgrade> CreateUpgrade() override { return std::make_unique<RecordingUpgrade>(log); }
+    bool UpdatePlugins(QWidget *) override
+    {
+        dialogs << QStringLiteral("UpdatePlugins");
+        return false;
+    }
     std::unique_ptr<IAdvertisement> CreateAdvertisement() override { return nullptr; }
     std::unique_ptr<IWebDownloader> CreateWebDownloader(QWidget *) override { return nullptr; }
 

@@ -421,11 +421,11 @@ void TDealFm::ConnectGrid()
         EditCurrentTransaction();
     });
     DBGrid->OnCancelKey = [this] { CancelTyping(); };
-    connect(DBGrid->GridModel(), &QAbstractItemModel::rowsInserted, this, [this] {
-        if (DBGrid->GridModel()->Inserting())
-            NewRecordDefaults();
+    connect(DBGrid->GridModel(), &TRowSetModel::RecordAppended, this, [this] {
+        NewRecordDefaults();
         UpdateEditButtons();
     });
+    connect(DBGrid->GridModel(), &QAbstractItemModel::rowsInserted, this, &TDealFm::UpdateEditButtons);
     connect(DBGrid->GridModel(), &QAbstractItemModel::dataChanged, this, &TDealFm::UpdateEditButtons);
     connect(DBGrid->GridModel(), &QAbstractItemModel::modelReset, this, &TDealFm::UpdateEditButtons);
     connect(DBGrid->GridModel(), &QAbstractItemModel::rowsRemoved, this, &TDealFm::UpdateEditButtons);
@@ -523,12 +523,15 @@ void TDealFm::Print()
     GetPageTitle(title);
     // The empty entry row waiting at the end is no row of the account: it is printed without, and
     // waits again afterwards.
-    const bool entryRow = DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified();
-    if (entryRow) {
-        DBGrid->GridModel()->FinishEdit();
-        DBGrid->GridModel()->FetchUpTo(GridQuery->RecordCount() - 1);
-    }
+    TRowSetModel *model = DBGrid->GridModel();
+    const bool entryRow = model->Inserting() && !GridQuery->RowSet().AnyModified();
+    const bool keepsEntryRow = model->EntryRow();
+    if (entryRow)
+        model->FinishEdit();
+    model->SetEntryRow(false);
+    model->FetchUpTo(GridQuery->RecordCount() - 1);
     PrintGrid(DBGrid, title, {DateToChineseText(Clock::todayValue())});
+    model->SetEntryRow(keepsEntryRow);
     if (entryRow)
         AppendRecord();
 }
@@ -779,6 +782,8 @@ void TDealFm::OpenTransactions()
         GridQuery->Close();
     AfterGridOpen();
     DBGrid->DataChanged();
+    // An edit grid keeps its empty entry row below the last row, wherever the cursor is.
+    DBGrid->GridModel()->SetEntryRow(DBGrid->IsEditGrid());
     if (GridQuery->Active()) {
         if (DBGrid->IsEditGrid())
             AppendRecord();

@@ -1,0 +1,312 @@
+#include "online/UpdatePluginDlg.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "interchange/PlugInOptUT.h"
+#include "online/SignatureVerifier.h"
+#include "online/WebDownload.h"
+#include "store/Clock.h"
+#include "store/MessageBox.h"
+#include "store/Settings.h"
+#include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
+
+namespace {
+
+const QString listFailedText = QStringLiteral("获取插件更新信息失败！\r\r请检查您的网络连接或者稍后再试！");
+
+QDate readDate(const QString &text)
+{
+    for (const char *format : {"yyyy-MM-dd", "yyyy/M/d", "yyyy-M-d", "yyyyMMdd"}) {
+        const QDate date = QDate::fromString(text.trimmed(), QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return QDate();
+}
+
+// The detached signature of a file: its address with ".sig" after the path.
+QString signatureUrl(const QString &url)
+{
+    QUrl address(url);
+    address.setPath(address.path() + QStringLiteral(".sig"));
+    return address.toString();
+}
+
+bool insideFolder(const QString &file, const QString &folder)
+{
+    const QString parent = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+    return !parent.isEmpty() && parent == QFileInfo(folder).canonicalFilePath();
+}
+
+} // namespace
+
+bool IsPluginFileName(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*\\.so$"));
+    return form.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
+}
+
+QList<RUpdatePlugInfo> ReadPluginList(const QString &iniText)
+{
+    QList<RUpdatePlugInfo> entries;
+    RUpdatePlugInfo *entry = nullptr;
+    for (const QString &raw : iniText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            RUpdatePlugInfo fresh;
+            fresh.FileName = line.mid(1, line.size() - 2).trimmed();
+            fresh.PubDate = Clock::today();
+            entries.append(fresh);
+            entry = &entries.last();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (!entry || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed().toLower();
+        const QString value = line.mid(equals + 1).trimmed();
+        bool ok = false;
+        if (key == QLatin1String("name"))
+            entry->Name = value;
+        else if (key == QLatin1String("id"))
+            entry->ID = value.toInt();
+        else if (key == QLatin1String("type"))
+            entry->PlugType = value.toInt();
+        else if (key == QLatin1String("ver")) {
+            const double ver = value.toDouble(&ok); // the decimal point whatever the locale
+            entry->Ver = ok ? ver : 4.0;
+        } else if (key == QLatin1String("url"))
+            entry->Url = value;
+        else if (key == QLatin1String("description"))
+            entry->Description = value;
+        else if (key == QLatin1String("pubdate")) {
+            const QDate date = readDate(value);
+            entry->PubDate = date.isValid() ? date : Clock::today();
+        }
+    }
+    return entries;
+}
+
+QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const TPluginList &installed,
+                                   const QString &folder, const QString &downloadHost)
+{
+    QList<RUpdatePlugInfo> offers;
+    for (const RUpdatePlugInfo &entry : entries) {
+        if (!IsPluginFileName(entry.FileName) || !IsServiceUrl(entry.Url, downloadHost))
+            continue;
+        RUpdatePlugInfo offer = entry;
+        offer.FileName = PathJoin(folder, entry.FileName);
+        if (const int index = installed.GetCount() > 0 ? installed.IndexOfID(entry.ID) : -1; index >= 0) {
+            const TPlugin *plugin = installed.GetItem(index);
+            if (plugin->Ver >= entry.Ver)
+                continue;
+            offer.FileName = plugin->FileName;
+        }
+        offers.append(offer);
+    }
+    return offers;
+}
+
+bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
+                    const QByteArray &publicKeyPem)
+{
+    if (!IsPluginFileName(QFileInfo(offer.FileName).fileName()) || !MakePrivatePath(folder)
+        || !insideFolder(offer.FileName, folder))
+        return false;
+    // The downloader takes only whole 2xx answers from below its base; the signature decides the rest.
+    downloader.OnAccept = [](const QString &, const QString &) { return true; };
+    if (!downloader.Download(offer.Url))
+        return false;
+    const QByteArray code = downloader.PageBytes();
+    if (!downloader.Download(signatureUrl(offer.Url)))
+        return false;
+    if (!VerifySignature(publicKeyPem, code, downloader.PageBytes()))
+        return false;
+    return WriteFileAtomically(offer.FileName, code);
+}
+
+// ---- the dialog ----
+
+TUpdatePluginDlgFm::TUpdatePluginDlgFm(const QString &downloadHost, const QString &pluginFolder,
+                                       const QByteArray &publicKeyPem, QWidget *parent)
+    : TOkCancelDialogFm(parent), m_downloadHost(downloadHost), m_folder(pluginFolder), m_key(publicKeyPem),
+      m_timer(new QTimer(this)), m_downloader(std::make_unique<TWebDownloader>(downloadHost))
+{
+    setObjectName(QStringLiteral("TUpdatePluginDlgFm"));
+    setWindowTitle(QStringLiteral("插件联网更新"));
+    Label1 = new QLabel(QStringLiteral("插件列表"), ClientArea);
+    CheckListPlug = new QListWidget(ClientArea);
+    CheckListPlug->setObjectName(QStringLiteral("CheckListPlug"));
+    auto *group = new QGroupBox(QStringLiteral("插件描述"), ClientArea);
+    lbPlugInfo = new QPlainTextEdit(group);
+    lbPlugInfo->setReadOnly(true);
+    lbPlugInfo->setFixedHeight(60);
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(lbPlugInfo);
+    lbInfo = new QLabel(ClientArea);
+    lbInfo->setWordWrap(true);
+    ProgressBar = new QProgressBar(ClientArea);
+    ProgressBar->hide();
+    auto *layout = new QVBoxLayout(ClientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Label1);
+    layout->addWidget(CheckListPlug, 1);
+    layout->addWidget(group);
+    layout->addWidget(lbInfo);
+    layout->addWidget(ProgressBar);
+    BtnHelp->hide();
+    resize(520, 300);
+
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &TUpdatePluginDlgFm::Timer1Timer);
+    connect(CheckListPlug, &QListWidget::currentRowChanged, this, &TUpdatePluginDlgFm::CheckListPlugClick);
+    connect(BtnOk, &QPushButton::clicked, this, &TUpdatePluginDlgFm::BtnOkClick);
+    m_downloader->OnProgress = [this](int progress, int progressMax) {
+        ProgressBar->setVisible(progressMax > 0);
+        ProgressBar->setMaximum(std::max(progressMax, 1));
+        ProgressBar->setValue(progress);
+    };
+}
+
+TUpdatePluginDlgFm::~TUpdatePluginDlgFm() = default;
+
+void TUpdatePluginDlgFm::showEvent(QShowEvent *event)
+{
+    TOkCancelDialogFm::showEvent(event);
+    if (!event->spontaneous() && !m_listShown && !m_busy)
+        m_timer->start();
+}
+
+void TUpdatePluginDlgFm::Timer1Timer()
+{
+    m_timer->stop();
+    lbInfo->setText(QStringLiteral("正在下载插件更新信息..."));
+    m_downloader->OnAccept = [](const QString &url, const QString &page) {
+        return url.toLower().contains(QStringLiteral("lbplug_update")) && page.toLower().contains(QStringLiteral("url="));
+    };
+    if (!m_downloader->Download(m_downloadHost + QLatin1String(PluginListPath))) {
+        if (m_downloader->Aborted())
+            return; // the user cancelled the dialog while the list came
+        ShowErrorMsg(listFailedText, QStringLiteral("E_01601"));
+        done(QDialog::Rejected);
+        return;
+    }
+    // The list is read where it was fetched: no file of it is left in the plug-in folder.
+    const TPluginList installed(m_folder);
+    ShowOffers(BuildOffers(ReadPluginList(m_downloader->GetPageText()), installed, m_folder, m_downloadHost));
+}
+
+void TUpdatePluginDlgFm::ShowOffers(const QList<RUpdatePlugInfo> &offers)
+{
+    m_listShown = true;
+    m_offers = offers;
+    CheckListPlug->clear();
+    for (const RUpdatePlugInfo &offer : m_offers) {
+        auto *item = new QListWidgetItem(offer.Name, CheckListPlug);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    lbInfo->setText(m_offers.isEmpty() ? QStringLiteral("当前没有可更新的插件") : QStringLiteral("请选择某项插件查看具体信息"));
+}
+
+void TUpdatePluginDlgFm::CheckListPlugClick()
+{
+    const int row = CheckListPlug->currentRow();
+    if (row < 0 || row >= m_offers.size())
+        return;
+    const RUpdatePlugInfo &offer = m_offers[row];
+    lbPlugInfo->setPlainText(offer.Description + QLatin1Char('\n') + QStringLiteral("发布日期：")
+                             + offer.PubDate.toString(QStringLiteral("yyyy年M月d日")));
+}
+
+void TUpdatePluginDlgFm::BtnOkClick()
+{
+    if (m_busy)
+        return;
+    CheckListPlug->setEnabled(false);
+    BtnOk->setEnabled(false);
+    m_busy = true;
+    m_failures = 0;
+    m_queue.clear();
+    for (int row = 0; row < CheckListPlug->count() && row < m_offers.size(); ++row)
+        if (CheckListPlug->item(row)->checkState() == Qt::Checked)
+            m_queue.append(m_offers[row]);
+    DownloadNext();
+}
+
+// One plug-in after the other; each download waits in a local event loop, so the cancel button
+// stays live and stops the queue.
+void TUpdatePluginDlgFm::DownloadNext()
+{
+    while (m_busy && !m_queue.isEmpty()) {
+        const RUpdatePlugInfo offer = m_queue.takeFirst();
+        const QString started = QStringLiteral("正在下载插件[%1]...").arg(offer.Name);
+        lbInfo->setText(started);
+        const bool placed = DownloadPlugin(*m_downloader, offer, m_folder, m_key);
+        ProgressBar->hide();
+        if (!m_busy)
+            break; // cancelled: what the download did is not reported
+        if (!placed)
+            ++m_failures;
+        lbInfo->setText(started + (placed ? QStringLiteral("....成功！") : QStringLiteral("....失败！")));
+    }
+    const bool finished = m_busy;
+    m_busy = false;
+    m_queue.clear();
+    CheckListPlug->setEnabled(true);
+    BtnOk->setEnabled(true);
+    if (finished)
+        done(QDialog::Accepted);
+}
+
+void TUpdatePluginDlgFm::BtnCancelClick()
+{
+    reject();
+}
+
+void TUpdatePluginDlgFm::reject()
+{
+    if (!m_busy) {
+        m_downloader->Abort(); // the list may still be on its way
+        TOkCancelDialogFm::reject();
+        return;
+    }
+    // Stops the queue; the dialog stays open.
+    m_busy = false;
+    m_downloader->Abort();
+}
+
+void TUpdatePluginDlgFm::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    TOkCancelDialogFm::closeEvent(event);
+}
+
+bool UpdatePlugins(QWidget *parent)
+{
+    try {
+        TUpdatePluginDlgFm dialog(Settings().DownloadHostUrl(), Settings().GetPluginPath(), ShippedPluginKey(), parent);
+        return dialog.exec() == QDialog::Accepted && dialog.Failures() == 0;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,279 @@
+// The plug-in update against a fake download host: the offers as the installed plug-ins decide
+// them, hostile entries never offered, and the dialog placing only what its signature proves, with
+// the folder as it was for everything else.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include "interchange/PlugInOptUT.h"
+#include "online/SignatureVerifier.h"
+#include "online/UpdatePluginDlg.h"
+#include "online/WebDownload.h"
+#include "support/FakeHttpServer.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+// An Ed25519 key pair made for the test: the public key as PEM, and signing.
+class TestKey
+{
+public:
+    TestKey()
+    {
+        EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(context);
+        EVP_PKEY_keygen(context, &m_key);
+        EVP_PKEY_CTX_free(context);
+        BIO *bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, m_key);
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        m_pem = QByteArray(data, int(size));
+        BIO_free(bio);
+    }
+    ~TestKey() { EVP_PKEY_free(m_key); }
+    const QByteArray &PublicPem() const { return m_pem; }
+    QByteArray Sign(const QByteArray &data) const
+    {
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, m_key);
+        size_t size = 64;
+        QByteArray signature(64, '\0');
+        EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+        EVP_MD_CTX_free(context);
+        return signature;
+    }
+
+private:
+    EVP_PKEY *m_key = nullptr;
+    QByteArray m_pem;
+};
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QByteArray entry(const char *section, int id, const char *ver, const QString &url)
+{
+    QByteArray text = "[" + QByteArray(section) + "]\r\nname=" + QByteArray(section) + "\r\nid=" + QByteArray::number(id)
+                      + "\r\ntype=3\r\nurl=" + url.toUtf8() + "\r\ndescription=说明" + QByteArray(section)
+                      + "\r\npubdate=2026-11-05\r\n";
+    if (ver)
+        text += "ver=" + QByteArray(ver) + "\r\n";
+    return text;
+}
+
+class UpdatePluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = root.file(QStringLiteral("plugin"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
+    }
+    QString place(const char *builtPlugin, const QString &name)
+    {
+        const QString target = QDir(folder).filePath(name);
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(builtPlugin), target));
+        QFile(target).setPermissions(OwnerOnly);
+        return target;
+    }
+    // A file served with its signature by a key.
+    void serveSigned(const QString &path, const QByteArray &bytes, const TestKey &signer)
+    {
+        server.set(path, bytes);
+        server.set(path + QStringLiteral(".sig"), signer.Sign(bytes));
+    }
+    QString url(const QString &path) const { return server.url(path); }
+    QStringList files() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    static QByteArray builtBytes(const char *builtPlugin) { return TempRoot::readBytes(QString::fromLocal8Bit(builtPlugin)); }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : ui.boxes)
+            texts << box.text;
+        return texts;
+    }
+    // Shows the dialog and waits for its offers.
+    void open(TUpdatePluginDlgFm &dialog)
+    {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.lbInfo->text().startsWith(QStringLiteral("请选择"))
+                                                 || dialog.lbInfo->text().startsWith(QStringLiteral("当前没有"))
+                                                 || !dialog.isVisible(); },
+                                    5000));
+    }
+
+    TempRoot root;
+    RecordingUserInterface ui;
+    FakeHttpServer server;
+    TestKey key;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(UpdatePluginTest, TheOffersFollowTheInstalledVersionsAndLeaveOutUnsafeEntries)
+{
+    const QString installed = place(TEST_PLUGIN1, QStringLiteral("bank.so")); // id 7, version 1.5
+    const QString base = server.baseUrl();
+    const QByteArray list = entry("same.so", 7, "1.5", url("/p/same.so")) + entry("newer.so", 7, "2.0", url("/p/newer.so"))
+                            + entry("other.so", 9, nullptr, url("/p/other.so"))
+                            // Names that are no bare plug-in file name, and addresses off the host.
+                            + entry("../up.so", 10, "5", url("/p/up.so")) + entry("/etc/abs.so", 10, "5", url("/p/a.so"))
+                            + entry("a/b.so", 10, "5", url("/p/b.so")) + entry("a\\b.so", 10, "5", url("/p/b.so"))
+                            + entry("lib.dll", 10, "5", url("/p/lib.dll")) + entry(".hidden.so", 10, "5", url("/p/h.so"))
+                            + entry("file.so", 10, "5", QStringLiteral("file:///etc/passwd"))
+                            + entry("away.so", 10, "5", QStringLiteral("https://elsewhere.example/away.so"))
+                            + entry("ftp.so", 10, "5", QStringLiteral("ftp://127.0.0.1/ftp.so"));
+    const QList<RUpdatePlugInfo> entries = ReadPluginList(QString::fromUtf8(list));
+    ASSERT_EQ(entries.size(), 12);
+    EXPECT_EQ(entries[2].Ver, 4.0) << "a missing version counts as 4.0";
+    EXPECT_EQ(entries[2].PubDate, QDate(2026, 11, 5));
+    EXPECT_EQ(entries[2].Description, QStringLiteral("说明other.so"));
+
+    const QList<RUpdatePlugInfo> offers = BuildOffers(entries, TPluginList(folder), folder, base);
+    ASSERT_EQ(offers.size(), 2);
+    EXPECT_EQ(offers[0].Name, QStringLiteral("newer.so"));
+    EXPECT_EQ(offers[0].FileName, installed) << "a newer version goes over the installed plug-in's file";
+    EXPECT_EQ(offers[1].FileName, QDir(folder).filePath(QStringLiteral("other.so")));
+
+    // Nothing installed: every safe entry is offered under its own name.
+    const QString empty = root.file(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    const QList<RUpdatePlugInfo> all = BuildOffers(entries, TPluginList(empty), empty, base);
+    QStringList names;
+    for (const RUpdatePlugInfo &offer : all)
+        names << QFileInfo(offer.FileName).fileName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("same.so"), QStringLiteral("newer.so"), QStringLiteral("other.so")}));
+}
+
+TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWas)
+{
+    const QString installed = place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    const QByteArray before = TempRoot::readBytes(installed);
+    const QByteArray newer = builtBytes(TEST_PLUGIN2); // id 7, version 2.0
+    serveSigned(QStringLiteral("/p/newer.so"), newer, key);
+    TestKey other;
+    serveSigned(QStringLiteral("/p/forged.so"), newer, other);
+    serveSigned(QStringLiteral("/p/cut.so"), newer, key);
+    server.set(QStringLiteral("/p/cut.so"), FakeHttpServer::Reply{200, newer, FakeHttpServer::Mode::Truncate});
+    server.set(QLatin1String(PluginListPath),
+               entry("forged.so", 11, "1", url("/p/forged.so")) + entry("newer.so", 7, "2.0", url("/p/newer.so"))
+                   + entry("cut.so", 12, "1", url("/p/cut.so")));
+
+    // First the forged and the cut files alone: nothing is placed.
+    {
+        TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
+        open(dialog);
+        ASSERT_EQ(dialog.CheckListPlug->count(), 3);
+        QListWidgetItem *newerItem = dialog.CheckListPlug->item(1);
+        const QRect rect = dialog.CheckListPlug->visualItemRect(newerItem);
+        QTest::mouseClick(dialog.CheckListPlug->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(20, 0));
+        EXPECT_EQ(dialog.lbPlugInfo->toPlainText(), QStringLiteral("说明newer.so\n发布日期：2026年11月5日"));
+        // The chosen entry unchecked with Space.
+        QTest::keyClick(dialog.CheckListPlug, Qt::Key_Space);
+        ASSERT_EQ(newerItem->checkState(), Qt::Unchecked);
+        QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Failures(), 2);
+        EXPECT_TRUE(dialog.lbInfo->text().endsWith(QStringLiteral("....失败！")));
+        EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
+        EXPECT_EQ(TempRoot::readBytes(installed), before);
+    }
+    // Then all three: the signed one replaces the installed plug-in and is listed.
+    TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
+    open(dialog);
+    ASSERT_EQ(dialog.CheckListPlug->count(), 3);
+    QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Failures(), 2);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
+    EXPECT_EQ(TempRoot::readBytes(installed), newer);
+    TPluginList list(folder);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetItem(0)->Ver, 2.0);
+    EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
+    EXPECT_TRUE(boxTexts().isEmpty());
+
+    // A signed file is still never written outside the plug-in folder.
+    TWebDownloader downloader(server.baseUrl());
+    RUpdatePlugInfo outside;
+    outside.Url = url(QStringLiteral("/p/newer.so"));
+    outside.FileName = root.file(QStringLiteral("elsewhere.so"));
+    EXPECT_FALSE(DownloadPlugin(downloader, outside, folder, key.PublicPem()));
+    EXPECT_FALSE(QFile::exists(outside.FileName));
+    outside.FileName = QDir(folder).filePath(QStringLiteral("placed.so"));
+    EXPECT_TRUE(DownloadPlugin(downloader, outside, folder, key.PublicPem()));
+    EXPECT_EQ(TempRoot::readBytes(outside.FileName), newer);
+}
+
+TEST_F(UpdatePluginTest, AListThatCannotBeFetchedSaysSoAndCancels)
+{
+    server.set(QLatin1String(PluginListPath), FakeHttpServer::Reply{404, {}});
+    TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
+    open(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("获取插件更新信息失败！")));
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("01601")));
+    EXPECT_TRUE(files().isEmpty());
+
+    // A list whose entries are all unsafe offers nothing.
+    server.set(QLatin1String(PluginListPath), entry("../x.so", 1, "1", url("/p/x.so")));
+    TUpdatePluginDlgFm none(server.baseUrl(), folder, key.PublicPem());
+    open(none);
+    EXPECT_EQ(none.lbInfo->text(), QStringLiteral("当前没有可更新的插件"));
+    EXPECT_EQ(none.CheckListPlug->count(), 0);
+}
+
+TEST_F(UpdatePluginTest, CancelStopsARunningDownloadAndTheDialogStaysOpen)
+{
+    server.set(QLatin1String(PluginListPath), entry("slow.so", 3, "1", url("/p/slow.so")));
+    server.set(QStringLiteral("/p/slow.so"), FakeHttpServer::Reply{200, {}, FakeHttpServer::Mode::Stall});
+    TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
+    open(dialog);
+    ASSERT_EQ(dialog.CheckListPlug->count(), 1);
+    bool closeRefused = false;
+    QTimer::singleShot(300, &dialog, [&] {
+        ASSERT_TRUE(dialog.Busy());
+        EXPECT_FALSE(dialog.close());
+        closeRefused = dialog.isVisible();
+        QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_FALSE(dialog.Busy());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.BtnOk->isEnabled());
+    EXPECT_TRUE(files().isEmpty());
+    QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(SignatureVerifier, AcceptsOnlyTheSignatureOfTheKeyOverTheSameBytes)
+{
+    TestKey key, other;
+    const QByteArray data("plug-in bytes");
+    const QByteArray signature = key.Sign(data);
+    EXPECT_TRUE(VerifySignature(key.PublicPem(), data, signature));
+    EXPECT_FALSE(VerifySignature(other.PublicPem(), data, signature));
+    EXPECT_FALSE(VerifySignature(key.PublicPem(), data + "x", signature));
+    EXPECT_FALSE(VerifySignature(key.PublicPem(), data, signature.left(63)));
+    EXPECT_FALSE(VerifySignature(QByteArray("not a key"), data, signature));
+    // The shipped key is an Ed25519 public key (and not the test's).
+    const QByteArray shipped = ShippedPluginKey();
+    EXPECT_TRUE(shipped.startsWith("-----BEGIN PUBLIC KEY-----"));
+    EXPECT_FALSE(VerifySignature(shipped, data, signature));
+}

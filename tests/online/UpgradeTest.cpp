@@ -1,0 +1,198 @@
+// The program upgrade against a fake upgrade service: the request as the service reads it back, the
+// reply's reading, and the user's consent, which alone opens the download page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "online/OnlineUpdates.h"
+#include "online/Upgrade.h"
+#include "shell/platform/DocumentOpener.h"
+#include "support/BookFixture.h"
+#include "support/FakeHttpServer.h"
+#include "support/RecordingUserInterface.h"
+
+namespace {
+
+const QString servicePage = QStringLiteral("/webservice/caculator/FQSoftwareUpgrade.aspx");
+const QString downloadPage = QStringLiteral("https://download.example/tallybook/");
+
+class RecordingOpener final : public IUrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
+};
+
+QByteArray reply(const char *latest, const char *hint, const char *force = nullptr, bool packages = true)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><LATESTVERSION>" + QByteArray(latest) + "</LATESTVERSION>";
+    if (hint)
+        xml += "<HINT>" + QByteArray(hint) + "</HINT>";
+    if (force)
+        xml += "<FORCEUPGRADE>" + QByteArray(force) + "</FORCEUPGRADE>";
+    if (packages)
+        xml += "<PACKAGEURL><PACKAGEURLDETAIL VER=\"2.0\">https://download.example/p2.zip</PACKAGEURLDETAIL></PACKAGEURL>";
+    return xml + "</ROOT>";
+}
+
+class UpgradeTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TUpgrade> upgrade(const QString &page = downloadPage)
+    {
+        auto run = std::make_unique<TUpgrade>(server.baseUrl(), page, &opener);
+        run->PostUrl = servicePage;
+        run->CurrentVersion = QStringLiteral("1.00.2005051000");
+        run->ProductID = QStringLiteral("6");
+        return run;
+    }
+    void serve(const QByteArray &xml) { server.set(servicePage, FakeHttpServer::Reply{200, xml, FakeHttpServer::Mode::Normal, {}, "text/xml"}); }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : ui.boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    FakeHttpServer server;
+    RecordingUserInterface ui;
+    RecordingOpener opener;
+};
+
+} // namespace
+
+TEST_F(UpgradeTest, TheRequestCarriesItsValuesExactlyAndNoFolder)
+{
+    serve(reply("0", ""));
+    auto run = upgrade();
+    run->ProductID = QStringLiteral("6 &x=#%中文");
+    run->CurrentVersion = QStringLiteral("1.0 b");
+    run->ShowHint = false;
+    run->Execute(false);
+    ASSERT_EQ(server.requests.size(), 1);
+    const QUrl asked(server.requests[0]);
+    EXPECT_EQ(asked.path(), servicePage);
+    const QUrlQuery query(asked.query(QUrl::FullyEncoded));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("ProductID"), QUrl::FullyDecoded), QStringLiteral("6 &x=#%中文"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("OldVersion"), QUrl::FullyDecoded), QStringLiteral("1.0 b"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("ExeName"), QUrl::FullyDecoded),
+              QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_FALSE(query.hasQueryItem(QStringLiteral("x")));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST(UpgradeReply, ReadsTheVersionTheHintTheForceAndTheWholePackages)
+{
+    const TUpgradeReply read = ParseUpgradeReply(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><LATESTVERSION> 2.1 </LATESTVERSION><HINT> 新版本 </HINT><FORCEUPGRADE> true </FORCEUPGRADE><PACKAGEURL>"
+        "<PACKAGEURLDETAIL VER=\"2.0\"> https://d.example/a.zip </PACKAGEURLDETAIL>"
+        "<PACKAGEURLDETAIL>https://d.example/nover.zip</PACKAGEURLDETAIL><PACKAGEURLDETAIL VER=\"2.1\"> </PACKAGEURLDETAIL>"
+        "<OTHER VER=\"3\">https://d.example/other.zip</OTHER><PACKAGEURLDETAIL VER=\"2.1\">https://d.example/b.zip</PACKAGEURLDETAIL>"
+        "</PACKAGEURL></ROOT>");
+    ASSERT_TRUE(read.Valid);
+    EXPECT_EQ(read.LatestVersion, QStringLiteral("2.1"));
+    EXPECT_EQ(read.Hint, QStringLiteral("新版本"));
+    EXPECT_TRUE(read.Force);
+    EXPECT_EQ(read.Packages, (QStringList{QStringLiteral("2.0=https://d.example/a.zip"), QStringLiteral("2.1=https://d.example/b.zip")}));
+    EXPECT_FALSE(ParseUpgradeReply("<ROOT><LATESTVERSION>2</LATESTVERSION><FORCEUPGRADE>yes</FORCEUPGRADE></ROOT>").Force);
+    EXPECT_FALSE(ParseUpgradeReply("<ROOT><HINT>x</HINT></ROOT>").Valid);
+    EXPECT_FALSE(ParseUpgradeReply("<OTHER><LATESTVERSION>2</LATESTVERSION></OTHER>").Valid);
+    EXPECT_FALSE(ParseUpgradeReply("not xml").Valid);
+    EXPECT_TRUE(IsNewerVersion(QStringLiteral("1.00.2026010100"), QStringLiteral("1.00.2005051000")));
+    EXPECT_TRUE(IsNewerVersion(QStringLiteral("1.10"), QStringLiteral("1.9")));
+    EXPECT_FALSE(IsNewerVersion(QStringLiteral("1.0"), QStringLiteral("1.0.0")));
+}
+
+TEST_F(UpgradeTest, ANewerVersionAsksAndOnlyYesOpensTheDownloadPage)
+{
+    struct Case {
+        const char *name;
+        QByteArray xml;
+        std::deque<int> answers;
+        QString question;
+        bool opened;
+    } cases[] = {
+        {"yes", reply("1.00.2026010100", "有新版本"), {IDYES}, QStringLiteral("有新版本\r\n是否继续？"), true},
+        {"no", reply("1.00.2026010100", "有新版本"), {IDNO}, QStringLiteral("有新版本\r\n是否继续？"), false},
+        {"forced no", reply("1.00.2026010100", "必须升级", " true "), {IDNO}, QStringLiteral("必须升级\r\n是否继续？"), false},
+        {"empty hint", reply("1.00.2026010100", "", "TRUE"), {IDYES},
+         QStringLiteral("发现新版本 1.00.2026010100。\r\n是否继续？"), true},
+    };
+    for (const Case &c : cases) {
+        serve(c.xml);
+        ui.boxes.clear();
+        opener.opened.clear();
+        ui.boxAnswers = c.answers;
+        auto run = upgrade();
+        run->Execute(true);
+        EXPECT_EQ(boxTexts(), QStringList{c.question}) << c.name;
+        EXPECT_EQ(opener.opened, c.opened ? QStringList{downloadPage} : QStringList()) << c.name;
+        EXPECT_EQ(run->PageOpened(), c.opened) << c.name;
+        EXPECT_EQ(run->Packages, QStringList{QStringLiteral("2.0=https://download.example/p2.zip")}) << c.name;
+    }
+    // The main window's question takes the versions and the force.
+    serve(reply("1.00.2026010100", "有新版本", "true"));
+    QStringList asked;
+    auto run = upgrade();
+    run->OnUpgradeConfirm = [&](const QString &oldVersion, const QString &newVersion, const QString &hint, bool force) {
+        asked << oldVersion << newVersion << hint << QString::number(force);
+        return false;
+    };
+    opener.opened.clear();
+    run->Execute(true);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("1.00.2005051000"), QStringLiteral("1.00.2026010100"), QStringLiteral("有新版本"),
+                                  QStringLiteral("1")}));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    // Without doUpgrade the packages are read and nothing is asked; a page that is no web page never opens.
+    ui.boxes.clear();
+    upgrade()->Execute(false);
+    EXPECT_TRUE(ui.boxes.empty());
+    ui.boxAnswers = {IDYES};
+    upgrade(QStringLiteral("file:///etc/passwd"))->Execute(true);
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(UpgradeTest, ACurrentOrUnreachableProgramIsSaidSoAndNothingOpens)
+{
+    struct Case {
+        const char *name;
+        FakeHttpServer::Reply answer;
+        bool showHint;
+        QStringList boxes;
+    } cases[] = {
+        {"older", {200, reply("1.00.2004010100", "")}, true, {QStringLiteral("您使用的已经是最新版本。")}},
+        {"zero with hint", {200, reply("0", "已是最新")}, true, {QStringLiteral("已是最新")}},
+        {"zero, hints off", {200, reply("0", "已是最新")}, false, {}},
+        {"minus one, hints off", {200, reply("-1", "暂不提供")}, false, {QStringLiteral("暂不提供")}},
+        {"not found", {404, {}}, true, {QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！")}},
+        {"cut short", {200, reply("2.0", "x"), FakeHttpServer::Mode::Truncate}, true,
+         {QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！")}},
+        {"no root", {200, "<HTML>busy</HTML>"}, true, {QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！")}},
+    };
+    for (const Case &c : cases) {
+        server.set(servicePage, c.answer);
+        ui.boxes.clear();
+        auto run = upgrade();
+        run->ShowHint = c.showHint;
+        run->Execute(true);
+        EXPECT_EQ(boxTexts(), c.boxes) << c.name;
+        EXPECT_TRUE(opener.opened.isEmpty()) << c.name;
+    }
+}
+
+TEST(OnlineServices, TheShellGetsTheUpgrade)
+{
+    BookFixture f;
+    InstallOnlineServices();
+    ASSERT_NE(OnlineServices(), nullptr);
+    EXPECT_NE(OnlineServices()->CreateUpgrade(), nullptr);
+    SetOnlineServices(nullptr);
+}
