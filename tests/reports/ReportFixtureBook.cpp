@@ -5,7 +5,7 @@
 #include "model/ModelHooks.h"
 #include "model/PriceMemory.h"
 #include "model/Xfer.h"
-#include "store/BaseQuery.h"
+#include "store/BaseObject.h"
 #include "store/Clock.h"
 #include "store/DateTime.h"
 

@@ -2,7 +2,7 @@
 // straight from the statement lines in RMB (dollars at 8), and the transfers on both sides.
 #include "model/Statistic.h"
 #include "reports/ReportFixtureBook.h"
-#include "store/BaseQuery.h"
+#include "store/BaseObject.h"
 
 namespace {
 
