@@ -20,6 +20,7 @@ TReportDateBar::TReportDateBar(TReportSet &options, QWidget *parent) : QWidget(p
         layout->addWidget(new QLabel(label, this));
         auto *edit = new TLBDatetimePicker(this);
         edit->setObjectName(QLatin1String(name));
+        edit->setMinimumWidth(112);
         layout->addWidget(edit);
         return edit;
     };

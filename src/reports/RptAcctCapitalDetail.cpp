@@ -19,6 +19,9 @@
 
 namespace {
 
+// The template's 宋体 10: the substitute font's digits are wider, at 9 points they take 宋体's room.
+constexpr double BodyPointSize = 9;
+
 const QString Inflow = QStringLiteral("流入");
 const QString Outflow = QStringLiteral("流出");
 
@@ -165,20 +168,19 @@ void TRptAcctCapitalDetailFm::BuildTemplate()
 {
     constexpr double Width = 710;
     Report.ClearBands();
-    rpt::Band &title = Report.AddBand(rpt::BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 36);
-    rpt::Memo &caption = title.AddMemo(QStringLiteral("mTitle"), QRectF(0, 0, Width, 32), QStringLiteral("[Rptitle]"), QStringLiteral("1"));
+    // The title heads every page, above the page's head rows.
+    rpt::Band &head = Report.AddBand(rpt::BandKind::PageHeader, QStringLiteral("PageHeader1"), 90);
+    rpt::Memo &caption = head.AddMemo(QStringLiteral("mTitle"), QRectF(0, 0, Width, 32), QStringLiteral("[Rptitle]"), QStringLiteral("1"));
     caption.Style.PointSize = 16;
     caption.Style.Bold = true;
     caption.Style.Align = Qt::AlignCenter;
-
-    rpt::Band &head = Report.AddBand(rpt::BandKind::PageHeader, QStringLiteral("PageHeader1"), 50);
-    head.AddMemo(QStringLiteral("mPageBg"), QRectF(0, 0, Width, 20), QString(), QStringLiteral("2"));
-    head.AddMemo(QStringLiteral("mDate"), QRectF(0, 0, 220, 20), QStringLiteral("制表日期：[DATE]"), QStringLiteral("2"));
-    head.AddMemo(QStringLiteral("mArea"), QRectF(230, 0, 360, 20), QStringLiteral("[RpDateArea]"), QStringLiteral("2")).Style.Align =
+    head.AddMemo(QStringLiteral("mPageBg"), QRectF(0, 36, Width, 20), QString(), QStringLiteral("2"));
+    head.AddMemo(QStringLiteral("mDate"), QRectF(0, 36, 220, 20), QStringLiteral("制表日期：[DATE]"), QStringLiteral("2"));
+    head.AddMemo(QStringLiteral("mArea"), QRectF(230, 36, 360, 20), QStringLiteral("[RpDateArea]"), QStringLiteral("2")).Style.Align =
         Qt::AlignRight | Qt::AlignVCenter;
-    head.AddMemo(QStringLiteral("mPage"), QRectF(600, 0, Width - 600, 20), QStringLiteral("第[PAGE#]页"), QStringLiteral("2"))
+    head.AddMemo(QStringLiteral("mPage"), QRectF(600, 36, Width - 600, 20), QStringLiteral("第[PAGE#]页"), QStringLiteral("2"))
         .Style.Align = Qt::AlignRight | Qt::AlignVCenter;
-    head.AddMemo(QStringLiteral("mHeadBg"), QRectF(0, 26, Width, 24), QString(), QStringLiteral("3")).Style.Frame = true;
+    head.AddMemo(QStringLiteral("mHeadBg"), QRectF(0, 62, Width, 24), QString(), QStringLiteral("3")).Style.Frame = true;
     const struct {
         const char *name;
         double x, w;
@@ -187,7 +189,7 @@ void TRptAcctCapitalDetailFm::BuildTemplate()
                  {"mhDate", 340, 90, "交易日期"},       {"mhIn", 430, 100, "流入金额"},   {"mhOut", 530, 100, "流出金额"},
                  {"mhCurr", 630, Width - 630, "币种"}};
     for (const auto &h : heads) {
-        rpt::Memo &memo = head.AddMemo(QLatin1String(h.name), QRectF(h.x, 26, h.w, 24), QString::fromUtf8(h.text), QStringLiteral("3"));
+        rpt::Memo &memo = head.AddMemo(QLatin1String(h.name), QRectF(h.x, 63, h.w, 22), QString::fromUtf8(h.text), QStringLiteral("3"));
         memo.Style.Bold = true;
         if (h.x >= 430)
             memo.Style.Align = h.x == 630 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter;
@@ -218,10 +220,10 @@ void TRptAcctCapitalDetailFm::BuildTemplate()
     summary.AddMemo(QStringLiteral("mTotal"), QRectF(0, 0, 420, 24), QStringLiteral("合计（按[LocalCurrency]）"), QStringLiteral("6"));
     amountMemo(summary, "mInAll", 430, QStringLiteral("[InAll]"), QStringLiteral("6")).Rect.setHeight(24);
     amountMemo(summary, "mOutAll", 530, QStringLiteral("[OutAll]"), QStringLiteral("6")).Rect.setHeight(24);
-    for (const char *band : {"ReportTitle1", "PageHeader1", "GroupHeader1", "MasterData1", "GroupFooter1", "ReportSummary1"})
+    for (const char *band : {"PageHeader1", "GroupHeader1", "MasterData1", "GroupFooter1", "ReportSummary1"})
         for (rpt::Memo &memo : Report.FindBand(QLatin1String(band))->Memos)
             if (memo.Name != QLatin1String("mTitle"))
-                memo.Style.PointSize = 10;
+                memo.Style.PointSize = BodyPointSize;
 }
 
 int TRptAcctCapitalDetailFm::BuildReport()

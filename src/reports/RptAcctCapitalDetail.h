@@ -42,6 +42,8 @@ public:
 
     void GetPageTitle(QString &title) override;
     void sbOptionClick() override;
+    // The options into the quick controls (after the options dialog, or a caller that set them).
+    void OptionsChanged() override;
 
     TReportDateBar *DateBar = nullptr;
     QCheckBox *AcctGroupCk = nullptr, *RzCBListChild = nullptr;
@@ -51,7 +53,6 @@ public:
 protected:
     void SetDefaultOptions() override;
     int BuildReport() override;
-    void OptionsChanged() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The template's 宋体 10: the substitute font's digits are wider, at 9 points they take 宋体's room.
+constexpr double BodyPointSize = 9;
+
 // Texts put into a memo keep their brackets away from the report's expressions.
 QString memoText(QString text)
 {
@@ -316,7 +319,7 @@ void TRptIncExpFm::BuildTemplate()
     }
     for (rpt::Memo &memo : head.Memos)
         if (memo.Name != QLatin1String("mTitle"))
-            memo.Style.PointSize = 10;
+            memo.Style.PointSize = BodyPointSize;
 
     rpt::Band &data = Report.AddBand(rpt::BandKind::MasterData, QStringLiteral("mdData"), RowHeight);
     data.AddMemo(QStringLiteral("mdbg"), QRectF(L::Left, 0, L::Width, RowHeight), QString(), QStringLiteral("4"));
@@ -329,7 +332,7 @@ void TRptIncExpFm::BuildTemplate()
             memo.Style.Align = Qt::AlignRight | Qt::AlignVCenter;
     }
     for (rpt::Memo &memo : data.Memos)
-        memo.Style.PointSize = 10;
+        memo.Style.PointSize = BodyPointSize;
     rpt::Memo &line = data.AddMemo(QStringLiteral("LineBg"), QRectF(L::Left, RowHeight - 1, L::Width, 1), QString());
     line.Style.BackColor = Qt::black;
 }

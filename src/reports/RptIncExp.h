@@ -31,6 +31,8 @@ public:
     static bool ReportUserFunction(const QString &call, QString &value);
 
     void sbOptionClick() override;
+    // The options into the quick controls (after the options dialog, or a caller that set them).
+    void OptionsChanged() override;
     void RzTabControlChange() override;
     void SprefurbishClick() override;
     void ApplyColorScheme(int colorStyle) override;
@@ -64,7 +66,6 @@ protected:
     int BuildReport() override;
     int BuildChart() override;
     void FormatMemo(rpt::Memo &memo, const TReportFontEX &style, QString &text) override;
-    void OptionsChanged() override;
     QPieSeries *GetPieSeries() override { return Series2; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
