@@ -1,9 +1,12 @@
 #include "reports/IncExpItems.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "model/DicTableUT.h"
+#include "model/PriceMemory.h"
 #include "model/Statistic.h"
 #include "store/BaseObject.h"
 #include "store/BusiSetting.h"
@@ -20,12 +23,33 @@ QString nameOr(const QString &name, const QString &blank)
     return plain.trimmed().isEmpty() ? blank : plain;
 }
 
-QString categoryName(int id)
+// A name looked up once per id: a report reads the same few ids for every line.
+class TNameCache
 {
-    return DicTableList() ? DicPlainText(DicTableList()->GetCategoryDicTable().GetText(id)) : QString();
-}
+public:
+    explicit TNameCache(std::function<QString(int)> lookUp) : m_lookUp(std::move(lookUp)) {}
+    const QString &operator()(int id)
+    {
+        auto it = m_names.find(id);
+        if (it == m_names.end())
+            it = m_names.insert(id, m_lookUp(id));
+        return *it;
+    }
+
+private:
+    std::function<QString(int)> m_lookUp;
+    QHash<int, QString> m_names;
+};
 
 } // namespace
+
+TField *TQueryFields::operator()(const char *name)
+{
+    auto it = m_fields.find(name);
+    if (it == m_fields.end())
+        it = m_fields.insert(name, m_query.FieldByName(QLatin1String(name)));
+    return *it;
+}
 
 Currency ToLocalAmount(int objectID, Currency amount)
 {
@@ -52,7 +76,12 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
     if (!q.OpenSQL(s.Text, s.Params))
         return lines;
     TDicTableList *dics = DicTableList();
-    const auto field = [&q](const char *name) { return q.FieldByName(QLatin1String(name)); };
+    TQueryFields field(q);
+    TNameCache category([dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); });
+    TNameCache acct([dics](int id) { return nameOr(dics ? dics->GetAcctDicTable().GetText(id) : QString(), None); });
+    TNameCache person([dics](int id) { return nameOr(dics ? dics->GetPersonDicTable().GetText(id) : QString(), None); });
+    QHash<int, long double> prices;
+    const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
     for (; !q.Eof(); q.Next()) {
         RIncExpItem item;
         item.TransID = field("TransID")->AsInteger();
@@ -66,11 +95,14 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
         item.PersonID = field("PersonID")->AsInteger();
         item.Quant = field("Quant")->AsCurrency();
         item.Description = field("Description")->AsString();
-        item.LocalQuant = ToLocalAmount(item.TransObjectID, item.Quant);
+        auto price = prices.find(item.TransObjectID);
+        if (price == prices.end())
+            price = prices.insert(item.TransObjectID, PriceMemory() ? PriceMemory()->GetPrice(item.TransObjectID, base) : 1.0L);
+        item.LocalQuant = Currency::fromRaw(int64_t(std::nearbyintl(*price * item.Quant.raw())));
         // Rows of debt instalments carry the kind's name in CName and no parent.
-        item.FatherCName = item.FatherID != 0 ? categoryName(item.FatherID) : item.CName;
-        item.AcctName = nameOr(dics ? dics->GetAcctDicTable().GetText(item.AcctID) : QString(), None);
-        item.Person = nameOr(dics ? dics->GetPersonDicTable().GetText(item.PersonID) : QString(), None);
+        item.FatherCName = item.FatherID != 0 ? category(item.FatherID) : item.CName;
+        item.AcctName = acct(item.AcctID);
+        item.Person = person(item.PersonID);
         lines.push_back(std::move(item));
     }
     return lines;

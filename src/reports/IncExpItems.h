@@ -4,11 +4,27 @@
 // base currency, and the column layout of the report's template.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <vector>
 
 #include "model/ReportSet.h"
 #include "store/Currency.h"
+
+class TBaseQuery;
+class TField;
+
+// The fields of an open query by name, each looked up once (the reports read thousands of rows).
+class TQueryFields
+{
+public:
+    explicit TQueryFields(TBaseQuery &query) : m_query(query) {}
+    TField *operator()(const char *name);
+
+private:
+    TBaseQuery &m_query;
+    QHash<const char *, TField *> m_fields;
+};
 
 // One line of the report.
 struct RIncExpItem {

@@ -59,7 +59,7 @@ std::vector<TCapitalRow> ReadCapitalRows(const TReportSet &o)
     if (!q.OpenSQL(s.Text, s.Params))
         return rows;
     TDicTableList *dics = DicTableList();
-    const auto field = [&q](const char *name) { return q.FieldByName(QLatin1String(name)); };
+    TQueryFields field(q);
     for (; !q.Eof(); q.Next()) {
         TCapitalRow row;
         row.AcctID = field("AcctID")->AsInteger();

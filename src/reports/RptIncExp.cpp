@@ -657,8 +657,8 @@ void TRptIncExpFm::btnChartLeftClick()
 
 void TRptIncExpFm::btnChartRigthClick()
 {
-    if (m_bars->First() / 6 + 1 < m_bars->PageCount())
-        m_bars->Next();
+    // On the last page the bars are shown again as they are, the axis put back.
+    m_bars->Next();
 }
 
 void TRptIncExpFm::btnChartUpClick()
