@@ -6,18 +6,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "reports/ReportEngine.h"
 #include "reports/ReportForm.h"
 #include "reports/ReportPreview.h"
-
-// Failed checks print texts as texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline std::vector<QStringList> ReportRows(const rpt::Document &doc)
 {

@@ -1,11 +1,13 @@
 // The cash-flow report on the report book over all dates: the flows per account in the account's
 // currency and the totals in RMB, as worked out by hand in ReportFixtureBook.h.
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "reports/ReportFixtureBook.h"
+#include "reports/ReportOptionDlg.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
@@ -125,4 +127,28 @@ TEST_F(RptAcctCapitalDetailTest, ALineOfNoAmountCountsAsAnInflow)
                           {"小计（按美元）", "100.00", "25.00"}};
     EXPECT_NE(std::search(rows.begin(), rows.end(), dollars.begin(), dollars.end()), rows.end()) << RowsText(rows);
     EXPECT_EQ(MemoItems(page->ReportView->Document(), QStringLiteral("mInAmount"))[10]->Text, QStringLiteral("0"));
+}
+
+TEST_F(RptAcctCapitalDetailTest, TheOptionsDialogTurnsTheAccountGroupsOff)
+{
+    auto page = open();
+    SetReportOptionsRunner([](TReportOptionDlgFm &dialog) {
+        dialog.show();
+        ClickBox(dialog.CkAcct);
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        return dialog.result() == QDialog::Accepted ? 1 : 0;
+    });
+    QTest::mouseClick(page->sbOption, Qt::LeftButton);
+    SetReportOptionsRunner({});
+    EXPECT_FALSE(page->Options.GroupByAcct);
+    EXPECT_FALSE(page->AcctGroupCk->isChecked());
+    // Every line by direction, outflows first, then by account kind: the current account's last.
+    const Rows rows = ReportRows(page->ReportView->Document());
+    ASSERT_EQ(rows.size(), 17u + 1u) << RowsText(rows);
+    EXPECT_EQ(rows.front(), (QStringList{"支出", "早午晚餐", "2023-12-28", "50.00", "人民币"}));
+    EXPECT_EQ(rows[8], (QStringList{"支出", "衣服饰品", "2024-04-10", "150.00", "人民币"}));
+    EXPECT_EQ(rows[9], (QStringList{"转账", "2024-01-25", "1,000.00", "人民币"}));
+    EXPECT_EQ(rows[16], (QStringList{"转账", "2024-04-02", "500.00", "人民币"}));
+    EXPECT_EQ(rows.back(), (QStringList{"合计（按人民币）", "20,188.00", "2,420.00"}));
+    EXPECT_TRUE(MemoItems(page->ReportView->Document(), QStringLiteral("mSubtotal")).empty());
 }
