@@ -110,13 +110,27 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
 
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &o)
 {
-    const auto order = [&o](const RIncExpItem &a, const RIncExpItem &b) {
+    // Persons of one name are one person of the report: they sort under the first id of the name, so
+    // that their lines stand together under one row.
+    QHash<QString, int> firstId;
+    if (o.GroupByPerson)
+        for (const RIncExpItem &line : lines) {
+            auto it = firstId.find(line.Person);
+            if (it == firstId.end())
+                firstId.insert(line.Person, line.PersonID);
+            else
+                *it = std::min(*it, line.PersonID);
+        }
+    const auto order = [&o, &firstId](const RIncExpItem &a, const RIncExpItem &b) {
         if (a.CType != b.CType)
             return a.CType < b.CType;
         if (o.GroupByAcct && a.AcctID != b.AcctID)
             return a.AcctID < b.AcctID;
-        if (o.GroupByPerson && a.PersonID != b.PersonID)
-            return a.PersonID < b.PersonID;
+        if (o.GroupByPerson) {
+            const int personA = firstId.value(a.Person), personB = firstId.value(b.Person);
+            if (personA != personB)
+                return personA < personB;
+        }
         if (o.GroupByCategory) {
             if (a.FatherID != b.FatherID)
                 return a.FatherID < b.FatherID;

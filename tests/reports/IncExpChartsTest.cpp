@@ -136,6 +136,21 @@ TEST(IncExpItems, AParentsOwnLinesComeBeforeItsSubCategoriesWhateverTheirIds)
     EXPECT_EQ((std::vector<int>{lines[0].CategoryID, lines[1].CategoryID, lines[2].CategoryID}), (std::vector<int>{107, 106, 101}));
 }
 
+TEST(IncExpItems, PersonsOfOneNameStandTogetherUnderTheFirstId)
+{
+    std::vector<RIncExpItem> lines = {line({2024, 1, 1}, 101, 5, {}, 3), line({2024, 1, 2}, 101, 6, {}, 2), line({2024, 1, 3}, 101, 7, {}, 1)};
+    lines[0].Person = lines[2].Person = QStringLiteral("爸爸");
+    lines[1].Person = QStringLiteral("妈妈");
+    TReportSet options;
+    options.GroupByPerson = true;
+    SortIncExpLines(lines, options);
+    EXPECT_EQ((std::vector<int>{lines[0].PersonID, lines[1].PersonID, lines[2].PersonID}), (std::vector<int>{3, 1, 2}));
+    TItemFilter dad;
+    dad.ByPerson = true;
+    dad.Person = QStringLiteral("爸爸");
+    EXPECT_EQ(SumItems(lines, dad), Currency::fromInt(12));
+}
+
 TEST(IncExpItems, ColumnsGrowByTheirShareAndStandRightToLeft)
 {
     using L = TIncExpLayout;
