@@ -3,6 +3,9 @@
 #include "MainWindowTestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QtCharts/QPieSeries>
 #include <QMenuBar>
 #include <QToolButton>
 
@@ -94,5 +97,12 @@ TEST_F(EmptyBookReports, OnABookWithoutLinesTheReportsSayThereIsNothingToShow)
         QTest::keyClick(page, Qt::Key_F5);
         ASSERT_FALSE(books.ui.boxes.empty()) << item.toStdString();
         EXPECT_EQ(books.ui.boxes.back().text, QStringLiteral("本次查询没有记录！"));
+        // The daily report's charts stay empty.
+        if (auto *daily = qobject_cast<TRptIncExpFm *>(page)) {
+            QTest::mouseClick(daily->RzTabControl, Qt::LeftButton, {}, daily->RzTabControl->tabRect(1).center());
+            EXPECT_EQ(daily->LBtolin->text(), QStringLiteral("0"));
+            EXPECT_EQ(daily->Series2->count(), 0);
+            EXPECT_TRUE(daily->BarPages().Shown().isEmpty());
+        }
     }
 }
