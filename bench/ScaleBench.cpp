@@ -9,6 +9,9 @@
 //     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made;
 //   - the year's income and expense statistic (summed per kind, top category and account) read
 //     through the query layer, against an aggregate of the same lines written for the benchmark;
+//   - the daily income and expense report over that year, built as its page builds it (the lines
+//     read, named, converted, sorted and laid out in report rows), against the raw aggregate of the
+//     same lines per kind, top category and currency, converted into the base currency;
 //   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
 //     header click, against the raw query of the rows in their order and in the sorted order;
 //   - the interchange document of the book's last year (about 200,000 lines): its transactions
@@ -41,7 +44,9 @@
 #include "model/IterBalance.h"
 #include "model/ModelHooks.h"
 #include "model/Statistic.h"
+#include "model/PriceMemory.h"
 #include "model/TranslList.h"
+#include "reports/RptIncExp.h"
 #include "store/Book.h"
 #include "store/DBConnect.h"
 #include "store/Settings.h"
@@ -336,6 +341,69 @@ void BM_YearStatistic(benchmark::State &state)
         if (ours != raw)
             state.SkipWithError("the statistic and its aggregate differ");
     }
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+}
+
+// ---- the daily report ----
+
+// The lines of the daily report's default scope summed per kind, top category and currency: ?1 and
+// ?2 the dates.
+const char *RawDailySql = R"(
+select case when e.TransType in (37, 38) then iif(e.TransType = 37, 2, 1) else f.CType end as CType,
+       case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as FatherID,
+       a.TransObjectID, sum(a.Amount)
+from TBStatement a
+cross join TBStdAcct c on c.ID = a.AcctID
+join TBStdTransObject d on d.TransObjID = a.TransObjectID
+join TBTransaction e on e.ID = a.TransID
+left join TBCategory f on f.ID = a.CategoryID
+where a.TransDate >= ?1 and a.TransDate <= ?2 and c.AcctType in (1, 2, 3, 4, 5) and c.CAcct = 0 and d.ObjectTypeID = 1
+  and (case when e.TransType in (37, 38) then a.CategoryID > 0 else f.CType in (1, 2) end)
+group by 1, 2, 3)";
+
+// The grand total in the base currency, in units.
+double rawDaily(sqlite3 *db, const TReportSet &options)
+{
+    RawStatement q(db, RawDailySql);
+    q.bind(1, options.BeginDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    q.bind(2, options.EndDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    double total = 0;
+    while (q.row())
+        total += double(PriceMemory()->GetPrice(int(q.number(2)), 1)) * double(q.number(3)) / 1e4;
+    return total;
+}
+
+// The report's last row, "合计：", as a number.
+double reportTotal(const TRptIncExpFm &page)
+{
+    const rpt::Document &doc = page.Report.Prepared();
+    if (doc.Pages.empty())
+        return 0;
+    const rpt::Page &last = doc.Pages.back();
+    for (auto it = last.Items.rbegin(); it != last.Items.rend(); ++it)
+        if (it->MemoName == QLatin1String("md6") && !it->Text.isEmpty())
+            return QString(it->Text).remove(QLatin1Char(',')).toDouble() * (it->Style.FontColor == Qt::red ? -1 : 1);
+    return 0;
+}
+
+void BM_DailyReport(benchmark::State &state)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    TRptIncExpFm page;
+    const TReportSet year = lastYear();
+    page.Options.DateSectIndex = 11;
+    page.Options.BeginDate = year.BeginDate;
+    page.Options.EndDate = year.EndDate;
+    Times times;
+    for (auto _ : state) {
+        double raw = 0;
+        timed(times.raw, [&] { raw = rawDaily(db, page.Options); });
+        timed(times.ours, [&] { page.Rebuild(); });
+        // The report rounds each line to the fixed point, the aggregate each sum.
+        if (std::abs(reportTotal(page) - raw) > 1)
+            state.SkipWithError("the report's total and the aggregate differ");
+    }
+    state.counters["lines"] = double(page.Items().size());
     report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
@@ -650,6 +718,7 @@ BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Register)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SavesInOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_YearStatistic)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RegisterGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InterchangeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InterchangeImport)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,4 +1,5 @@
 #include "reports/MonthIncExpChart.h"
+#include "reports/ReportPages.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -103,4 +104,5 @@ void InstallReportServices()
 {
     static TReportServices services;
     SetReportServices(&services);
+    InstallReportPages();
 }

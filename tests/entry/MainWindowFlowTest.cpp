@@ -83,59 +83,19 @@ protected:
         Clock::reset();
     }
 
-    static QString plain(QString text) { return text.remove(QLatin1Char('&')); }
-
-    // The menu of the window's menu bar, or a submenu of a menu, by its caption.
-    static QMenu *subMenu(const QList<QAction *> &actions, const QString &caption)
-    {
-        for (QAction *action : actions)
-            if (action->menu() && plain(action->text()).startsWith(caption))
-                return action->menu();
-        return nullptr;
-    }
     // Opens "记账" → "收支记账" as the user does and picks the item of the caption.
     bool triggerCashMenuItem(const QString &caption) { return triggerTallyMenuItem(QStringLiteral("收支记账"), caption); }
     // Opens "记账" → a submenu as the user does and picks the item of the caption.
     bool triggerTallyMenuItem(const QString &submenu, const QString &caption)
     {
-        QMenu *tally = subMenu(form->menuBar()->actions(), QStringLiteral("记账"));
-        if (!tally)
-            return false;
-        QMenu *cash = subMenu(tally->actions(), submenu);
-        if (!cash)
-            return false;
-        cash->popup(form->mapToGlobal(QPoint(10, 10)));
-        QApplication::processEvents();
-        QAction *item = nullptr;
-        for (QAction *action : cash->actions())
-            if (plain(action->text()).startsWith(caption))
-                item = action;
-        cash->hide();
-        if (!item)
-            return false;
-        item->trigger();
-        QApplication::processEvents();
-        return true;
+        QMenu *tally = MenuOfCaption(form->menuBar()->actions(), QStringLiteral("记账"));
+        return tally && PickMenuItem(*form, MenuOfCaption(tally->actions(), submenu), caption);
     }
 
     // Opens a menu of the menu bar as the user does and picks the item of the caption.
     bool triggerMenuItem(const QString &menuCaption, const QString &caption)
     {
-        QMenu *menu = subMenu(form->menuBar()->actions(), menuCaption);
-        if (!menu)
-            return false;
-        menu->popup(form->mapToGlobal(QPoint(10, 10)));
-        QApplication::processEvents();
-        QAction *item = nullptr;
-        for (QAction *action : menu->actions())
-            if (plain(action->text()).startsWith(caption))
-                item = action;
-        menu->hide();
-        if (!item || !item->isEnabled())
-            return false;
-        item->trigger();
-        QApplication::processEvents();
-        return true;
+        return PickMenuItem(*form, MenuOfCaption(form->menuBar()->actions(), menuCaption), caption);
     }
 
     TCashRegisterFm *currentRegister() const { return qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage()); }

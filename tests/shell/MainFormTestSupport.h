@@ -3,6 +3,7 @@
 // registered class name, and fake shell, entry, online and reminder services that record what the
 // window asks of them.
 
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QUrl>
@@ -24,6 +25,35 @@
 #include "store/MessageBox.h"
 #include "store/Utils.h"
 #include "store/platform/Folders.h"
+
+// The menu of a caption among a menu bar's (or a menu's) actions, "&" left out of the captions.
+inline QMenu *MenuOfCaption(const QList<QAction *> &actions, const QString &caption)
+{
+    for (QAction *action : actions)
+        if (action->menu() && action->text().remove(QLatin1Char('&')).startsWith(caption))
+            return action->menu();
+    return nullptr;
+}
+
+// Pops a menu up over the window as the user does and picks its item of the caption; false when the
+// menu has no such item or it is disabled.
+inline bool PickMenuItem(QWidget &window, QMenu *menu, const QString &caption)
+{
+    if (!menu)
+        return false;
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    QAction *item = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')).startsWith(caption))
+            item = action;
+    menu->hide();
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    QApplication::processEvents();
+    return true;
+}
 
 class FakeShellServices final : public IShellServices
 {
