@@ -8,6 +8,8 @@
 #include <QtCharts/QValueAxis>
 
 #include "reports/ChartKit.h"
+#include "reports/RptCompareIncExp.h"
+#include "reports/RptMonthIncExp.h"
 #include "reports/RptYearIncExp.h"
 #include "reports/YearStatGraph.h"
 #include "shell/PageRegistry.h"
@@ -106,4 +108,6 @@ void InstallReportServices()
     static TReportServices services;
     SetReportServices(&services);
     SetInstalledPageFactory(QStringLiteral("TRptYearIncExpFm"), [] { return new TRptYearIncExpFm; });
+    SetInstalledPageFactory(QStringLiteral("TRptCompareIncExpFm"), [] { return new TRptCompareIncExpFm; });
+    SetInstalledPageFactory(QStringLiteral("TRptMonthIncExpfm"), [] { return new TRptMonthIncExpfm; });
 }

@@ -7,8 +7,11 @@
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
 
 #include "controls/ControlUtils.h"
+#include "reports/ChartKit.h"
 
 namespace {
 
@@ -69,6 +72,24 @@ QToolButton *TReportChartPanel::AddTitleButton(const QString &name, const QStrin
     auto *bar = static_cast<QHBoxLayout *>(TitleBar->layout());
     bar->insertWidget(bar->count() - (btnChartDown ? 2 : 0), button);
     return button;
+}
+
+QPieSeries *TReportChartPanel::AddPie()
+{
+    auto *pie = new QPieSeries;
+    pie->setPieSize(0.7);
+    Chart->addSeries(pie);
+    Chart->legend()->setAlignment(Qt::AlignRight);
+    return pie;
+}
+
+void TReportChartPanel::ConnectAxisButtons()
+{
+    for (bool up : {true, false})
+        connect(up ? btnChartUp : btnChartDown, &QToolButton::clicked, this, [this, up] {
+            if (QValueAxis *axis = chartkit::ValueAxisOf(*Chart))
+                chartkit::ShiftAxis(*axis, up);
+        });
 }
 
 bool TReportChartPanel::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 class QChart;
 class QChartView;
 class QLabel;
+class QPieSeries;
 class QToolButton;
 
 class TReportChartPanel : public QWidget
@@ -27,6 +28,10 @@ public:
 
     // A button at the right of the title bar (before the axis buttons).
     QToolButton *AddTitleButton(const QString &name, const QString &text);
+    // A pie in the chart, its legend at the right.
+    QPieSeries *AddPie();
+    // Up raises the value axis' range by a tenth of it, Down lowers it.
+    void ConnectAxisButtons();
 
 Q_SIGNALS:
     // A left click on the chart.

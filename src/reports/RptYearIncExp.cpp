@@ -214,16 +214,12 @@ void TRptYearIncExpFm::BuildChartTab()
     pnlBar->Chart->addAxis(values, Qt::AlignLeft);
     BarSeries->attachAxis(values);
 
-    Series2 = new QPieSeries;
-    Series2->setPieSize(0.7);
-    pnlPie->Chart->addSeries(Series2);
-    pnlPie->Chart->legend()->setAlignment(Qt::AlignRight);
+    Series2 = pnlPie->AddPie();
     WatchPie(pnlPie->View->viewport());
+    pnlBar->ConnectAxisButtons();
 
     m_maximizer = std::make_unique<TChartMaximizer>(std::vector<TReportChartPanel *>{pnlBar, pnlPie});
     connect(btnChangePieType, &QToolButton::clicked, this, [this] { btnChangePieTypeClick(); });
-    connect(pnlBar->btnChartDown, &QToolButton::clicked, this, [this] { btnChartDownClick(); });
-    connect(pnlBar->btnChartUp, &QToolButton::clicked, this, [this] { btnChartUpClick(); });
     connect(pnlBar, &TReportChartPanel::ChartClicked, this, [this] { BarClick(); });
     connect(pnlPie, &TReportChartPanel::ChartClicked, this, [this] { PieClick(); });
 }
@@ -597,22 +593,6 @@ void TRptYearIncExpFm::btnChangePieTypeClick()
 {
     PieKind = PieKind == 1 ? 2 : 1;
     DrawCompositionPie();
-}
-
-void TRptYearIncExpFm::ScrollValueAxes(bool up)
-{
-    if (QValueAxis *axis = chartkit::ValueAxisOf(*pnlBar->Chart))
-        chartkit::ShiftAxis(*axis, up);
-}
-
-void TRptYearIncExpFm::btnChartDownClick()
-{
-    ScrollValueAxes(false);
-}
-
-void TRptYearIncExpFm::btnChartUpClick()
-{
-    ScrollValueAxes(true);
 }
 
 void TRptYearIncExpFm::BarClick()

@@ -82,8 +82,6 @@ public:
     void RadBoxDateGroupKindClick(int index);
     void ckbListChildClick();
     void btnChangePieTypeClick();
-    void btnChartDownClick();
-    void btnChartUpClick();
     void BarClick();
     void PieClick();
     TChartMaximizer &Maximizer() { return *m_maximizer; }
@@ -108,7 +106,6 @@ private:
     void ClearRowMemos();
     void SetRowMemo(const QString &name, const QString &text, bool red);
     void DrawCompositionPie();
-    void ScrollValueAxes(bool up);
 
     std::unique_ptr<TChartMaximizer> m_maximizer;
 };
