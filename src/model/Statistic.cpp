@@ -19,14 +19,6 @@ int baseCurrency()
     return BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
 }
 
-// An amount of one object in another, through the price cache (at par when no price links them).
-Currency convert(Currency amount, int from, int to)
-{
-    const TPriceMemory *prices = PriceMemory();
-    const long double price = prices ? prices->GetPrice(from, to) : 1.0L;
-    return Currency::fromRaw(int64_t(std::nearbyintl(price * amount.raw())));
-}
-
 // The currency of an account, the base currency when the account has no entry.
 int acctCurrency(int acctID, int base)
 {
@@ -66,7 +58,7 @@ QString categoryKey(TBaseQuery &q)
 Currency rowAmountInBase(TBaseQuery &q, int base)
 {
     const int currency = acctCurrency(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base);
-    return convert(q.FieldByName(QStringLiteral("Cquant"))->AsCurrency(), currency, base);
+    return ConvertAmount(q.FieldByName(QStringLiteral("Cquant"))->AsCurrency(), currency, base);
 }
 
 bool isCurrencyObject(int objectID)
@@ -96,6 +88,13 @@ const char *LineCName = "iif(e.TransType not in (37,38), f.CName, y.Name)";
 const char *LineFather = "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0)";
 
 } // namespace
+
+Currency ConvertAmount(Currency amount, int from, int to)
+{
+    const TPriceMemory *prices = PriceMemory();
+    const long double price = prices ? prices->GetPrice(from, to) : 1.0L;
+    return Currency::fromRaw(int64_t(std::nearbyintl(price * amount.raw())));
+}
 
 QString TFilterPair::Condition(const QString &column) const
 {
@@ -367,7 +366,7 @@ int TBudgetQuery::Run(int budgetID, int year, int month, std::vector<BudgetActua
         const int object = ActualQuery.FieldByName(QStringLiteral("TransObjectID"))->AsInteger();
         if (isCurrencyObject(object))
             actual[ActualQuery.FieldByName(QStringLiteral("categoryID"))->AsInteger()] +=
-                convert(ActualQuery.FieldByName(QStringLiteral("ActualAMT"))->AsCurrency(), object, currency);
+                ConvertAmount(ActualQuery.FieldByName(QStringLiteral("ActualAMT"))->AsCurrency(), object, currency);
     }
     ActualQuery.Close();
 

@@ -20,6 +20,10 @@
 #include "store/BaseObject.h"
 #include "store/Currency.h"
 
+// An amount of one object in another through the price cache, rounded to the fixed point (at par
+// when no price links them).
+Currency ConvertAmount(Currency amount, int from, int to);
+
 // A statement with its bound values, ready for TBaseQuery::OpenSQL.
 struct TSqlStatement {
     QString Text;

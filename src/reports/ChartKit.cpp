@@ -126,8 +126,11 @@ void BarPager::ShowFrom(int first)
             low = std::min(low, v);
             high = std::max(high, v);
         }
+        if (s < m_colors.size())
+            set->setColor(m_colors[s]);
         series->append(set);
     }
+    series->setLabelsVisible(m_valueLabels);
     m_chart->addSeries(series);
     auto *axis = new QBarCategoryAxis;
     axis->append(chartTexts(Shown()));

@@ -3,6 +3,8 @@
 // summed, bars shown a window of categories at a time, lines, and the value axis moved by a tenth of
 // its range.
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -34,6 +36,12 @@ class BarPager
 public:
     BarPager(QChart *chart, int window) : m_chart(chart), m_window(window) {}
     void SetData(const QStringList &categories, const QStringList &seriesNames, const std::vector<std::vector<double>> &values);
+    // The sets' colours in series order (the theme's for the others) and the value marks on the bars.
+    void SetLook(const QList<QColor> &colors, bool valueLabels)
+    {
+        m_colors = colors;
+        m_valueLabels = valueLabels;
+    }
     int First() const { return m_first; }
     int PageCount() const;
     // Shows the window starting at a category (clamped); Next and Prior move by a window.
@@ -49,6 +57,8 @@ private:
     int m_first = 0;
     QStringList m_categories, m_names;
     std::vector<std::vector<double>> m_values;
+    QList<QColor> m_colors;
+    bool m_valueLabels = false;
 };
 
 // Lines: one line per series over the categories.

@@ -1,4 +1,5 @@
 #include "reports/MonthIncExpChart.h"
+#include "reports/ReportPages.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -8,11 +9,7 @@
 #include <QtCharts/QValueAxis>
 
 #include "reports/ChartKit.h"
-#include "reports/RptCompareIncExp.h"
-#include "reports/RptMonthIncExp.h"
-#include "reports/RptYearIncExp.h"
 #include "reports/YearStatGraph.h"
-#include "shell/PageRegistry.h"
 #include "store/Clock.h"
 
 namespace {
@@ -107,7 +104,5 @@ void InstallReportServices()
 {
     static TReportServices services;
     SetReportServices(&services);
-    SetInstalledPageFactory(QStringLiteral("TRptYearIncExpFm"), [] { return new TRptYearIncExpFm; });
-    SetInstalledPageFactory(QStringLiteral("TRptCompareIncExpFm"), [] { return new TRptCompareIncExpFm; });
-    SetInstalledPageFactory(QStringLiteral("TRptMonthIncExpfm"), [] { return new TRptMonthIncExpfm; });
+    InstallReportPages();
 }

@@ -4,6 +4,8 @@
 #include "Gallery.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportTestPage.h"
+#include "reports/RptAcctCapitalDetail.h"
+#include "reports/RptIncExp.h"
 
 namespace {
 
@@ -29,6 +31,43 @@ Widget ReportChartPage(GalleryContext &)
     page->RefreshData();
     page->SetPage(1);
     return page;
+}
+
+// A report page over every date of the sample book, with the options a caller sets.
+template <typename Page>
+std::unique_ptr<Page> bookReport(const std::function<void(TReportSet &)> &options = {})
+{
+    auto page = std::make_unique<Page>();
+    page->resize(1000, 700);
+    page->Options.DateSectIndex = 0;
+    GetDateSectionRange(0, page->Options.BeginDate, page->Options.EndDate);
+    if (options)
+        options(page->Options);
+    page->OptionsChanged();
+    page->RefreshData();
+    return page;
+}
+
+Widget DailyReport(GalleryContext &)
+{
+    return bookReport<TRptIncExpFm>();
+}
+
+Widget DailyReportDetail(GalleryContext &)
+{
+    return bookReport<TRptIncExpFm>([](TReportSet &o) { o.ListChild = o.ListDetail = o.GroupByAcct = true; });
+}
+
+Widget DailyCharts(GalleryContext &)
+{
+    auto page = bookReport<TRptIncExpFm>();
+    page->SetPage(1);
+    return page;
+}
+
+Widget CashFlowReport(GalleryContext &)
+{
+    return bookReport<TRptAcctCapitalDetailFm>();
 }
 
 // One options object for the dialogs of the gallery run.
@@ -68,6 +107,10 @@ const GalleryTable reports({{QStringLiteral("TReportFormFm"), ReportPage},
                             {QStringLiteral("TReportFormFm-chart"), ReportChartPage},
                             {QStringLiteral("TReportOptionDlgFm"), OptionsDialog},
                             {QStringLiteral("TReportOptionDlgFm-styles"), OptionsStylePage},
-                            {QStringLiteral("TReportOptionDlgFm-accounts"), OptionsAccountPage}});
+                            {QStringLiteral("TReportOptionDlgFm-accounts"), OptionsAccountPage},
+                            {QStringLiteral("TRptIncExpFm"), DailyReport},
+                            {QStringLiteral("TRptIncExpFm-detail"), DailyReportDetail},
+                            {QStringLiteral("TRptIncExpFm-chart"), DailyCharts},
+                            {QStringLiteral("TRptAcctCapitalDetailFm"), CashFlowReport}});
 
 } // namespace

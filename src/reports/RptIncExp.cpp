@@ -1,0 +1,709 @@
+#include "reports/RptIncExp.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
+#include <cstdlib>
+
+#include "controls/ColorScheme.h"
+#include "controls/ControlUtils.h"
+#include "controls/ProgressUnit.h"
+#include "model/DicTableUT.h"
+#include "reports/IncExpGraph.h"
+#include "reports/ReportDateBar.h"
+#include "store/BusiSetting.h"
+
+namespace {
+
+// The template's 宋体 10: the substitute font's digits are wider, at 9 points they take 宋体's room.
+constexpr double BodyPointSize = 9;
+
+// Texts put into a memo keep their brackets away from the report's expressions.
+QString memoText(QString text)
+{
+    return text.replace(QLatin1Char('['), QChar(0x3010)).replace(QLatin1Char(']'), QChar(0x3011));
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A function call "Name(a, b)" as its name and trimmed arguments (quotes removed).
+bool parseCall(const QString &call, QString &name, QStringList &args)
+{
+    const int open = call.indexOf(QLatin1Char('('));
+    if (open <= 0 || !call.trimmed().endsWith(QLatin1Char(')')))
+        return false;
+    name = call.left(open).trimmed();
+    const QString inner = call.mid(open + 1, call.lastIndexOf(QLatin1Char(')')) - open - 1);
+    args.clear();
+    for (QString arg : inner.split(QLatin1Char(','))) {
+        arg = arg.trimmed();
+        if (arg.size() >= 2 && (arg.front() == QLatin1Char('\'') || arg.front() == QLatin1Char('"')) && arg.back() == arg.front())
+            arg = arg.mid(1, arg.size() - 2);
+        args << arg;
+    }
+    return true;
+}
+
+constexpr double RowHeight = 24;
+constexpr double LabelWidth = 154;
+const char *const ColumnHeads[] = {"mhAccount", "mhCategory", "mhPerson", "mhDate", "mhDescr", "mhAmount", "mhCurrName"};
+const char *const ColumnMemos[] = {"md2", "md3", "md4", "md5", "md8", "md6", "md7"};
+
+} // namespace
+
+TRptIncExpFm::TRptIncExpFm(QWidget *parent) : TReportFormFm(parent)
+{
+    setWindowTitle(QStringLiteral("日常收支"));
+    FormCreate();
+    m_items.clear();
+    BuildTemplate();
+    BuildQuickOptions();
+    BuildChartSheet();
+    WatchPie(Pie->viewport());
+    Bar->viewport()->installEventFilter(this);
+    HasChart = true;
+    Report.UserFunction = [](const QString &call, QString &value) { return ReportUserFunction(call, value); };
+    FitQuickPanel();
+}
+
+TRptIncExpFm::~TRptIncExpFm() = default;
+
+void TRptIncExpFm::SetDefaultOptions()
+{
+    Options.ReportKind = 1;
+    // The kind set names the securities, bond and fund accounts too; the statement reads the text.
+    SetDefaultScopes(Options, QStringLiteral("1,2,3,4,5,8,9,10"));
+    Options.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+    Options.DateSectIndex = 1;
+    GetDateSectionRange(1, Options.BeginDate, Options.EndDate);
+    Options.GroupByCategory = true;
+    Options.GroupByObj = Options.GroupByAcct = Options.GroupByPerson = Options.GroupByDescri = Options.Showdescribe = false;
+    Options.CanGroupByAcct = Options.CanGroupByCategory = Options.CanGroupByPerson = true;
+    Options.CanOrderByDate = Options.CanOrderBySum = Options.CanChooseCategories = true;
+    Options.CanGroupByObj = Options.CanGroupByDate = false;
+    HasChart = true;
+}
+
+// ---- controls ----
+
+void TRptIncExpFm::BuildQuickOptions()
+{
+    auto *quick = new QWidget(PnSimpleCustom);
+    quick->setObjectName(QStringLiteral("QuickOptions"));
+    auto *grid = new QGridLayout(quick);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    DateBar = new TReportDateBar(Options, quick);
+    grid->addWidget(DateBar, 0, 0, 1, 2, Qt::AlignLeft);
+    rzGpperchart = new QCheckBox(QStringLiteral("按人员分组"), quick);
+    rzGpperchart->setObjectName(QStringLiteral("rzGpperchart"));
+    grid->addWidget(rzGpperchart, 0, 2);
+
+    auto *groups = new QWidget(quick);
+    groups->setObjectName(QStringLiteral("QuickGroups"));
+    auto *row = new QHBoxLayout(groups);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("分组："), groups));
+    CkAcct = QuickOptionBox(groups, "CkAcct", QStringLiteral("账户"), Options, &TReportSet::GroupByAcct);
+    CkPerson = QuickOptionBox(groups, "CkPerson", QStringLiteral("人员"), Options, &TReportSet::GroupByPerson);
+    CkCategory = QuickOptionBox(groups, "CkCategory", QStringLiteral("收支类别"), Options, &TReportSet::GroupByCategory);
+    ckbGroupByDescri = QuickOptionBox(groups, "ckbGroupByDescri", QStringLiteral("说明"), Options, &TReportSet::GroupByDescri);
+    for (QCheckBox *box : {CkAcct, CkPerson, CkCategory, ckbGroupByDescri})
+        row->addWidget(box);
+    row->addSpacing(16);
+    row->addWidget(new QLabel(QStringLiteral("列表："), groups));
+    ckbChild = QuickOptionBox(groups, "ckbChild", QStringLiteral("列子类别"), Options, &TReportSet::ListChild);
+    ckbDetail = QuickOptionBox(groups, "ckbDetail", QStringLiteral("列明细"), Options, &TReportSet::ListDetail);
+    ckbDescription = QuickOptionBox(groups, "ckbDescription", QStringLiteral("列说明"), Options, &TReportSet::Showdescribe);
+    for (QCheckBox *box : {ckbChild, ckbDetail, ckbDescription})
+        row->addWidget(box);
+    grid->addWidget(groups, 1, 0, 1, 3, Qt::AlignLeft);
+    static_cast<QHBoxLayout *>(PnSimpleCustom->layout())->insertWidget(0, quick);
+    connect(rzGpperchart, &QCheckBox::clicked, this, [this] { SprefurbishClick(); });
+}
+
+void TRptIncExpFm::FitQuickPanel()
+{
+    const bool chart = RzTabControl->currentIndex() == 1;
+    PnSimpleCustom->setFixedHeight(chart ? 30 : 58);
+    PnSimpleCustom->findChild<QWidget *>(QStringLiteral("QuickGroups"))->setVisible(!chart);
+    rzGpperchart->setVisible(chart);
+}
+
+namespace {
+
+QWidget *titleBar(QWidget *parent, const char *name, QLabel *&caption, const QString &text)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setAutoFillBackground(true);
+    caption = new QLabel(text, bar);
+    caption->setFont(ProgramFont(true));
+    return bar;
+}
+
+QToolButton *chartButton(QWidget *parent, const char *name, Qt::ArrowType arrow)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A panel of the chart sheet: a title bar over its chart.
+QWidget *chartPanel(QWidget *parent, const char *name, QVBoxLayout *&layout)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+QChartView *chartView(QWidget *parent, const char *name, QChart *chart)
+{
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(QLatin1String(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+} // namespace
+
+void TRptIncExpFm::BuildChartSheet()
+{
+    auto *sheet = new QVBoxLayout(TabSheet2);
+    sheet->setContentsMargins(4, 4, 4, 4);
+
+    QVBoxLayout *barLayout = nullptr;
+    pnlBar = chartPanel(TabSheet2, "pnlBar", barLayout);
+    QLabel *barCaption = nullptr;
+    QWidget *barTitle = titleBar(pnlBar, "pnlBarTitle", barCaption, QStringLiteral("收支对比柱图"));
+    auto *barTitleRow = new QHBoxLayout(barTitle);
+    barTitleRow->setContentsMargins(4, 0, 4, 0);
+    btnChartLeft = chartButton(barTitle, "btnChartLeft", Qt::LeftArrow);
+    btnChartRigth = chartButton(barTitle, "btnChartRigth", Qt::RightArrow);
+    btnChartDown = chartButton(barTitle, "btnChartDown", Qt::DownArrow);
+    btnChartUp = chartButton(barTitle, "btnChartUp", Qt::UpArrow);
+    barTitleRow->addWidget(btnChartLeft);
+    barTitleRow->addWidget(btnChartRigth);
+    barTitleRow->addStretch();
+    barTitleRow->addWidget(barCaption);
+    barTitleRow->addStretch();
+    barTitleRow->addWidget(btnChartDown);
+    barTitleRow->addWidget(btnChartUp);
+    auto *barChart = new QChart;
+    barChart->legend()->setAlignment(Qt::AlignTop);
+    Bar = chartView(pnlBar, "Bar", barChart);
+    m_bars = std::make_unique<chartkit::BarPager>(barChart, 6);
+    // 收入 teal, 支出 orange.
+    m_bars->SetLook({QColor(0, 128, 128), ToQColor(TColor(4227327))}, true);
+    barLayout->addWidget(barTitle);
+    barLayout->addWidget(Bar, 1);
+
+    QVBoxLayout *pieLayout = nullptr;
+    pnlPie = chartPanel(TabSheet2, "pnlPie", pieLayout);
+    QWidget *pieTitle = titleBar(pnlPie, "pnlPieTitle", pnlPieTitleText, QStringLiteral("收入对比饼图"));
+    auto *pieTitleRow = new QHBoxLayout(pieTitle);
+    pieTitleRow->setContentsMargins(4, 0, 4, 0);
+    RzRBIn = new QRadioButton(QStringLiteral("显示收入"), pieTitle);
+    RzRBIn->setObjectName(QStringLiteral("RzRBIn"));
+    RzRBIn->setChecked(true);
+    RzRBout = new QRadioButton(QStringLiteral("显示支出"), pieTitle);
+    RzRBout->setObjectName(QStringLiteral("RzRBout"));
+    pieTitleRow->addWidget(RzRBIn);
+    pieTitleRow->addWidget(RzRBout);
+    pieTitleRow->addStretch();
+    pieTitleRow->addWidget(pnlPieTitleText);
+    pieTitleRow->addStretch();
+    auto *pieChart = new QChart;
+    pieChart->legend()->hide();
+    Series2 = new QPieSeries(pieChart);
+    Series2->setPieSize(0.62);
+    pieChart->addSeries(Series2);
+    Pie = chartView(pnlPie, "Pie", pieChart);
+    RzPlTol = new QWidget(pnlPie);
+    RzPlTol->setObjectName(QStringLiteral("RzPlTol"));
+    RzPlTol->setAutoFillBackground(true);
+    auto *totals = new QGridLayout(RzPlTol);
+    const auto total = [&](int row, const QString &caption, const char *name) {
+        totals->addWidget(new QLabel(caption, RzPlTol), row, 0);
+        auto *value = new QLabel(QStringLiteral("0"), RzPlTol);
+        value->setObjectName(QLatin1String(name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(110);
+        totals->addWidget(value, row, 1);
+        return value;
+    };
+    LBtolin = total(0, QStringLiteral("总收入"), "LBtolin");
+    LBtolout = total(1, QStringLiteral("总支出"), "LBtolout");
+    LBtol = total(2, QStringLiteral("总差额"), "LBtol");
+    totals->setRowStretch(3, 1);
+    auto *pieBody = new QHBoxLayout;
+    pieBody->addWidget(Pie, 1);
+    pieBody->addWidget(RzPlTol);
+    pieLayout->addWidget(pieTitle);
+    pieLayout->addLayout(pieBody, 1);
+
+    sheet->addWidget(pnlBar, 1);
+    sheet->addWidget(pnlPie, 1);
+
+    connect(btnChartLeft, &QToolButton::clicked, this, [this] { btnChartLeftClick(); });
+    connect(btnChartRigth, &QToolButton::clicked, this, [this] { btnChartRigthClick(); });
+    connect(btnChartUp, &QToolButton::clicked, this, [this] { btnChartUpClick(); });
+    connect(btnChartDown, &QToolButton::clicked, this, [this] { btnChartDownClick(); });
+    for (QRadioButton *button : {RzRBIn, RzRBout})
+        connect(button, &QRadioButton::clicked, this, [this] { SprefurbishClick(); });
+    ApplyColorScheme(0);
+}
+
+void TRptIncExpFm::ApplyColorScheme(int colorStyle)
+{
+    TReportFormFm::ApplyColorScheme(colorStyle);
+    if (!RzPlTol)
+        return;
+    const QColor color = palette().color(QPalette::Window);
+    QPalette pal = RzPlTol->palette();
+    pal.setColor(QPalette::Window, color);
+    RzPlTol->setPalette(pal);
+    for (QWidget *panel : {pnlBar, pnlPie})
+        panel->setStyleSheet(QStringLiteral("#%1{border:1px solid %2}").arg(panel->objectName(), color.darker(130).name()));
+}
+
+// ---- template ----
+
+void TRptIncExpFm::BuildTemplate()
+{
+    using L = TIncExpLayout;
+    Report.ClearBands();
+    rpt::Band &head = Report.AddBand(rpt::BandKind::PageHeader, QStringLiteral("PHBand"), 88);
+    rpt::Memo &title = head.AddMemo(QStringLiteral("mTitle"), QRectF(L::Left, 0, L::Width, 30), QStringLiteral("[Rptitle]"),
+                                    QStringLiteral("1"));
+    title.Style.PointSize = 16;
+    title.Style.Bold = true;
+    title.Style.Align = Qt::AlignCenter;
+    head.AddMemo(QStringLiteral("Memo1"), QRectF(L::Left, 36, L::Width, 20), QString(), QStringLiteral("2"));
+    head.AddMemo(QStringLiteral("Memo3"), QRectF(L::Left, 36, 220, 20), QStringLiteral("制表日期[DATE]"), QStringLiteral("2"));
+    head.AddMemo(QStringLiteral("Memo4"), QRectF(250, 36, 340, 20), QStringLiteral("[RpDateArea]"), QStringLiteral("2")).Style.Align =
+        Qt::AlignRight | Qt::AlignVCenter;
+    head.AddMemo(QStringLiteral("Memo2"), QRectF(600, 36, L::Width - 600, 20), QStringLiteral("第[PAGE#]页"), QStringLiteral("2"))
+        .Style.Align = Qt::AlignRight | Qt::AlignVCenter;
+    head.AddMemo(QStringLiteral("Memo27"), QRectF(L::Left, 62, L::Width, 24), QString(), QStringLiteral("3")).Style.Frame = true;
+    head.AddMemo(QStringLiteral("mhGroupName"), QRectF(L::Left, 62, LabelWidth + 40, 24), QStringLiteral("账户/收支类目/收支人"),
+                 QStringLiteral("3"));
+    const QString heads[] = {QStringLiteral("账户"), QStringLiteral("收支类目"), QStringLiteral("收支人"), QStringLiteral("日期"),
+                             QStringLiteral("说明"), QStringLiteral("金额"), QStringLiteral("币种")};
+    for (int c = 0; c < L::ColumnCount; ++c) {
+        rpt::Memo &memo = head.AddMemo(QLatin1String(ColumnHeads[c]), QRectF(0, 62, 60, 24), heads[c],
+                                       c == L::Account ? QString() : QStringLiteral("3"));
+        memo.Style.Bold = true;
+        if (c == L::Date || c == L::Description || c == L::CurrencyName)
+            memo.Style.Align = Qt::AlignCenter;
+        if (c == L::Amount)
+            memo.Style.Align = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    for (rpt::Memo &memo : head.Memos)
+        if (memo.Name != QLatin1String("mTitle"))
+            memo.Style.PointSize = BodyPointSize;
+
+    rpt::Band &data = Report.AddBand(rpt::BandKind::MasterData, QStringLiteral("mdData"), RowHeight);
+    data.AddMemo(QStringLiteral("mdbg"), QRectF(L::Left, 0, L::Width, RowHeight), QString(), QStringLiteral("4"));
+    data.AddMemo(QStringLiteral("md1"), QRectF(L::Left, 0, LabelWidth, RowHeight), QString(), QStringLiteral("4"));
+    for (int c = 0; c < L::ColumnCount; ++c) {
+        rpt::Memo &memo = data.AddMemo(QLatin1String(ColumnMemos[c]), QRectF(0, 0, 60, RowHeight), QString(), QStringLiteral("4"));
+        if (c == L::Date || c == L::CurrencyName)
+            memo.Style.Align = Qt::AlignCenter;
+        if (c == L::Amount)
+            memo.Style.Align = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    for (rpt::Memo &memo : data.Memos)
+        memo.Style.PointSize = BodyPointSize;
+    rpt::Memo &line = data.AddMemo(QStringLiteral("LineBg"), QRectF(L::Left, RowHeight - 1, L::Width, 1), QString());
+    line.Style.BackColor = Qt::black;
+}
+
+void TRptIncExpFm::ArrangeColumns()
+{
+    using L = TIncExpLayout;
+    const TIncExpLayout layout = ArrangeIncExpColumns(Options);
+    rpt::Band &head = *Report.FindBand(QStringLiteral("PHBand"));
+    rpt::Band &data = *Report.FindBand(QStringLiteral("mdData"));
+    for (int c = 0; c < L::ColumnCount; ++c) {
+        const L::Col &col = layout.Cols[c];
+        for (rpt::Memo *memo : {head.FindMemo(QLatin1String(ColumnHeads[c])), data.FindMemo(QLatin1String(ColumnMemos[c]))}) {
+            memo->Visible = col.Visible;
+            memo->Rect.setX(col.X);
+            memo->Rect.setWidth(col.W);
+        }
+    }
+    rpt::Memo &group = *head.FindMemo(QStringLiteral("mhGroupName"));
+    group.Visible = !layout.GroupHead.isEmpty();
+    group.Text = layout.GroupHead;
+    group.Rect.moveLeft(layout.GroupHeadX);
+    for (int level = 0; level < L::LevelCount; ++level)
+        m_levelX[level] = layout.LevelX[level];
+}
+
+// ---- builds ----
+
+int TRptIncExpFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    SetStandardVariables();
+    Report.SetVariable(QStringLiteral("GroupByAcct"), flag(Options.GroupByAcct));
+    Report.SetVariable(QStringLiteral("GroupByCategory"), flag(Options.GroupByCategory));
+    Report.SetVariable(QStringLiteral("GroupByPerson"), flag(Options.GroupByPerson));
+    Report.SetVariable(QStringLiteral("ListDetail"), flag(Options.ListDetail));
+    Report.SetVariable(QStringLiteral("ListChild"), flag(Options.ListChild));
+    std::vector<RIncExpItem> lines = ReadIncExpLines(Options);
+    SortIncExpLines(lines, Options);
+    ShowProgress(int(lines.size()), 0, QStringLiteral("准备报表数据..."));
+    m_items = IncExpItemsOf(lines, Options);
+    CloseProgress();
+    ArrangeColumns();
+    Report.Begin();
+    ManualBuild();
+    Report.End();
+    SetHasData(!m_items.empty());
+    ShowPrepared();
+    return 0;
+}
+
+namespace {
+
+// The rows of the manual build: the memos of the one data band, filled and shown row by row.
+class TRowPrinter
+{
+public:
+    TRowPrinter(rpt::Report &report, QString &redNames) : m_report(report), m_red(redNames)
+    {
+        m_band = report.FindBand(QStringLiteral("mdData"));
+    }
+    rpt::Memo &memo(const char *name) { return *m_band->FindMemo(QLatin1String(name)); }
+    void clear()
+    {
+        for (const char *name : {"md1", "md2", "md3", "md4", "md5", "md6", "md7", "md8"}) {
+            memo(name).Text.clear();
+            memo(name).Style.FontColor = Qt::black;
+        }
+    }
+    void label(const QString &text, double x)
+    {
+        rpt::Memo &md1 = memo("md1");
+        md1.Text = memoText(text);
+        md1.Rect.moveLeft(x);
+    }
+    void amount(Currency value, const QString &currency)
+    {
+        memo("md6").Text = FormatReportNumber(2, true, std::abs(value.toDouble()));
+        if (value.raw() < 0) {
+            memo("md6").Style.FontColor = Qt::red;
+            m_red += QStringLiteral("md6,");
+        }
+        memo("md7").Text = memoText(currency);
+    }
+    void tag(const QString &tag)
+    {
+        for (rpt::Memo &m : m_band->Memos)
+            if (m.Name != QLatin1String("LineBg"))
+                m.Tag = tag;
+    }
+    void show(bool rule = false)
+    {
+        memo("LineBg").Visible = rule;
+        m_report.ShowBand(QStringLiteral("mddata"));
+    }
+
+private:
+    rpt::Report &m_report;
+    QString &m_red;
+    rpt::Band *m_band;
+};
+
+} // namespace
+
+void TRptIncExpFm::ManualBuild()
+{
+    using L = TIncExpLayout;
+    const QString base = BusiSetting() ? BusiSetting()->BaseCurrencyName() : QString();
+    const TReportSet &o = Options;
+    TRowPrinter row(Report, RedMemoNames);
+    int c = -1, a = -1, f = -1, s = -1, n = 0;
+    QString p, t;
+    // The filters of the groups above the current row.
+    const auto upper = [&](TItemFilter filter) {
+        filter.CType = c;
+        if (o.GroupByAcct)
+            filter.AcctID = a;
+        if (o.GroupByPerson) {
+            filter.ByPerson = true;
+            filter.Person = p;
+        }
+        return filter;
+    };
+    const auto sumRow = [&](const QString &text, double x, const TItemFilter &filter, const QString &tag) {
+        row.clear();
+        row.label(text, x);
+        row.amount(SumItems(m_items, filter), base);
+        row.tag(tag);
+        row.show(tag != QLatin1String("4"));
+    };
+    const auto parentTotal = [&](const RIncExpItem &item) {
+        TItemFilter filter = upper({});
+        filter.FatherID = f;
+        sumRow(item.FatherCName + QStringLiteral("合计"), m_levelX[L::CategoryLevel], filter, QStringLiteral("5"));
+    };
+    const auto kindTotal = [&] {
+        TItemFilter filter;
+        filter.CType = c;
+        sumRow(CategoryKindText(c) + QStringLiteral("小计："), m_levelX[L::Base], filter, QStringLiteral("5"));
+    };
+    const int count = int(m_items.size());
+    for (int i = 0; i < count; ++i) {
+        const RIncExpItem &item = m_items[size_t(i)];
+        if (i % 500 == 0)
+            ShowProgress(count, i, QStringLiteral("生成报表..."));
+        if (item.CType != c) {
+            c = item.CType;
+            a = f = s = -1;
+            p.clear();
+            t.clear();
+            row.clear();
+            row.label(CategoryKindText(c), m_levelX[L::Base]);
+            row.memo("md1").Tag = row.memo("mdbg").Tag = QStringLiteral("5");
+            row.show();
+        }
+        if (o.GroupByAcct && item.AcctID != a) {
+            a = item.AcctID;
+            p.clear();
+            t.clear();
+            f = s = -1;
+            sumRow(item.AcctName, m_levelX[L::AcctLevel], upper({}), QStringLiteral("4"));
+        }
+        if (o.GroupByPerson && item.Person != p) {
+            p = item.Person;
+            t.clear();
+            f = s = -1;
+            sumRow(item.Person, m_levelX[L::PersonLevel], upper({}), QStringLiteral("4"));
+        }
+        if (o.GroupByCategory && item.FatherID != f) {
+            f = item.FatherID;
+            s = -1;
+            t.clear();
+            n = 0;
+            TItemFilter filter = upper({});
+            filter.FatherID = f;
+            if (o.ListChild)
+                filter.CategoryID = f;
+            sumRow(item.FatherCName, m_levelX[L::CategoryLevel], filter, QStringLiteral("4"));
+        }
+        if (o.GroupByCategory && o.ListChild && item.CategoryID != item.FatherID && item.CategoryID != s) {
+            ++n;
+            s = item.CategoryID;
+            t.clear();
+            TItemFilter filter = upper({});
+            filter.FatherID = f;
+            filter.CategoryID = s;
+            sumRow(item.CName, m_levelX[L::SubLevel], filter, QStringLiteral("4"));
+        }
+        if (o.GroupByDescri && item.Description != t) {
+            t = item.Description;
+            TItemFilter filter = upper({});
+            if (o.GroupByCategory)
+                filter.FatherID = f;
+            if (o.GroupByCategory && o.ListChild)
+                filter.CategoryID = item.CategoryID;
+            filter.ByDescription = true;
+            filter.Description = t;
+            sumRow(t, m_levelX[L::DescrLevel], filter, QStringLiteral("4"));
+        }
+        if (o.ListDetail) {
+            row.clear();
+            row.memo("md2").Text = memoText(item.AcctName);
+            row.memo("md3").Text = memoText(item.CName);
+            row.memo("md4").Text = memoText(item.Person);
+            row.memo("md5").Text = item.TransDate.toString(QStringLiteral("yyyy-MM-dd"));
+            row.memo("md8").Text = memoText(item.Description);
+            row.amount(item.Quant, GetCurrencyName(item.TransObjectID));
+            row.tag(QStringLiteral("4"));
+            row.show();
+        }
+        const bool parentRows = o.GroupByCategory && o.ListChild && n > 0;
+        if (i == count - 1) {
+            if (parentRows)
+                parentTotal(item);
+            kindTotal();
+            sumRow(QStringLiteral("合计："), m_levelX[L::Base], TItemFilter{}, QStringLiteral("6"));
+        } else {
+            const RIncExpItem &next = m_items[size_t(i) + 1];
+            if (parentRows && next.FatherID != f)
+                parentTotal(item);
+            if (next.CType != c)
+                kindTotal();
+        }
+    }
+    CloseProgress();
+}
+
+void TRptIncExpFm::FormatMemo(rpt::Memo &memo, const TReportFontEX &style, QString &text)
+{
+    TReportFormFm::FormatMemo(memo, style, text);
+    memo.Style.BackColor = ToQColor(style.BackColor);
+    const QString key = memo.Name + QLatin1Char(',');
+    if (RedMemoNames.contains(key, Qt::CaseInsensitive)) {
+        memo.Style.FontColor = Qt::red;
+        RedMemoNames.remove(key, Qt::CaseInsensitive);
+    }
+    memo.Style.Bold = style.Bolded;
+}
+
+int TRptIncExpFm::BuildChart()
+{
+    TReportFormFm::BuildChart();
+    const std::vector<RIncExpItem> lines = ReadIncExpLines(Options);
+    const bool byPerson = rzGpperchart->isChecked();
+    const TIncExpGraphList bars = IncExpBarPoints(lines, byPerson);
+    QStringList names;
+    std::vector<std::vector<double>> values(2);
+    for (const TIncExpGraphItem &point : bars.Items) {
+        names << point.Name;
+        values[0].push_back(point.InSum.toDouble());
+        values[1].push_back(point.OutSum.toDouble());
+    }
+    m_bars->SetData(names, {QStringLiteral("收入"), QStringLiteral("支出")}, values);
+
+    const TIncExpPie pie = IncExpPiePoints(lines, byPerson, RzRBIn->isChecked());
+    Series2->clear();
+    for (const auto &[name, value] : pie.Slices)
+        Series2->append(chartkit::ChartText(name), value)->setLabelVisible(true);
+    for (QPieSlice *slice : Series2->slices())
+        slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label()).arg(slice->percentage() * 100, 0, 'f', 1));
+    LBtolin->setText(FormatReportNumber(2, true, pie.Income.toDouble()));
+    LBtolout->setText(FormatReportNumber(2, true, pie.Expense.toDouble()));
+    LBtol->setText(FormatReportNumber(2, true, (pie.Income - pie.Expense).toDouble()));
+    SetHasData(!lines.empty());
+    return 0;
+}
+
+// ---- handlers ----
+
+void TRptIncExpFm::SprefurbishClick()
+{
+    TReportFormFm::SprefurbishClick();
+    pnlPieTitleText->setText(RzRBIn->isChecked() ? QStringLiteral("收入对比饼图") : QStringLiteral("支出对比饼图"));
+}
+
+void TRptIncExpFm::sbOptionClick()
+{
+    // The date and amount orders apply only while single lines are listed.
+    Options.CanOrderByDate = Options.CanOrderBySum = Options.ListDetail;
+    if (!Options.Section.isEmpty() && !Options.GetIniFile().FileName.isEmpty())
+        Options.SaveToIni();
+    TReportFormFm::sbOptionClick();
+}
+
+void TRptIncExpFm::OptionsChanged()
+{
+    DateBar->LoadFromOptions();
+    ShowQuickOption(ckbDetail, Options.ListDetail);
+    ShowQuickOption(ckbChild, Options.ListChild);
+    ShowQuickOption(CkAcct, Options.GroupByAcct);
+    ShowQuickOption(CkCategory, Options.GroupByCategory);
+    ShowQuickOption(CkPerson, Options.GroupByPerson);
+}
+
+void TRptIncExpFm::RzTabControlChange()
+{
+    TReportFormFm::RzTabControlChange();
+    FitQuickPanel();
+}
+
+void TRptIncExpFm::Enlarge(bool bar)
+{
+    bool &large = bar ? m_barLarge : m_pieLarge;
+    large = !large;
+    (bar ? pnlPie : pnlBar)->setVisible(!large);
+}
+
+void TRptIncExpFm::BarClick()
+{
+    Enlarge(true);
+}
+
+void TRptIncExpFm::PieClick()
+{
+    Enlarge(false);
+}
+
+void TRptIncExpFm::btnChartLeftClick()
+{
+    m_bars->Prior();
+}
+
+void TRptIncExpFm::btnChartRigthClick()
+{
+    if (m_bars->First() / 6 + 1 < m_bars->PageCount())
+        m_bars->Next();
+}
+
+void TRptIncExpFm::btnChartUpClick()
+{
+    if (QValueAxis *axis = chartkit::ValueAxisOf(*Bar->chart()))
+        chartkit::ShiftAxis(*axis, true);
+}
+
+void TRptIncExpFm::btnChartDownClick()
+{
+    if (QValueAxis *axis = chartkit::ValueAxisOf(*Bar->chart()))
+        chartkit::ShiftAxis(*axis, false);
+}
+
+bool TRptIncExpFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Bar->viewport())
+            BarClick();
+        else if (watched == Pie->viewport())
+            PieClick();
+    }
+    return TReportFormFm::eventFilter(watched, event);
+}
+
+bool TRptIncExpFm::ReportUserFunction(const QString &call, QString &value)
+{
+    QString name;
+    QStringList args;
+    if (!parseCall(call, name, args))
+        return false;
+    const auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("GetCTypeName")) {
+        value = CategoryKindText(args.value(0).toInt());
+    } else if (is("GetLocalQuant")) {
+        Currency amount;
+        Currency::tryParse(args.value(0), amount);
+        value = QString::number(ToLocalAmount(args.value(1).toInt(), amount).toDouble(), 'f', 4);
+    } else if (is("GetCurrencyName")) {
+        const int id = args.value(0).toInt();
+        value = BusiSetting() && id == BusiSetting()->GetBaseCurrency() ? QString() : GetCurrencyName(id);
+    } else if (is("GetPersonName")) {
+        value = args.value(0).isEmpty() ? QStringLiteral("无") : args.value(0);
+    } else {
+        return false;
+    }
+    return true;
+}
