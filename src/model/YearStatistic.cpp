@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<int> reads{0};
 
-// The converted amount of one line: its sum times the price of its currency, rounded (SQLite's
+// The converted amount of one line: its amount times the price of its currency, rounded (SQLite's
 // round() takes halves away from zero, as llround does).
 QString convertedLine(TBaseQuery &query, SqlParams &params)
 {
@@ -26,7 +26,7 @@ QString convertedLine(TBaseQuery &query, SqlParams &params)
         query.Close();
     }
     price += QStringLiteral(" else 1.0 end");
-    return QStringLiteral("cast(round(sum(a.Amount) * (%1)) as integer)").arg(price);
+    return QStringLiteral("cast(round(a.Amount * (%1)) as integer)").arg(price);
 }
 
 } // namespace
@@ -36,15 +36,13 @@ TSqlStatement TYearStatistic::GetYearStatSQL(const TReportSet &options)
     TSqlStatement s = IncExpLines(options, false);
     const QString converted = convertedLine(Query(), s.Params);
     s.Text = QStringLiteral(
-        "select CType, PersonID, FatherID, CategoryID, max(CName) as CName, Month, sum(Conv) as Amount, "
-        "sum(iif(Conv>=0, Conv, 0)) as Income, sum(iif(Conv<0, -Conv, 0)) as Expense from ("
         "select iif(e.TransType not in (37,38), f.CType, iif(e.TransType=37, 2, 1)) as CType, e.PersonID as PersonID, "
         "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0) as FatherID, "
         "iif(e.TransType in (37,38), 0, f.ID) as CategoryID, "
-        "iif(e.TransType not in (37,38), f.CName, y.Name) as CName, "
-        "cast(substr(a.TransDate, 6, 2) as integer) as Month, %1 as Conv %2 "
-        "group by a.AcctID, a.TransObjectID, a.TransDate, a.TransID, a.CategoryID having sum(a.Amount)<>0) as g "
-        "group by CType, PersonID, FatherID, CategoryID, Month order by CType, PersonID, FatherID, CategoryID, Month")
+        "max(iif(e.TransType not in (37,38), f.CName, y.Name)) as CName, "
+        "cast(substr(a.TransDate, 6, 2) as integer) as Month, sum(%1) as Amount, "
+        "sum(iif(a.Amount>0, %1, 0)) as Income, sum(iif(a.Amount<0, -%1, 0)) as Expense %2 and a.Amount<>0 "
+        "group by 1, 2, 3, 4, 6 order by 1, 2, 3, 4, 6")
                  .arg(converted, s.Text);
     return s;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The income and expense of a date range summed per kind, person, top category, category and month,
 // in the base currency: what the yearly report, its charts and the finance centre's month chart
-// read. Each income or expense line (one per account, currency, date, transaction and category, as
-// TStatistic::GetIncExpSQL gives them) is converted with the cached price of its currency and
-// rounded to four decimals before it is added, so the sums are those of adding the converted lines
-// one by one with a rounding after every addition. Lines whose amount is 0 are left out.
+// read, over the lines of TStatistic::GetIncExpSQL. Each statement line is converted with the cached
+// price of its currency and rounded to four decimals before it is added, so the sums are those of
+// adding the converted lines one by one with a rounding after every addition; the whole year is
+// summed in one pass of the lines by date. Lines whose amount is 0 are left out.
 
 #include <QString>
 #include <vector>
@@ -19,7 +19,7 @@ struct TYearStatRow {
     QString CName; // the category's name; the transaction kind's for instalments
     int Month = 0; // 1..12
     Currency Amount; // signed: income positive
-    Currency Income; // the sum of the converted lines of 0 or more
+    Currency Income; // the sum of the converted lines above 0
     Currency Expense; // the magnitudes of the converted lines below 0
 };
 

@@ -315,7 +315,8 @@ std::vector<TYearStatRow> TRptYearIncExpFm::LoadRows()
     edtStatYear->blockSignals(true);
     edtStatYear->setValue(year);
     edtStatYear->blockSignals(false);
-    SetStatYear(edtStatYear->value());
+    if (Options.BeginDate != QDate(year, 1, 1) || Options.EndDate != QDate(year, 12, 31))
+        SetStatYear(edtStatYear->value());
     TYearStatistic statistic;
     return statistic.GetYearStatRows(Options);
 }
@@ -417,6 +418,13 @@ void TRptYearIncExpFm::LayoutColumns()
 int TRptYearIncExpFm::BuildReport()
 {
     TReportFormFm::BuildReport();
+    PrepareReport();
+    ShowPrepared();
+    return 0;
+}
+
+const rpt::Document &TRptYearIncExpFm::PrepareReport()
+{
     for (QWidget *control : {static_cast<QWidget *>(Label2), static_cast<QWidget *>(edtStatYear),
                              static_cast<QWidget *>(ckbListChild), RadBoxDateGroupKind})
         control->setVisible(true);
@@ -431,9 +439,7 @@ int TRptYearIncExpFm::BuildReport()
     LayoutColumns();
     Report.Begin();
     ReportManualBuild();
-    Report.End();
-    ShowPrepared();
-    return 0;
+    return Report.End();
 }
 
 void TRptYearIncExpFm::ClearRowMemos()

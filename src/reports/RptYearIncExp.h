@@ -55,6 +55,9 @@ public:
     explicit TRptYearIncExpFm(QWidget *parent = nullptr);
     ~TRptYearIncExpFm() override;
 
+    // Builds the report's pages from the book (BuildReport then shows them in the preview).
+    const rpt::Document &PrepareReport();
+
     void GetPageTitle(QString &title) override;
     void RefreshData() override;
     void ApplyColorScheme(int colorStyle) override;
