@@ -1,16 +1,21 @@
-// The finance centre's month chart on the statistics book (tests/model/StatisticBook.h): February
-// 2024 holds T4 (-100 USD at 8.27 on 111, 食品酒水) and T5 (+1000 on 102, 工资收入).
+// The finance centre's month chart on the report tests' book (ReportFixtureBook.h): February 2024
+// holds L5 and L6 (+5000.00 on 101, +2000.00 on 102: 工资收入), L7 (-300.00 on 116: 衣服饰品) and L8
+// (-25.00 USD at 8.00 on 111: 食品酒水).
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QPieSeries>
 
-#include "model/StatisticBook.h"
+#include "model/Category.h"
+#include "model/IncExp.h"
+#include "store/Clock.h"
+#include "store/DateTime.h"
+#include "reports/ReportFixtureBook.h"
 #include "reports/MonthIncExpChart.h"
 
 namespace {
 
-class MonthIncExpChartTest : public StatisticBook
+class MonthIncExpChartTest : public ReportBookTest
 {
 protected:
     void onDay(const QDate &day) { Clock::setFixed(QDateTime(day, QTime(9, 0))); }
@@ -31,22 +36,23 @@ TEST_F(MonthIncExpChartTest, BarsPiesAndTotalsOfTheMonth)
     onDay(QDate(2024, 2, 10));
     QChart bars;
     services.BuildMonthIncExpChart(&bars, 0, income, expense);
-    EXPECT_EQ(income, Money(1000));
-    EXPECT_EQ(expense, Money(827));
+    EXPECT_EQ(income, Currency::fromInt(7000));
+    EXPECT_EQ(expense, Currency::fromInt(500));
     EXPECT_EQ(bars.title(), QStringLiteral("本月收支对比图"));
     const QList<QBarSet *> sets = static_cast<QBarSeries *>(bars.series().value(0))->barSets();
     ASSERT_EQ(sets.size(), 2);
     EXPECT_EQ(sets[0]->label(), QStringLiteral("收入"));
-    EXPECT_DOUBLE_EQ(sets[0]->at(0), 1000);
-    EXPECT_DOUBLE_EQ(sets[1]->at(0), 827);
+    EXPECT_DOUBLE_EQ(sets[0]->at(0), 7000);
+    EXPECT_DOUBLE_EQ(sets[1]->at(0), 500);
 
     // The expense pie shows magnitudes.
     QChart pie;
     services.BuildMonthIncExpChart(&pie, 2, income, expense);
     EXPECT_EQ(pie.title(), QStringLiteral("本月支出构成图"));
-    EXPECT_EQ(slices(pie), (std::vector<std::pair<QString, double>>{{QStringLiteral("食品酒水"), 827}}));
+    EXPECT_EQ(slices(pie), (std::vector<std::pair<QString, double>>{{QStringLiteral("衣服饰品"), 300},
+                                                                    {QStringLiteral("食品酒水"), 200}}));
     services.BuildMonthIncExpChart(&pie, 1, income, expense);
-    EXPECT_EQ(slices(pie), (std::vector<std::pair<QString, double>>{{QStringLiteral("工资收入"), 1000}}));
+    EXPECT_EQ(slices(pie), (std::vector<std::pair<QString, double>>{{QStringLiteral("工资收入"), 7000}}));
 
     // A month without lines.
     onDay(QDate(2024, 7, 10));
@@ -60,11 +66,21 @@ TEST_F(MonthIncExpChartTest, BarsPiesAndTotalsOfTheMonth)
 TEST_F(MonthIncExpChartTest, BeyondEightTopCategoriesTheRestIsOther)
 {
     onDay(QDate(2024, 8, 20));
-    for (int n = 1; n <= 10; ++n)
-        book(QDate(2024, 8, n), 2, 0, {{cash, 1, -10.0 * n, newCategory(QStringLiteral("支出%1").arg(n), 2)}});
+    for (int n = 1; n <= 10; ++n) {
+        TCategory category;
+        category.CName = QStringLiteral("支出%1").arg(n);
+        category.CType = 2;
+        ASSERT_TRUE(category.Save());
+        TIncExp expense;
+        expense.SetAcct(data.cash);
+        expense.SetCategory(category.ID);
+        expense.SetAmount(Currency::fromInt(10 * n));
+        expense.TransDate = DateToDateTime(QDate(2024, 8, n));
+        ASSERT_TRUE(expense.Save());
+    }
     QChart pie;
     services.BuildMonthIncExpChart(&pie, 2, income, expense);
-    EXPECT_EQ(expense, Money(550));
+    EXPECT_EQ(expense, Currency::fromInt(550));
     const auto shown = slices(pie);
     ASSERT_EQ(shown.size(), 9u);
     EXPECT_EQ(shown.front(), std::make_pair(QStringLiteral("支出10"), 100.0));

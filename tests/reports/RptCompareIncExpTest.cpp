@@ -1,7 +1,6 @@
-// The two-period comparison on the statistics book (tests/model/StatisticBook.h), the first quarter
-// of 2024 against April 2024: the first range holds T1 (+5000 on 101), T3 (-20 on 111, -10 on 112),
-// T2 (-30 on 111), T4 (-100 USD at 8.27 on 111), T5 (+1000 on 102), T7 (instalment -300) and T8
-// (-40 on 110); April holds T10 (-70 on 111).
+// The two-period comparison on the report tests' book (ReportFixtureBook.h): the first quarter of
+// 2024 (L1 to L12) against April 2024 (L14, -150.00 on 衣服饰品 itself); every figure is summed by hand
+// from the lines listed there.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
@@ -12,7 +11,7 @@
 #include <QtCharts/QChart>
 
 #include "controls/fqDatetimePicker.h"
-#include "model/StatisticBook.h"
+#include "reports/ReportFixtureBook.h"
 #include "reports/ReportChartPanel.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportRows.h"
@@ -30,12 +29,12 @@ void pickByKeys(QComboBox *combo, int index)
         QTest::keyClick(combo, Qt::Key_Down);
 }
 
-class RptCompareIncExpTest : public StatisticBook
+class RptCompareIncExpTest : public ReportBookTest
 {
 protected:
     void SetUp() override
     {
-        StatisticBook::SetUp();
+        ReportBookTest::SetUp();
         page = std::make_unique<TRptCompareIncExpFm>();
         page->resize(1000, 700);
         page->show();
@@ -43,7 +42,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        StatisticBook::TearDown();
+        ReportBookTest::TearDown();
     }
     void typeRanges()
     {
@@ -76,19 +75,25 @@ TEST_F(RptCompareIncExpTest, BothRangesByCategoryWithTheirDifference)
     EXPECT_EQ(page->Options.DateSectIndex2, 11);
     const std::vector<QStringList> expected = {
         {QStringLiteral("收入")},
+        // A top category without lines of its own gets a zero row ahead of its subs.
         {QStringLiteral("工资收入"), "0.00", "0.00", "0.00"},
-        {QStringLiteral("基本工资"), "5,000.00", "0.00", "5,000.00"},
-        {QStringLiteral("奖金"), "1,000.00", "0.00", "1,000.00"},
-        {QStringLiteral("工资收入合计"), "6,000.00", "0.00", "6,000.00"},
-        {QStringLiteral("小计"), "6,000.00", "0.00", "6,000.00"},
+        {QStringLiteral("基本工资"), "15,000.00", "0.00", "15,000.00"},
+        {QStringLiteral("奖金"), "2,000.00", "0.00", "2,000.00"},
+        {QStringLiteral("工资收入合计"), "17,000.00", "0.00", "17,000.00"},
+        {QStringLiteral("其他收入"), "800.00", "0.00", "800.00"},
+        {QStringLiteral("礼金收入"), "888.00", "0.00", "888.00"},
+        {QStringLiteral("其他收入合计"), "1,688.00", "0.00", "1,688.00"},
+        {QStringLiteral("小计"), "18,688.00", "0.00", "18,688.00"},
         {QStringLiteral("支出")},
-        {QStringLiteral("分期还款"), "300.00", "0.00", "300.00"},
-        {QStringLiteral("食品酒水"), "40.00", "0.00", "40.00"},
-        {QStringLiteral("早午晚餐"), "877.00", "70.00", "807.00"},
-        {QStringLiteral("买菜做饭"), "10.00", "0.00", "10.00"},
-        {QStringLiteral("食品酒水合计"), "927.00", "70.00", "857.00"},
-        {QStringLiteral("小计"), "1,227.00", "70.00", "1,157.00"},
-        {QStringLiteral("总计"), "4,773.00", "70.00", "4,843.00"},
+        {QStringLiteral("食品酒水"), "120.00", "0.00", "120.00"},
+        {QStringLiteral("早午晚餐"), "235.50", "0.00", "235.50"},
+        {QStringLiteral("买菜做饭"), "64.50", "0.00", "64.50"},
+        {QStringLiteral("食品酒水合计"), "420.00", "0.00", "420.00"},
+        {QStringLiteral("衣服饰品"), "0.00", "150.00", "150.00"},
+        {QStringLiteral("衣服裤子"), "300.00", "0.00", "300.00"},
+        {QStringLiteral("衣服饰品合计"), "300.00", "150.00", "150.00"},
+        {QStringLiteral("小计"), "720.00", "150.00", "570.00"},
+        {QStringLiteral("总计"), "17,968.00", "150.00", "18,118.00"},
     };
     EXPECT_EQ(rows(), expected);
     const rpt::Document &doc = page->ReportView->Document();
@@ -101,19 +106,22 @@ TEST_F(RptCompareIncExpTest, BothRangesByCategoryWithTheirDifference)
     // Expenses and negative differences print red as magnitudes; a positive difference plainly.
     EXPECT_EQ(CellOf(doc, QStringLiteral("早午晚餐"), QStringLiteral("md2"))->Style.FontColor, QColor(Qt::red));
     EXPECT_EQ(CellOf(doc, QStringLiteral("早午晚餐"), QStringLiteral("md4"))->Style.FontColor, QColor(Qt::red));
+    EXPECT_EQ(CellOf(doc, QStringLiteral("衣服饰品"), QStringLiteral("md4"))->Style.FontColor, QColor(Qt::black));
+    EXPECT_EQ(CellOf(doc, QStringLiteral("总计"), QStringLiteral("md3"))->Style.FontColor, QColor(Qt::red));
     EXPECT_EQ(CellOf(doc, QStringLiteral("总计"), QStringLiteral("md4"))->Style.FontColor, QColor(Qt::black));
 
     // Without sub-categories the subs are merged into their top categories.
     QTest::mouseClick(page->ckbListChild, Qt::LeftButton);
     const std::vector<QStringList> merged = {
         {QStringLiteral("收入")},
-        {QStringLiteral("工资收入"), "6,000.00", "0.00", "6,000.00"},
-        {QStringLiteral("小计"), "6,000.00", "0.00", "6,000.00"},
+        {QStringLiteral("工资收入"), "17,000.00", "0.00", "17,000.00"},
+        {QStringLiteral("其他收入"), "1,688.00", "0.00", "1,688.00"},
+        {QStringLiteral("小计"), "18,688.00", "0.00", "18,688.00"},
         {QStringLiteral("支出")},
-        {QStringLiteral("分期还款"), "300.00", "0.00", "300.00"},
-        {QStringLiteral("食品酒水"), "927.00", "70.00", "857.00"},
-        {QStringLiteral("小计"), "1,227.00", "70.00", "1,157.00"},
-        {QStringLiteral("总计"), "4,773.00", "70.00", "4,843.00"},
+        {QStringLiteral("食品酒水"), "420.00", "0.00", "420.00"},
+        {QStringLiteral("衣服饰品"), "300.00", "150.00", "150.00"},
+        {QStringLiteral("小计"), "720.00", "150.00", "570.00"},
+        {QStringLiteral("总计"), "17,968.00", "150.00", "18,118.00"},
     };
     EXPECT_EQ(rows(), merged);
 }
@@ -128,18 +136,18 @@ TEST_F(RptCompareIncExpTest, TheSamePeriodLastYearFollowsTheFirstRange)
     EXPECT_EQ(page->Options.BeginDate2, QDate(2023, 2, 1));
     EXPECT_EQ(page->Options.EndDate2, QDate(2023, 2, 28));
     EXPECT_EQ(page->Second.End->date(), QDate(2023, 2, 28));
-    // A section for the first range (上月 of 2024-06-15) moves the second along, still 去年同期.
+    // A section for the first range (上月 of 2024-04-20) moves the second along, still 去年同期.
     pickByKeys(page->CbDateSect, 7);
-    EXPECT_EQ(page->Options.BeginDate, QDate(2024, 5, 1));
-    EXPECT_EQ(page->Options.BeginDate2, QDate(2023, 5, 1));
-    EXPECT_EQ(page->Options.EndDate2, QDate(2023, 5, 31));
+    EXPECT_EQ(page->Options.BeginDate, QDate(2024, 3, 1));
+    EXPECT_EQ(page->Options.BeginDate2, QDate(2023, 3, 1));
+    EXPECT_EQ(page->Options.EndDate2, QDate(2023, 3, 31));
     EXPECT_EQ(page->CbDateSect2->currentIndex(), 13);
 
     // The page opened again recomputes a saved "去年同期" from the first range.
     page.reset();
     page = std::make_unique<TRptCompareIncExpFm>();
-    EXPECT_EQ(page->Options.BeginDate, QDate(2024, 5, 1));
-    EXPECT_EQ(page->Options.BeginDate2, QDate(2023, 5, 1));
+    EXPECT_EQ(page->Options.BeginDate, QDate(2024, 3, 1));
+    EXPECT_EQ(page->Options.BeginDate2, QDate(2023, 3, 1));
     EXPECT_EQ(page->CbDateSect2->currentText(), QStringLiteral("去年同期"));
 }
 
@@ -163,11 +171,9 @@ TEST_F(RptCompareIncExpTest, ASingleEntryAndTheChartsPairedBars)
     QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
     const std::vector<QStringList> single = {
         {QStringLiteral("支出")},
-        {QStringLiteral("食品酒水"), "0.00", "0.00", "0.00"},
-        {QStringLiteral("早午晚餐"), "70.00", "0.00", "70.00"},
-        {QStringLiteral("食品酒水合计"), "70.00", "0.00", "70.00"},
-        {QStringLiteral("小计"), "70.00", "0.00", "70.00"},
-        {QStringLiteral("总计"), "70.00", "0.00", "70.00"},
+        {QStringLiteral("衣服饰品"), "150.00", "0.00", "150.00"},
+        {QStringLiteral("小计"), "150.00", "0.00", "150.00"},
+        {QStringLiteral("总计"), "150.00", "0.00", "150.00"},
     };
     EXPECT_EQ(LinesFrom(page->ReportView->Document(), QStringLiteral("支出")), single);
 
@@ -179,7 +185,7 @@ TEST_F(RptCompareIncExpTest, ASingleEntryAndTheChartsPairedBars)
     EXPECT_EQ(sets[0]->label(), QStringLiteral("2024年04月01日到2024年04月30日"));
     EXPECT_EQ(sets[1]->label(), QStringLiteral("2024年05月01日到2024年05月31日"));
     ASSERT_EQ(sets[0]->count(), 1);
-    EXPECT_DOUBLE_EQ(sets[0]->at(0), -70);
+    EXPECT_DOUBLE_EQ(sets[0]->at(0), -150);
     EXPECT_DOUBLE_EQ(sets[1]->at(0), 0);
 }
 

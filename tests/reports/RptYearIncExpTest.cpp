@@ -1,8 +1,7 @@
-// The yearly income and expense report and its charts on the statistics book (tests/model/
-// StatisticBook.h): every cell below is summed by hand from the lines listed there. In 2024 the
-// report sees T1 (+5000 on 101), T2 (-30 on 111), T3 (-20 on 111, -10 on 112), T4 (-100 USD on 111
-// at 8.27 = -827), T5 (+1000 on 102), T7 (an instalment paid, -300), T8 (-40 on 110) and T10 (-70 on
-// 111); the transfer, the linked account and the debt account stay out.
+// The yearly income and expense report and its charts on the report tests' book (ReportFixtureBook.h),
+// with two loan instalments added in March: one paid by 爸爸 (kind 37, -60.00) and one received by
+// 妈妈 (kind 38, +40.00). Every cell below is summed by hand from the lines listed there; December
+// 2023 (L0) stays out of 2024.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -16,7 +15,8 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
 
-#include "model/StatisticBook.h"
+#include "reports/ReportFixtureBook.h"
+#include "store/BaseQuery.h"
 #include "reports/ReportChartPanel.h"
 #include "reports/ReportPreview.h"
 #include "reports/RptYearIncExp.h"
@@ -42,12 +42,14 @@ QStringList months(const QString &label, const std::map<int, const char *> &book
     return row(label, cells);
 }
 
-class RptYearIncExpTest : public StatisticBook
+class RptYearIncExpTest : public ReportBookTest
 {
 protected:
     void SetUp() override
     {
-        StatisticBook::SetUp();
+        ReportBookTest::SetUp();
+        instalment(QDate(2024, 3, 10), 37, data.dad, -60);
+        instalment(QDate(2024, 3, 12), 38, data.mum, 40);
         page = std::make_unique<TRptYearIncExpFm>();
         page->resize(1000, 700);
         page->show();
@@ -55,7 +57,26 @@ protected:
     void TearDown() override
     {
         page.reset();
-        StatisticBook::TearDown();
+        ReportBookTest::TearDown();
+    }
+
+    // A loan instalment of the cash account, booked on a category as the debt pages book it.
+    void instalment(const QDate &date, int kind, int person, double amount)
+    {
+        TLbQuery q;
+        qint64 id = 0;
+        const Currency sum = Currency::fromDouble(amount);
+        ASSERT_TRUE(q.InsertRow(QStringLiteral("TBTransaction"),
+                                {{QStringLiteral("TransType"), kind}, {QStringLiteral("PersonID"), person},
+                                 {QStringLiteral("TDate"), date}, {QStringLiteral("CategoryID"), ReportFixtureBook::BasicPay},
+                                 {QStringLiteral("AcctNo1"), data.cash}, {QStringLiteral("AssetID1"), 1},
+                                 {QStringLiteral("Sum1"), sum}},
+                                &id));
+        ASSERT_TRUE(q.InsertRow(QStringLiteral("TBStatement"),
+                                {{QStringLiteral("TransID"), id}, {QStringLiteral("AcctID"), data.cash},
+                                 {QStringLiteral("CategoryID"), ReportFixtureBook::BasicPay},
+                                 {QStringLiteral("TransObjectID"), 1}, {QStringLiteral("Amount"), sum},
+                                 {QStringLiteral("TransDate"), date}}));
     }
 
     const rpt::Document &refresh()
@@ -80,13 +101,16 @@ TEST_F(RptYearIncExpTest, EachCategoryAndMonthAsWorkedOutByHand)
     EXPECT_TRUE(doc.Landscape);
     const std::vector<QStringList> expected = {
         {QStringLiteral("收入")},
-        months(QStringLiteral("工资收入"), {{1, "5,000.00"}, {2, "1,000.00"}}, "6,000.00"),
-        months(QStringLiteral("收入小计："), {{1, "5,000.00"}, {2, "1,000.00"}}, "6,000.00"),
+        months(QStringLiteral("分期收款"), {{3, "40.00"}}, "40.00"),
+        months(QStringLiteral("工资收入"), {{1, "5,000.00"}, {2, "7,000.00"}, {3, "5,000.00"}}, "17,000.00"),
+        months(QStringLiteral("其他收入"), {{3, "1,688.00"}}, "1,688.00"),
+        months(QStringLiteral("收入小计："), {{1, "5,000.00"}, {2, "7,000.00"}, {3, "6,728.00"}}, "18,728.00"),
         {QStringLiteral("支出")},
-        months(QStringLiteral("分期还款"), {{3, "300.00"}}, "300.00"),
-        months(QStringLiteral("食品酒水"), {{1, "60.00"}, {2, "827.00"}, {3, "40.00"}, {4, "70.00"}}, "997.00"),
-        months(QStringLiteral("支出小计："), {{1, "60.00"}, {2, "827.00"}, {3, "340.00"}, {4, "70.00"}}, "1,297.00"),
-        months(QStringLiteral("合计："), {{1, "4,940.00"}, {2, "173.00"}, {3, "340.00"}, {4, "70.00"}}, "4,703.00"),
+        months(QStringLiteral("分期还款"), {{3, "60.00"}}, "60.00"),
+        months(QStringLiteral("食品酒水"), {{1, "155.50"}, {2, "200.00"}, {3, "64.50"}}, "420.00"),
+        months(QStringLiteral("衣服饰品"), {{2, "300.00"}, {4, "150.00"}}, "450.00"),
+        months(QStringLiteral("支出小计："), {{1, "155.50"}, {2, "500.00"}, {3, "124.50"}, {4, "150.00"}}, "930.00"),
+        months(QStringLiteral("合计："), {{1, "4,844.50"}, {2, "6,500.00"}, {3, "6,603.50"}, {4, "150.00"}}, "17,798.00"),
     };
     EXPECT_EQ(LinesFrom(doc, QStringLiteral("收入")), expected);
     // The heads: twelve months and the year; the year of the report and the base currency.
@@ -97,8 +121,8 @@ TEST_F(RptYearIncExpTest, EachCategoryAndMonthAsWorkedOutByHand)
               lines.end());
     EXPECT_FALSE(doc.Pages[0].ItemsWithText(QStringLiteral("统计年度：2024年")).empty());
     // Net expense prints red, net income black.
-    EXPECT_EQ(CellOf(doc, QStringLiteral("合计："), QStringLiteral("mdDate3"))->Style.FontColor, QColor(Qt::red));
-    EXPECT_EQ(CellOf(doc, QStringLiteral("合计："), QStringLiteral("mdDate2"))->Style.FontColor, QColor(Qt::black));
+    EXPECT_EQ(CellOf(doc, QStringLiteral("合计："), QStringLiteral("mdDate4"))->Style.FontColor, QColor(Qt::red));
+    EXPECT_EQ(CellOf(doc, QStringLiteral("合计："), QStringLiteral("mdDate3"))->Style.FontColor, QColor(Qt::black));
     EXPECT_EQ(CellOf(doc, QStringLiteral("食品酒水"), QStringLiteral("mdDateAll"))->Style.FontColor, QColor(Qt::red));
     EXPECT_EQ(CellOf(doc, QStringLiteral("工资收入"), QStringLiteral("mdDateAll"))->Style.FontColor, QColor(Qt::black));
 }
@@ -112,20 +136,27 @@ TEST_F(RptYearIncExpTest, SubCategoriesByQuarterFromTheQuickOptions)
     EXPECT_EQ(page->Options.GroupDateSect, 1);
     const std::vector<QStringList> expected = {
         {QStringLiteral("收入")},
+        row(QStringLiteral("分期收款"), {"40.00", "0", "0", "0", "40.00"}),
+        // A top category without lines of its own: its own row is 0, its subs follow, then the total.
         row(QStringLiteral("工资收入"), {"0", "0", "0", "0", "0"}),
-        row(QStringLiteral("基本工资"), {"5,000.00", "0", "0", "0", "5,000.00"}),
-        row(QStringLiteral("奖金"), {"1,000.00", "0", "0", "0", "1,000.00"}),
-        row(QStringLiteral("工资收入合计"), {"6,000.00", "0", "0", "0", "6,000.00"}),
-        row(QStringLiteral("收入小计："), {"6,000.00", "0", "0", "0", "6,000.00"}),
+        row(QStringLiteral("基本工资"), {"15,000.00", "0", "0", "0", "15,000.00"}),
+        row(QStringLiteral("奖金"), {"2,000.00", "0", "0", "0", "2,000.00"}),
+        row(QStringLiteral("工资收入合计"), {"17,000.00", "0", "0", "0", "17,000.00"}),
+        row(QStringLiteral("其他收入"), {"800.00", "0", "0", "0", "800.00"}),
+        row(QStringLiteral("礼金收入"), {"888.00", "0", "0", "0", "888.00"}),
+        row(QStringLiteral("其他收入合计"), {"1,688.00", "0", "0", "0", "1,688.00"}),
+        row(QStringLiteral("收入小计："), {"18,728.00", "0", "0", "0", "18,728.00"}),
         {QStringLiteral("支出")},
-        row(QStringLiteral("分期还款"), {"300.00", "0", "0", "0", "300.00"}),
-        // The top category's own lines first, then each sub-category, then the group's total.
-        row(QStringLiteral("食品酒水"), {"40.00", "0", "0", "0", "40.00"}),
-        row(QStringLiteral("早午晚餐"), {"877.00", "70.00", "0", "0", "947.00"}),
-        row(QStringLiteral("买菜做饭"), {"10.00", "0", "0", "0", "10.00"}),
-        row(QStringLiteral("食品酒水合计"), {"927.00", "70.00", "0", "0", "997.00"}),
-        row(QStringLiteral("支出小计："), {"1,227.00", "70.00", "0", "0", "1,297.00"}),
-        row(QStringLiteral("合计："), {"4,773.00", "70.00", "0", "0", "4,703.00"}),
+        row(QStringLiteral("分期还款"), {"60.00", "0", "0", "0", "60.00"}),
+        row(QStringLiteral("食品酒水"), {"120.00", "0", "0", "0", "120.00"}),
+        row(QStringLiteral("早午晚餐"), {"235.50", "0", "0", "0", "235.50"}),
+        row(QStringLiteral("买菜做饭"), {"64.50", "0", "0", "0", "64.50"}),
+        row(QStringLiteral("食品酒水合计"), {"420.00", "0", "0", "0", "420.00"}),
+        row(QStringLiteral("衣服饰品"), {"0", "150.00", "0", "0", "150.00"}),
+        row(QStringLiteral("衣服裤子"), {"300.00", "0", "0", "0", "300.00"}),
+        row(QStringLiteral("衣服饰品合计"), {"300.00", "150.00", "0", "0", "450.00"}),
+        row(QStringLiteral("支出小计："), {"780.00", "150.00", "0", "0", "930.00"}),
+        row(QStringLiteral("合计："), {"17,948.00", "150.00", "0", "0", "17,798.00"}),
     };
     const rpt::Document &doc = refresh();
     EXPECT_FALSE(doc.Landscape);
@@ -149,23 +180,29 @@ TEST_F(RptYearIncExpTest, PersonsWithTheYearColumnOnly)
     clickRadio(2);
     const std::vector<QStringList> expected = {
         {QStringLiteral("收入")},
-        {QStringLiteral("爸爸")},
-        row(QStringLiteral("工资收入"), {"6,000.00"}),
-        row(QStringLiteral("爸爸小计："), {"6,000.00"}),
-        row(QStringLiteral("收入小计："), {"6,000.00"}),
-        {QStringLiteral("支出")},
         {QStringLiteral("无")},
-        row(QStringLiteral("食品酒水"), {"110.00"}),
-        row(QStringLiteral("无小计："), {"110.00"}),
+        row(QStringLiteral("其他收入"), {"800.00"}),
+        row(QStringLiteral("无小计："), {"800.00"}),
         {QStringLiteral("爸爸")},
-        row(QStringLiteral("分期还款"), {"300.00"}),
-        row(QStringLiteral("食品酒水"), {"30.00"}),
-        row(QStringLiteral("爸爸小计："), {"330.00"}),
+        row(QStringLiteral("工资收入"), {"17,000.00"}),
+        row(QStringLiteral("爸爸小计："), {"17,000.00"}),
         {QStringLiteral("妈妈")},
-        row(QStringLiteral("食品酒水"), {"857.00"}),
-        row(QStringLiteral("妈妈小计："), {"857.00"}),
-        row(QStringLiteral("支出小计："), {"1,297.00"}),
-        row(QStringLiteral("合计："), {"4,703.00"}),
+        row(QStringLiteral("分期收款"), {"40.00"}),
+        row(QStringLiteral("其他收入"), {"888.00"}),
+        row(QStringLiteral("妈妈小计："), {"928.00"}),
+        row(QStringLiteral("收入小计："), {"18,728.00"}),
+        {QStringLiteral("支出")},
+        {QStringLiteral("爸爸")},
+        row(QStringLiteral("分期还款"), {"60.00"}),
+        row(QStringLiteral("食品酒水"), {"320.00"}),
+        row(QStringLiteral("衣服饰品"), {"150.00"}),
+        row(QStringLiteral("爸爸小计："), {"530.00"}),
+        {QStringLiteral("妈妈")},
+        row(QStringLiteral("食品酒水"), {"100.00"}),
+        row(QStringLiteral("衣服饰品"), {"300.00"}),
+        row(QStringLiteral("妈妈小计："), {"400.00"}),
+        row(QStringLiteral("支出小计："), {"930.00"}),
+        row(QStringLiteral("合计："), {"17,798.00"}),
     };
     EXPECT_EQ(rows(), expected);
 }
@@ -176,11 +213,11 @@ TEST_F(RptYearIncExpTest, TheReportCoversTheYearOfTheRangeStartAndTheYearTyped)
     page->Options.DateSectIndex = 11;
     page->Options.BeginDate = QDate(2024, 3, 1);
     page->Options.EndDate = QDate(2025, 2, 28);
-    book(QDate(2025, 1, 5), 1, p1, {{cash, 1, 777, 101}});
+    instalment(QDate(2025, 1, 5), 38, data.dad, 777);
     page->RefreshData();
     EXPECT_EQ(page->Options.BeginDate, QDate(2024, 1, 1));
     EXPECT_EQ(page->Options.EndDate, QDate(2024, 12, 31));
-    EXPECT_EQ(rows().back().last(), QStringLiteral("4,703.00"));
+    EXPECT_EQ(rows().back().last(), QStringLiteral("17,798.00"));
 
     // The year typed: the range becomes that year, and the report shows it after 刷新.
     page->edtStatYear->setFocus();
@@ -190,7 +227,7 @@ TEST_F(RptYearIncExpTest, TheReportCoversTheYearOfTheRangeStartAndTheYearTyped)
     EXPECT_EQ(page->Options.EndDate, QDate(2025, 12, 31));
     const std::vector<QStringList> expected = {
         {QStringLiteral("收入")},
-        months(QStringLiteral("工资收入"), {{1, "777.00"}}, "777.00"),
+        months(QStringLiteral("分期收款"), {{1, "777.00"}}, "777.00"),
         months(QStringLiteral("收入小计："), {{1, "777.00"}}, "777.00"),
         months(QStringLiteral("合计："), {{1, "777.00"}}, "777.00"),
     };
@@ -198,7 +235,7 @@ TEST_F(RptYearIncExpTest, TheReportCoversTheYearOfTheRangeStartAndTheYearTyped)
 
     // A year without lines: no rows, and the page says so.
     QTest::keyClick(page->edtStatYear, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page->edtStatYear, QStringLiteral("2023"));
+    QTest::keyClicks(page->edtStatYear, QStringLiteral("2022"));
     refresh();
     EXPECT_FALSE(page->HasData());
     ASSERT_FALSE(fixture.ui.boxes.empty());
@@ -213,8 +250,8 @@ TEST_F(RptYearIncExpTest, ChartsHoldTheMonthsAndTheComposition)
     EXPECT_FALSE(page->ckbListChild->isVisible());
     EXPECT_TRUE(page->edtStatYear->isVisible());
     EXPECT_EQ(page->pnlBar->Title->text(), QStringLiteral("2024年收入/支出对比图"));
-    const std::vector<double> income = {5000, 1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const std::vector<double> expense = {60, 827, 340, 70, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<double> income = {5000, 7000, 6728, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<double> expense = {155.5, 500, 124.5, 150, 0, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(page->Series1->count(), 12);
     for (int m = 0; m < 12; ++m) {
         EXPECT_DOUBLE_EQ(page->Series1->at(m), income[size_t(m)]) << m;
@@ -227,7 +264,10 @@ TEST_F(RptYearIncExpTest, ChartsHoldTheMonthsAndTheComposition)
         return out;
     };
     EXPECT_EQ(page->pnlPie->Title->text(), QStringLiteral("2024年收入构成图"));
-    EXPECT_EQ(slices(), (std::vector<std::pair<QString, double>>{{QStringLiteral("工资收入"), 6000}}));
+    // The instalments received and paid are items of their own, named by their kind.
+    EXPECT_EQ(slices(), (std::vector<std::pair<QString, double>>{{QStringLiteral("工资收入"), 17000},
+                                                                 {QStringLiteral("其他收入"), 1688},
+                                                                 {QStringLiteral("分期收款"), 40}}));
 
     // The pie kind switches without reading the book again.
     const int reads = TYearStatistic::Reads();
@@ -235,8 +275,9 @@ TEST_F(RptYearIncExpTest, ChartsHoldTheMonthsAndTheComposition)
     EXPECT_EQ(TYearStatistic::Reads(), reads);
     EXPECT_EQ(page->pnlPie->Title->text(), QStringLiteral("2024年支出构成图"));
     EXPECT_EQ(page->btnChangePieType->text(), QStringLiteral("点击显示收入"));
-    EXPECT_EQ(slices(), (std::vector<std::pair<QString, double>>{{QStringLiteral("食品酒水"), 997},
-                                                                 {QStringLiteral("分期还款"), 300}}));
+    EXPECT_EQ(slices(), (std::vector<std::pair<QString, double>>{{QStringLiteral("衣服饰品"), 450},
+                                                                 {QStringLiteral("食品酒水"), 420},
+                                                                 {QStringLiteral("分期还款"), 60}}));
 
     // The axis buttons move the value range by a tenth of it; Up raises it.
     QValueAxis *axis = chartkit::ValueAxisOf(*page->pnlBar->Chart);
