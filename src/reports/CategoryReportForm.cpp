@@ -17,12 +17,15 @@ const QString TCategoryReportFm::DataBand = QStringLiteral("mdData");
 TCategoryReportFm::TCategoryReportFm(QWidget *parent)
     : TReportFormFm(parent)
 {
-    Report.UserFunction = [](const QString &name, QString &value) {
-        if (name.compare(QLatin1String("GetInfo()"), Qt::CaseInsensitive) != 0)
-            return false;
-        value = CurrencyNote();
-        return true;
-    };
+    Report.UserFunction = [this](const QString &name, QString &value) { return TemplateFunction(name, value); };
+}
+
+bool TCategoryReportFm::TemplateFunction(const QString &name, QString &value)
+{
+    if (name.compare(QLatin1String("GetInfo()"), Qt::CaseInsensitive) != 0)
+        return false;
+    value = CurrencyNote();
+    return true;
 }
 
 QDate TCategoryReportFm::SameDayLastYear(const QDate &day)

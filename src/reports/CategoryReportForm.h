@@ -68,6 +68,8 @@ protected:
     void ShowRow(bool line);
 
     void FormatMemo(rpt::Memo &memo, const TReportFontEX &style, QString &text) override;
+    // The template's functions ("GetInfo()" here); false for a name the page does not know.
+    virtual bool TemplateFunction(const QString &name, QString &value);
 
     static const QString DataBand;
 };

@@ -84,6 +84,27 @@ void TRptCompareIncExpFm::SetDefaultOptions()
     Options.DateSectIndex2 = 0;
 }
 
+bool TRptCompareIncExpFm::TemplateFunction(const QString &name, QString &value)
+{
+    if (name.compare(QLatin1String("Getbegin()"), Qt::CaseInsensitive) == 0)
+        value = RangeText(Options.BeginDate, Options.EndDate);
+    else if (name.compare(QLatin1String("Getend()"), Qt::CaseInsensitive) == 0)
+        value = RangeText(Options.BeginDate2, Options.EndDate2);
+    else
+        return TCategoryReportFm::TemplateFunction(name, value);
+    return true;
+}
+
+void TRptCompareIncExpFm::OptionsChanged()
+{
+    // The quick controls show what the options dialog chose.
+    ckbListChild->setChecked(Options.ListChild);
+    CbDateSect->setCurrentIndex(std::clamp(Options.DateSectIndex, 0, 12));
+    ShowDates(First, Options.BeginDate, Options.EndDate);
+    if (CbDateSect2->currentIndex() == LastYearSection)
+        FollowFirstRange();
+}
+
 void TRptCompareIncExpFm::ApplyColorScheme(int colorStyle)
 {
     TCategoryReportFm::ApplyColorScheme(colorStyle);
@@ -165,8 +186,8 @@ void TRptCompareIncExpFm::BuildTemplate()
 {
     const Qt::Alignment centre = Qt::AlignCenter;
     BuildPageHead({{"mhPerson", 24, 150, 105, QStringLiteral("收支类目"), centre},
-                   {"mhCategory", 129, 150, 248, RangeText(Options.BeginDate, Options.EndDate), centre},
-                   {"mhAmount", 378, 150, 244, RangeText(Options.BeginDate2, Options.EndDate2), centre},
+                   {"mhCategory", 129, 150, 248, QStringLiteral("[Getbegin()]"), centre},
+                   {"mhAmount", 378, 150, 244, QStringLiteral("[Getend()]"), centre},
                    {"Memo6", 624, 150, 105, QStringLiteral("差额"), centre}});
     constexpr double top = 252;
     rpt::Band &data = Report.AddBand(rpt::BandKind::MasterData, DataBand, 24);

@@ -38,6 +38,8 @@ protected:
     void SetDefaultOptions() override;
     int BuildReport() override;
     int BuildChart() override;
+    void OptionsChanged() override;
+    bool TemplateFunction(const QString &name, QString &value) override;
 
 private:
     std::vector<TReportEntry> CompareEntries();

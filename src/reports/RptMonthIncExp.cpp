@@ -121,6 +121,15 @@ void TRptMonthIncExpfm::ApplyColorScheme(int colorStyle)
     FramePanel(pnlPie);
 }
 
+void TRptMonthIncExpfm::OptionsChanged()
+{
+    // The quick controls show what the options dialog chose.
+    CkPerson->setChecked(Options.GroupByPerson);
+    ckbListChild->setChecked(Options.ListChild);
+    Range.Section->setCurrentIndex(std::clamp(Options.DateSectIndex, 0, 12));
+    ShowDates(Range, Options.BeginDate, Options.EndDate);
+}
+
 void TRptMonthIncExpfm::CbDateSectChange()
 {
     TakeSection(Range, Options.DateSectIndex, Options.BeginDate, Options.EndDate);

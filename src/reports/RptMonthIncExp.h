@@ -41,6 +41,7 @@ protected:
     void SetDefaultOptions() override;
     int BuildReport() override;
     int BuildChart() override;
+    void OptionsChanged() override;
     QPieSeries *GetPieSeries() override { return Series2; }
 
 private:

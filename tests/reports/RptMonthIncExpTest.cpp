@@ -4,6 +4,7 @@
 // Hundredths are truncated per account row and again after the division by 3.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include "controls/fqDatetimePicker.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportChartPanel.h"
+#include "reports/ReportOptionDlg.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportRows.h"
 #include "reports/TypeKeys.h"
@@ -37,6 +39,7 @@ protected:
     void TearDown() override
     {
         page.reset();
+        SetReportOptionsRunner({});
         ReportBookTest::TearDown();
     }
     std::vector<QStringList> rows(const QString &first)
@@ -107,6 +110,21 @@ TEST_F(RptMonthIncExpTest, PersonsCloseWithTheirSubtotalsAndTotal)
         {QStringLiteral("总计"), "2,126.67"},
     };
     EXPECT_EQ(rows(QStringLiteral("爸爸")), expected);
+
+    // The same choices from the options dialog come back to the quick controls.
+    QTest::mouseClick(page->CkPerson, Qt::LeftButton);
+    QTest::mouseClick(page->ckbListChild, Qt::LeftButton);
+    SetReportOptionsRunner([](TReportOptionDlgFm &dialog) {
+        dialog.show();
+        for (QCheckBox *box : {dialog.CkPerson, dialog.CheListChild})
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        return dialog.result() == QDialog::Accepted ? 1 : 0;
+    });
+    QTest::mouseClick(page->sbOption, Qt::LeftButton);
+    EXPECT_TRUE(page->CkPerson->isChecked());
+    EXPECT_FALSE(page->ckbListChild->isChecked());
+    EXPECT_EQ(LinesFrom(page->ReportView->Document(), QStringLiteral("爸爸")), expected);
 }
 
 TEST_F(RptMonthIncExpTest, ChartsOfIncomeOrExpenseLargestFirst)
