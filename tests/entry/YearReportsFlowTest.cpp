@@ -19,6 +19,26 @@
 
 namespace {
 
+// Opens "报表" and picks the item of the caption, as the user does.
+void pickReportMenu(TMainForm &form, const QString &caption)
+{
+    QMenu *reports = nullptr;
+    for (QAction *action : form.menuBar()->actions())
+        if (action->menu() && action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("报表")))
+            reports = action->menu();
+    ASSERT_NE(reports, nullptr);
+    reports->popup(form.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    QAction *item = nullptr;
+    for (QAction *action : reports->actions())
+        if (action->text().remove(QLatin1Char('&')) == caption)
+            item = action;
+    reports->hide();
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+}
+
 class YearReportsFlow : public MainWindowFixture
 {
 protected:
@@ -33,26 +53,6 @@ protected:
         ASSERT_TRUE(day.isValid());
         Clock::setFixed(QDateTime(day, QTime(20, 0)));
         IncChangeCount();
-    }
-
-    // Opens "报表" and picks the item of the caption, as the user does.
-    void pickReportMenu(const QString &caption)
-    {
-        QMenu *reports = nullptr;
-        for (QAction *action : form->menuBar()->actions())
-            if (action->menu() && action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("报表")))
-                reports = action->menu();
-        ASSERT_NE(reports, nullptr);
-        reports->popup(form->mapToGlobal(QPoint(10, 10)));
-        QApplication::processEvents();
-        QAction *item = nullptr;
-        for (QAction *action : reports->actions())
-            if (action->text().remove(QLatin1Char('&')) == caption)
-                item = action;
-        reports->hide();
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        QApplication::processEvents();
     }
 
     // The income minus the expense of the book's lines in a date range, in cents, shown as the report
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(YearReportsFlow, TheReportMenuOpensTheYearlyReportWithTheYearsTotals)
 {
-    pickReportMenu(QStringLiteral("年度收支统计表"));
+    pickReportMenu(*form, QStringLiteral("年度收支统计表"));
     auto *page = qobject_cast<TRptYearIncExpFm *>(form->Ctrl().CurrentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
@@ -121,6 +121,25 @@ TEST_F(YearReportsFlow, TheReportCentreLinksOpenTheComparisonAndTheAverages)
     ASSERT_NE(average, nullptr);
     // One month: the average is the month's net.
     EXPECT_EQ(lineOf(*average, QStringLiteral("总计")).value(1), netOf(first, last));
+}
+
+// A new book: each page opens from the menu, builds without rows and says so.
+TEST_F(MainWindowBook, TheYearlyComparisonAndAveragePagesOnANewBook)
+{
+    const std::pair<const char *, const char *> pages[] = {{"年度收支统计表", "TRptYearIncExpFm"},
+                                                           {"两段时间收支对比报表和图", "TRptCompareIncExpFm"},
+                                                           {"月平均收支报表图", "TRptMonthIncExpfm"}};
+    for (const auto &[caption, className] : pages) {
+        books.ui.boxes.clear();
+        pickReportMenu(*form, QString::fromUtf8(caption));
+        auto *page = qobject_cast<TReportFormFm *>(form->Ctrl().CurrentPage());
+        ASSERT_NE(page, nullptr) << caption;
+        EXPECT_TRUE(page->inherits(className)) << caption;
+        EXPECT_FALSE(page->HasData()) << caption;
+        QApplication::processEvents();
+        ASSERT_FALSE(books.ui.boxes.empty()) << caption;
+        EXPECT_EQ(books.ui.boxes.back().text, QStringLiteral("本次查询没有记录！")) << caption;
+    }
 }
 
 } // namespace
