@@ -19,9 +19,12 @@ std::unique_ptr<Page> reportPage(int tab)
     return page;
 }
 
+// The landscape page of the months shown whole across the window.
 Widget YearReport(GalleryContext &)
 {
-    return reportPage<TRptYearIncExpFm>(0);
+    auto page = reportPage<TRptYearIncExpFm>(0);
+    page->ZoomMenuItem(1);
+    return page;
 }
 
 Widget YearCharts(GalleryContext &)
