@@ -8,7 +8,8 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
 
-#include "model/FinanceFigures.h"
+#include "reports/ChartKit.h"
+#include "reports/YearStatGraph.h"
 #include "store/Clock.h"
 
 namespace {
@@ -50,7 +51,7 @@ void fillBars(QChart *chart, Currency income, Currency expense)
         }
 }
 
-void fillPie(QChart *chart, int kind, const std::vector<TMonthCategory> &categories)
+void fillPie(QChart *chart, int kind, const std::vector<RYearStatGraphItem> &items)
 {
     QPieSeries *pie = nullptr;
     for (QAbstractSeries *s : chart->series())
@@ -61,43 +62,42 @@ void fillPie(QChart *chart, int kind, const std::vector<TMonthCategory> &categor
         pie->setPieSize(0.6);
         chart->addSeries(pie);
     }
-    pie->clear();
     QString title = kind == 1 ? QStringLiteral("本月收入构成图") : QStringLiteral("本月支出构成图");
-    int slices = 0;
-    double rest = 0;
-    for (const TMonthCategory &entry : categories) {
-        if (entry.CType != kind)
-            continue;
-        const double amount = std::abs(entry.Amount.toDouble());
-        if (slices < MaxSlices) {
-            QPieSlice *slice = pie->append(entry.Name, amount);
-            slice->setLabelVisible(true);
-            ++slices;
-        } else {
-            rest += amount;
-        }
-    }
-    if (rest > 0)
-        pie->append(QStringLiteral("其他"), rest)->setLabelVisible(true);
-    if (slices == 0)
+    // The slices are magnitudes: an expense pie of negative values would draw nothing.
+    chartkit::FillPie(*pie, CompositionValues(items, kind), MaxSlices);
+    if (items.empty())
         title += QStringLiteral("\n\n无数据");
     for (QPieSlice *slice : pie->slices())
         slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label()).arg(slice->percentage() * 100, 0, 'f', 0));
     chart->setTitle(title);
 }
 
+// The current month with the yearly report's default scopes.
+std::vector<RYearStatGraphItem> monthItems(const QDate &today)
+{
+    TReportSet options;
+    options.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+    options.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
+    options.ObjKind = 1;
+    options.GroupByCategory = true;
+    options.BeginDate = QDate(today.year(), today.month(), 1);
+    options.EndDate = QDate(today.year(), today.month(), today.daysInMonth());
+    TYearStatistic statistic;
+    return BuildGraphItems(statistic.GetYearStatRows(options));
+}
+
 } // namespace
 
 void TReportServices::BuildMonthIncExpChart(QChart *chart, int kind, Currency &income, Currency &expense)
 {
-    const std::vector<TMonthCategory> categories = MonthIncExpCategories(Clock::today());
-    MonthIncExpTotals(categories, income, expense);
+    const std::vector<RYearStatGraphItem> items = monthItems(Clock::today());
+    GraphTotals(items, income, expense);
     if (!chart)
         return;
     if (kind == 0)
         fillBars(chart, income, expense);
-    else
-        fillPie(chart, kind, categories);
+    else if (kind == 1 || kind == 2)
+        fillPie(chart, kind, items);
 }
 
 void InstallReportServices()

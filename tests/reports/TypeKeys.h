@@ -20,3 +20,13 @@ inline void typeKeys(QWidget *edit, const QString &keys)
         }
     }
 }
+
+// A date typed over the whole date of a picker, then Tab to the next field.
+template <typename DateEdit>
+void typeDate(DateEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
