@@ -1,7 +1,7 @@
 #include "online/OnlineUpdates.h"
 
 #include "online/Advertisement.h"
-#include "online/UpdateRateFm.h"
+#include "online/OnlineUpdate.h"
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/OnlineServices.h"
@@ -13,11 +13,9 @@ class TOnlineServices final : public IOnlineServices
 {
 public:
     void StartCheckUpdate() override { ::StartCheckUpdate(Settings().DownloadHostUrl()); }
-    // Of the public-data update window's pages only the rate page (3) exists so far; it opens by
-    // itself. The others update nothing.
-    int ShowOnlineUpdate(int page, bool) override
+    int ShowOnlineUpdate(int page, bool onlyThisPage) override
     {
-        return page == 3 ? ShowUpdateRate(Settings().WebServiceUrl(), Settings().DownloadHostUrl()) : 0;
+        return ::ShowOnlineUpdate(page, onlyThisPage, Settings().WebServiceUrl(), Settings().DownloadHostUrl());
     }
     void CheckForUpdate(int) override { ::CheckForUpdate(Settings().DownloadHostUrl()); }
     std::unique_ptr<IProgramUpgrade> CreateUpgrade() override { return nullptr; }
