@@ -256,7 +256,9 @@ TPriceFetch TPriceUpdate::DownloadReply(const QDate &day, QStringList &lines)
     if (!m_downloader.Download(url)) {
         if (m_aborted)
             return TPriceFetch::Nothing;
-        if (!m_downloader.ErrorText().isEmpty()) {
+        // No answer at all (no connection, a time-out) ends a run over several days; an answer
+        // without the day's prices passes over that day.
+        if (!m_downloader.Answered()) {
             Log(QStringLiteral("操作终止：") + m_downloader.ErrorText());
             return TPriceFetch::Failed;
         }

@@ -42,6 +42,7 @@ TUpdatePriceFm::TUpdatePriceFm(TPriceReplyKind kind, const QString &webService, 
     const auto picker = [this] {
         auto *edit = new TLBDatetimePicker(RzRadioGroup);
         edit->SetDate(Clock::today());
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 40);
         return edit;
     };
     RzDTESomeDay = picker();

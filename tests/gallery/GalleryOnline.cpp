@@ -1,7 +1,14 @@
 // The online updates' screens: the deposit-rate viewer after an update stored rates in the common
-// database, the rate update page, and the version-check dialog as it answers without a reachable download host.
+// database, the update pages and the online update window with a log, and the version-check dialog
+// as it answers without a reachable download host.
 #include "Gallery.h"
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "online/OnlineUpdate.h"
 #include "online/SavingRate.h"
+#include "online/UpdatePriceFm.h"
 #include "online/UpdateRate.h"
 #include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
@@ -28,6 +35,31 @@ Widget UpdateRate(GalleryContext &)
     return page;
 }
 
+Widget UpdateSecuPrice(GalleryContext &)
+{
+    auto page = std::make_unique<TUpdateSecuPriceFm>(QString());
+    page->RzRadioItems[TUpdatePriceFm::ItemPeriod]->setChecked(true);
+    page->AddLog(QStringLiteral("开始下载2024年6月14日的证券价格"));
+    page->AddLog(QStringLiteral("添加新证券：000001 平安银行"));
+    page->AddLog(QStringLiteral("成功地更新了3条证券价格记录"));
+    return page;
+}
+
+Widget UpdateFundPrice(GalleryContext &)
+{
+    auto page = std::make_unique<TUpdateFundPriceFm>(QString());
+    page->AddLog(QStringLiteral("开始下载最新基金净值"));
+    return page;
+}
+
+Widget OnlineUpdate(GalleryContext &)
+{
+    auto window = std::make_unique<TOnlineUpdateFm>(QString(), QString());
+    window->RzMemo->appendPlainText(QStringLiteral("开始下载存款利率"));
+    window->RzMemo->appendPlainText(QStringLiteral("与服务器通讯中，请耐心等待"));
+    return window;
+}
+
 Widget CheckUpdate(GalleryContext &)
 {
     auto dialog = std::make_unique<TCheckUpdateFm>(QString());
@@ -36,6 +68,7 @@ Widget CheckUpdate(GalleryContext &)
 }
 
 const GalleryTable online({{QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
-                            {QStringLiteral("TUpdateRateFm"), UpdateRate}});
+                            {QStringLiteral("TUpdateRateFm"), UpdateRate}, {QStringLiteral("TUpdateSecuPriceFm"), UpdateSecuPrice},
+                            {QStringLiteral("TUpdateFundPriceFm"), UpdateFundPrice}, {QStringLiteral("TOnlineUpdateFm"), OnlineUpdate}});
 
 } // namespace
