@@ -1,10 +1,12 @@
 #include "online/OnlineUpdates.h"
 
 #include "online/Advertisement.h"
+#include "online/OnLineCenter.h"
 #include "online/OnlineUpdate.h"
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/OnlineServices.h"
+#include "shell/PageRegistry.h"
 #include "store/Settings.h"
 
 namespace {
@@ -36,6 +38,7 @@ void InstallOnlineServices()
 {
     static TOnlineServices services;
     SetOnlineServices(&services);
+    SetInstalledPageFactory(QStringLiteral("TOnLineCenterFm"), [] { return new TOnLineCenterFm; });
     TWebDownloader::AfterFetch = [] {
         if (TAdvertisement *requester = TAdvertisement::Current())
             requester->Request();

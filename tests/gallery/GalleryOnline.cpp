@@ -3,9 +3,11 @@
 // as it answers without a reachable download host.
 #include "Gallery.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include "online/OnLineCenter.h"
 #include "online/OnlineUpdate.h"
 #include "online/SavingRate.h"
 #include "online/UpdatePriceFm.h"
@@ -60,6 +62,26 @@ Widget OnlineUpdate(GalleryContext &)
     return window;
 }
 
+// The centre as it stands after the start-up check found both editions' versions.
+Widget OnlineCentre(GalleryContext &)
+{
+    TVersionResults &found = VersionResults();
+    const TVersionResults before = found;
+    found.LatestTradeText = QStringLiteral("最新版本：1.01 (2024-01-01)");
+    found.TradeDownloadUrlText = QStringLiteral("https://download.example/trade.zip");
+    found.LatestRegText = QStringLiteral("岚澄记账本标准版最新版本：2.50");
+    found.DownloadUrlText = QStringLiteral("https://download.example/reg.zip");
+    auto page = std::make_unique<TOnLineCenterFm>();
+    page->ApplyColorScheme(1);
+    page->resize(900, 640);
+    page->show();
+    QApplication::processEvents();
+    page->RefreshData();
+    QApplication::processEvents();
+    found = before;
+    return page;
+}
+
 Widget CheckUpdate(GalleryContext &)
 {
     auto dialog = std::make_unique<TCheckUpdateFm>(QString());
@@ -69,6 +91,7 @@ Widget CheckUpdate(GalleryContext &)
 
 const GalleryTable online({{QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
                             {QStringLiteral("TUpdateRateFm"), UpdateRate}, {QStringLiteral("TUpdateSecuPriceFm"), UpdateSecuPrice},
-                            {QStringLiteral("TUpdateFundPriceFm"), UpdateFundPrice}, {QStringLiteral("TOnlineUpdateFm"), OnlineUpdate}});
+                            {QStringLiteral("TUpdateFundPriceFm"), UpdateFundPrice}, {QStringLiteral("TOnlineUpdateFm"), OnlineUpdate},
+                            {QStringLiteral("TOnLineCenterFm"), OnlineCentre}});
 
 } // namespace
