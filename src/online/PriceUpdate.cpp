@@ -218,10 +218,14 @@ void TPriceUpdate::Abort()
     m_downloader.Abort();
 }
 
+QString TPriceUpdate::CacheName(const QDate &day) const
+{
+    return QStringLiteral("Data/Stock/%1%2.xml").arg(Securities() ? QString() : QStringLiteral("mf"), day.toString(QStringLiteral("yyyyMMdd")));
+}
+
 QString TPriceUpdate::CacheFile(const QDate &day) const
 {
-    return PathJoin(Settings().InstallDir(), QStringLiteral("Data/Stock/%1%2.xml")
-                                                 .arg(Securities() ? QString() : QStringLiteral("mf"), day.toString(QStringLiteral("yyyyMMdd"))));
+    return PathJoin(Settings().InstallDir(), CacheName(day));
 }
 
 TPriceFetch TPriceUpdate::DownloadReply(const QDate &day, QStringList &lines)
@@ -231,8 +235,11 @@ TPriceFetch TPriceUpdate::DownloadReply(const QDate &day, QStringList &lines)
     const QDate today = Clock::today();
     const QString cache = day.isValid() ? CacheFile(day) : QString();
     if (day.isValid()) {
-        QFile file(cache);
-        if (file.open(QIODevice::ReadOnly)) {
+        // The user's own copy, then one that came with the installation.
+        for (const QString &copy : {cache, PathJoin(ResourceRoot(), CacheName(day))}) {
+            QFile file(copy);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
             const TParsedReply cached = ParsePriceReply(file.readAll(), m_kind, day, today);
             file.close();
             if (cached.Ok()) {
@@ -240,7 +247,8 @@ TPriceFetch TPriceUpdate::DownloadReply(const QDate &day, QStringList &lines)
                 lines = cached.Lines;
                 return TPriceFetch::Lines;
             }
-            QFile::remove(cache); // an unreadable cache is fetched again
+            if (copy == cache)
+                QFile::remove(cache); // an unreadable cache is fetched again
         }
         Log(QStringLiteral("开始下载%1的%2").arg(chineseDate(day), KindText()));
     } else {

@@ -48,8 +48,11 @@ public:
     int WriteLines(const QStringList &lines, const QDate &day);
     int Updated() const { return m_updated; }
 
-    // The cache file of a day: Data/Stock/yyyymmdd.xml, with "mf" before the date for funds.
+    // The cache file of a day in the user root: Data/Stock/yyyymmdd.xml, with "mf" before the date
+    // for funds.
     QString CacheFile(const QDate &day) const;
+    // The same below the installation's resources, which are read but never written.
+    QString CacheName(const QDate &day) const;
 
     // Cancels the fetch and the write that run; Reset starts a new run.
     void Abort();

@@ -125,10 +125,3 @@ void TUpdateRateFm::DownloadWeekly()
         AddLog(QStringLiteral("操作终止：下载失败"));
     }
 }
-
-int ShowUpdateRate(const QString &webService, const QString &downloadHost)
-{
-    TUpdateRateFm dialog(webService, downloadHost);
-    dialog.exec();
-    return dialog.Count();
-}

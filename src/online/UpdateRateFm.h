@@ -55,6 +55,3 @@ private:
     TWebDownloader *m_weekly = nullptr; // the weekly page's fetch while it runs
     bool m_aborted = false;
 };
-
-// Shows the page modally; the number of lines its runs stored.
-int ShowUpdateRate(const QString &webService, const QString &downloadHost);
