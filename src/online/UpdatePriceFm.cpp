@@ -176,10 +176,10 @@ void TUpdateSecuPriceFm::RzBBBrowseFileClick()
     choice.Filter = QStringLiteral("价格文件(*.xml;*.txt)|*.xml;*.txt");
     choice.DefaultExt = QStringLiteral(".xml");
     choice.InitialDir = PathJoin(Settings().InstallDir(), QStringLiteral("Data/Stock"));
-    const QString chosen = ChooseFile(this, choice);
+    const QStringList chosen = ChooseFiles(this, choice);
     if (chosen.isEmpty())
         return;
-    m_files = {chosen};
+    m_files = chosen;
     RzEFile->setPlainText(m_files.join(QLatin1Char('\n')));
 }
 

@@ -70,7 +70,8 @@ class TUpdateSecuPriceFm : public TUpdatePriceFm
 public:
     explicit TUpdateSecuPriceFm(const QString &webService, QWidget *parent = nullptr);
 
-    // "浏览": the open dialog; the chosen file is shown in RzEFile.
+    // "浏览": the open dialog (several files may be chosen); the chosen files are shown in RzEFile,
+    // one a line.
     void RzBBBrowseFileClick();
 
     QCheckBox *RzCBOnlyHave;

@@ -19,6 +19,7 @@
 #include "online/UpdatePriceFm.h"
 #include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
+#include "shell/FileChooser.h"
 
 namespace {
 
@@ -175,6 +176,34 @@ TEST_F(OnlineUpdateFmTest, ThePricePagesCheckTheirDatesAndFetchAPeriodFromItsEnd
     EXPECT_FALSE(service.requests.filter(QStringLiteral("2024-06-12")).isEmpty());
     EXPECT_TRUE(service.requests.filter(QStringLiteral("2024-06-11")).isEmpty());
     EXPECT_TRUE(service.requests.filter(QStringLiteral("2024-06-13")).isEmpty()) << "the 13th is read from its file";
+}
+
+TEST_F(OnlineUpdateFmTest, TheChosenPriceFilesAreReadInOrderPastOneThatIsNotRecognised)
+{
+    const QString dir = fixture.root.path() + QStringLiteral("/files/");
+    writeFile(dir + QStringLiteral("notes.txt"), "my prices\n7600000,浦发银行,9\n");
+    writeFile(dir + QStringLiteral("prices.txt"), QStringLiteral("date,2024-06-05,0\n7600000,浦发银行,10.1\n").toUtf8());
+    QStringList shown;
+    SetFilesChooser([&](QWidget *, const TFileChoice &choice) {
+        shown << choice.Caption << choice.Filter;
+        return QStringList{dir + QStringLiteral("notes.txt"), dir + QStringLiteral("prices.txt")};
+    });
+    window->ShowPage(1, false);
+    TUpdateSecuPriceFm *page = window->SecuPricePage;
+    EXPECT_FALSE(page->RzBBBrowseFile->isEnabled());
+    click(page->RzRadioItems[TUpdatePriceFm::ItemFiles]);
+    click(page->RzCBOnlyHave);
+    click(page->RzBBBrowseFile);
+    SetFilesChooser(nullptr);
+    EXPECT_EQ(shown, (QStringList{"选择价格文件", "价格文件(*.xml;*.txt)|*.xml;*.txt"}));
+    EXPECT_EQ(page->RzEFile->toPlainText(), dir + QStringLiteral("notes.txt\n") + dir + QStringLiteral("prices.txt"));
+    click(window->RzButtonUpdate);
+    const QString log = page->RzMemo->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("操作终止：文件") + dir + QStringLiteral("notes.txt不可识别")));
+    EXPECT_TRUE(log.contains(QStringLiteral("读取指定证券价格文件：") + dir + QStringLiteral("prices.txt")));
+    EXPECT_EQ(quotes(3), (std::vector<TQuote>{{"600000", 2, 101000}}));
+    EXPECT_EQ(window->Count(), 1);
+    EXPECT_TRUE(service.requests.isEmpty());
 }
 
 TEST_F(OnlineUpdateFmTest, APageRunCannotBeClosedNorLeftAndItsCancelWritesNothing)
