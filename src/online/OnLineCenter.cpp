@@ -439,6 +439,7 @@ void TOnLineCenterFm::FillOnlineBanks()
         row->setText(ObClientNo, clientNo);
         row->setText(ObAcctNo, text("AcctNo"));
         row->setText(ObNodeType, QStringLiteral("1"));
+        row->setTextAlignment(ObAcctTypeName, Qt::AlignCenter);
         row->setTextAlignment(ObLastDate, Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int i = 0; i < OnlineBankGrid->topLevelItemCount(); ++i) {

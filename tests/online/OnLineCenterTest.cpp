@@ -103,8 +103,9 @@ protected:
                                                                  {QStringLiteral("ClientNo"), clientNo},
                                                                  {QStringLiteral("AcctNo"), name + QStringLiteral("-no")},
                                                                  {QStringLiteral("IsOnline"), 1}}));
-        if (!lastDown.isEmpty())
+        if (!lastDown.isEmpty()) {
             EXPECT_TRUE(q.InsertRow(QStringLiteral("TBAcctState"), {{QStringLiteral("AcctID"), id}, {QStringLiteral("LastDownloadDate"), lastDown}}));
+        }
         return int(id);
     }
 

@@ -118,7 +118,7 @@ TEST_F(PriceUpdateTest, ARefusedReplyChangesNothingAndACorruptCacheIsFetchedAgai
     EXPECT_EQ(quotes(3).size(), 1u);
 }
 
-TEST_F(PriceUpdateTest, TheTypeOfANewCodeFollowsItsMarketAndBeginning)
+TEST_F(PriceUpdateTest, TheTypeOfANewCodeFollowsItsMarketAndBeginningAndTheKindOfAnElementItsClass)
 {
     const struct {
         const char *code;
@@ -129,6 +129,15 @@ TEST_F(PriceUpdateTest, TheTypeOfANewCodeFollowsItsMarketAndBeginning)
                  {"760000", 1},  {"76000001", 1}};
     for (const auto &c : cases)
         EXPECT_EQ(SecurityTypeOfCode(QLatin1String(c.code)), c.type) << c.code;
+    // The kind a reply element gives: its class (LB1, LB2) and its market (CS "1" Shenzhen).
+    const struct {
+        const char *market, *lb1, *lb2;
+        int kind;
+    } kinds[] = {{"1", "1", "", 5}, {"0", "1", "", 6}, {"1", "2", "", 3}, {"0", "2", "", 4}, {"1", "3", "1", 1},
+                 {"0", "3", "1", 2}, {"1", "3", "2", 7}, {"0", "3", "2", 8}, {"0", "3", "9", -1}, {"1", "5", "", 0}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(SecuKindOf(QLatin1String(k.market), QLatin1String(k.lb1), QLatin1String(k.lb2)), k.kind)
+            << k.market << k.lb1 << k.lb2;
 }
 
 TEST_F(PriceUpdateTest, PriceFilesAreReadByTheirFormAndEncoding)
