@@ -8,6 +8,7 @@
 #include "online/OnlineUpdate.h"
 #include "online/SavingRate.h"
 #include "online/VersionCheck.h"
+#include "shell/EntryServices.h"
 #include "shell/MainCtrl.h"
 #include "shell/centre/PageBars.h"
 #include "shell/platform/DocumentOpener.h"
@@ -81,15 +82,20 @@ public:
         if (TMainCtrl *ctrl = MainCtrl())
             ctrl->RefreshCurrentPage();
     }
-    bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation) override
+    bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation,
+                  int acctId) override
     {
         const auto &hook = OnlineCentreHooks().DoOnline;
-        return hook && hook(bankId, clientNo, acctNo, name, operation);
+        return hook && hook(bankId, clientNo, acctNo, name, operation, acctId);
     }
     bool NewOnlineBankAcct() override
     {
-        const auto &hook = OnlineCentreHooks().NewOnlineBankAcct;
-        return hook && hook();
+        if (const auto &hook = OnlineCentreHooks().NewOnlineBankAcct)
+            return hook();
+        // The entry screens' wizard refreshes the current page itself after it made accounts.
+        if (IEntryServices *entry = EntryServices())
+            entry->NewOnlineBankAcct(0);
+        return false;
     }
     bool UpdatePlugins() override
     {
@@ -462,7 +468,7 @@ void TOnLineCenterFm::OnlineRowClick(int row)
         return;
     const int bankId = item->text(ObBankID).toInt();
     if (item->text(ObNodeType) == QLatin1String("0")) {
-        if (m_actions.DoOnline(bankId, item->text(ObClientNo), QString(), QString(), bankId == 4 ? 1 : 4))
+        if (m_actions.DoOnline(bankId, item->text(ObClientNo), QString(), QString(), bankId == 4 ? 1 : 4, 0))
             m_actions.RefreshCurrentPage();
         return;
     }
@@ -476,7 +482,7 @@ void TOnLineCenterFm::OnlineImportClick(int row)
     const QTreeWidgetItem *item = OnlineBankGrid->topLevelItem(row);
     if (!item || item->text(ObNodeType) != QLatin1String("1") || item->text(ObBankID) != QLatin1String("4"))
         return;
-    if (m_actions.DoOnline(4, QString(), QString(), item->text(ObName).trimmed(), 2))
+    if (m_actions.DoOnline(4, QString(), QString(), item->text(ObName).trimmed(), 2, item->text(ObAcctID).toInt()))
         m_actions.RefreshCurrentPage();
 }
 

@@ -30,8 +30,10 @@ public:
     // Opens a web address (the page passes only http and https addresses).
     virtual void OpenUrl(const QString &url) = 0;
     virtual void RefreshCurrentPage() = 0;
-    // The plug-in operation for an institution (Part of the plug-in host): true when it changed the book.
-    virtual bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation) = 0;
+    // The plug-in operation for an institution (with acctId above 0 for that account alone): true
+    // when it changed the book.
+    virtual bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation,
+                          int acctId) = 0;
     // The online-bank account wizard with no institution chosen; true when it made accounts.
     virtual bool NewOnlineBankAcct() = 0;
     // The plug-in update; true when plug-ins changed.
@@ -39,9 +41,11 @@ public:
 };
 
 // The hooks through which the production actions reach the plug-in pieces; each answers false
-// (nothing done) while it is not set.
+// (nothing done) while it is not set, except the wizard, which then opens through the entry
+// screens' service.
 struct TOnlineCentreHooks {
-    std::function<bool(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation)> DoOnline;
+    std::function<bool(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation, int acctId)>
+        DoOnline;
     std::function<bool()> NewOnlineBankAcct;
     std::function<bool()> UpdatePlugins;
 };

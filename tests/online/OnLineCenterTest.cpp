@@ -36,9 +36,10 @@ public:
     }
     void OpenUrl(const QString &url) override { calls << QStringLiteral("open ") + url; }
     void RefreshCurrentPage() override { calls << QStringLiteral("refresh"); }
-    bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation) override
+    bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation,
+                  int acctId) override
     {
-        calls << QStringLiteral("online %1 %2 %3 %4 %5").arg(bankId).arg(clientNo, acctNo, name).arg(operation);
+        calls << QStringLiteral("online %1 %2 %3 %4 %5 %6").arg(bankId).arg(clientNo, acctNo, name).arg(operation).arg(acctId);
         return bankId == 4;
     }
     bool NewOnlineBankAcct() override
@@ -188,9 +189,9 @@ TEST_F(OnLineCenterTest, OnlineAccountsStandUnderOneRowPerInstitutionAndClient)
         click(link(*page, QStringLiteral("OALVIEW%1").arg(i)));
     click(link(*page, QStringLiteral("OALIMP6")));
     click(link(*page, QStringLiteral("OALIMP1"))); // no text: no action
-    EXPECT_EQ(actions.calls, (QStringList{"online 1 C1   4", QStringLiteral("page TCashRegisterFm %1 -1").arg(a1), "online 4 Z9   1",
+    EXPECT_EQ(actions.calls, (QStringList{"online 1 C1   4 0", QStringLiteral("page TCashRegisterFm %1 -1").arg(a1), "online 4 Z9   1 0",
                                           "refresh", QStringLiteral("page TCashRegisterFm %1 -1").arg(a1 + 3),
-                                          "online 4   招行活期 2", "refresh"}));
+                                          QStringLiteral("online 4   招行活期 2 %1").arg(a1 + 3), "refresh"}));
 }
 
 TEST_F(OnLineCenterTest, CommandsRunTheirUpdatesAndTheRowsShowWhatTheyStored)
