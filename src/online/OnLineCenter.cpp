@@ -109,6 +109,18 @@ QString iniDate(const char *key)
     return SettingsExist() ? Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QLatin1String(key), QString()) : QString();
 }
 
+// The links of an earlier fill go once control is back in the event loop: a link's own click may be
+// what filled the rows again.
+void DropRowLabels(QWidget *column)
+{
+    for (QLabel *label : column->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        label->hide();
+        label->setObjectName(QString());
+        label->setParent(nullptr);
+        label->deleteLater();
+    }
+}
+
 QLabel *panelLabel(const QString &text, QWidget *parent, int height)
 {
     auto *label = new QLabel(text, parent);
@@ -358,7 +370,7 @@ void TOnLineCenterFm::FillCommonData()
     if (pnlCommonDatas->isHidden())
         return;
     CommonDataGrid->clear();
-    qDeleteAll(pnlCDLabels->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
+    DropRowLabels(pnlCDLabels);
     const TVersionResults &found = VersionResults();
     struct TRow {
         QString name;
@@ -410,7 +422,7 @@ void TOnLineCenterFm::FillOnlineBanks()
     if (pnlOnlineBanks->isHidden())
         return;
     OnlineBankGrid->clear();
-    qDeleteAll(pnlOALabels->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
+    DropRowLabels(pnlOALabels);
     m_plugins.Refresh();
     TDicList list;
     if (!list.QueryOnlineAccts())

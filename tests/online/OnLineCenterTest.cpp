@@ -35,7 +35,12 @@ public:
         calls << QStringLiteral("page %1 %2 %3").arg(className).arg(id).arg(subPage);
     }
     void OpenUrl(const QString &url) override { calls << QStringLiteral("open ") + url; }
-    void RefreshCurrentPage() override { calls << QStringLiteral("refresh"); }
+    void RefreshCurrentPage() override
+    {
+        calls << QStringLiteral("refresh");
+        if (onRefresh)
+            onRefresh();
+    }
     bool DoOnline(int bankId, const QString &clientNo, const QString &acctNo, const QString &name, int operation,
                   int acctId) override
     {
@@ -53,6 +58,7 @@ public:
         return false;
     }
     QStringList calls;
+    std::function<void()> onRefresh; // what the current page's refresh does
 };
 
 class OnLineCenterTest : public ::testing::Test
@@ -184,6 +190,8 @@ TEST_F(OnLineCenterTest, OnlineAccountsStandUnderOneRowPerInstitutionAndClient)
     EXPECT_EQ(views, (QStringList{"更新", "查看", "查看", "更新", "查看", "更新", "查看"}));
     EXPECT_EQ(imports, (QStringList{"", "", "", "", "", "", "导入"}));
 
+    // The page is the current page: a refresh fills it again under the link that was clicked.
+    actions.onRefresh = [&page] { page->RefreshData(); };
     actions.calls.clear();
     for (int i : {0, 1, 5, 6})
         click(link(*page, QStringLiteral("OALVIEW%1").arg(i)));
