@@ -1,12 +1,14 @@
 #include "online/OnlineUpdates.h"
 
 #include "online/Advertisement.h"
+#include "online/OnLineCenter.h"
+#include "online/OnlineUpdate.h"
 #include "online/UpdatePluginDlg.h"
-#include "online/UpdateRateFm.h"
 #include "online/Upgrade.h"
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/OnlineServices.h"
+#include "shell/PageRegistry.h"
 #include "store/Settings.h"
 
 namespace {
@@ -15,11 +17,9 @@ class TOnlineServices final : public IOnlineServices
 {
 public:
     void StartCheckUpdate() override { ::StartCheckUpdate(Settings().DownloadHostUrl()); }
-    // Of the public-data update window's pages only the rate page (3) exists so far; it opens by
-    // itself. The others update nothing.
-    int ShowOnlineUpdate(int page, bool) override
+    int ShowOnlineUpdate(int page, bool onlyThisPage) override
     {
-        return page == 3 ? ShowUpdateRate(Settings().WebServiceUrl(), Settings().DownloadHostUrl()) : 0;
+        return ::ShowOnlineUpdate(page, onlyThisPage, Settings().WebServiceUrl(), Settings().DownloadHostUrl());
     }
     void CheckForUpdate(int) override { ::CheckForUpdate(Settings().DownloadHostUrl()); }
     // The upgrade asks the upgrade service; an agreed upgrade opens the download host's page.
@@ -45,6 +45,8 @@ void InstallOnlineServices()
 {
     static TOnlineServices services;
     SetOnlineServices(&services);
+    SetInstalledPageFactory(QStringLiteral("TOnLineCenterFm"), [] { return new TOnLineCenterFm; });
+    OnlineCentreHooks().UpdatePlugins = [] { return UpdatePlugins(nullptr); };
     TWebDownloader::AfterFetch = [] {
         if (TAdvertisement *requester = TAdvertisement::Current())
             requester->Request();

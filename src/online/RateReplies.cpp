@@ -3,6 +3,7 @@
 #include "interchange/XmlDoc.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -216,4 +217,127 @@ QDate ParseServerTime(const QByteArray &reply)
         return {};
     const XmlElem time = doc.Root().FirstChild("TBSERVERTIME").FirstChild("TBTIME").FirstChild("TIME");
     return time ? QDate::fromString(time.Text().trimmed().left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+}
+
+bool SecuPageValidator(const QString &url, const QString &page)
+{
+    return url.toUpper().contains(QLatin1String(".ASMX")) && page.size() > 8192 && page.toLower().contains(QLatin1String("xml "));
+}
+
+bool FundPageValidator(const QString &url, const QString &page)
+{
+    return url.toUpper().contains(QLatin1String(".ASMX")) && page.size() > 2048 && page.toLower().contains(QLatin1String("xml "));
+}
+
+int SecuKindOf(const QString &market, const QString &lb1, const QString &lb2)
+{
+    const bool shenzhen = market == QLatin1String("1");
+    if (lb1 == QLatin1String("1"))
+        return shenzhen ? 5 : 6;
+    if (lb1 == QLatin1String("2"))
+        return shenzhen ? 3 : 4;
+    if (lb1 == QLatin1String("3")) {
+        if (lb2 == QLatin1String("1"))
+            return shenzhen ? 1 : 2;
+        if (lb2 == QLatin1String("2"))
+            return shenzhen ? 7 : 8;
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// A code of letters and digits only: it becomes a key of the book and a field of a line.
+bool checkCode(const QString &code, QString &error)
+{
+    const bool plain = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+    });
+    if (!plain)
+        error = QStringLiteral("代码“%1”无效").arg(code);
+    return plain;
+}
+
+// The code, name and price of a price element.
+bool readPriceRecord(const TRecord &r, const char *codeTag, const char *nameTag, const char *priceTag, QString &code,
+                     QString &name, double &price, QString &error)
+{
+    code = r.value(QLatin1String(codeTag));
+    name = r.value(QLatin1String(nameTag));
+    return checkCode(code, error) && checkName(name, error) && readNumber(r, priceTag, 0, MaxPrice, error, price);
+}
+
+QString secuLine(const TRecord &r, QString &error)
+{
+    QString code, name;
+    double price = 0;
+    if (!readPriceRecord(r, "DM", "JC", "JG", code, name, price, error))
+        return {};
+    const QString market = r.value(QStringLiteral("CS"));
+    const QString code7 = (market == QLatin1String("1") ? QLatin1Char('8') : QLatin1Char('7')) + code;
+    return QStringLiteral("%1,%2,%3,%4").arg(code7, name, number(price))
+        .arg(SecuKindOf(market, r.value(QStringLiteral("LB1")), r.value(QStringLiteral("LB2"))));
+}
+
+QString fundLine(const TRecord &r, QString &error)
+{
+    QString code, name;
+    double value = 0;
+    if (!readPriceRecord(r, "CODE", "SHORTNAME", "FUNDPERNETVALUE", code, name, value, error))
+        return {};
+    return QStringLiteral("%1,%2,%3").arg(code, name, number(value));
+}
+
+} // namespace
+
+TParsedReply ParsePriceReply(const QByteArray &reply, TPriceReplyKind kind, const QDate &requested, const QDate &today)
+{
+    TParsedReply parsed;
+    QString xmlError;
+    const XmlDoc doc = XmlDoc::Parse(reply, &xmlError);
+    if (doc.IsNull() || doc.Root().Name() != QLatin1String("string")) {
+        parsed.Error = QStringLiteral("解析失败：") + (doc.IsNull() ? xmlError : QStringLiteral("回答不是服务的格式"));
+        return parsed;
+    }
+    const bool securities = kind == TPriceReplyKind::Securities;
+    const XmlElem dateNode = doc.Root().FirstChild(securities ? "PRICE" : "OPENFUNDNETVALUE").FirstChild("TBDATE").FirstChild("DATE");
+    QDate date = requested;
+    if (dateNode) {
+        const QString text = dateNode.Text().trimmed();
+        date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid()) {
+            parsed.Error = QStringLiteral("解析失败：日期“%1”无效").arg(text);
+            return parsed;
+        }
+    }
+    if (!date.isValid()) {
+        parsed.Error = QStringLiteral("解析失败：回答中没有日期");
+        return parsed;
+    }
+    if (date > today) {
+        parsed.Error = QStringLiteral("解析失败：日期 %1 晚于今天").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+        return parsed;
+    }
+    const QLatin1String element(securities ? "SPJ" : "TBOPENFUNDNETVALUE");
+    int index = 0;
+    for (const XmlElem &e : doc.Root().Children()) {
+        if (e.Name() != element)
+            continue;
+        ++index;
+        QString error;
+        const QString line = securities ? secuLine(readRecord(e), error) : fundLine(readRecord(e), error);
+        if (!error.isEmpty()) {
+            parsed.Lines.clear();
+            parsed.Error = QStringLiteral("第%1条记录有误：%2").arg(index).arg(error);
+            return parsed;
+        }
+        parsed.Lines << line;
+    }
+    if (parsed.Lines.isEmpty()) {
+        parsed.Error = QStringLiteral("解析失败：回答中没有数据");
+        return parsed;
+    }
+    parsed.Lines.prepend(QStringLiteral("date,%1,0").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    return parsed;
 }

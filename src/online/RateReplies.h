@@ -38,3 +38,25 @@ QDate ParseServerTime(const QByteArray &reply);
 // The largest annual rate (per cent) and exchange price (yuan per unit) a reply may carry.
 inline constexpr double MaxRatePercent = 100.0;
 inline constexpr double MaxExchangePrice = 100000.0;
+
+// The price replies: closing prices of securities ("LatestSecuritiesPrices", "SecuritiesPrices")
+// and net values of open-end funds ("LatestOpenFundNetValue", "OpenFundNetValue").
+enum class TPriceReplyKind { Securities, Funds };
+
+// The price page validators: an ".ASMX" address whose page holds "xml " and is longer than 8192
+// (securities) or 2048 (funds) characters.
+bool SecuPageValidator(const QString &url, const QString &page);
+bool FundPageValidator(const QString &url, const QString &page);
+
+// Reads a price reply into its header line "date,yyyy-MM-dd,0" and one line per element: for
+// securities market digit and code, name, price and kind ("8000001,平安银行,10.5,1"), for funds
+// code, short name and value. The header's date is the reply's own; a reply without one takes the
+// requested date, and a reply for the latest prices (no requested date) without one is refused, as
+// is a date after today. Every element needs a code, a name without commas and a price that is a
+// number from 0 to MaxPrice.
+TParsedReply ParsePriceReply(const QByteArray &reply, TPriceReplyKind kind, const QDate &requested, const QDate &today);
+// The kind of security an element describes (its market "1" Shenzhen, else Shanghai); -1 for a share
+// of an unknown class.
+int SecuKindOf(const QString &market, const QString &lb1, const QString &lb2);
+
+inline constexpr double MaxPrice = 10000000.0;

@@ -7,15 +7,11 @@
 #include "store/platform/Folders.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -27,11 +23,10 @@ const int OptionBits[] = {0, 1, -1, 3}; // the fee item is not kept
 } // namespace
 
 TUpdateRateFm::TUpdateRateFm(const QString &webService, const QString &downloadHost, QWidget *parent)
-    : TDialogForm(parent), m_downloadHost(downloadHost), m_update(std::make_unique<TRateUpdate>(webService))
+    : TUpdatePage(parent), m_downloadHost(downloadHost), m_update(std::make_unique<TRateUpdate>(webService))
 {
     setObjectName(QStringLiteral("TUpdateRateFm"));
     setWindowTitle(QStringLiteral("获取理财信息"));
-    resize(520, 420);
     auto *options = new QGroupBox(QStringLiteral(" 选项 "), this);
     auto *optionGrid = new QHBoxLayout(options);
     for (const QString &caption : {QStringLiteral("获取存款利率"), QStringLiteral("获取外汇汇率"), QStringLiteral("获取证券交易费率"),
@@ -39,39 +34,15 @@ TUpdateRateFm::TUpdateRateFm(const QString &webService, const QString &downloadH
         auto *item = new QCheckBox(caption, options);
         optionGrid->addWidget(item);
         RzCheckGroup << item;
-        connect(item, &QCheckBox::toggled, this, &TUpdateRateFm::CheckGroupChange);
+        connect(item, &QCheckBox::toggled, this, &TUpdateRateFm::OptionsChanged);
     }
-    auto *info = new QGroupBox(QStringLiteral(" 信息 "), this);
-    auto *infoLayout = new QVBoxLayout(info);
-    RzMemo = new QPlainTextEdit(info);
-    RzMemo->setReadOnly(true);
-    RzMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    infoLayout->addWidget(RzMemo);
-    RzProgressBar = new QProgressBar(this);
-    RzProgressBar->setRange(0, 100);
-    RzProgressBar->hide();
-    RzButtonUpdate = new QPushButton(QStringLiteral("更新"), this);
-    RzButtonAbort = new QPushButton(QStringLiteral("中止"), this);
-    RzButtonAbort->setEnabled(false);
-    RzButtonHelp = new QPushButton(QStringLiteral("帮助"), this);
-    RzButtonQuit = new QPushButton(QStringLiteral("关闭"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(RzProgressBar, 1);
-    for (QPushButton *button : {RzButtonUpdate, RzButtonAbort, RzButtonHelp, RzButtonQuit})
-        buttons->addWidget(button);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(options);
-    layout->addWidget(info, 1);
-    layout->addLayout(buttons);
-    connect(RzButtonUpdate, &QPushButton::clicked, this, &TUpdateRateFm::RzButtonUpdateClick);
-    connect(RzButtonAbort, &QPushButton::clicked, this, &TUpdateRateFm::RzButtonAbortClick);
-    connect(RzButtonHelp, &QPushButton::clicked, this, &TDialogForm::ShowFormHelp);
-    connect(RzButtonQuit, &QPushButton::clicked, this, &QDialog::close);
+    SetOptions(options);
     m_update->OnLog = [this](const QString &line) { AddLog(line); };
-    m_update->Downloader().OnProgress = [this](int progress, int) {
-        RzProgressBar->show();
-        RzProgressBar->setValue(progress);
-    };
+    m_update->Downloader().OnProgress = [this](int progress, int) { ShowProgress(progress); };
+    connect(this, &TUpdatePage::RunningChanged, this, [this](bool running) {
+        for (QCheckBox *item : RzCheckGroup)
+            item->setEnabled(!running);
+    });
     LoadOptions();
 }
 
@@ -87,7 +58,7 @@ void TUpdateRateFm::LoadOptions()
     const int option = Settings().IniFile().ReadInteger(OptionSection, OptionKey, DefaultOption);
     for (int i = 0; i < RzCheckGroup.size(); ++i)
         RzCheckGroup[i]->setChecked(OptionBits[i] >= 0 && (option >> OptionBits[i] & 1));
-    CheckGroupChange();
+    OptionsChanged();
 }
 
 void TUpdateRateFm::SaveOptions()
@@ -99,53 +70,37 @@ void TUpdateRateFm::SaveOptions()
     Settings().IniFile().WriteInteger(OptionSection, OptionKey, option);
 }
 
-void TUpdateRateFm::CheckGroupChange()
+bool TUpdateRateFm::CanUpdate() const
 {
-    const bool any = std::any_of(RzCheckGroup.begin(), RzCheckGroup.end(), [](QCheckBox *item) { return item->isChecked(); });
-    RzButtonUpdate->setEnabled(any && !RzButtonAbort->isEnabled());
+    return std::any_of(RzCheckGroup.begin(), RzCheckGroup.end(), [](QCheckBox *item) { return item->isChecked(); });
 }
 
-void TUpdateRateFm::SetRunning(bool running)
+void TUpdateRateFm::CheckOnly(std::initializer_list<int> items)
 {
-    for (QCheckBox *item : RzCheckGroup)
-        item->setEnabled(!running);
-    RzButtonAbort->setEnabled(running);
-    CheckGroupChange();
+    for (int i = 0; i < RzCheckGroup.size(); ++i)
+        RzCheckGroup[i]->setChecked(std::find(items.begin(), items.end(), i) != items.end());
 }
 
-void TUpdateRateFm::AddLog(const QString &text)
-{
-    RzMemo->appendPlainText(text);
-    RzMemo->verticalScrollBar()->setValue(RzMemo->verticalScrollBar()->maximum());
-}
+bool TUpdateRateFm::Aborted() const { return m_aborted; }
 
-void TUpdateRateFm::RzButtonUpdateClick()
+void TUpdateRateFm::Run()
 {
-    SaveOptions();
-    RzMemo->clear();
-    SetRunning(true);
+    m_aborted = false;
+    if (KeepOptions)
+        SaveOptions();
     const TRateKind kinds[] = {TRateKind::Deposit, TRateKind::Exchange, TRateKind::Fees};
-    bool started = false;
-    for (int i = 0; i < 3; ++i) {
-        if (!RzCheckGroup[i]->isChecked() || (started && m_update->Aborted()))
-            continue;
-        started = true;
-        m_count += m_update->Run(kinds[i]);
-    }
-    if (RzCheckGroup[3]->isChecked() && !(started && m_update->Aborted()))
+    for (int i = 0; i < 3; ++i)
+        if (RzCheckGroup[i]->isChecked() && !m_aborted)
+            m_count += m_update->Run(kinds[i]);
+    if (RzCheckGroup[ItemWeekly]->isChecked() && !m_aborted)
         DownloadWeekly();
-    if (m_update->Aborted())
+    if (m_aborted)
         AddLog(QStringLiteral("操作终止：用户取消"));
-    RzProgressBar->hide();
-    SetRunning(false);
-    AddLog(QString());
 }
 
-void TUpdateRateFm::RzButtonAbortClick()
+void TUpdateRateFm::Abort()
 {
-    if (!RzButtonAbort->isEnabled())
-        return;
-    RzButtonAbort->setEnabled(false);
+    m_aborted = true;
     m_update->Abort();
     if (m_weekly)
         m_weekly->Abort();
@@ -169,19 +124,4 @@ void TUpdateRateFm::DownloadWeekly()
     } else if (!downloader.Aborted()) {
         AddLog(QStringLiteral("操作终止：下载失败"));
     }
-}
-
-void TUpdateRateFm::closeEvent(QCloseEvent *event)
-{
-    if (RzButtonAbort->isEnabled())
-        event->ignore();
-    else
-        TDialogForm::closeEvent(event);
-}
-
-int ShowUpdateRate(const QString &webService, const QString &downloadHost)
-{
-    TUpdateRateFm dialog(webService, downloadHost);
-    dialog.exec();
-    return dialog.Count();
 }

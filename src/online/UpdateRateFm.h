@@ -8,59 +8,50 @@
 #include <QString>
 #include <memory>
 
-#include "shell/DialogFormUnt.h"
+#include "online/UpdatePage.h"
 
 class QCheckBox;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 class TRateUpdate;
 class TWebDownloader;
 
-class TUpdateRateFm : public TDialogForm
+class TUpdateRateFm : public TUpdatePage
 {
     Q_OBJECT
 public:
     static constexpr const char *WeeklyPath = "/download/configure/info.htm";
     static constexpr int WeeklyMinimumLength = 500;
+    // The items of RzCheckGroup.
+    enum { ItemDeposit, ItemExchange, ItemFees, ItemWeekly };
 
     TUpdateRateFm(const QString &webService, const QString &downloadHost, QWidget *parent = nullptr);
     ~TUpdateRateFm() override;
 
-    // One run of the checked items.
-    void RzButtonUpdateClick();
-    void RzButtonAbortClick();
     // The weekly page: stored (in the user's html folder) only when it is long enough.
     void DownloadWeekly();
-    void AddLog(const QString &text);
+    bool CanUpdate() const override;
+    // Whether the last run was cancelled.
+    bool Aborted() const;
+    // Checks exactly the items given (by the item numbers above).
+    void CheckOnly(std::initializer_list<int> items);
+    // Whether a run stores the checked items as the page's option (the host's one-step update
+    // runs the items one by one and keeps the user's choice).
+    bool KeepOptions = true;
 
-    // The lines stored by every run of this page.
-    int Count() const { return m_count; }
     // Where the weekly page is stored.
     static QString WeeklyFile();
 
     QList<QCheckBox *> RzCheckGroup; // deposit, exchange, fees, weekly page
-    QPlainTextEdit *RzMemo;
-    QProgressBar *RzProgressBar;
-    QPushButton *RzButtonUpdate;
-    QPushButton *RzButtonAbort;
-    QPushButton *RzButtonHelp;
-    QPushButton *RzButtonQuit;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void Run() override;
+    void Abort() override;
 
 private:
     void LoadOptions();
     void SaveOptions();
-    void CheckGroupChange();
-    void SetRunning(bool running);
 
     QString m_downloadHost;
     std::unique_ptr<TRateUpdate> m_update;
     TWebDownloader *m_weekly = nullptr; // the weekly page's fetch while it runs
-    int m_count = 0;
+    bool m_aborted = false;
 };
-
-// Shows the page modally; the number of lines its runs stored.
-int ShowUpdateRate(const QString &webService, const QString &downloadHost);

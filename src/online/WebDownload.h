@@ -49,6 +49,8 @@ public:
     bool SaveDocument(const QString &fileName) const;
     // Why the last fetch failed ("" when it succeeded or the validator refused it).
     const QString &ErrorText() const { return m_errorText; }
+    // Whether the server answered the last fetch at all (whatever its status).
+    bool Answered() const { return m_fetch.Status() > 0; }
 
 private:
     void ProgressChange(qint64 received, qint64 total);

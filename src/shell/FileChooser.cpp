@@ -20,6 +20,20 @@ QString desktopDialog(QWidget *parent, const TFileChoice &choice)
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
+QStringList desktopFilesDialog(QWidget *parent, const TFileChoice &choice)
+{
+    QFileDialog dialog(parent, choice.Caption, choice.InitialDir, QtFileFilter(choice.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+TFilesChooser &installedFiles()
+{
+    static TFilesChooser chooser;
+    return chooser;
+}
+
 TFileChooser &installed()
 {
     static TFileChooser chooser;
@@ -37,6 +51,22 @@ QString ChooseFile(QWidget *parent, const TFileChoice &choice)
 void SetFileChooser(TFileChooser chooser)
 {
     installed() = std::move(chooser);
+}
+
+QStringList ChooseFiles(QWidget *parent, const TFileChoice &choice)
+{
+    if (const TFilesChooser &chooser = installedFiles())
+        return chooser(parent, choice);
+    if (const TFileChooser &single = installed()) {
+        const QString chosen = single(parent, choice);
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    }
+    return desktopFilesDialog(parent, choice);
+}
+
+void SetFilesChooser(TFilesChooser chooser)
+{
+    installedFiles() = std::move(chooser);
 }
 
 QString QtFileFilter(const QString &filter)

@@ -4,6 +4,7 @@
 // in place of the desktop's dialog.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -23,6 +24,11 @@ using TFileChooser = std::function<QString(QWidget *parent, const TFileChoice &c
 QString ChooseFile(QWidget *parent, const TFileChoice &choice);
 // Puts a chooser in place of the desktop's dialog; an empty one brings the dialog back.
 void SetFileChooser(TFileChooser chooser);
+// An open dialog in which several files may be chosen: the chosen paths in order, none when it was
+// cancelled. A chooser of several files put in place answers; else the single-file chooser's one.
+using TFilesChooser = std::function<QStringList(QWidget *parent, const TFileChoice &choice)>;
+QStringList ChooseFiles(QWidget *parent, const TFileChoice &choice);
+void SetFilesChooser(TFilesChooser chooser);
 
 // The program's filter text in Qt's form: "name (*.ext);;name (*.ext)".
 QString QtFileFilter(const QString &filter);

@@ -1,10 +1,17 @@
 // The online updates' screens: the deposit-rate viewer after an update stored rates in the common
-// database, the rate update page, the version-check dialog as it answers without a reachable
-// download host, and the plug-in update with two offers.
-#include <QListWidget>
-
+// database, the update pages and the online update window with a log, the version-check dialog as
+// it answers without a reachable download host, and the plug-in update with two offers.
 #include "Gallery.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "online/OnLineCenter.h"
+#include "online/OnlineUpdate.h"
 #include "online/SavingRate.h"
+#include "online/UpdatePriceFm.h"
 #include "online/UpdateRate.h"
 #include "online/UpdatePluginDlg.h"
 #include "online/UpdateRateFm.h"
@@ -32,6 +39,51 @@ Widget UpdateRate(GalleryContext &)
     return page;
 }
 
+Widget UpdateSecuPrice(GalleryContext &)
+{
+    auto page = std::make_unique<TUpdateSecuPriceFm>(QString());
+    page->RzRadioItems[TUpdatePriceFm::ItemPeriod]->setChecked(true);
+    page->AddLog(QStringLiteral("开始下载2024年6月14日的证券价格"));
+    page->AddLog(QStringLiteral("添加新证券：000001 平安银行"));
+    page->AddLog(QStringLiteral("成功地更新了3条证券价格记录"));
+    return page;
+}
+
+Widget UpdateFundPrice(GalleryContext &)
+{
+    auto page = std::make_unique<TUpdateFundPriceFm>(QString());
+    page->AddLog(QStringLiteral("开始下载最新基金净值"));
+    return page;
+}
+
+Widget OnlineUpdate(GalleryContext &)
+{
+    auto window = std::make_unique<TOnlineUpdateFm>(QString(), QString());
+    window->RzMemo->appendPlainText(QStringLiteral("开始下载存款利率"));
+    window->RzMemo->appendPlainText(QStringLiteral("与服务器通讯中，请耐心等待"));
+    return window;
+}
+
+// The centre as it stands after the start-up check found both editions' versions.
+Widget OnlineCentre(GalleryContext &)
+{
+    TVersionResults &found = VersionResults();
+    const TVersionResults before = found;
+    found.LatestTradeText = QStringLiteral("最新版本：1.01 (2024-01-01)");
+    found.TradeDownloadUrlText = QStringLiteral("https://download.example/trade.zip");
+    found.LatestRegText = QStringLiteral("岚澄记账本标准版最新版本：2.50");
+    found.DownloadUrlText = QStringLiteral("https://download.example/reg.zip");
+    auto page = std::make_unique<TOnLineCenterFm>();
+    page->ApplyColorScheme(1);
+    page->resize(900, 640);
+    page->show();
+    QApplication::processEvents();
+    page->RefreshData();
+    QApplication::processEvents();
+    found = before;
+    return page;
+}
+
 Widget CheckUpdate(GalleryContext &)
 {
     auto dialog = std::make_unique<TCheckUpdateFm>(QString());
@@ -54,6 +106,8 @@ Widget UpdatePlugin(GalleryContext &)
 }
 
 const GalleryTable online({{QStringLiteral("TUpdatePluginDlgFm"), UpdatePlugin}, {QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
-                            {QStringLiteral("TUpdateRateFm"), UpdateRate}});
+                            {QStringLiteral("TUpdateRateFm"), UpdateRate}, {QStringLiteral("TUpdateSecuPriceFm"), UpdateSecuPrice},
+                            {QStringLiteral("TUpdateFundPriceFm"), UpdateFundPrice}, {QStringLiteral("TOnlineUpdateFm"), OnlineUpdate},
+                            {QStringLiteral("TOnLineCenterFm"), OnlineCentre}});
 
 } // namespace

@@ -80,6 +80,7 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
     m_errorText.clear();
     m_contentType.clear();
     m_finalUrl = address;
+    m_status = 0;
     m_maxBytes = limits.maxBytes;
     m_redirectBase = limits.redirectBase.isEmpty() ? ownOrigin(address) : QUrl(limits.redirectBase.trimmed());
     m_reply = m_manager->get(request);
@@ -137,6 +138,7 @@ void THttpFetch::Finish()
     m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     m_finalUrl = reply->url();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_status = status;
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool whole = !announced.isValid() || announced.toLongLong() == m_body.size();
     const bool ok = !m_failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300

@@ -54,6 +54,8 @@ public:
     // The last reply's Content-Type header and the address it finally came from (after redirects).
     const QByteArray &ContentType() const { return m_contentType; }
     const QUrl &FinalUrl() const { return m_finalUrl; }
+    // The last reply's HTTP status; 0 when the server gave no answer (no connection, time-out).
+    int Status() const { return m_status; }
 
 Q_SIGNALS:
     void Finished(bool ok, const QByteArray &body);
@@ -76,6 +78,7 @@ private:
     QString m_errorText;
     QByteArray m_contentType;
     QUrl m_finalUrl;
+    int m_status = 0;
 };
 
 // Writes a downloaded body to a file in one step; false (the file as it was) when that fails.
