@@ -14,6 +14,7 @@
 #include "interchange/InOut.h"
 
 class TCategory;
+class TImportProfile;
 class TCurrencyObj;
 class TNMarketBondObject;
 class TOpenFundObj;
@@ -40,6 +41,8 @@ public:
     // it is imported only when the user chose so, never from a plug-in's document.
     bool ImportDefaultFees = false;
     QString LastError;
+    // A restricted import (a plug-in's document): applied to the document before the sections run.
+    const TImportProfile *Profile = nullptr;
 
     int ImportFile(const QString &fileName);
     int ImportText(const QByteArray &text);
