@@ -52,7 +52,8 @@ bool TExport::BuildDocument()
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())
         && (!Has(Security) || WriteSecurities()) && (!Has(Fund) || WriteFunds())
-        && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects());
+        && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects())
+        && (!Has(TransInfo) || ExportTransList(FilterAcctID));
 }
 
 void TExport::WriteRoot()

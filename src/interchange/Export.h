@@ -5,10 +5,14 @@
 //
 // Results: 0 written; −2 failed (LastError tells why).
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include "interchange/InOut.h"
+
+class TStdTransaction;
+struct TTransField;
 
 class TExport : public TInOut
 {
@@ -33,6 +37,33 @@ public:
     XmlElem WriteSecurity(int id);
     XmlElem WriteFund(int id);
     void WriteDebtObject(int id);
+    XmlElem WriteAccount(int id);
+
+    // ---- names of references: "" for an id without a record ----
+    QString AccountName(int id);
+    // The name of the account, or for id 0 the placeholder account of that kind (written when missing).
+    QString AccountNameOrPlaceholder(int id, int acctKind);
+    QString PersonName(int id);
+    QString CategoryName(int id);
+    QString SecurityCode(int id);
+    QString FundName(int id);
+    QString BondName(int id);
+    QString PracName(int id);
+    // The Chinese name and the cash-or-bill number; false when the currency has no row.
+    bool CurrencyOf(int id, QString &name, int &cashOrBill);
+
+    // ---- transactions (TransExport.cpp) ----
+    int FilterAcctID = 0;
+    TDateTime FilterBeginDate = 0;
+    TDateTime FilterEndDate = 401769; // 3000-01-01: every transaction
+    QString SourceVersion = QStringLiteral("4.50");
+    bool UpgradeMode = false;
+    void SetSourceVersion(const QString &version) { SourceVersion = version; }
+    void SetUpgradeMode(bool on) { UpgradeMode = on; }
+    // Books before 4.06 are read from the header's summary columns.
+    bool LoadTransaction(TStdTransaction *transaction, int id);
+    bool ExportTransList(int acctFilter);
+    void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
 
     // ---- the plug-in information document (root SysInfo) ----
     // Only the accounts of the plug-in's institution (with AcctID above 0 that account alone) and the
@@ -80,4 +111,12 @@ private:
     void FundFromRow(XmlElem e);
     void DebtFromRow(XmlElem e);
     void CategoryFromRow(XmlElem e);
+
+    // A name by a fixed select of one column ("?" the id), read once per id.
+    QString CachedName(char kind, const QString &sql, int id);
+    void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
+    // The referenced record of a field, into its section when that is not exported (once per record).
+    void WriteReference(const TTransField &field, int id);
+    QHash<QString, QString> m_names;
+    QSet<QString> m_written;
 };

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <memory>
 
+#include "model/Balance.h"
 #include "model/BondCalc.h"
 #include "model/Category.h"
 #include "model/PersonOrg.h"
 #include "model/StdTransObject.h"
+#include "store/ChangeCount.h"
 #include "store/MessageBox.h"
 #include "store/WriteScope.h"
 
@@ -78,6 +80,10 @@ int TImport::ImportText(const QByteArray &text)
         LastError = QStringLiteral("导入失败！");
         return -1;
     }
+    if (m_transDeleted) { // lines deleted by statement: the balance cache is read again
+        LoadAcctObjBalance();
+        IncChangeCount();
+    }
     return 0;
 }
 
@@ -126,6 +132,11 @@ void TImport::ImportSections()
         ImportPracs();
     if (Has(Category))
         ImportCategories();
+    if (Has(TransInfo)) {
+        DeleteStatementPeriods();
+        ImportTransList();
+        AdjustOnlineBalances();
+    }
 }
 
 void TImport::ClearBook()

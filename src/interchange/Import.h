@@ -10,6 +10,8 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "interchange/InOut.h"
 
@@ -21,6 +23,8 @@ class TOpenFundObj;
 class TPersonOrg;
 class TPracObject;
 class TSecuritiesObj;
+class TStdTransaction;
+struct TTransField;
 
 // Raised by a section reader to end the import; the run is rolled back.
 struct EImportRefused
@@ -66,6 +70,18 @@ public:
     int NeedSecurity(const QString &code);
     int NeedFund(const QString &shortName);
     int NeedDebtObject(const QString &name);
+    int NeedAccount(const QString &name);
+
+    // ---- transactions (TransImport.cpp) ----
+    void DeleteStatementPeriods();
+    void ImportTransList();
+    // 0 when a transaction was saved, −1 when the element was skipped.
+    int ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot);
+    void AdjustOnlineBalances();
+    void AddBalanceAdjustment(int acctID, int currencyID, int64_t difference, TDateTime date);
+    // The account's value in its own currency from its lines up to the date; 0 when it does not load.
+    int64_t BalanceAt(int acctID, TDateTime date, int *currencyID = nullptr);
+    void AdjustBalanceTo(int acctID, int64_t target, TDateTime date);
 
 private:
     bool ReadHeader();
@@ -103,5 +119,15 @@ private:
     bool Enter(const QString &key);
     void Leave(const QString &key);
 
+    // The text and the resolved id of one field of a transaction element; false: skip the element.
+    bool ResolveTransField(const XmlElem &child, const TTransField &field, int &id);
+    void SetTransField(TStdTransaction &t, const XmlElem &child, const TTransField &field, int id);
+    // Every ACCOUNT of the document's ACCTLIST that names an account of the book, one progress step each.
+    void ForEachDocumentAccount(const std::function<void(int acctID, const XmlElem &account)> &step);
+    // Deletes the transactions of one account's period; a failed statement refuses the import.
+    void DeletePeriod(int acctID, const XmlElem &period);
+    void AdjustOnlineBalance(int acctID, const XmlElem &period, const XmlElem &state);
+
     QSet<QString> m_inProgress;
+    bool m_transDeleted = false;
 };

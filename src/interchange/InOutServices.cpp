@@ -25,6 +25,12 @@ int TExportService::ExportFile(const QString &fileName, QObject *progressWindow)
 {
     TExport exporter;
     ChooseSections(exporter, OptionSection, SectionFlags);
+    exporter.FilterAcctID = AcctFilter;
+    exporter.FilterBeginDate = BeginDate;
+    exporter.FilterEndDate = EndDate;
+    if (!m_sourceVersion.isEmpty())
+        exporter.SetSourceVersion(m_sourceVersion);
+    exporter.SetUpgradeMode(m_upgradeMode);
     TWindowProgress progress(progressWindow);
     exporter.Progress = &progress;
     const int result = exporter.ExportFile(fileName);

@@ -1,0 +1,219 @@
+// The transaction section of the export: every transaction of the period (or of one account) as a
+// TRANS element with the child of its kind, written through the transaction table of TransCodec.
+#include <array>
+
+#include "interchange/Export.h"
+#include "interchange/TransCodec.h"
+#include "model/BusiTransUT.h"
+#include "store/ErrProcess.h"
+
+namespace {
+
+// The account kinds whose placeholder account carries an empty kind element.
+const char *PlaceholderChild(int acctKind)
+{
+    switch (acctKind) {
+    case 3: return "CREDITCARDACCT";
+    case 5: return "DEPOSITEACCT";
+    case 6: return "DEBTACCT";
+    case 7: return "ASSETACCT";
+    case 8: return "SECUACCT";
+    case 13: return "INSUREACCT";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// ---- names ----
+
+QString TExport::CachedName(char kind, const QString &sql, int id)
+{
+    if (id <= 0)
+        return {};
+    const QString key = QLatin1Char(kind) + QString::number(id);
+    const auto found = m_names.constFind(key);
+    if (found != m_names.constEnd())
+        return *found;
+    TLbQuery q;
+    const QString name = q.OpenSQL(sql, {id}) && !q.Eof() ? q.Fields(0)->AsString() : QString();
+    m_names.insert(key, name);
+    return name;
+}
+
+QString TExport::AccountName(int id) { return CachedName('A', QStringLiteral("select Name from TBStdAcct where ID=?"), id); }
+QString TExport::PersonName(int id) { return CachedName('P', QStringLiteral("select Name from TBPerson where ID=?"), id); }
+QString TExport::CategoryName(int id) { return CachedName('G', QStringLiteral("select CName from TBCategory where ID=?"), id); }
+QString TExport::SecurityCode(int id)
+{
+    return CachedName('S', QStringLiteral("select SecuCode from TBSecurities where TransObjID=?"), id);
+}
+QString TExport::FundName(int id) { return CachedName('F', QStringLiteral("select ShortName from TBOpenFund where TransObjID=?"), id); }
+QString TExport::BondName(int id) { return CachedName('B', QStringLiteral("select DebtName from TBDebtObject where TransObjID=?"), id); }
+QString TExport::PracName(int id) { return CachedName('R', QStringLiteral("select PracName from TBPracObj where TransObjID=?"), id); }
+
+bool TExport::CurrencyOf(int id, QString &name, int &cashOrBill)
+{
+    const QString row = CachedName('C', QStringLiteral("select CashOrBill || '|' || ChineseName from TBCurrency where TransObjID=?"), id);
+    const qsizetype bar = row.indexOf(u'|');
+    name = bar < 0 ? QString() : row.mid(bar + 1);
+    cashOrBill = bar < 0 ? 0 : row.left(bar).toInt();
+    return bar >= 0;
+}
+
+QString TExport::AccountNameOrPlaceholder(int id, int acctKind)
+{
+    if (id != 0)
+        return AccountName(id);
+    const QString name = QStringLiteral("已注销%1类型").arg(acctKind);
+    if (!FindAccountNode(name, false)) {
+        XmlElem account = FindAccountNode(name, true);
+        account.SetAttr("TYPE", QString::number(acctKind));
+        account.SetAttr("CURRNAME", QStringLiteral("人民币"));
+        account.SetAttr("CURRTYPE", QStringLiteral("0"));
+        account.SetAttr("HIDEFLAG", BoolText(true));
+        account.SetAttr("WRITEOFF", BoolText(true));
+        if (const char *child = PlaceholderChild(acctKind))
+            account.AppendChild(child);
+    }
+    return name;
+}
+
+XmlElem TExport::WriteAccount(int id)
+{
+    const QString name = AccountName(id);
+    if (name.isEmpty())
+        return {};
+    if (XmlElem found = FindAccountNode(name, false))
+        return found;
+    TLbQuery q;
+    if (!q.OpenSQL(QStringLiteral("select AcctType, CurrType from TBStdAcct where ID=?"), {id}) || q.Eof())
+        return {};
+    XmlElem account = FindAccountNode(name, true);
+    account.SetAttr("TYPE", QString::number(q.Fields(0)->AsInteger()));
+    QString currency;
+    int cashOrBill = 0;
+    CurrencyOf(q.Fields(1)->AsInteger(), currency, cashOrBill);
+    account.SetAttr("CURRNAME", currency);
+    account.SetAttr("CURRTYPE", QString::number(cashOrBill));
+    return account;
+}
+
+// ---- the section ----
+
+bool TExport::LoadTransaction(TStdTransaction *transaction, int id)
+{
+    if (!transaction)
+        return false;
+    bool isNumber = false;
+    const double version = SourceVersion.toDouble(&isNumber);
+    if (!isNumber)
+        throw std::runtime_error("the source version is no number");
+    return version < 4.06 ? transaction->LoadFromHeader(id) : transaction->Load(id);
+}
+
+bool TExport::ExportTransList(int acctFilter)
+{
+    XmlElem section = FindSection("TRANSLIST", true);
+    TLbQuery rows;
+    if (!rows.OpenSQL(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "
+                                     "where TDate between ? and ? order by ID"),
+                      {DateToText(FilterBeginDate), DateToText(FilterEndDate)}))
+        return false;
+    SetProgressTotal(rows.RecordCount());
+    std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
+    for (; !rows.Eof(); rows.Next()) {
+        StepProgress();
+        const int id = rows.Fields(0)->AsInteger();
+        if (acctFilter != 0 && acctFilter != rows.Fields(2)->AsInteger() && acctFilter != rows.Fields(3)->AsInteger())
+            continue;
+        XmlElem trans = section.AppendChild("TRANS");
+        const int kind = rows.Fields(1)->AsInteger() & 0xFF;
+        const TTransElement *element = TransElementOf(kind);
+        if (!element) {
+            TErrProcess::WriteLog(QStringLiteral("不支持的数据格式TransType"));
+            continue;
+        }
+        std::unique_ptr<TStdTransaction> &reader = readers[TransReaderKind(kind)];
+        if (!reader)
+            reader = MakeTransReader(kind);
+        if (!LoadTransaction(reader.get(), id))
+            continue;
+        WriteTransAttributes(trans, *reader, kind);
+        XmlElem child = trans.AppendChild(element->name);
+        for (const TTransField &field : element->fields)
+            WriteTransField(child, field, *reader);
+        if (element->items)
+            for (const auto &[category, amount] : element->items(*reader)) {
+                if (!Has(Category))
+                    WriteCategory(category);
+                XmlElem item = child.AppendChild("INCEXP");
+                item.SetAttr("CATEGORY", CategoryName(category));
+                item.SetAttr("AMOUNT", AmountText(amount));
+            }
+    }
+    return true;
+}
+
+void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)
+{
+    e.SetAttr("TRANSDATE", DateText(transaction.TransDate));
+    e.SetAttr("TRANSTYPE", QString::number(transType));
+    if (!Has(Person) && transaction.PersonID > 0)
+        WritePerson(transaction.PersonID);
+    e.SetAttr("PERSON", PersonName(transaction.PersonID));
+    e.SetAttr("DESCRIPTION", transaction.Description);
+    e.SetAttr("FIID", transaction.FIID);
+}
+
+void TExport::WriteReference(const TTransField &field, int id)
+{
+    if (!field.onDemand || id <= 0 || m_written.contains(QString::number(int(field.form)) + u':' + QString::number(id)))
+        return;
+    switch (field.form) {
+    case TTransForm::Account: if (!Has(AcctInfo)) WriteAccount(id); break;
+    case TTransForm::Currency: if (!Has(CurrencyBit)) WriteCurrency(id); break;
+    case TTransForm::Category: if (!Has(Category)) WriteCategory(id); break;
+    case TTransForm::Person: if (!Has(Person)) WritePerson(id); break;
+    case TTransForm::Security: if (!Has(Security)) WriteSecurity(id); break;
+    case TTransForm::Bond: if (!Has(Debt)) WriteDebtObject(id); break;
+    case TTransForm::Fund: if (!Has(Fund)) WriteFund(id); break;
+    case TTransForm::Prac: if (!Has(Prac)) WritePrac(id); break;
+    default: return;
+    }
+    m_written.insert(QString::number(int(field.form)) + u':' + QString::number(id));
+}
+
+void TExport::WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction)
+{
+    if (field.form == TTransForm::Price) {
+        child.SetAttr(field.attr, FloatText(field.getPrice(transaction)));
+        return;
+    }
+    const qint64 value = field.get(transaction);
+    const int id = int(value);
+    WriteReference(field, id);
+    switch (field.form) {
+    case TTransForm::Account:
+        child.SetAttr(field.attr, field.placeholder ? AccountNameOrPlaceholder(id, field.placeholder) : AccountName(id));
+        break;
+    case TTransForm::Currency: {
+        QString name;
+        int cashOrBill = 0;
+        CurrencyOf(id, name, cashOrBill);
+        child.SetAttr(field.attr, name);
+        child.SetAttr(field.typeAttr, QString::number(cashOrBill));
+        break;
+    }
+    case TTransForm::Category: child.SetAttr(field.attr, CategoryName(id)); break;
+    case TTransForm::Person: child.SetAttr(field.attr, PersonName(id)); break;
+    case TTransForm::Security: child.SetAttr(field.attr, SecurityCode(id)); break;
+    case TTransForm::Bond: child.SetAttr(field.attr, BondName(id)); break;
+    case TTransForm::Fund: child.SetAttr(field.attr, FundName(id)); break;
+    case TTransForm::Prac: child.SetAttr(field.attr, PracName(id)); break;
+    case TTransForm::Amount: child.SetAttr(field.attr, AmountText(value)); break;
+    case TTransForm::Bool: child.SetAttr(field.attr, BoolText(value != 0)); break;
+    case TTransForm::Int: child.SetAttr(field.attr, QString::number(value)); break;
+    case TTransForm::Price: break;
+    }
+}

@@ -1,0 +1,55 @@
+#include "TransBook.h"
+
+namespace {
+
+XmlElem Section(const XmlDoc &doc, const char *name) { return doc.Root().FirstChild(name); }
+
+// Every TRANS of the expected section stands in the written one in the same place, with the same
+// attributes in the same order and the same values, and with the same child elements.
+void ExpectSameElements(const XmlElem &expected, const XmlElem &written)
+{
+    ASSERT_EQ(written.Name(), expected.Name());
+    EXPECT_EQ(written.AttrNames(), expected.AttrNames()) << expected.Name().toStdString();
+    for (const QByteArray &name : expected.AttrNames())
+        EXPECT_EQ(written.Attr(name.constData()), expected.Attr(name.constData()))
+            << expected.Name().toStdString() << " " << name.constData();
+    const QList<XmlElem> want = expected.Children(), got = written.Children();
+    ASSERT_EQ(got.size(), want.size()) << expected.Name().toStdString() << " " << expected.Attr("TRANSTYPE").toStdString();
+    for (qsizetype i = 0; i < want.size(); ++i)
+        ExpectSameElements(want[i], got[i]);
+}
+
+class TransRoundTripTest : public TransBook
+{
+};
+
+// One transaction of each of the 53 kinds, written by hand as the document's form fixes it, imports
+// as its kind, exports as it was written, and goes through a second book unchanged: the two exports
+// are the same bytes, and every account holds the same quantity and cost of every object.
+TEST_F(TransRoundTripTest, EveryKindComesBackAsItWasWrittenAndTheTwoExportsAreTheSameBytes)
+{
+    const QByteArray source = fixtureFile("alltrans.xml");
+    QString error;
+    ASSERT_EQ(import(source, TInOut::AllOptions, &error), 0) << error.toStdString();
+    TLbQuery kinds;
+    ASSERT_TRUE(kinds.OpenSQL(QStringLiteral("select TransType from TBTransaction order by ID")));
+    QList<int> stored;
+    for (; !kinds.Eof(); kinds.Next())
+        stored.append(kinds.Fields(0)->AsInteger());
+    QList<int> every;
+    for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+        every.append(kind);
+    ASSERT_EQ(stored, every) << log().toStdString();
+
+    const QByteArray first = exportAll();
+    ExpectSameElements(Section(XmlDoc::Parse(source), "TRANSLIST"), Section(XmlDoc::Parse(first), "TRANSLIST"));
+    const THoldings before = holdings();
+
+    openBook(QStringLiteral("乙"));
+    ASSERT_EQ(import(first, TInOut::AllOptions, &error), 0) << error.toStdString();
+    EXPECT_EQ(holdings(), before);
+    const QByteArray second = exportAll();
+    EXPECT_EQ(second, first);
+}
+
+} // namespace
