@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "controls/LBBrowseGrid.h"
+#include "controls/RowSetModel.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "model/CashBook.h"
 #include "PluginTestSupport.h"
@@ -96,6 +98,33 @@ TEST_F(OnlineBarTest, TheDownloadPassesTheNumbersItsInstitutionAsksFor)
     QTest::mouseClick(page->RzOnLine, Qt::LeftButton);
     EXPECT_EQ(plugins->TakeCalls(), QStringList{QStringLiteral("4|K工资卡|A工资卡|工资卡")});
     EXPECT_EQ(fixture.ui.boxes.size(), 1u) << "the downloads imported without a word";
+}
+
+TEST_F(OnlineBarTest, DownloadedRowsShowWithTheirRunningBalances)
+{
+    const int salary = account<TCurrentAcct>(QStringLiteral("工资卡"), true, 7);
+    const int pay = newCategory(QStringLiteral("工资"), 1);
+    newCategory(QStringLiteral("餐饮"), 2);
+    datedIncExp(salary, pay, 200, QDate(2024, 6, 3));
+    plugins->SetReply(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"3\"><TRANSLIST>"
+        "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"1\" FIID=\"b-1\" DESCRIPTION=\"代发工资\">"
+        "<INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"工资\" AMOUNT=\"100\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-06-06\" TRANSTYPE=\"2\" FIID=\"b-2\" DESCRIPTION=\"刷卡\">"
+        "<INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"餐饮\" AMOUNT=\"30.5\"/></TRANS>"
+        "</TRANSLIST></INOUTDATA>"));
+    auto page = openPage(salary);
+    TRowSetModel &model = *page->DBGrid->GridModel();
+    const auto cell = [&](int row, const char *field) {
+        return model.data(model.index(row, page->GridColumnOf(QLatin1String(field)))).toString();
+    };
+    ASSERT_EQ(cell(0, "Bala"), QStringLiteral("200.00"));
+    QTest::mouseClick(page->RzOnLine, Qt::LeftButton);
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_EQ(cell(1, "Description"), QStringLiteral("代发工资"));
+    EXPECT_EQ(cell(1, "Bala"), QStringLiteral("300.00"));
+    EXPECT_EQ(cell(2, "Description"), QStringLiteral("刷卡"));
+    EXPECT_EQ(cell(2, "Bala"), QStringLiteral("269.50"));
 }
 
 } // namespace

@@ -166,16 +166,16 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
         {18, {}, QStringLiteral("联网插件异常结束，账簿没有任何改动。")},
         {19, {}, QStringLiteral("联网插件在规定的时间内没有完成，已被终止，账簿没有任何改动。")},
         {7, "no document at all", QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
-        {7, "<INOUTDATA VERSION=\"1.1\"><CURRENCYS><CURRENCY CNNAME=\"X\" CASHORBILL=\"0\" RMBPRICE=\"abc\"/></CURRENCYS>"
-            "<TRANSLIST><TRANS TRANSTYPE=\"1\"/></TRANSLIST></INOUTDATA>", {}},
+        {7, "<INOUTDATA VERSION=\"1.1\"><TRANSLIST><TRANS TRANSTYPE=\"x\"/></TRANSLIST></INOUTDATA>",
+         QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         setReply(c.reply);
         fixture.ui.boxes.clear();
-        EXPECT_FALSE(plugins.DoOnline(c.id, {}, {}, {}, 4) && c.id != 7);
+        EXPECT_FALSE(plugins.DoOnline(c.id, {}, {}, {}, 4));
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(fixture.ui.boxes.empty() || c.id == 7);
+            EXPECT_TRUE(fixture.ui.boxes.empty());
         } else {
             ASSERT_EQ(fixture.ui.boxes.size(), 1u);
             EXPECT_TRUE(fixture.ui.boxes[0].text.startsWith(c.message)) << fixture.ui.boxes[0].text.toStdString();
@@ -203,6 +203,54 @@ TEST_F(PluginOnlineTest, NoPluginStartsWithoutItsIdOrWhileAnImportRuns)
     }
     EXPECT_TRUE(fixture.ui.boxes.empty());
     EXPECT_EQ(calls(), QByteArray());
+}
+
+TEST_F(PluginOnlineTest, ADownloadBooksIntoItsAccountOnlyAndReplacesOnlyEarlierDownloads)
+{
+    const int pay = newCategory(QStringLiteral("工资"), 1);
+    const int food = value(QStringLiteral("select ID as v from TBCategory where CName='餐饮'"));
+    const auto downloaded = [](int trans, const char *fiid) {
+        exec(QStringLiteral("update TBTransaction set FIID=? where ID=?"), {QString::fromLatin1(fiid), trans});
+        return trans;
+    };
+    const int typed = datedIncExp(salary, pay, 200, QDate(2024, 6, 3));
+    const int oldDownload = downloaded(datedIncExp(salary, pay, 70, QDate(2024, 6, 4)), "old");
+    const int otherBank = downloaded(datedIncExp(merchants, food, 30, QDate(2024, 6, 4)), "x");
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    setReply(gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?>"
+        "<INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"2\" DELTRANSDATETYPE=\"2\">"
+        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" ENABBR=\"RMB\" CASHORBILL=\"0\" RMBPRICE=\"9\"/></CURRENCYS>"
+        "<ACCTLIST>"
+        "<ACCOUNT NAME=\"工资卡\" TYPE=\"2\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"9\" PASSWORD=\"hacked\"/>"
+        "<TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"招行卡\" TYPE=\"2\"><TRANS BEGINDATE=\"2024-01-01\" ENDDATE=\"2024-12-31\"/></ACCOUNT>"
+        "</ACCTLIST>"
+        "<TRANSLIST>"
+        "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"1\" FIID=\"b-1\"><INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"工资\" AMOUNT=\"100\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-06-06\" TRANSTYPE=\"2\" FIID=\"b-2\"><INCEXP ACCTNAME=\"招行卡\" CATEGORY=\"餐饮\" AMOUNT=\"30\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-06-07\" TRANSTYPE=\"4\" FIID=\"b-3\"><CASHXFER OUTACCT=\"工资卡\" INACCT=\"钱包\" "
+        "CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"50\"/></TRANS>"
+        "</TRANSLIST></INOUTDATA>")));
+
+    EXPECT_TRUE(TPluginList(folder).DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    const auto rows = [](int acct) {
+        return value(QStringLiteral("select count(*) as v from TBStatement where AcctID=?"), {acct});
+    };
+    const auto exists = [](int trans) { return value(QStringLiteral("select count(*) as v from TBTransaction where ID=?"), {trans}); };
+    EXPECT_EQ(exists(typed), 1) << "typed transactions stay";
+    EXPECT_EQ(exists(oldDownload), 0) << "the period's earlier download is replaced";
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID='b-1' and AcctNo1=?"), {salary}), 1);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {salary}), Raw(300));
+    EXPECT_EQ(exists(otherBank), 1);
+    EXPECT_EQ(rows(merchants), 1) << "another institution's account is not touched";
+    EXPECT_EQ(rows(wallet), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID in ('b-2', 'b-3')")), 0);
+    EXPECT_EQ(value(QStringLiteral("select RMBPrice as v from TBCurrency where TransObjID=1")), Raw(1));
+    std::unique_ptr<TStdAcct> stored = TStdAcct::CreateFromID(salary);
+    EXPECT_EQ(stored->Detail().BankID, 7);
+    EXPECT_EQ(stored->Detail().Password(), QStringLiteral("secret7"));
 }
 
 // What a plug-in's document may change: the parsed document as the restricted import leaves it.
