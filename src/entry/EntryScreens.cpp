@@ -30,6 +30,7 @@
 #include "entry/wizards/UNewOnlineBankAcct.h"
 #include "interchange/PlugInOptUT.h"
 #include "model/ChineseCalendar.h"
+#include "shell/MainCtrl.h"
 #include "shell/PageHost.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
@@ -71,7 +72,10 @@ std::unique_ptr<IAccountWizard> TEntryScreens::CreateAccountWizard(const QString
 
 void TEntryScreens::NewOnlineBankAcct(int pluginId)
 {
-    TNewOnlineBankAcct::Run(pluginId);
+    // The accounts the plug-in brought show on the page the link came from.
+    if (TNewOnlineBankAcct::Run(pluginId))
+        if (TMainCtrl *ctrl = MainCtrl())
+            ctrl->RefreshCurrentPage();
 }
 
 bool TPluginScreens::DoOnline(int pluginId, const QString &s1, const QString &s2, const QString &s3, int operation,
