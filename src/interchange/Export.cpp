@@ -53,6 +53,7 @@ bool TExport::BuildDocument()
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())
         && (!Has(Security) || WriteSecurities()) && (!Has(Fund) || WriteFunds())
         && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects())
+        && (!Has(AcctInfo) || WriteAccounts())
         && (!Has(TransInfo) || ExportTransList(FilterAcctID));
 }
 

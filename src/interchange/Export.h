@@ -5,12 +5,16 @@
 //
 // Results: 0 written; −2 failed (LastError tells why).
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
 
 #include "interchange/InOut.h"
 
+class TAcctDetail;
+class TAcctState;
+class TStdAcct;
 class TStdTransaction;
 struct TTransField;
 
@@ -22,6 +26,10 @@ public:
     TExport();
 
     QString LastError;
+    // The account whose transactions and period element are written (0: every account), and the period.
+    int FilterAcctID = 0;
+    QDate FilterBeginDate = DateZero();
+    QDate FilterEndDate = QDate(3000, 1, 1);
 
     int ExportFile(const QString &fileName);
     // The document as it would be written (after a BuildDocument).
@@ -37,13 +45,17 @@ public:
     XmlElem WriteSecurity(int id);
     XmlElem WriteFund(int id);
     void WriteDebtObject(int id);
+    // ---- accounts and groups (ExportAccounts.cpp) ----
+    // The ACCOUNT of an account, written with what it needs when missing; null when the id does not load.
     XmlElem WriteAccount(int id);
+    void WriteGroup(int id);
+    // The account's name; for id 0 the written-off placeholder of the kind, written when missing.
+    QString AccountNameOrPlaceholder(int id, int acctType);
+    QString PersonName(int id);
+    QString GroupName(int id);
 
     // ---- names of references: "" for an id without a record ----
     QString AccountName(int id);
-    // The name of the account, or for id 0 the placeholder account of that kind (written when missing).
-    QString AccountNameOrPlaceholder(int id, int acctKind);
-    QString PersonName(int id);
     QString CategoryName(int id);
     QString SecurityCode(int id);
     QString FundName(int id);
@@ -53,9 +65,6 @@ public:
     bool CurrencyOf(int id, QString &name, int &cashOrBill);
 
     // ---- transactions (TransExport.cpp) ----
-    int FilterAcctID = 0;
-    TDateTime FilterBeginDate = 0;
-    TDateTime FilterEndDate = 401769; // 3000-01-01: every transaction
     QString SourceVersion = QStringLiteral("4.50");
     bool UpgradeMode = false;
     void SetSourceVersion(const QString &version) { SourceVersion = version; }
@@ -84,6 +93,18 @@ private:
     void SysGroupFromRow(XmlElem e);
     // NAME, FNAME, CTYPE, MANDATORY, DESCRIPITON and FREQ of a category row.
     void CategoryAttrsFromRow(XmlElem e);
+    bool WriteAccounts();
+    void WriteAcctDetail(XmlElem owner, const TAcctDetail &detail);
+    void WriteAcctState(XmlElem owner, const TAcctState &state);
+    void WritePeriod(XmlElem account, const TStdAcct &acct);
+    // ---- account kinds (ExportAcctKinds.cpp) ----
+    void WriteAcctKind(XmlElem account, TStdAcct &acct);
+    // ---- budgets and reminders (ExportBudgets.cpp) ----
+    bool WriteBudgets();
+    void WriteBudget(int id);
+    bool WriteReminders();
+    // ---- diary and schedules (ExportPlans.cpp) ----
+    bool WriteDiaryAndPlans();
 
     void WriteRoot();
     bool WritePersons();

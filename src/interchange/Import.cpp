@@ -132,6 +132,8 @@ void TImport::ImportSections()
         ImportPracs();
     if (Has(Category))
         ImportCategories();
+    if (Has(AcctInfo))
+        ImportAccounts(!KeepAcctOnlineBala);
     if (Has(TransInfo)) {
         DeleteStatementPeriods();
         ImportTransList();

@@ -15,8 +15,11 @@
 
 #include "interchange/InOut.h"
 
+class TAcctDetail;
+class TAcctState;
 class TCategory;
 class TImportProfile;
+class TStdAcct;
 class TCurrencyObj;
 class TNMarketBondObject;
 class TOpenFundObj;
@@ -70,20 +73,51 @@ public:
     int NeedSecurity(const QString &code);
     int NeedFund(const QString &shortName);
     int NeedDebtObject(const QString &name);
+    // ---- accounts and groups (ImportAccounts.cpp) ----
     int NeedAccount(const QString &name);
+    int NeedGroup(const QString &name);
+    // After the transactions: the debt and fixed-deposit accounts this run created take the state
+    // their document element carries again (paid periods, principal outstanding, the deposit's
+    // current term), so that replayed repayments and maturities do not move them a second time.
+    void RefreshDebtAccounts();
+    // A plug-in's document: its online institution. Such a document changes the bank details and
+    // online state only of the accounts that institution serves, and its new accounts belong to it.
+    int PluginBankID = 0;
 
     // ---- transactions (TransImport.cpp) ----
     void DeleteStatementPeriods();
     void ImportTransList();
     // 0 when a transaction was saved, −1 when the element was skipped.
     int ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot);
+    // The closing and online balances, then the debt accounts' state.
     void AdjustOnlineBalances();
     void AddBalanceAdjustment(int acctID, int currencyID, int64_t difference, TDateTime date);
-    // The account's value in its own currency from its lines up to the date; 0 when it does not load.
+    // The account's lines in its own currency up to the date (0 when it does not load), and the currency.
     int64_t BalanceAt(int acctID, TDateTime date, int *currencyID = nullptr);
-    void AdjustBalanceTo(int acctID, int64_t target, TDateTime date);
+    // Books the difference between the target and the balance at one date on another.
+    void AdjustBalanceTo(int acctID, int64_t target, TDateTime balanceDate, TDateTime bookingDate);
 
 private:
+    void ImportAccounts(bool update);
+    int ImportGroup(const XmlElem &e, int existing);
+    int ImportAccount(const XmlElem &e, int existing);
+    void ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner);
+    void ImportAcctState(TAcctState &state, const XmlElem &owner);
+    int CapitalAccountOf(const XmlElem &e);
+    // ---- account kinds (ImportAcctKinds.cpp): applied to new accounts only ----
+    void ImportAcctKind(TStdAcct &acct, const XmlElem &account);
+    void RefreshDeposit(TStdAcct &acct, const XmlElem &account);
+    void RefreshDebt(TStdAcct &acct, const XmlElem &account);
+    // ---- budgets and reminders (ImportBudgets.cpp) ----
+    void ImportBudgets();
+    int ImportBudget(const XmlElem &e);
+    void ImportReminders();
+    // ---- diary and schedules (ImportPlans.cpp) ----
+    void ImportDiary();
+    void ImportPlans();
+    int ImportSchedule(const XmlElem &e);
+    int ImportPlanTrans(const XmlElem &e);
+
     bool ReadHeader();
     QString ConfirmQuestion() const;
     void ImportSections();
@@ -130,4 +164,5 @@ private:
 
     QSet<QString> m_inProgress;
     bool m_transDeleted = false;
+    QSet<int> m_createdAccounts;
 };

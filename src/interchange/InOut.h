@@ -47,6 +47,10 @@ public:
     virtual void Step() = 0;
 };
 
+// The sum of an account's lines in the account's own currency dated up to Date: its balance in its
+// own amounts, which no price changes. The period elements of the accounts carry it.
+int64_t AcctCashBalanceAt(int acctID, const QDate &date);
+
 // ASCII letters folded to lower case; nothing else changes.
 QString FoldAscii(const QString &text);
 
@@ -86,9 +90,13 @@ public:
     static QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
     static bool ParseBool(const QString &text);
     static QString DateText(TDateTime value) { return DateToText(value); }
+    static QString DateText(const QDate &value) { return DateToText(DateToDateTime(value)); }
     static TDateTime ParseDate(const QString &text);
     // Drops the bytes 0-9, 11, 12 and 14-31; keeps LF, CR and everything from 32 up.
     static QByteArray FilterControlChars(const QByteArray &text);
+
+    // The account kinds that keep bank details (ACCTDETAIL).
+    static bool KeepsDetail(int acctType) { return acctType >= 2 && acctType <= 13 && acctType != 6 && acctType != 7 && acctType != 11; }
 
     // ---- options ----
     uint16_t Options = 0;

@@ -26,8 +26,8 @@ int TExportService::ExportFile(const QString &fileName, QObject *progressWindow)
     TExport exporter;
     ChooseSections(exporter, OptionSection, SectionFlags);
     exporter.FilterAcctID = AcctFilter;
-    exporter.FilterBeginDate = BeginDate;
-    exporter.FilterEndDate = EndDate;
+    exporter.FilterBeginDate = DateTimeToDate(BeginDate);
+    exporter.FilterEndDate = DateTimeToDate(EndDate);
     if (!m_sourceVersion.isEmpty())
         exporter.SetSourceVersion(m_sourceVersion);
     exporter.SetUpgradeMode(m_upgradeMode);

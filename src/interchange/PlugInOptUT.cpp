@@ -350,6 +350,7 @@ bool RunPluginOnline(const TPlugin &plugin, const QString &s1, const QString &s2
     TImport importer;
     importer.SelectAll();
     importer.Profile = &profile;
+    importer.PluginBankID = plugin.ID;
     const TBusyCursor busy;
     if (importer.ImportText(document) != 0) {
         ShowMsgBox(QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。") + importer.LastError, {},

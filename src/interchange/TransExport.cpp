@@ -7,23 +7,6 @@
 #include "model/BusiTransUT.h"
 #include "store/ErrProcess.h"
 
-namespace {
-
-// The account kinds whose placeholder account carries an empty kind element.
-const char *PlaceholderChild(int acctKind)
-{
-    switch (acctKind) {
-    case 3: return "CREDITCARDACCT";
-    case 5: return "DEPOSITEACCT";
-    case 6: return "DEBTACCT";
-    case 7: return "ASSETACCT";
-    case 8: return "SECUACCT";
-    case 13: return "INSUREACCT";
-    default: return nullptr;
-    }
-}
-
-} // namespace
 
 // ---- names ----
 
@@ -42,7 +25,6 @@ QString TExport::CachedName(char kind, const QString &sql, int id)
 }
 
 QString TExport::AccountName(int id) { return CachedName('A', QStringLiteral("select Name from TBStdAcct where ID=?"), id); }
-QString TExport::PersonName(int id) { return CachedName('P', QStringLiteral("select Name from TBPerson where ID=?"), id); }
 QString TExport::CategoryName(int id) { return CachedName('G', QStringLiteral("select CName from TBCategory where ID=?"), id); }
 QString TExport::SecurityCode(int id)
 {
@@ -59,44 +41,6 @@ bool TExport::CurrencyOf(int id, QString &name, int &cashOrBill)
     name = bar < 0 ? QString() : row.mid(bar + 1);
     cashOrBill = bar < 0 ? 0 : row.left(bar).toInt();
     return bar >= 0;
-}
-
-QString TExport::AccountNameOrPlaceholder(int id, int acctKind)
-{
-    if (id != 0)
-        return AccountName(id);
-    const QString name = QStringLiteral("已注销%1类型").arg(acctKind);
-    if (!FindAccountNode(name, false)) {
-        XmlElem account = FindAccountNode(name, true);
-        account.SetAttr("TYPE", QString::number(acctKind));
-        account.SetAttr("CURRNAME", QStringLiteral("人民币"));
-        account.SetAttr("CURRTYPE", QStringLiteral("0"));
-        account.SetAttr("HIDEFLAG", BoolText(true));
-        account.SetAttr("WRITEOFF", BoolText(true));
-        if (const char *child = PlaceholderChild(acctKind))
-            account.AppendChild(child);
-    }
-    return name;
-}
-
-XmlElem TExport::WriteAccount(int id)
-{
-    const QString name = AccountName(id);
-    if (name.isEmpty())
-        return {};
-    if (XmlElem found = FindAccountNode(name, false))
-        return found;
-    TLbQuery q;
-    if (!q.OpenSQL(QStringLiteral("select AcctType, CurrType from TBStdAcct where ID=?"), {id}) || q.Eof())
-        return {};
-    XmlElem account = FindAccountNode(name, true);
-    account.SetAttr("TYPE", QString::number(q.Fields(0)->AsInteger()));
-    QString currency;
-    int cashOrBill = 0;
-    CurrencyOf(q.Fields(1)->AsInteger(), currency, cashOrBill);
-    account.SetAttr("CURRNAME", currency);
-    account.SetAttr("CURRTYPE", QString::number(cashOrBill));
-    return account;
 }
 
 // ---- the section ----
@@ -118,7 +62,7 @@ bool TExport::ExportTransList(int acctFilter)
     TLbQuery rows;
     if (!rows.OpenSQL(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "
                                      "where TDate between ? and ? order by ID"),
-                      {DateToText(FilterBeginDate), DateToText(FilterEndDate)}))
+                      {DateText(FilterBeginDate), DateText(FilterEndDate)}))
         return false;
     SetProgressTotal(rows.RecordCount());
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;

@@ -37,8 +37,6 @@ void LogSkipped(const QString &what, const XmlElem &e, const char *attr)
 
 } // namespace
 
-int TImport::NeedAccount(const QString &name) { return AccountIDOf(name); }
-
 // ---- deletion and opening balances ----
 
 void TImport::DeleteStatementPeriods()
@@ -52,9 +50,11 @@ void TImport::DeleteStatementPeriods()
             return;
         if (deletes)
             DeletePeriod(acctID, period);
+        // The opening balance is what the account holds before the period's first day; a
+        // difference is booked on that day, before the document's transactions.
         if (!KeepAcctOnlineBala && Given(period, "BEGINDATE") && Given(period, "BEGINBALA")) {
             if (const std::optional<TDateTime> begin = DateOf(period, "BEGINDATE"))
-                AdjustBalanceTo(acctID, AttrAmount(period, "BEGINBALA"), *begin);
+                AdjustBalanceTo(acctID, AttrAmount(period, "BEGINBALA"), *begin - 1, *begin);
             else
                 LogSkipped(QStringLiteral("期初余额"), period, "BEGINDATE");
         }
@@ -231,13 +231,14 @@ void TImport::AdjustOnlineBalances()
         ForEachDocumentAccount([this](int acctID, const XmlElem &account) {
             AdjustOnlineBalance(acctID, FindChildNode(account, "TRANS"), FindChildNode(account, "ACCTSTAT"));
         });
+    RefreshDebtAccounts();
 }
 
 void TImport::AdjustOnlineBalance(int acctID, const XmlElem &period, const XmlElem &state)
 {
     if (period && Given(period, "ENDDATE") && Given(period, "ENDBALA")) {
         if (const std::optional<TDateTime> end = DateOf(period, "ENDDATE"))
-            AdjustBalanceTo(acctID, AttrAmount(period, "ENDBALA"), *end);
+            AdjustBalanceTo(acctID, AttrAmount(period, "ENDBALA"), *end, *end);
         else
             LogSkipped(QStringLiteral("期末余额"), period, "ENDDATE");
     }
@@ -273,21 +274,22 @@ void TImport::AdjustOnlineBalance(int acctID, const XmlElem &period, const XmlEl
     AddBalanceAdjustment(acctID, currency, diff, *down);
 }
 
+// In the account's own amounts, as the period elements carry them: a price never makes a difference.
 int64_t TImport::BalanceAt(int acctID, TDateTime date, int *currencyID)
 {
-    std::unique_ptr<TStdAcct> account = acctID > 0 ? TStdAcct::CreateFromID(acctID) : nullptr;
+    const int currency = acctID > 0 ? TStdAcct::GetCurrTypeByID(acctID) : 0;
     if (currencyID)
-        *currencyID = account ? account->CurrType : 0;
-    return account ? account->GetBalanceAt(DateTimeToDate(date)).raw() : 0;
+        *currencyID = currency;
+    return currency > 0 ? AcctCashBalanceAt(acctID, DateTimeToDate(date)) : 0;
 }
 
-void TImport::AdjustBalanceTo(int acctID, int64_t target, TDateTime date)
+void TImport::AdjustBalanceTo(int acctID, int64_t target, TDateTime balanceDate, TDateTime bookingDate)
 {
     if (acctID <= 0)
         return;
     int currency = 0;
-    const int64_t balance = BalanceAt(acctID, date, &currency);
-    AddBalanceAdjustment(acctID, currency, target - balance, date);
+    const int64_t balance = BalanceAt(acctID, balanceDate, &currency);
+    AddBalanceAdjustment(acctID, currency, target - balance, bookingDate);
 }
 
 void TImport::AddBalanceAdjustment(int acctID, int currencyID, int64_t difference, TDateTime date)

@@ -125,6 +125,8 @@ void TStdAcct::ClearAs(int acctType)
     }
 }
 
+std::unique_ptr<TStdAcct> TStdAcct::CreateOfKind(int acctType) { return NewOfKind(acctType); }
+
 std::unique_ptr<TStdAcct> TStdAcct::CreateFromID(int id)
 {
     const QString type = AcctValue("AcctType", id);

@@ -58,6 +58,8 @@ public:
     // A loaded object of the stored account's kind; none for a missing ID or an AcctType
     // outside 1-13. The object is returned also when its Load reported false.
     static std::unique_ptr<TStdAcct> CreateFromID(int id);
+    // A cleared object of a kind; none for a kind outside 1-13.
+    static std::unique_ptr<TStdAcct> CreateOfKind(int acctType);
 
     static bool AcctExists(int id);
     // "现金账户" … "保险账户"; "" for any other code.

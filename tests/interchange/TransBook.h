@@ -43,13 +43,14 @@ protected:
             RegisterTransKind(kind, nullptr);
     }
 
-    // Closes the open book and opens a new one with the accounts.
-    void openBook(const QString &name)
+    // Closes the open book and opens a new one, with the accounts or as the template made it.
+    void openBook(const QString &name, bool withAccounts = true)
     {
         fixture.book.CloseBook();
         fixture.openNewBook(name);
         ASSERT_TRUE(fixture.book.IsOpen());
-        makeAccounts();
+        if (withAccounts)
+            makeAccounts();
     }
 
     template <typename Acct>
@@ -106,10 +107,11 @@ protected:
             *error = importer.LastError;
         return result;
     }
-    static QByteArray exportAll(uint16_t options = TInOut::AllOptions, int acctFilter = 0)
+    static QByteArray exportAll(uint16_t options = TInOut::AllOptions, int acctFilter = 0, bool keepBalances = true)
     {
         TExport exporter;
         exporter.Options = options;
+        exporter.KeepAcctOnlineBala = keepBalances;
         exporter.FilterAcctID = acctFilter;
         EXPECT_TRUE(exporter.BuildDocument());
         return exporter.DocumentBytes();

@@ -41,15 +41,21 @@ TEST_F(TransRoundTripTest, EveryKindComesBackAsItWasWrittenAndTheTwoExportsAreTh
         every.append(kind);
     ASSERT_EQ(stored, every) << log().toStdString();
 
-    const QByteArray first = exportAll();
-    ExpectSameElements(Section(XmlDoc::Parse(source), "TRANSLIST"), Section(XmlDoc::Parse(first), "TRANSLIST"));
+    const QByteArray kept = exportAll();
+    ExpectSameElements(Section(XmlDoc::Parse(source), "TRANSLIST"), Section(XmlDoc::Parse(kept), "TRANSLIST"));
+    const QByteArray applied = exportAll(TInOut::AllOptions, 0, false);
     const THoldings before = holdings();
 
-    openBook(QStringLiteral("乙"));
-    ASSERT_EQ(import(first, TInOut::AllOptions, &error), 0) << error.toStdString();
-    EXPECT_EQ(holdings(), before);
-    const QByteArray second = exportAll();
-    EXPECT_EQ(second, first);
+    // Into a book from the template (the accounts come with the document), with the balances as the
+    // transactions leave them and with the document's balances applied.
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "balances kept" : "balances from the document");
+        const QByteArray &first = keep ? kept : applied;
+        openBook(keep ? QStringLiteral("乙") : QStringLiteral("丙"), false);
+        ASSERT_EQ(import(first, TInOut::AllOptions, &error), 0) << error.toStdString();
+        EXPECT_EQ(holdings(), before);
+        EXPECT_EQ(exportAll(TInOut::AllOptions, 0, keep), first);
+    }
 }
 
 } // namespace

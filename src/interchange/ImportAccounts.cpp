@@ -1,0 +1,206 @@
+// The account groups and accounts of the import (ACCTLIST).
+//
+// Pass 1 stores the groups the book lacks; with the update flag on, a group the book has takes the
+// document's bank details in place (it is never stored twice). Pass 2 stores the accounts the book
+// lacks; with the update flag on, an account the book has takes the document's bank details and, for
+// current accounts and credit cards online, its online state, and nothing else: an element whose kind
+// differs from the stored account's is left alone, so an account never changes its kind.
+
+#include <memory>
+
+#include "interchange/Import.h"
+#include "model/AcctGroup.h"
+#include "model/BussAccountUT.h"
+
+void TImport::ImportAccounts(bool update)
+{
+    const QList<XmlElem> items = FindSection("ACCTLIST", false).Children();
+    SetProgressTotal(int(items.size()));
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (e.Name() != u"ACCTGROUP" || AttrText(e, "NAME").trimmed().isEmpty())
+            continue;
+        const int existing = GroupIDOf(AttrText(e, "NAME"));
+        if (existing < 1)
+            ImportGroup(e, 0);
+        else if (update)
+            ImportGroup(e, existing);
+    }
+    SetProgressTotal(int(items.size()));
+    for (const XmlElem &e : items) {
+        StepProgress();
+        if (e.Name() != u"ACCOUNT" || AttrText(e, "NAME").trimmed().isEmpty())
+            continue;
+        const int existing = AccountIDOf(AttrText(e, "NAME"));
+        if (existing >= 1 && !update)
+            continue;
+        const std::optional<int> type = ParseInt(RequiredText(e, "TYPE"));
+        if (type && *type >= TStdAcct::FirstAcctType && *type <= TStdAcct::LastAcctType)
+            ImportAccount(e, existing);
+    }
+}
+
+int TImport::ImportGroup(const XmlElem &e, int existing)
+{
+    const QString name = AttrText(e, "NAME");
+    if (e.IsNull() || name.trimmed().isEmpty())
+        return 0;
+    TStdGroup group;
+    if (existing > 0 && !group.Load(existing))
+        return 0;
+    if (existing <= 0) {
+        group.Clear();
+        group.Name = name;
+    }
+    if (PluginBankID > 0 && existing > 0 && group.Detail().BankID != PluginBankID)
+        return existing; // a plug-in changes only the groups of its own institution
+    ImportAcctDetail(group.Detail(), e);
+    if (!group.Save())
+        return 0;
+    if (existing <= 0)
+        m_groups.Add(name, group.ID);
+    return group.ID;
+}
+
+int TImport::NeedGroup(const QString &name)
+{
+    if (const int id = GroupIDOf(name))
+        return id;
+    XmlElem e = FindGroupNode(name, false);
+    return e && !AttrText(e, "NAME").trimmed().isEmpty() ? ImportGroup(e, 0) : 0;
+}
+
+int TImport::NeedAccount(const QString &name)
+{
+    if (const int id = AccountIDOf(name))
+        return id;
+    XmlElem e = FindAccountNode(name, false);
+    return e ? ImportAccount(e, 0) : 0;
+}
+
+int TImport::CapitalAccountOf(const XmlElem &e)
+{
+    const QString capital = AttrText(e, "CACCT");
+    if (capital.trimmed().isEmpty() || capital == AttrText(e, "NAME"))
+        return 0;
+    return NeedAccount(capital);
+}
+
+int TImport::ImportAccount(const XmlElem &e, int existing)
+{
+    const QString name = AttrText(e, "NAME"), currName = AttrText(e, "CURRNAME");
+    const std::optional<int> currType = ParseInt(AttrText(e, "CURRTYPE")), type = ParseInt(AttrText(e, "TYPE"));
+    if (e.IsNull() || name.trimmed().isEmpty() || currName.isEmpty() || !currType || !type)
+        return 0;
+    const QString key = QStringLiteral("A:") + FoldAscii(name);
+    if (!Enter(key))
+        return 0; // an account that names itself through its capital accounts
+    struct LeaveGuard {
+        TImport *import;
+        QString key;
+        ~LeaveGuard() { import->Leave(key); }
+    } leave{this, key};
+
+    const int currency = NeedCurrency(currName, *currType);
+    if (currency == 0)
+        return 0;
+    std::unique_ptr<TStdAcct> acct = existing > 0 ? TStdAcct::CreateFromID(existing) : TStdAcct::CreateOfKind(*type);
+    if (!acct || (existing > 0 && (!acct->Loaded || acct->AcctType != *type)))
+        return 0;
+    const bool isNew = existing <= 0;
+    if (!isNew && PluginBankID > 0 && acct->Detail().BankID != PluginBankID)
+        return existing; // a plug-in changes only the accounts of its own institution
+
+    if (isNew) {
+        acct->Clear();
+        acct->CurrType = currency;
+        ImportAcctKind(*acct, e);
+        if (acct->AcctType == 9 || acct->AcctType == 10)
+            acct->cacct = CapitalAccountOf(e);
+    }
+    if (KeepsDetail(acct->AcctType)) {
+        ImportAcctDetail(acct->Detail(), e);
+        if (isNew && PluginBankID > 0 && acct->Detail().IsOnline)
+            acct->Detail().BankID = PluginBankID;
+        if ((acct->AcctType == 2 || acct->AcctType == 3) && acct->Detail().IsOnline)
+            ImportAcctState(acct->State(), e);
+    }
+    if (isNew) {
+        acct->Name = name;
+        acct->Description = AttrText(e, "DESCRIPTION");
+        acct->HideFlag = AttrBool(e, "HIDEFLAG");
+        acct->SetWriteOff(AttrBool(e, "WRITEOFF"));
+        acct->CurrType = currency;
+        const QString owner = AttrText(e, "OWNER");
+        if (!owner.isEmpty())
+            acct->Owner = NeedPerson(owner);
+        acct->GroupIDs.clear();
+        for (const XmlElem &group : e.Children())
+            if (group.Name() == u"ACCTGROUP")
+                if (const int id = NeedGroup(RequiredText(group, "NAME")); id > 0)
+                    acct->GroupIDs << QString::number(id);
+    }
+    if (!acct->Save())
+        return 0;
+    if (isNew) {
+        m_accounts.Add(name, acct->ID);
+        m_createdAccounts.insert(acct->ID);
+    }
+    return acct->ID;
+}
+
+void TImport::ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner)
+{
+    const XmlElem e = FindChildNode(owner, "ACCTDETAIL");
+    if (e.IsNull())
+        return;
+    if (!AttrText(e, "ISONLINE").isEmpty())
+        detail.IsOnline = AttrBool(e, "ISONLINE");
+    if (detail.IsOnline) {
+        if (e.Has("BANK"))
+            detail.BankID = AttrInt(e, "BANK");
+    } else if (const QString institution = AttrText(e, "INSTITUTION"); !institution.trimmed().isEmpty()) {
+        detail.InstitutionID = NeedPerson(institution);
+    }
+    struct Text {
+        const char *name;
+        void (TAcctDetail::*set)(const QString &);
+    };
+    for (const Text &text : {Text{"ACCTNO", &TAcctDetail::SetAcctNo}, Text{"CARDNO", &TAcctDetail::SetCardNo},
+                             Text{"CLIENTNO", &TAcctDetail::SetClientNo}, Text{"CONTACT", &TAcctDetail::SetContact},
+                             Text{"TELE", &TAcctDetail::SetTele}, Text{"NOTE", &TAcctDetail::SetNote}})
+        if (const QString value = AttrText(e, text.name); !value.isEmpty())
+            (detail.*text.set)(value);
+    if (const double rate = AttrFloat(e, "RATE"); rate != 0)
+        detail.Rate = rate;
+    if (const QString password = AttrText(e, "PASSWORD"); !password.isEmpty())
+        detail.SetPassword(password);
+}
+
+void TImport::ImportAcctState(TAcctState &state, const XmlElem &owner)
+{
+    const XmlElem e = FindChildNode(owner, "ACCTSTAT");
+    if (e.IsNull())
+        return;
+    const TDateTime day = AttrDate(e, "LASTDOWNDATE");
+    state.LastDownloadDate = day > 0 ? DateTimeToQDateTime(day) : QDateTime();
+    state.OnlineBalance = Currency::fromRaw(AttrAmount(e, "ONLINEBALA"));
+}
+
+void TImport::RefreshDebtAccounts()
+{
+    for (const XmlElem &e : FindSection("ACCTLIST", false).Children()) {
+        if (e.Name() != u"ACCOUNT" || AttrText(e, "NAME").trimmed().isEmpty())
+            continue;
+        const int id = AccountIDOf(AttrText(e, "NAME"));
+        if (id <= 0 || !m_createdAccounts.contains(id))
+            continue; // the accounts the book had before keep what they are
+        std::unique_ptr<TStdAcct> acct = TStdAcct::CreateFromID(id);
+        if (!acct || !acct->Loaded)
+            continue;
+        if (acct->AcctType == 6)
+            RefreshDebt(*acct, e);
+        else if (acct->AcctType == 5)
+            RefreshDeposit(*acct, e);
+    }
+}

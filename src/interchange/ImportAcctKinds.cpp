@@ -1,0 +1,163 @@
+// The kind child of an ACCOUNT in the import, applied to the accounts the import creates. An
+// attribute the child lacks keeps the value of the kind's cleared object (a debt without a
+// repayment mode gets no repayment plan), so an empty child stores a sane account.
+
+#include "interchange/Import.h"
+#include "model/AcctKinds.h"
+#include "model/DebtAcct.h"
+#include "model/DepositAcct.h"
+
+namespace {
+
+double Money(int64_t raw) { return double(raw) / Currency::Scale; }
+
+QDate Day(TDateTime value) { return value > 0 ? DateTimeToDate(value) : QDate(); }
+
+} // namespace
+
+void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
+{
+    auto has = [](const XmlElem &e, const char *name) { return !e.Attr(name).trimmed().isEmpty(); };
+    auto number = [](const XmlElem &e, const char *name) { return ParseInt(AttrText(e, name)).has_value(); };
+    auto person = [this](const XmlElem &e, const char *name) {
+        const QString text = AttrText(e, name);
+        return text.isEmpty() ? 0 : NeedPerson(text);
+    };
+    if (auto *card = dynamic_cast<TCreditCardAcct *>(&acct)) {
+        if (const XmlElem e = FindChildNode(account, "CREDITCARDACCT"); e && e.Has("LIMITED"))
+            card->Limited = Money(AttrAmount(e, "LIMITED"));
+    } else if (auto *deposit = dynamic_cast<TFixedDepositAcct *>(&acct)) {
+        const XmlElem e = FindChildNode(account, "DEPOSITEACCT");
+        if (e.IsNull())
+            return;
+        deposit->cacct = CapitalAccountOf(account);
+        if (e.Has("INITSUM"))
+            deposit->InitSum = Money(AttrAmount(e, "INITSUM"));
+        if (has(e, "BEGINDATE"))
+            deposit->BeginDate = Day(AttrDate(e, "BEGINDATE"));
+        if (number(e, "TERM"))
+            deposit->Term = AttrInt(e, "TERM");
+        deposit->EndDate = has(e, "ENDDATE") ? Day(AttrDate(e, "ENDDATE")) : deposit->MaturityDate();
+        if (number(e, "TYPE"))
+            deposit->DepositType = uint8_t(AttrInt(e, "TYPE"));
+        deposit->TaxDeduct = AttrBool(e, "TAXDEDUCT");
+        deposit->SetYRate(has(e, "YRATE") ? AttrFloat(e, "YRATE")
+                                          : TFixedDepositAcct::GetDepositRate(deposit->Term, deposit->DepositType,
+                                                                              deposit->CurrType));
+        deposit->EndAmount = has(e, "ENDAMOUNT")
+                                 ? Money(AttrAmount(e, "ENDAMOUNT"))
+                                 : TFixedDepositAcct::CalcEndAmount(deposit->DepositType, deposit->TaxDeduct,
+                                                                    deposit->GetYRate(), deposit->Term,
+                                                                    deposit->InitSum, deposit->BeginDate);
+        if (number(e, "INFORMDATE"))
+            deposit->InformDate = AttrInt(e, "INFORMDATE");
+        deposit->SetFinished(AttrBool(e, "ISMATURE"));
+        if (has(e, "REMINDFLAG"))
+            deposit->SetIsRemind(AttrBool(e, "REMINDFLAG"));
+        if (has(e, "AUTOMATURE"))
+            deposit->SetAutoMature(AttrBool(e, "AUTOMATURE"));
+    } else if (auto *debt = dynamic_cast<TDebtAcct *>(&acct)) {
+        const XmlElem e = FindChildNode(account, "DEBTACCT");
+        debt->SetPayMode(TDebtAcct::NoPlan); // a plan only where the document names its mode
+        if (e.IsNull())
+            return;
+        debt->Creditor = person(e, "CREDITOR");
+        debt->Cautionern = person(e, "CAUTIONERN");
+        if (number(e, "PAYFREQ"))
+            debt->SetPayFreq(AttrInt(e, "PAYFREQ"));
+        if (number(e, "PAYMODE"))
+            debt->SetPayMode(AttrInt(e, "PAYMODE"));
+        if (has(e, "BEGINDATE"))
+            debt->SetBeginDate(Day(AttrDate(e, "BEGINDATE")));
+        if (has(e, "ENDDATE"))
+            debt->EndDate = Day(AttrDate(e, "ENDDATE"));
+        if (number(e, "REMAINTIMES"))
+            debt->SetPaidTimes(AttrInt(e, "REMAINTIMES"));
+        if (e.Has("REMAINSUM"))
+            debt->SetRemainSum(Money(AttrAmount(e, "REMAINSUM")));
+        if (has(e, "ANNUALRATE"))
+            debt->SetAnnualRate(AttrFloat(e, "ANNUALRATE"));
+        if (e.Has("PAYSUM"))
+            debt->SetPaySum(Money(AttrAmount(e, "PAYSUM")));
+        if (e.Has("CORPUSSUM"))
+            debt->SetCorpusSum(Money(AttrAmount(e, "CORPUSSUM")));
+        if (number(e, "TIMES"))
+            debt->SetTimes(AttrInt(e, "TIMES"));
+        debt->SetFinished(AttrBool(e, "ISFINISHED"));
+    } else if (auto *asset = dynamic_cast<TAssetAcct *>(&acct)) {
+        const XmlElem e = FindChildNode(account, "ASSETACCT");
+        if (e.IsNull() || AttrText(e, "NAME").trimmed().isEmpty())
+            return;
+        asset->AssetName = AttrText(e, "NAME");
+        asset->AssetValue = Money(AttrAmount(e, "VALUE"));
+        // The asset's type travels by name; a type the book lacks is added.
+        if (const QString type = AttrText(e, "TYPE"); !type.trimmed().isEmpty())
+            asset->AssetType = PracTypeIDOf(type) > 0 ? PracTypeIDOf(type) : AddPracType(type);
+    } else if (auto *secu = dynamic_cast<TSecurityAcct *>(&acct)) {
+        const XmlElem e = FindChildNode(account, "SECUACCT");
+        if (e.IsNull() || !number(e, "TYPE"))
+            return;
+        const int currency = secu->CurrType;
+        secu->cacct = CapitalAccountOf(account);
+        secu->code1 = AttrText(e, "CODE1");
+        secu->code2 = AttrText(e, "CODE2");
+        secu->SetSecuAcctType(AttrInt(e, "TYPE"));
+        secu->CurrType = currency;
+    } else if (auto *insure = dynamic_cast<TInsureAcct *>(&acct)) {
+        const XmlElem e = FindChildNode(account, "INSUREACCT");
+        if (e.IsNull() || !number(e, "TYPE"))
+            return;
+        insure->PolicyOwner = person(e, "OWNER");
+        insure->Beneficiary = person(e, "BENEFICIARY");
+        insure->Insurer = person(e, "INSURER");
+        insure->Institution = person(e, "INSTITUTION");
+        insure->Amount = Money(AttrAmount(e, "AMOUNT"));
+        insure->BeginDate = Day(AttrDate(e, "BEGINDATE"));
+        insure->EndDate = Day(AttrDate(e, "ENDDATE"));
+        if (number(e, "YEARS"))
+            insure->Years = AttrInt(e, "YEARS");
+        insure->IsForLife = AttrBool(e, "ISFORLIFE");
+        insure->InsureType = AttrInt(e, "TYPE");
+        insure->AsSave = AttrBool(e, "ASSAVE");
+        insure->SetFinished(AttrBool(e, "ISFINISHED"));
+    }
+}
+
+void TImport::RefreshDebt(TStdAcct &acct, const XmlElem &account)
+{
+    auto &debt = static_cast<TDebtAcct &>(acct);
+    const XmlElem e = FindChildNode(account, "DEBTACCT");
+    if (e.IsNull())
+        return;
+    bool ok = true;
+    if (ParseInt(AttrText(e, "REMAINTIMES")) && debt.PaidTimes != AttrInt(e, "REMAINTIMES"))
+        ok = debt.SetPaidTimes(AttrInt(e, "REMAINTIMES"));
+    if (ok && e.Has("REMAINSUM") && Currency::fromDouble(debt.RemainSum).raw() != AttrAmount(e, "REMAINSUM"))
+        ok = debt.SetRemainSum(Money(AttrAmount(e, "REMAINSUM")));
+    if (ok && e.Has("ISFINISHED"))
+        ok = debt.SetFinished(AttrBool(e, "ISFINISHED"));
+    if (!ok)
+        throw EImportRefused{QStringLiteral("无法保存债权债务账户：%1").arg(acct.Name)};
+}
+
+void TImport::RefreshDeposit(TStdAcct &acct, const XmlElem &account)
+{
+    auto &deposit = static_cast<TFixedDepositAcct &>(acct);
+    const XmlElem e = FindChildNode(account, "DEPOSITEACCT");
+    if (e.IsNull())
+        return;
+    // The element holds the deposit as it stands now, after every renewal: replaying the renewals
+    // of the transaction section must not move it on again.
+    if (e.Attr("BEGINDATE").trimmed().size())
+        deposit.BeginDate = Day(AttrDate(e, "BEGINDATE"));
+    if (ParseInt(AttrText(e, "TERM")))
+        deposit.Term = AttrInt(e, "TERM");
+    if (e.Has("INITSUM"))
+        deposit.InitSum = Money(AttrAmount(e, "INITSUM"));
+    if (e.Has("ENDAMOUNT"))
+        deposit.EndAmount = Money(AttrAmount(e, "ENDAMOUNT"));
+    if (!e.Attr("YRATE").trimmed().isEmpty())
+        deposit.SetYRate(AttrFloat(e, "YRATE"));
+    if (!deposit.Save() || (e.Has("ISMATURE") && !deposit.SetFinished(AttrBool(e, "ISMATURE"))))
+        throw EImportRefused{QStringLiteral("无法保存定期账户：%1").arg(acct.Name)};
+}

@@ -1,0 +1,119 @@
+#include "TransBook.h"
+
+namespace {
+
+class TransExportTest : public TransBook
+{
+protected:
+    // The elements stay valid while this test's last parsed document lives.
+    QList<XmlElem> transList(const QByteArray &bytes)
+    {
+        parsed = XmlDoc::Parse(bytes);
+        return parsed.Root().FirstChild("TRANSLIST").Children();
+    }
+    QList<XmlElem> accounts(const QByteArray &bytes)
+    {
+        parsed = XmlDoc::Parse(bytes);
+        return parsed.Root().FirstChild("ACCTLIST").Children();
+    }
+    XmlDoc parsed;
+};
+
+// A transfer between two accounts belongs to both and to the whole book; a period takes its first
+// and its last day and nothing after.
+TEST_F(TransExportTest, TheFilterAndThePeriodChooseTheTransactions)
+{
+    const QString transfer = QStringLiteral(
+        "<TRANS TRANSDATE=\"2024-03-31\" TRANSTYPE=\"4\" PERSON=\"\" DESCRIPTION=\"\" FIID=\"\">"
+        "<CASHXFER OUTACCT=\"工资卡\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-04-01\" TRANSTYPE=\"1\" PERSON=\"\" DESCRIPTION=\"\" FIID=\"\">"
+        "<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/></TRANS>");
+    ASSERT_EQ(import(document(transfer)), 0);
+    struct Case {
+        QString filter;
+        QDate first, last;
+        QStringList kinds;
+    };
+    const Case cases[] = {
+        {QStringLiteral("工资卡"), QDate(2024, 1, 1), QDate(2024, 12, 31), {QStringLiteral("4")}},
+        {QStringLiteral("现金"), QDate(2024, 1, 1), QDate(2024, 12, 31), {QStringLiteral("4"), QStringLiteral("1")}},
+        {QString(), QDate(2024, 3, 31), QDate(2024, 3, 31), {QStringLiteral("4")}},
+        {QString(), QDate(2024, 1, 1), QDate(2024, 4, 1), {QStringLiteral("4"), QStringLiteral("1")}},
+        {QStringLiteral("股票账户"), QDate(2024, 1, 1), QDate(2024, 12, 31), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter.toStdString() + " " + c.last.toString(Qt::ISODate).toStdString());
+        TExport exporter;
+        exporter.Options = TInOut::TransInfo;
+        exporter.FilterAcctID = c.filter.isEmpty() ? 0 : acct(c.filter);
+        exporter.FilterBeginDate = c.first;
+        exporter.FilterEndDate = c.last;
+        ASSERT_TRUE(exporter.BuildDocument());
+        QStringList kinds;
+        for (const XmlElem &e : transList(exporter.DocumentBytes()))
+            kinds.append(e.Attr("TRANSTYPE"));
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
+// Without the account section the document carries exactly the accounts its transactions name on
+// demand, and the placeholder account of a transaction without account; a kind the program does
+// not know leaves an empty element, which the import passes over.
+TEST_F(TransExportTest, OnDemandAccountsPlaceholdersAndUnknownKinds)
+{
+    const QString goods = QStringLiteral(
+        "<TRANS TRANSDATE=\"2024-02-10\" TRANSTYPE=\"39\" PERSON=\"\" DESCRIPTION=\"\" FIID=\"\">"
+        "<PRACASSETBUY QUANTITY=\"2\" PRICE=\"1\" PRACOBJNAME=\"\" PRACACCTNAME=\"家居物品\" CASHSUM=\"2\" CASHACCTNAME=\"工资卡\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-02-11\" TRANSTYPE=\"40\" PERSON=\"\" DESCRIPTION=\"\" FIID=\"\">"
+        "<PRACASSETSELL QUANTITY=\"1\" PRICE=\"1\" PRACOBJNAME=\"\" PRACACCTNAME=\"家居物品\" CASHSUM=\"1\" CASHACCTNAME=\"现金\"/></TRANS>");
+    ASSERT_EQ(import(document(goods)), 0);
+    // An expense whose account is gone, and a row of a kind beyond 52.
+    TLbQuery q;
+    ASSERT_TRUE(q.InsertRow(QStringLiteral("TBTransaction"), {{QStringLiteral("TransType"), 2}, {QStringLiteral("TDate"), QStringLiteral("2024-02-12")},
+                                                               {QStringLiteral("CategoryID"), 111}}));
+    const int orphan = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+    ASSERT_TRUE(q.InsertRow(QStringLiteral("TBStatement"), {{QStringLiteral("TransID"), orphan}, {QStringLiteral("AcctID"), 0},
+                                                             {QStringLiteral("CategoryID"), 111}, {QStringLiteral("TransObjectID"), 1},
+                                                             {QStringLiteral("Amount"), -100000}, {QStringLiteral("TransDate"), QStringLiteral("2024-02-12")}}));
+    ASSERT_TRUE(q.InsertRow(QStringLiteral("TBTransaction"), {{QStringLiteral("TransType"), 53}, {QStringLiteral("TDate"), QStringLiteral("2024-02-13")}}));
+
+    const QByteArray bytes = exportAll(TInOut::AllOptions & ~TInOut::AcctInfo);
+    QStringList names;
+    for (const XmlElem &e : accounts(bytes))
+        names.append(e.Attr("NAME"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("家居物品"), QStringLiteral("工资卡"), QStringLiteral("已注销1类型")}));
+    const XmlElem placeholder = accounts(bytes).last();
+    EXPECT_EQ(placeholder.AttrNames(), (QList<QByteArray>{"NAME", "TYPE", "CURRNAME", "CURRTYPE", "HIDEFLAG", "WRITEOFF"}));
+    EXPECT_EQ(placeholder.Attr("WRITEOFF"), QStringLiteral("True"));
+    const QList<XmlElem> written = transList(bytes);
+    ASSERT_EQ(written.size(), 4);
+    EXPECT_EQ(written[2].FirstChild("INCEXP").Attr("ACCTNAME"), QStringLiteral("已注销1类型"));
+    EXPECT_TRUE(written[3].AttrNames().isEmpty());
+    EXPECT_EQ(written[3].ChildCount(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("不支持的数据格式TransType")));
+
+    openBook(QStringLiteral("乙"));
+    const int rows = count();
+    ASSERT_EQ(import(bytes, TInOut::TransInfo), 0);
+    EXPECT_EQ(count(), rows + 3); // the empty element is passed over
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction t join TBStdAcct a on a.ID=t.AcctNo1 "
+                                   "where a.Name='已注销1类型' and a.HideFlag=1 and a.WriteOff=1")),
+              1);
+}
+
+// A transaction read through the class of another kind is written with its own kind.
+TEST_F(TransExportTest, AnInstalmentDepositIsWrittenAsItsOwnKind)
+{
+    ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0);
+    TExport exporter;
+    exporter.Options = TInOut::TransInfo;
+    exporter.FilterBeginDate = QDate(2024, 1, 10);
+    exporter.FilterEndDate = QDate(2024, 1, 10);
+    ASSERT_TRUE(exporter.BuildDocument());
+    const QList<XmlElem> written = transList(exporter.DocumentBytes());
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].Attr("TRANSTYPE"), QStringLiteral("8"));
+    EXPECT_TRUE(written[0].FirstChild("LZCASHDEP"));
+}
+
+} // namespace
