@@ -48,9 +48,18 @@ TEST_F(NewOnlineBankAcctTest, FinishRunsOperationOneOfThePreselectedOrChosenPlug
         shown = w.cbBankList->currentText();
         next(w);
     });
+    // The plug-in brings the customer's account; it is made bound to the plug-in, whatever the
+    // document says of its bank.
+    plugins->SetReply(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\"><ACCTLIST>"
+        "<ACCOUNT NAME=\"网银活期\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+        "<ACCTDETAIL ISONLINE=\"False\" BANK=\"4\" ACCTNO=\"6222-01\"/></ACCOUNT></ACCTLIST></INOUTDATA>"));
     EXPECT_TRUE(TNewOnlineBankAcct::Run(0));
     EXPECT_EQ(shown, QStringLiteral("测试银行")) << "bank 0: the first plug-in";
     EXPECT_EQ(plugins->TakeCalls(), QStringList{QStringLiteral("1|||")});
+    EXPECT_EQ(text(QStringLiteral("select d.BankID || '/' || d.IsOnline || '/' || d.AcctNo || '/' || a.AcctType as v "
+                                  "from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID where a.Name = '网银活期'")),
+              QStringLiteral("7/1/6222-01/2"));
 
     // Preselected by its id, then another picked with the keys.
     whenModal<TNewOnlineBankAcct>([&](TNewOnlineBankAcct &w) {

@@ -107,7 +107,9 @@ TEST_F(OnlineBarTest, DownloadedRowsShowWithTheirRunningBalances)
     newCategory(QStringLiteral("餐饮"), 2);
     datedIncExp(salary, pay, 200, QDate(2024, 6, 3));
     plugins->SetReply(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"3\"><TRANSLIST>"
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"3\" KEEPACCTONLINEBALA=\"False\">"
+        "<ACCTLIST><ACCOUNT NAME=\"工资卡\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+        "<ACCTSTAT LASTDOWNDATE=\"2024-06-06\" ONLINEBALA=\"269.5\"/></ACCOUNT></ACCTLIST><TRANSLIST>"
         "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"1\" FIID=\"b-1\" DESCRIPTION=\"代发工资\">"
         "<INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"工资\" AMOUNT=\"100\"/></TRANS>"
         "<TRANS TRANSDATE=\"2024-06-06\" TRANSTYPE=\"2\" FIID=\"b-2\" DESCRIPTION=\"刷卡\">"
@@ -125,6 +127,8 @@ TEST_F(OnlineBarTest, DownloadedRowsShowWithTheirRunningBalances)
     EXPECT_EQ(cell(1, "Bala"), QStringLiteral("300.00"));
     EXPECT_EQ(cell(2, "Description"), QStringLiteral("刷卡"));
     EXPECT_EQ(cell(2, "Bala"), QStringLiteral("269.50"));
+    EXPECT_EQ(model.rowCount(), 4) << "the bank's balance agrees: no adjustment, and the entry row";
+    EXPECT_EQ(page->LbDownHis->text(), QStringLiteral("2024年6月6日"));
 }
 
 } // namespace

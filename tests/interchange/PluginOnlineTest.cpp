@@ -219,7 +219,7 @@ TEST_F(PluginOnlineTest, ADownloadBooksIntoItsAccountOnlyAndReplacesOnlyEarlierD
     place(TEST_PLUGIN1, QStringLiteral("bank.so"));
     setReply(gbk::encode(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>"
-        "<INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"2\" DELTRANSDATETYPE=\"2\">"
+        "<INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"2\" DELTRANSDATETYPE=\"2\" KEEPACCTONLINEBALA=\"False\">"
         "<CURRENCYS><CURRENCY CNNAME=\"人民币\" ENABBR=\"RMB\" CASHORBILL=\"0\" RMBPRICE=\"9\"/></CURRENCYS>"
         "<ACCTLIST>"
         "<ACCOUNT NAME=\"工资卡\" TYPE=\"2\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"9\" PASSWORD=\"hacked\"/>"
