@@ -181,6 +181,17 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
             EXPECT_TRUE(fixture.ui.boxes[0].text.startsWith(c.message)) << fixture.ui.boxes[0].text.toStdString();
         }
     }
+    // A file named like a plug-in that is none does not run, and says nothing.
+    const QString junk = QDir(folder).filePath(QStringLiteral("junk.so"));
+    TempRoot::writeBytes(junk, "not a shared object\n");
+    QFile(junk).setPermissions(OwnerOnly);
+    TPlugin impostor;
+    impostor.ID = 7;
+    impostor.FileName = junk;
+    fixture.ui.boxes.clear();
+    EXPECT_FALSE(RunPluginOnline(impostor, {}, {}, {}, 4));
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+
     // A plug-in file gone since the scan.
     QFile::remove(QDir(folder).filePath(QStringLiteral("bank.so")));
     fixture.ui.boxes.clear();
