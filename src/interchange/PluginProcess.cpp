@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "interchange/PlugInOptUT.h"
@@ -163,6 +165,10 @@ int PluginHostMain(int argc, char **argv)
 {
     if (argc != 3)
         return ExitBadRequest;
+    // The request holds the accounts' passwords: a plug-in that crashes leaves no core file with them.
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     TPluginRequestTexts request;
     if (!readBlock(STDIN_FILENO, request.S1) || !readBlock(STDIN_FILENO, request.S2) || !readBlock(STDIN_FILENO, request.S3)
         || !readBlock(STDIN_FILENO, request.SysInfo))
