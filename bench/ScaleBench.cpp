@@ -10,7 +10,12 @@
 //   - the year's income and expense statistic (summed per kind, top category and account) read
 //     through the query layer, against an aggregate of the same lines written for the benchmark;
 //   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
-//     header click, against the raw query of the rows in their order and in the sorted order.
+//     header click, against the raw query of the rows in their order and in the sorted order;
+//   - the interchange document of the book's last year (about 200,000 lines): its transactions
+//     exported into the document's text, against a raw read of the same headers and lines; and that
+//     document imported again in one write, against raw inserts of copies of the same rows. The
+//     imported rows are deleted again afterwards. "bytes_per_line" is the peak memory the export
+//     takes, per line.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -29,6 +34,8 @@
 #include "BenchRoot.h"
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
+#include "interchange/Export.h"
+#include "interchange/Import.h"
 #include "model/BussAccountUT.h"
 #include "model/IncExp.h"
 #include "model/IterBalance.h"
@@ -518,6 +525,125 @@ void BM_SavesInOneWrite(benchmark::State &state)
     report(state, times, "raw_us_per_save", "us_per_save", 1e6 / Saves);
 }
 
+// ---- the interchange document ----
+
+const char *RawTransSql = "select t.ID, t.TransType, t.TDate, t.PersonID, t.Description, t.FIID, t.CategoryID, t.Price,"
+                          " s.AcctID, s.CategoryID, s.TransObjectID, s.Amount, s.Cost"
+                          " from TBTransaction t join TBStatement s on s.TransID = t.ID"
+                          " where t.TDate between ?1 and ?2 order by t.ID, s.ID";
+
+QByteArray isoDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); }
+
+// The lines of the last year, every value read (a text counts its length).
+qint64 rawTransRead(sqlite3 *db, qint64 *lines = nullptr)
+{
+    RawStatement q(db, RawTransSql);
+    q.bind(1, isoDate(scale.LastDay.addYears(-1).addDays(1)));
+    q.bind(2, isoDate(scale.LastDay));
+    qint64 sum = 0, count = 0;
+    for (; q.row(); ++count)
+        for (int c = 0; c < 13; ++c)
+            sum += sqlite3_column_type(q.stmt, c) == SQLITE_TEXT ? q.text(c).size() : q.number(c);
+    if (lines)
+        *lines = count;
+    return sum;
+}
+
+QByteArray ourTransExport()
+{
+    TExport exporter;
+    exporter.Options = TInOut::TransInfo;
+    exporter.FilterBeginDate = scale.LastDay.addYears(-1).addDays(1);
+    exporter.FilterEndDate = scale.LastDay;
+    return exporter.BuildDocument() ? exporter.DocumentBytes() : QByteArray();
+}
+
+void BM_InterchangeExport(benchmark::State &state)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    qint64 lines = 0;
+    rawTransRead(db, &lines);
+    Times times;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        timed(times.raw, [&] { benchmark::DoNotOptimize(rawTransRead(db)); });
+        malloc_trim(0);
+        ResetPeakMemory();
+        const qint64 base = ResidentMemory();
+        timed(times.ours, [&] {
+            if (ourTransExport().isEmpty())
+                state.SkipWithError("the export failed");
+        });
+        peak = std::max(peak, PeakMemory() - base);
+    }
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+    state.counters["lines"] = double(lines);
+    if (lines > 0)
+        state.counters["bytes_per_line"] = double(peak) / double(lines);
+}
+
+// Copies of the last year's headers and lines as new rows, in one write.
+void rawTransCopy(sqlite3 *db)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawStatement read(db, RawTransSql);
+    read.bind(1, isoDate(scale.LastDay.addYears(-1).addDays(1)));
+    read.bind(2, isoDate(scale.LastDay));
+    RawStatement header(db, "insert into TBTransaction (TransType, Price, PersonID, Description, FIID, TDate, CategoryID)"
+                            " values (?, 0, ?, ?, ?, ?, ?)");
+    RawStatement line(db, "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate)"
+                          " values (?, ?, ?, ?, ?, ?, 0, ?)");
+    qint64 from = -1, to = 0;
+    while (read.row()) {
+        const QByteArray date = read.text(2).toUtf8();
+        if (read.number(0) != from) {
+            from = read.number(0);
+            header.bind(1, read.number(1));
+            header.bind(2, read.number(3));
+            header.bind(3, read.text(4).toUtf8());
+            header.bind(4, read.text(5).toUtf8());
+            header.bind(5, date);
+            header.bind(6, read.number(6));
+            header.run();
+            to = sqlite3_last_insert_rowid(db);
+        }
+        line.bind(1, to);
+        for (int c = 8; c < 13; ++c)
+            line.bind(c - 6, read.number(c));
+        line.bind(7, date);
+        line.run();
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_InterchangeImport(benchmark::State &state)
+{
+    sqlite3 *db = settings->DBConnect().Handle();
+    const QByteArray document = ourTransExport();
+    Times times;
+    for (auto _ : state) {
+        for (const bool raw : {true, false}) {
+            state.PauseTiming();
+            const qint64 last = lastTransId();
+            state.ResumeTiming();
+            timed(raw ? times.raw : times.ours, [&] {
+                if (raw) {
+                    rawTransCopy(db);
+                    return;
+                }
+                TImport importer;
+                importer.Options = TInOut::TransInfo;
+                if (importer.ImportText(document) != 0)
+                    state.SkipWithError("the import failed");
+            });
+            state.PauseTiming();
+            dropSavesAfter(last);
+            state.ResumeTiming();
+        }
+    }
+    report(state, times, "raw_ms", "ours_ms", 1e3);
+}
+
 } // namespace
 
 BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -525,6 +651,8 @@ BENCHMARK(BM_Register)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SavesInOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_YearStatistic)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InterchangeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InterchangeImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

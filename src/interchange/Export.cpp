@@ -53,7 +53,8 @@ bool TExport::BuildDocument()
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())
         && (!Has(Security) || WriteSecurities()) && (!Has(Fund) || WriteFunds())
         && (!Has(TransFee) || WriteTransFees()) && (!Has(Debt) || WriteDebtObjects())
-        && (!Has(AcctInfo) || WriteAccounts())
+        && (!Has(AcctInfo) || WriteAccounts()) && (!Has(Budget) || WriteBudgets())
+        && (!Has(RemindSet) || WriteReminders()) && (!Has(PlanDiary) || WriteDiaryAndPlans())
         && (!Has(TransInfo) || ExportTransList(FilterAcctID));
 }
 

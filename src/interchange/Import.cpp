@@ -132,12 +132,20 @@ void TImport::ImportSections()
         ImportPracs();
     if (Has(Category))
         ImportCategories();
+    if (Has(Budget))
+        ImportBudgets();
     if (Has(AcctInfo))
         ImportAccounts(!KeepAcctOnlineBala);
+    if (Has(RemindSet))
+        ImportReminders();
     if (Has(TransInfo)) {
         DeleteStatementPeriods();
         ImportTransList();
         AdjustOnlineBalances();
+    }
+    if (Has(PlanDiary)) {
+        ImportDiary();
+        ImportPlans();
     }
 }
 

@@ -18,7 +18,8 @@ QDate Day(TDateTime value) { return value > 0 ? DateTimeToDate(value) : QDate();
 void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
 {
     auto has = [](const XmlElem &e, const char *name) { return !e.Attr(name).trimmed().isEmpty(); };
-    auto number = [](const XmlElem &e, const char *name) { return ParseInt(AttrText(e, name)).has_value(); };
+    // Counts, terms and kinds are never negative: such a value keeps the default.
+    auto number = [](const XmlElem &e, const char *name) { return ParseInt(AttrText(e, name)).value_or(-1) >= 0; };
     auto person = [this](const XmlElem &e, const char *name) {
         const QString text = AttrText(e, name);
         return text.isEmpty() ? 0 : NeedPerson(text);
@@ -33,12 +34,12 @@ void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
         deposit->cacct = CapitalAccountOf(account);
         if (e.Has("INITSUM"))
             deposit->InitSum = Money(AttrAmount(e, "INITSUM"));
-        if (has(e, "BEGINDATE"))
+        if (AttrDate(e, "BEGINDATE") > 0)
             deposit->BeginDate = Day(AttrDate(e, "BEGINDATE"));
-        if (number(e, "TERM"))
+        if (number(e, "TERM") && AttrInt(e, "TERM") > 0)
             deposit->Term = AttrInt(e, "TERM");
-        deposit->EndDate = has(e, "ENDDATE") ? Day(AttrDate(e, "ENDDATE")) : deposit->MaturityDate();
-        if (number(e, "TYPE"))
+        deposit->EndDate = AttrDate(e, "ENDDATE") > 0 ? Day(AttrDate(e, "ENDDATE")) : deposit->MaturityDate();
+        if (number(e, "TYPE") && AttrInt(e, "TYPE") <= TFixedDepositAcct::Education)
             deposit->DepositType = uint8_t(AttrInt(e, "TYPE"));
         deposit->TaxDeduct = AttrBool(e, "TAXDEDUCT");
         deposit->SetYRate(has(e, "YRATE") ? AttrFloat(e, "YRATE")
@@ -65,11 +66,11 @@ void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
         debt->Cautionern = person(e, "CAUTIONERN");
         if (number(e, "PAYFREQ"))
             debt->SetPayFreq(AttrInt(e, "PAYFREQ"));
-        if (number(e, "PAYMODE"))
+        if (number(e, "PAYMODE") && AttrInt(e, "PAYMODE") <= TDebtAcct::EqualPrincipal)
             debt->SetPayMode(AttrInt(e, "PAYMODE"));
-        if (has(e, "BEGINDATE"))
+        if (AttrDate(e, "BEGINDATE") > 0)
             debt->SetBeginDate(Day(AttrDate(e, "BEGINDATE")));
-        if (has(e, "ENDDATE"))
+        if (AttrDate(e, "ENDDATE") > 0)
             debt->EndDate = Day(AttrDate(e, "ENDDATE"));
         if (number(e, "REMAINTIMES"))
             debt->SetPaidTimes(AttrInt(e, "REMAINTIMES"));
@@ -130,7 +131,7 @@ void TImport::RefreshDebt(TStdAcct &acct, const XmlElem &account)
     if (e.IsNull())
         return;
     bool ok = true;
-    if (ParseInt(AttrText(e, "REMAINTIMES")) && debt.PaidTimes != AttrInt(e, "REMAINTIMES"))
+    if (AttrInt(e, "REMAINTIMES") >= 0 && debt.PaidTimes != AttrInt(e, "REMAINTIMES"))
         ok = debt.SetPaidTimes(AttrInt(e, "REMAINTIMES"));
     if (ok && e.Has("REMAINSUM") && Currency::fromDouble(debt.RemainSum).raw() != AttrAmount(e, "REMAINSUM"))
         ok = debt.SetRemainSum(Money(AttrAmount(e, "REMAINSUM")));
@@ -148,9 +149,9 @@ void TImport::RefreshDeposit(TStdAcct &acct, const XmlElem &account)
         return;
     // The element holds the deposit as it stands now, after every renewal: replaying the renewals
     // of the transaction section must not move it on again.
-    if (e.Attr("BEGINDATE").trimmed().size())
+    if (AttrDate(e, "BEGINDATE") > 0)
         deposit.BeginDate = Day(AttrDate(e, "BEGINDATE"));
-    if (ParseInt(AttrText(e, "TERM")))
+    if (AttrInt(e, "TERM") > 0)
         deposit.Term = AttrInt(e, "TERM");
     if (e.Has("INITSUM"))
         deposit.InitSum = Money(AttrAmount(e, "INITSUM"));

@@ -49,15 +49,15 @@ bool TExport::LoadTransaction(TStdTransaction *transaction, int id)
 {
     if (!transaction)
         return false;
-    bool isNumber = false;
-    const double version = SourceVersion.toDouble(&isNumber);
-    if (!isNumber)
-        throw std::runtime_error("the source version is no number");
-    return version < 4.06 ? transaction->LoadFromHeader(id) : transaction->Load(id);
+    return SourceVersion.toDouble() < 4.06 ? transaction->LoadFromHeader(id) : transaction->Load(id);
 }
 
 bool TExport::ExportTransList(int acctFilter)
 {
+    bool versionIsNumber = false;
+    SourceVersion.toDouble(&versionIsNumber);
+    if (!versionIsNumber)
+        return false;
     XmlElem section = FindSection("TRANSLIST", true);
     TLbQuery rows;
     if (!rows.OpenSQL(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "

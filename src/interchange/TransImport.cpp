@@ -98,17 +98,21 @@ void TImport::DeletePeriod(int acctID, const XmlElem &period)
     }
     if (bounds == 0)
         return;
-    // A maturity is deleted through its object, which gives its deposit the term back; the rest
-    // goes with its lines in two statements.
-    QList<int> maturities;
-    if (!m_query.OpenSQL(QStringLiteral("select ID from TBTransaction where TransType=10 and ") + where, params))
+    // The kinds whose deletion moves something beside their lines go through their objects: a
+    // maturity gives its deposit the term back, a trade has the holding's costs recomputed, a debt
+    // transaction its account's principal and periods. The rest goes with its lines in two
+    // statements.
+    QList<int> withFollowUps;
+    if (!m_query.OpenSQL(QStringLiteral("select ID from TBTransaction where TransType between 10 and 38 and ")
+                             + where + QStringLiteral(" order by TDate desc, ID desc"),
+                         params))
         throw EImportRefused{QStringLiteral("无法删除指定时间段内的交易数据！")};
     for (; !m_query.Eof(); m_query.Next())
-        maturities.append(m_query.Fields(0)->AsInteger());
+        withFollowUps.append(m_query.Fields(0)->AsInteger());
     m_query.Close();
-    for (int id : maturities) {
-        std::unique_ptr<TStdTransaction> maturity = TStdTransaction::CreateFromID(id);
-        if (!maturity || !maturity->Delete())
+    for (int id : withFollowUps) {
+        std::unique_ptr<TStdTransaction> transaction = TStdTransaction::CreateFromID(id);
+        if (!transaction || !transaction->Delete())
             throw EImportRefused{QStringLiteral("无法删除指定时间段内的交易数据！")};
     }
     const bool done =

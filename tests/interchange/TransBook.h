@@ -25,34 +25,8 @@
 // (account name, trade object's stored name) → (quantity, cost), raw.
 using THoldings = std::map<std::pair<QString, QString>, std::pair<qint64, qint64>>;
 
-class TransBook : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
-        InstallModelHooks(fixture.book);
-        RegisterModelTransKinds();
-        openBook(QStringLiteral("甲"));
-    }
-    void TearDown() override
-    {
-        fixture.book.CloseBook();
-        Clock::reset();
-        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
-            RegisterTransKind(kind, nullptr);
-    }
-
-    // Closes the open book and opens a new one, with the accounts or as the template made it.
-    void openBook(const QString &name, bool withAccounts = true)
-    {
-        fixture.book.CloseBook();
-        fixture.openNewBook(name);
-        ASSERT_TRUE(fixture.book.IsOpen());
-        if (withAccounts)
-            makeAccounts();
-    }
-
+// What the tests of the transaction section read and write the open book with.
+struct TransBookHelpers {
     template <typename Acct>
     static void save(Acct &&acct, const QString &name, int currType = 1)
     {
@@ -149,7 +123,53 @@ protected:
             all[{q.Fields(0)->AsString(), q.Fields(1)->AsString()}] = {q.Fields(2)->AsInt64(), q.Fields(3)->AsInt64()};
         return all;
     }
+    // Every statement line of the book by account, date, category, object, amount and cost, the ids
+    // replaced by names.
+    static QStringList heldLines()
+    {
+        TLbQuery q;
+        EXPECT_TRUE(q.OpenSQL(QStringLiteral(
+            "select coalesce(a.Name, s.AcctID) || '|' || s.TransDate || '|' || coalesce(c.CName, s.CategoryID) || '|' || "
+            "coalesce(o.ObjName, s.TransObjectID) || '|' || s.Amount || '|' || s.Cost || '|' || t.TransType || '|' || "
+            "coalesce(p.Name, '') || '|' || t.Description from TBStatement s join TBTransaction t on t.ID=s.TransID "
+            "left join TBStdAcct a on a.ID=s.AcctID left join TBCategory c on c.ID=s.CategoryID "
+            "left join TBStdTransObject o on o.TransObjID=s.TransObjectID left join TBPerson p on p.ID=t.PersonID")));
+        QStringList lines;
+        for (; !q.Eof(); q.Next())
+            lines.append(q.Fields(0)->AsString());
+        lines.sort();
+        return lines;
+    }
     static QString log() { return gbk::decode(TempRoot::readBytes(TErrProcess::LogFileName())); }
+};
+
+class TransBook : public ::testing::Test, protected TransBookHelpers
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+        InstallModelHooks(fixture.book);
+        RegisterModelTransKinds();
+        openBook(QStringLiteral("甲"));
+    }
+    void TearDown() override
+    {
+        fixture.book.CloseBook();
+        Clock::reset();
+        for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+            RegisterTransKind(kind, nullptr);
+    }
+
+    // Closes the open book and opens a new one, with the accounts or as the template made it.
+    void openBook(const QString &name, bool withAccounts = true)
+    {
+        fixture.book.CloseBook();
+        fixture.openNewBook(name);
+        ASSERT_TRUE(fixture.book.IsOpen());
+        if (withAccounts)
+            makeAccounts();
+    }
 
     BookFixture fixture;
 };

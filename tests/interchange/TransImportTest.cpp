@@ -201,6 +201,22 @@ TEST_F(TransImportTest, APeriodDeletesOnlyWhatItsKindAndItsReadableBoundsName)
     }
 }
 
+// A repayment deleted with its period gives its debt account the principal back, as deleting it by
+// hand would.
+TEST_F(TransImportTest, ADeletedRepaymentMovesItsDebtAccountBack)
+{
+    ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0);
+    const auto remaining = [] {
+        std::unique_ptr<TStdAcct> debt = TStdAcct::CreateFromID(acct(QStringLiteral("借出款")));
+        return debt ? static_cast<TDebtAcct &>(*debt).GetRemainSum() : -1.0;
+    };
+    const double before = remaining();
+    const QString period = QStringLiteral("<ACCOUNT NAME=\"借出款\"><TRANS BEGINDATE=\"2024-02-07\" ENDDATE=\"2024-02-07\"/></ACCOUNT>");
+    ASSERT_EQ(import(document(QString(), QStringLiteral("ADDTRANSTYPE=\"2\""), period), TInOut::TransInfo), 0);
+    EXPECT_EQ(count(QStringLiteral("TransType=36")), 0);
+    EXPECT_DOUBLE_EQ(remaining(), before + 400); // the principal of the repayment received on 2024-02-07
+}
+
 // The opening, closing and online balances a document asks for, as the balance adjustments booked.
 TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDates)
 {

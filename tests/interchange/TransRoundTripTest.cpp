@@ -59,3 +59,32 @@ TEST_F(TransRoundTripTest, EveryKindComesBackAsItWasWrittenAndTheTwoExportsAreTh
 }
 
 } // namespace
+
+namespace {
+
+class SampleRoundTripTest : public TransBook
+{
+};
+
+// The shipped sample book goes through the document into a book from the template and holds the
+// same lines there.
+TEST_F(SampleRoundTripTest, TheSampleBookHoldsTheSameLinesAfterTheRoundTrip)
+{
+    fixture.book.CloseBook();
+    QString hash;
+    const QString sample = fixture.dataFile(QStringLiteral("例子账簿.tb1"));
+    ASSERT_EQ(fixture.book.CanOpenBook(sample, hash), 0);
+    ASSERT_EQ(fixture.book.OpenBook(sample, hash), 0);
+    const QStringList before = heldLines();
+    const THoldings holdingsBefore = holdings();
+    ASSERT_GT(before.size(), 100);
+    const QByteArray document = exportAll();
+
+    openBook(QStringLiteral("乙"), false);
+    QString error;
+    ASSERT_EQ(import(document, TInOut::AllOptions, &error), 0) << error.toStdString();
+    EXPECT_EQ(heldLines(), before);
+    EXPECT_EQ(holdings(), holdingsBefore);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The budgets and reminder settings of the import (BUDGETS, REMINDSET). A budget whose name the book
+// has is updated: its period, currency and way, and the lines the document names; its other lines
+// stay. The reminder switches of the document replace the book's (a missing one is off), and each
+// reminder limit updates the book's limit of the same kind and object or is added.
+
+#include "interchange/Import.h"
+#include "model/Budget.h"
+
+void TImport::ImportBudgets()
+{
+    const QList<XmlElem> items = FindSection("BUDGETS", false).Children();
+    SetProgressTotal(int(items.size()));
+    for (const XmlElem &e : items) {
+        StepProgress();
+        ImportBudget(e);
+    }
+}
+
+int TImport::ImportBudget(const XmlElem &e)
+{
+    const QString name = AttrText(e, "NAME"), currName = AttrText(e, "CURRNAME");
+    const std::optional<int> currType = ParseInt(AttrText(e, "CURRTYPE")), way = ParseInt(AttrText(e, "WAY"));
+    if (e.IsNull() || name.trimmed().isEmpty() || currName.isEmpty() || !currType || !way)
+        return 0;
+    const int currency = NeedCurrency(currName, *currType);
+    if (currency == 0)
+        return 0;
+    TBudget budget;
+    const int existing = BudgetIDOf(name);
+    if (existing > 0 && !budget.Load(existing))
+        return 0;
+    budget.Name = name;
+    budget.Description = AttrText(e, "DESCRIPTION");
+    budget.BeginDate = DateTimeToDate(AttrDate(e, "BEGINDATE"));
+    budget.EndDate = DateTimeToDate(AttrDate(e, "ENDDATE"));
+    budget.CurrTypeID = currency;
+    budget.SetBudgetWay(*way);
+    if (!budget.Save())
+        return 0;
+    if (existing <= 0)
+        m_budgets.Add(name, budget.ID);
+    for (const XmlElem &line : e.Children()) {
+        const QString category = AttrText(line, "CATEGORYNAME");
+        const int categoryID = line.Name() != u"BUDGETITEM" || category.isEmpty() ? 0 : NeedCategory(category);
+        if (categoryID == 0)
+            continue;
+        TBudgetItem item;
+        item.BudgetID = budget.ID;
+        item.CategoryID = categoryID;
+        const int kind = m_query.GetSQLValue(QStringLiteral("select CType from TBCategory where ID=?"),
+                                             QStringLiteral("CType"), {categoryID}).toInt();
+        const int sign = kind == 2 ? -1 : 1;
+        for (int month = 1; month <= 12; ++month)
+            item.Sum(month) = Currency::fromRaw(AttrAmount(line, QByteArray("SUM").append(QByteArray::number(month)).constData()) * sign);
+        if (!item.Save())
+            throw EImportRefused{QStringLiteral("无法保存预算：%1").arg(name)};
+    }
+    return budget.ID;
+}
+
+void TImport::ImportReminders()
+{
+    const XmlElem section = FindSection("REMINDSET", false);
+    if (section.IsNull())
+        return;
+    const QList<XmlElem> items = section.Children();
+    SetProgressTotal(int(items.size()));
+    static const char *const kinds[] = {"ACCTBALA", "CREDIT", "BONDPRICE", "FUNDPRICE", "BUDGET"};
+    for (int kind = 1; kind <= 5; ++kind)
+        if (!m_query.ExecSQL(QStringLiteral("update TBRemindTypeSet set IsRemind=? where ID=?"),
+                             {AttrBool(section, kinds[kind - 1]), kind}))
+            throw EImportRefused{QStringLiteral("无法保存提醒设置！")};
+    for (const XmlElem &e : items) {
+        StepProgress();
+        const int type = AttrInt(e, "REMINDTYPE");
+        const QString name = AttrText(e, "ITEMNAME");
+        if (e.Name() != u"REMINDITEM" || type < 1 || type > 5)
+            continue; // no other kind of reminder exists
+        int object = 0;
+        if (type == 1 || type == 2)
+            object = NeedAccount(name);
+        else if (type == 3)
+            object = NeedSecurity(name);
+        else if (type == 4)
+            object = NeedFund(name);
+        if (type <= 4 && object < 1)
+            continue;
+        const SqlValue low = Currency::fromDouble(AttrFloat(e, "MINVALUE")), high = Currency::fromDouble(AttrFloat(e, "MAXVALUE"));
+        const bool written =
+            m_query.RecordExists(QStringLiteral("select ID from TBRemindSetting where RemindType=? and ObjectID=?"), {type, object})
+                ? m_query.ExecSQL(QStringLiteral("update TBRemindSetting set MinValue=?, MaxValue=? where RemindType=? and ObjectID=?"),
+                                  {low, high, type, object})
+                : m_query.InsertRow(QStringLiteral("TBRemindSetting"), {{QStringLiteral("RemindType"), type},
+                                                                       {QStringLiteral("ObjectID"), object},
+                                                                       {QStringLiteral("MinValue"), low},
+                                                                       {QStringLiteral("MaxValue"), high}});
+        if (!written)
+            throw EImportRefused{QStringLiteral("无法保存提醒设置！")};
+    }
+    IncChangeCount();
+}
