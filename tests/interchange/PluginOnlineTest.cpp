@@ -44,7 +44,8 @@ protected:
         qputenv("TEST_PLUGIN_SYSINFO", QFile::encodeName(sysInfo));
         qputenv("TEST_PLUGIN_REPLY", QFile::encodeName(reply));
 
-        salary = onlineAccount<TCurrentAcct>(QStringLiteral("工资卡"), 7, QStringLiteral("secret7"));
+        salary = onlineAccount<TCurrentAcct>(QStringLiteral("工资卡"), 7, QStringLiteral("secret7"),
+                                             QDateTime(QDate(2024, 5, 3), QTime(8, 30)));
         merchants = onlineAccount<TCurrentAcct>(QStringLiteral("招行卡"), 4, QStringLiteral("secret4"));
         wallet = newAccount<TCashAcct>(QStringLiteral("钱包"));
         TFixedDepositAcct deposit;
@@ -70,9 +71,10 @@ protected:
     }
 
     template <typename Acct>
-    static int onlineAccount(const QString &name, int bankId, const QString &password)
+    static int onlineAccount(const QString &name, int bankId, const QString &password, const QDateTime &lastDown = {})
     {
         Acct acct;
+        acct.State().LastDownloadDate = lastDown;
         acct.Detail().IsOnline = true;
         acct.Detail().BankID = bankId;
         acct.Detail().SetAcctNo(QStringLiteral("A-") + QString::number(bankId));
@@ -116,7 +118,7 @@ TEST_F(PluginOnlineTest, ThePluginReceivesItsRequestAndADocumentOfItsOwnAccounts
     EXPECT_TRUE(info.contains(QStringLiteral("<CATEGORY NAME=\"早餐\" FNAME=\"餐饮\" CTYPE=\"2\"")));
     EXPECT_TRUE(info.contains(QStringLiteral(
         "<AcctInfo Name=\"工资卡\" Type=\"2\" AcctNo=\"A-7\" CardNo=\"C-7\" ClientNo=\"K-7\" InstID=\"7\" Pass=\"secret7\" "
-        "IsOnline=\"True\" CurrName=\"人民币\" CurrType=\"0\" LastDown=\"\" Rate=\"0\" Tele=\"\" Contact=\"\" Descri=\"\" "
+        "IsOnline=\"True\" CurrName=\"人民币\" CurrType=\"0\" LastDown=\"2024-05-03 08:30:00\" Rate=\"0\" Tele=\"\" Contact=\"\" Descri=\"\" "
         "DepType=\"\" DepTerm=\"\" DepInitSum=\"\" DepTaxDeduct=\"False\" DepBeginDate=\"1899-12-30\"/>")))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral(
