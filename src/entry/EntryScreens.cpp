@@ -27,8 +27,10 @@
 #include "entry/wizards/UNewCreditCardAcct.h"
 #include "entry/wizards/UNewCurrentAcct.h"
 #include "entry/wizards/UNewFixedDepositAcct.h"
+#include "entry/wizards/UNewOnlineBankAcct.h"
 #include "interchange/PlugInOptUT.h"
 #include "model/ChineseCalendar.h"
+#include "shell/MainCtrl.h"
 #include "shell/PageHost.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
@@ -68,7 +70,24 @@ std::unique_ptr<IAccountWizard> TEntryScreens::CreateAccountWizard(const QString
     return nullptr;
 }
 
-void TEntryScreens::NewOnlineBankAcct(int) {}
+void TEntryScreens::NewOnlineBankAcct(int pluginId)
+{
+    // The accounts the plug-in brought show on the page the link came from.
+    if (TNewOnlineBankAcct::Run(pluginId))
+        if (TMainCtrl *ctrl = MainCtrl())
+            ctrl->RefreshCurrentPage();
+}
+
+bool TPluginScreens::DoOnline(int pluginId, const QString &s1, const QString &s2, const QString &s3, int operation,
+                              int acctId)
+{
+    return TPluginList().DoOnline(pluginId, s1, s2, s3, operation, acctId);
+}
+
+bool TPluginScreens::NewOnlineBankAcct(int bankId)
+{
+    return TNewOnlineBankAcct::Run(bankId);
+}
 
 int TEntryScreens::AddPerson(int kind)
 {
@@ -155,11 +174,13 @@ QList<TOnlineBank> installedPlugins()
 void InstallEntryScreens()
 {
     static TEntryScreens screens;
+    static TPluginScreens plugins;
     static bool installed = false;
     if (installed)
         return;
     installed = true;
     SetEntryServices(&screens);
+    SetPluginServices(&plugins);
     SetOnlineBankSource(installedPlugins);
     installPageFactories();
 }

@@ -5,6 +5,7 @@
 // place once, at start-up (the program, the gallery and the tests that drive the main window).
 
 #include "shell/EntryServices.h"
+#include "shell/PluginServices.h"
 
 class TEntryScreens final : public IEntryServices
 {
@@ -37,5 +38,14 @@ public:
     QString GetChineseWeekday(TDateTime date) override;
 };
 
-// Installs the entry services and the pages' factories for the process; a second call does nothing.
+// The online-banking plug-ins as the pages reach them: the plug-ins of the user's folder.
+class TPluginScreens final : public IPluginServices
+{
+public:
+    bool DoOnline(int pluginId, const QString &s1, const QString &s2, const QString &s3, int operation,
+                  int acctId = 0) override;
+    bool NewOnlineBankAcct(int bankId) override;
+};
+
+// Installs the entry and plug-in services and the pages' factories for the process; a second call does nothing.
 void InstallEntryScreens();

@@ -198,13 +198,18 @@ void TExport::WritePrac(int id)
 
 void TExport::CategoryFromRow(XmlElem e)
 {
+    CategoryAttrsFromRow(e);
+    e.SetAttr("HIDEFLAG", BoolText(Field("HideFlag").toInt() != 0));
+}
+
+void TExport::CategoryAttrsFromRow(XmlElem e)
+{
     e.SetAttr("NAME", Field("CName"));
     e.SetAttr("FNAME", Field("FName"));
     e.SetAttr("CTYPE", QString::number(Field("CType").toInt()));
     e.SetAttr("MANDATORY", BoolText(Field("Mandatory").toInt() != 0));
     e.SetAttr("DESCRIPITON", Field("Description"));
     e.SetAttr("FREQ", QString::number(Field("Freq").toInt()));
-    e.SetAttr("HIDEFLAG", BoolText(Field("HideFlag").toInt() != 0));
 }
 
 bool TExport::WriteCategories()

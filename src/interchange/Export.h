@@ -74,7 +74,25 @@ public:
     bool ExportTransList(int acctFilter);
     void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
 
+    // ---- the plug-in information document (root SysInfo) ----
+    // Only the accounts of the plug-in's institution (with AcctID above 0 that account alone) and the
+    // groups of the institution; false when a query fails (the document then holds what was built).
+    bool BuildSysInfo(int32_t pluginId, int acctId);
+    QByteArray SysInfoBytes() const;
+
 private:
+    bool WriteSysCurrencies();
+    bool WriteSysCategories();
+    bool WriteSysAccounts(int32_t pluginId, int acctId);
+    bool WriteSysAcctGroups(int32_t pluginId);
+    // Like WriteRows, but the section is written only when the select finds rows.
+    bool WriteSysRows(const char *section, const char *item, const QString &sql, const SqlParams &params,
+                      void (TExport::*fill)(XmlElem));
+    void SysCurrencyFromRow(XmlElem e);
+    void SysAccountFromRow(XmlElem e);
+    void SysGroupFromRow(XmlElem e);
+    // NAME, FNAME, CTYPE, MANDATORY, DESCRIPITON and FREQ of a category row.
+    void CategoryAttrsFromRow(XmlElem e);
     bool WriteAccounts();
     void WriteAcctDetail(XmlElem owner, const TAcctDetail &detail);
     void WriteAcctState(XmlElem owner, const TAcctState &state);

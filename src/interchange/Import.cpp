@@ -1,4 +1,5 @@
 #include "interchange/Import.h"
+#include "interchange/ImportProfile.h"
 
 #include <QFile>
 #include <memory>
@@ -62,6 +63,8 @@ int TImport::ImportText(const QByteArray &text)
     WriteScope scope(m_query.GetConnect());
     try {
         if (!LoadLookups())
+            throw EImportRefused{QStringLiteral("无法读取账簿数据！")};
+        if (Profile && !Profile->Apply(*this))
             throw EImportRefused{QStringLiteral("无法读取账簿数据！")};
         ImportSections();
     } catch (const EImportRefused &refused) {

@@ -18,6 +18,7 @@
 class TAcctDetail;
 class TAcctState;
 class TCategory;
+class TImportProfile;
 class TStdAcct;
 class TCurrencyObj;
 class TNMarketBondObject;
@@ -47,6 +48,8 @@ public:
     // it is imported only when the user chose so, never from a plug-in's document.
     bool ImportDefaultFees = false;
     QString LastError;
+    // A restricted import (a plug-in's document): applied to the document before the sections run.
+    const TImportProfile *Profile = nullptr;
 
     int ImportFile(const QString &fileName);
     int ImportText(const QByteArray &text);

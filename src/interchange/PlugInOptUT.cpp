@@ -13,8 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "controls/ProgressUnit.h"
+#include "interchange/Export.h"
+#include "interchange/Import.h"
+#include "interchange/ImportProfile.h"
+#include "interchange/PluginProcess.h"
 #include "store/GbkText.h"
+#include "store/MessageBox.h"
 #include "store/Settings.h"
+#include "store/platform/UserInterface.h"
 
 namespace {
 
@@ -271,4 +278,84 @@ bool TPluginList::ProbePlugin(const QString &path, TPlugin &plugin)
         plugin.Ver = ver();
     }
     return complete;
+}
+
+// ---- the online operation ----
+
+namespace {
+
+// What the user is told when a plug-in ends without a document; the book is unchanged then.
+QString CallFailureText(TPluginCall call)
+{
+    switch (call) {
+    case TPluginCall::Crashed:
+        return QStringLiteral("联网插件异常结束，账簿没有任何改动。");
+    case TPluginCall::TimedOut:
+        return QStringLiteral("联网插件在规定的时间内没有完成，已被终止，账簿没有任何改动。");
+    case TPluginCall::NoHelper:
+        return QStringLiteral("没有找到联网插件的运行程序") + TPluginProcess::HelperPath() + QStringLiteral("！");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool TPluginList::DoOnline(int32_t id, const QString &s1, const QString &s2, const QString &s3, int operation, int acctId) const
+{
+    const int index = IndexOfID(id);
+    return index >= 0 && RunPluginOnline(m_items[index], s1, s2, s3, operation, acctId);
+}
+
+QByteArray GetSysInfoText(const TPluginScope &scope)
+{
+    TExport exporter;
+    if (!exporter.BuildSysInfo(scope.PluginID, scope.AcctID))
+        ShowErrorMsg(QStringLiteral("取得系统信息出错！"), QStringLiteral("E_01110"), {}, MB_OK | MB_ICONERROR);
+    return exporter.SysInfoBytes();
+}
+
+bool RunPluginOnline(const TPlugin &plugin, const QString &s1, const QString &s2, const QString &s3, int operation, int acctId)
+{
+    if (InOutBusy)
+        return false;
+    if (plugin.FileName.isEmpty() || !QFileInfo::exists(plugin.FileName)) {
+        ShowErrorMsg(QStringLiteral("没有找到插件") + plugin.FileName + QStringLiteral("！"), QStringLiteral("E_01103"), {},
+                     MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const TPluginScope scope = TPluginScope::ForOperation(plugin.ID, operation, acctId);
+    TPluginRequestTexts request;
+    request.S1 = gbk::encode(s1);
+    request.S2 = gbk::encode(s2);
+    request.S3 = gbk::encode(s3);
+    request.SysInfo = GetSysInfoText(scope);
+    request.Operation = operation;
+
+    QByteArray document;
+    const TPluginCall call = TPluginProcess::Run(plugin.FileName, request, document);
+    CloseProgress();
+    if (call != TPluginCall::Returned) {
+        const QString text = CallFailureText(call);
+        if (!text.isEmpty())
+            ShowMsgBox(text, {}, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (document.trimmed().isEmpty()) {
+        ShowMsgBox(QStringLiteral("联网插件没有返回任何数据，账簿没有任何改动。"), {}, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+
+    const TImportProfile profile{scope.PluginID, scope.AcctID, scope.MayCreateAccounts};
+    TImport importer;
+    importer.SelectAll();
+    importer.Profile = &profile;
+    importer.PluginBankID = plugin.ID;
+    const TBusyCursor busy;
+    if (importer.ImportText(document) != 0) {
+        ShowMsgBox(QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。") + importer.LastError, {},
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }

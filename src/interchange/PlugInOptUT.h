@@ -12,6 +12,19 @@
 // nor change any folder above (TPluginModule); the file is checked and loaded through one descriptor.
 // Identities are remembered by path, size and modification time: a list that scans again does not
 // load an unchanged file a second time. No library stays loaded after a probe.
+//
+// The online operation (DoOnline) of a plug-in:
+//
+//     struct PluginRequest { const char *s1; const char *s2; const char *s3; };  // never null
+//     const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, const char *sysInfo,
+//                          int32_t operation);
+//
+// All texts are code page 936. sysInfo is the plug-in information document (GetSysInfoText); the
+// result is an interchange document (root INOUTDATA) that stays valid until the plug-in is unloaded;
+// the host copies it and never frees it, and takes a null result as an empty one. A plug-in runs in
+// a child process of its own (the program "tallybook-pluginhost" beside the program), so that its
+// crash or hang cannot take the book or the program with it: appWindow is therefore 0, and a plug-in
+// that shows windows opens them as top-level windows of its own toolkit.
 
 #include <QList>
 #include <QString>
@@ -49,6 +62,11 @@ public:
     const QString &Mask() const { return m_mask; }
     const QString &Folder() const { return m_folder; }
 
+    // Runs the online operation of the first plug-in with the id (RunPluginOnline); false when no
+    // plug-in has it. With acctId above 0 the operation works for that account alone.
+    bool DoOnline(int32_t id, const QString &s1, const QString &s2, const QString &s3, int operation,
+                  int acctId = 0) const;
+
     // Reads a shared object's identity; false (the file name still set) when it is not trusted (see
     // TPluginModule), does not load or lacks an export.
     static bool ProbePlugin(const QString &path, TPlugin &plugin);
@@ -58,6 +76,34 @@ private:
     QString m_mask;
     QString m_folder;
 };
+
+// Whom a plug-in's online operation works for: the accounts whose online details name its
+// institution, with AcctID above 0 that account alone. Only those accounts (and the account groups
+// of the institution) are described to it, with their passwords, and only those can its document
+// book into; it may bring new accounts only in operation 1 (the online-bank account wizard).
+struct TPluginScope
+{
+    int32_t PluginID = 0;
+    int AcctID = 0;
+    bool MayCreateAccounts = false;
+
+    static TPluginScope ForOperation(int32_t pluginId, int operation, int acctId)
+    {
+        return {pluginId, acctId, operation == 1};
+    }
+};
+
+// Runs one plug-in's online operation (in its child process) and imports its document into the
+// open book, limited to the scope, in one write: true when the document was imported. The plug-in is
+// not started while an import or export runs. A missing file, a plug-in that crashes, hangs past
+// TPluginProcess::TimeoutMs or returns nothing, and a document that does not import each leave the
+// book unchanged and say why (a plug-in that does not load or lacks DoOnline fails silently).
+bool RunPluginOnline(const TPlugin &plugin, const QString &s1, const QString &s2, const QString &s3, int operation,
+                     int acctId = 0);
+
+// The plug-in information document of the open book for the scope (root SysInfo, GB2312, lines
+// joined by CR LF); on failure the error box "取得系统信息出错！" (E_01110) and what was built.
+QByteArray GetSysInfoText(const TPluginScope &scope);
 
 // Whether a path may be loaded as code: a regular file (not a link) owned by the user, writable by
 // neither group nor others, in a folder of the same kind, and every folder above it the user's or

@@ -113,6 +113,8 @@ void TAcctObjBalance::Rebuild(TBaseQuery *query)
     m_today = m_asOf.isValid() ? m_asOf : Clock::today();
     TBaseQuery *source = query;
     if (!source) {
+        // The cache outlives a book closed without its hooks: read from the connection open now.
+        m_query.SetConnect(SharedConnection());
         if (!m_query.OpenSQL(BuildSQL, {m_today}))
             return;
         source = &m_query;

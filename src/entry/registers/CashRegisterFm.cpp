@@ -27,6 +27,7 @@
 #include "store/BaseQuery.h"
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
+#include "store/Utils.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ private:
 } // namespace
 
 TCashRegisterFm::TCashRegisterFm(QWidget *parent)
-    : TDealFm(parent), m_category(std::make_unique<TCategory>())
+    : TDealFm(parent), m_category(std::make_unique<TCategory>()), m_plugins(std::make_unique<TPluginList>())
 {
     setObjectName(QStringLiteral("CashRegisterFm"));
     SelCategory = new TLBTreeCloumDropDownList(this);
@@ -140,6 +141,7 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent)
     SetOverview(m_overview);
     connect(m_overview->N4, &QAction::triggered, this, [this] { NewTransactionOfKind(7); });
     connect(DBGrid->GridModel(), &QAbstractItemModel::dataChanged, this, &TCashRegisterFm::FollowCategory);
+    connect(RzOnLine, &QToolButton::clicked, this, &TCashRegisterFm::RzOnLineClick);
 }
 
 TCashRegisterFm::~TCashRegisterFm()
@@ -502,9 +504,7 @@ void TCashRegisterFm::ReloadAccount()
     m_overview->BuildComposition(Account()->ID, Clock::today());
     m_overview->DrawPie();
     // The institutions of an online account are the plug-ins found now.
-    if (!m_plugins)
-        m_plugins = std::make_unique<TPluginList>();
-    else if (Account()->Detail().IsOnline)
+    if (Account()->Detail().IsOnline)
         m_plugins->Refresh();
     m_overview->FillRows(*Account(), *m_plugins);
 }
@@ -516,5 +516,42 @@ bool TCashRegisterFm::CheckAttributes(int)
 
 bool TCashRegisterFm::SaveAttributes(int)
 {
-    return Account() && m_plugins && m_overview->SaveAttributes(*Account(), *m_plugins);
+    return Account() && m_overview->SaveAttributes(*Account(), *m_plugins);
+}
+
+// ---- the online bar ----
+
+bool TCashRegisterFm::ShowsOnlineBar() const
+{
+    const TStdAcct *acct = Account();
+    return acct && (acct->AcctType == 2 || acct->AcctType == 3) && acct->Detail().IsOnline;
+}
+
+void TCashRegisterFm::OpenTransactions()
+{
+    PnNet->setVisible(ShowsOnlineBar());
+    if (ShowsOnlineBar()) {
+        const QDateTime last = Account()->State().LastDownloadDate;
+        lbBankName->setText(m_plugins->NameOfID(Account()->Detail().BankID));
+        LbDownHis->setText(last.isValid() ? DateToChineseText(QDateTimeToDateTime(last)) : QStringLiteral("无下载记录"));
+    }
+    TDealFm::OpenTransactions();
+}
+
+bool TCashRegisterFm::RzOnLineClick()
+{
+    const TStdAcct *acct = Account();
+    if (!acct)
+        return false;
+    const TAcctDetail &detail = acct->Detail();
+    if (detail.BankID <= 0) {
+        ShowMsgBox(QStringLiteral("请在账户属性中为该账户选择一个联网机构!"));
+        return false;
+    }
+    const bool downloaded = detail.BankID == 4
+        ? m_plugins->DoOnline(4, detail.CardNo(), detail.AcctNo(), acct->Name, 2, acct->ID)
+        : m_plugins->DoOnline(detail.BankID, detail.ClientNo(), detail.AcctNo(), acct->Name, 4, acct->ID);
+    if (downloaded)
+        RefreshData();
+    return downloaded;
 }

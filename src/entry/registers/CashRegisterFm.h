@@ -39,6 +39,15 @@ public:
     bool SaveAttributes(int row) override;
     TCashOverview *CashOverview() const { return m_overview; }
 
+    // The online bar shows for an online current or credit-card account: its institution and the
+    // date of its last download; then the rows.
+    void OpenTransactions() override;
+    bool ShowsOnlineBar() const;
+    // "下载交易信息": the account's new transactions through its institution's plug-in (institution 4
+    // by the card number, operation 2; any other by the client number, operation 4), then the page
+    // refreshed. True when the plug-in's document was imported.
+    bool RzOnLineClick();
+
     // The cell texts: the category's name (kinds 1 and 2) or the kind's text, and the two amounts.
     QString CategoryText(int record) const;
     QString AmountText(int record, bool income) const;

@@ -1,0 +1,336 @@
+// The online operation of the plug-ins: the information document a plug-in receives, the call in its
+// child process, the failures that leave the book unchanged, and the restricted import of what it
+// returns.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "interchange/Import.h"
+#include "interchange/ImportProfile.h"
+#include "interchange/InOut.h"
+#include "interchange/PlugInOptUT.h"
+#include "interchange/PluginProcess.h"
+#include "model/AcctKinds.h"
+#include "model/CashBook.h"
+#include "model/DepositAcct.h"
+#include "store/GbkText.h"
+
+namespace {
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QByteArray Checksum(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class PluginOnlineTest : public CashBook
+{
+protected:
+    void SetUp() override
+    {
+        CashBook::SetUp();
+        bookPath = fixture.book.BookFile;
+        folder = fixture.root.file(QStringLiteral("plugin"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
+        callLog = fixture.root.file(QStringLiteral("calls.txt"));
+        sysInfo = fixture.root.file(QStringLiteral("sysinfo.xml"));
+        reply = fixture.root.file(QStringLiteral("reply.xml"));
+        qputenv("TEST_PLUGIN_CALL_LOG", QFile::encodeName(callLog));
+        qputenv("TEST_PLUGIN_SYSINFO", QFile::encodeName(sysInfo));
+        qputenv("TEST_PLUGIN_REPLY", QFile::encodeName(reply));
+
+        salary = onlineAccount<TCurrentAcct>(QStringLiteral("工资卡"), 7, QStringLiteral("secret7"),
+                                             QDateTime(QDate(2024, 5, 3), QTime(8, 30)));
+        merchants = onlineAccount<TCurrentAcct>(QStringLiteral("招行卡"), 4, QStringLiteral("secret4"));
+        wallet = newAccount<TCashAcct>(QStringLiteral("钱包"));
+        TFixedDepositAcct deposit;
+        deposit.BeginDate = QDate(2024, 1, 10);
+        deposit.Term = 12;
+        deposit.InitSum = 1000;
+        deposit.TaxDeduct = true;
+        deposit.Detail().BankID = 7;
+        fixedDeposit = saveAccount(deposit, QStringLiteral("定期一年"));
+        const int group = newId(QStringLiteral("TBAcctGroup"), {{QStringLiteral("Name"), QStringLiteral("一卡通")}});
+        newId(QStringLiteral("TBAcctDetail"), {{QStringLiteral("GroupID"), group}, {QStringLiteral("AcctNo"), QStringLiteral("G-1")},
+                                               {QStringLiteral("BankID"), 7}, {QStringLiteral("IsOnline"), 1}});
+        const int food = newCategory(QStringLiteral("餐饮"), 2);
+        exec(QStringLiteral("insert into TBCategory (ID1, CName, CType) values (?, '早餐', 2)"), {food});
+        TPluginProcess::TimeoutMs = 60000;
+    }
+    void TearDown() override
+    {
+        qunsetenv("TEST_PLUGIN_CALL_LOG");
+        qunsetenv("TEST_PLUGIN_SYSINFO");
+        qunsetenv("TEST_PLUGIN_REPLY");
+        CashBook::TearDown();
+    }
+
+    template <typename Acct>
+    static int onlineAccount(const QString &name, int bankId, const QString &password, const QDateTime &lastDown = {})
+    {
+        Acct acct;
+        acct.State().LastDownloadDate = lastDown;
+        acct.Detail().IsOnline = true;
+        acct.Detail().BankID = bankId;
+        acct.Detail().SetAcctNo(QStringLiteral("A-") + QString::number(bankId));
+        acct.Detail().SetCardNo(QStringLiteral("C-") + QString::number(bankId));
+        acct.Detail().SetClientNo(QStringLiteral("K-") + QString::number(bankId));
+        EXPECT_TRUE(acct.Detail().SetPassword(password));
+        return saveAccount(acct, name);
+    }
+
+    QString place(const char *builtPlugin, const QString &name)
+    {
+        const QString target = QDir(folder).filePath(name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(builtPlugin), target));
+        QFile(target).setPermissions(OwnerOnly);
+        return target;
+    }
+    void setReply(const QByteArray &document) { TempRoot::writeBytes(reply, document); }
+    QByteArray calls() const { return TempRoot::readBytes(callLog); }
+    QString receivedInfo() const { return gbk::decode(TempRoot::readBytes(sysInfo)); }
+
+    QString bookPath, folder, callLog, sysInfo, reply;
+    int salary = 0, merchants = 0, wallet = 0, fixedDeposit = 0;
+};
+
+TEST_F(PluginOnlineTest, ThePluginReceivesItsRequestAndADocumentOfItsOwnAccountsOnly)
+{
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    setReply("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\"><TRANSLIST/></INOUTDATA>");
+    const TPluginList plugins(folder);
+    EXPECT_TRUE(plugins.DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4));
+    EXPECT_EQ(gbk::decode(calls()), QStringLiteral("4|K-7|A-7|工资卡\n"));
+
+    const QByteArray bytes = TempRoot::readBytes(sysInfo);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<SysInfo InfoVer=\"4.5\">\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends with CR LF";
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    const QString info = receivedInfo();
+    EXPECT_TRUE(info.contains(QStringLiteral("<Currency CNNAME=\"人民币\" ENABBR=\"RMB\" CASHORBILL=\"0\" RMBPRICE=\"1\"/>")));
+    EXPECT_TRUE(info.contains(QStringLiteral("<CATEGORY NAME=\"餐饮\" FNAME=\"\" CTYPE=\"2\" MANDATORY=")));
+    EXPECT_TRUE(info.contains(QStringLiteral("<CATEGORY NAME=\"早餐\" FNAME=\"餐饮\" CTYPE=\"2\"")));
+    EXPECT_TRUE(info.contains(QStringLiteral(
+        "<AcctInfo Name=\"工资卡\" Type=\"2\" AcctNo=\"A-7\" CardNo=\"C-7\" ClientNo=\"K-7\" InstID=\"7\" Pass=\"secret7\" "
+        "IsOnline=\"True\" CurrName=\"人民币\" CurrType=\"0\" LastDown=\"2024-05-03 08:30:00\" Rate=\"0\" Tele=\"\" Contact=\"\" Descri=\"\" "
+        "DepType=\"\" DepTerm=\"\" DepInitSum=\"\" DepTaxDeduct=\"False\" DepBeginDate=\"1899-12-30\"/>")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral(
+        "Name=\"定期一年\" Type=\"5\"")));
+    EXPECT_TRUE(info.contains(QStringLiteral(
+        "DepType=\"0\" DepTerm=\"12\" DepInitSum=\"1000\" DepTaxDeduct=\"True\" DepBeginDate=\"2024-01-10\"/>")));
+    EXPECT_TRUE(info.contains(QStringLiteral(
+        "<AcctGroupInfo Name=\"一卡通\" AcctNo=\"G-1\" CardNo=\"\" ClientNo=\"\" InstID=\"7\" IsOnline=\"True\"/>")));
+    // Another institution's accounts and secrets, and accounts without online details, stay out.
+    EXPECT_FALSE(info.contains(QStringLiteral("招行卡")));
+    EXPECT_FALSE(info.contains(QStringLiteral("secret4")));
+    EXPECT_FALSE(info.contains(QStringLiteral("钱包")));
+
+    // Called for one account, the plug-in sees that one alone; a bank without groups gets no group list.
+    EXPECT_TRUE(plugins.DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    EXPECT_TRUE(receivedInfo().contains(QStringLiteral("工资卡")));
+    EXPECT_FALSE(receivedInfo().contains(QStringLiteral("定期一年")));
+    place(TEST_PLUGIN4, QStringLiteral("bank4.so"));
+    EXPECT_TRUE(TPluginList(folder).DoOnline(4, QStringLiteral("C-4"), QStringLiteral("A-4"), QStringLiteral("招行卡"), 2));
+    EXPECT_TRUE(receivedInfo().contains(QStringLiteral("Pass=\"secret4\"")));
+    EXPECT_FALSE(receivedInfo().contains(QStringLiteral("secret7")));
+    EXPECT_FALSE(receivedInfo().contains(QStringLiteral("AcctGroupList")));
+}
+
+TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
+{
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    place(TEST_PLUGIN5, QStringLiteral("nodo.so"));
+    place(TEST_PLUGIN6, QStringLiteral("null.so"));
+    place(TEST_PLUGIN7, QStringLiteral("empty.so"));
+    place(TEST_PLUGIN8, QStringLiteral("crash.so"));
+    place(TEST_PLUGIN9, QStringLiteral("hang.so"));
+    const TPluginList plugins(folder);
+    ASSERT_EQ(plugins.GetCount(), 6);
+    TPluginProcess::TimeoutMs = 1500;
+    const QByteArray before = Checksum(bookPath);
+
+    struct Case {
+        int id;
+        QByteArray reply;
+        QString message; // "" for none
+    };
+    const Case cases[] = {
+        {15, {}, {}},
+        {16, {}, QStringLiteral("联网插件没有返回任何数据，账簿没有任何改动。")},
+        {17, {}, QStringLiteral("联网插件没有返回任何数据，账簿没有任何改动。")},
+        {18, {}, QStringLiteral("联网插件异常结束，账簿没有任何改动。")},
+        {19, {}, QStringLiteral("联网插件在规定的时间内没有完成，已被终止，账簿没有任何改动。")},
+        {7, "no document at all", QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
+        {7, "<INOUTDATA VERSION=\"1.1\"><TRANSLIST><TRANS TRANSTYPE=\"x\"/></TRANSLIST></INOUTDATA>",
+         QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        setReply(c.reply);
+        fixture.ui.boxes.clear();
+        EXPECT_FALSE(plugins.DoOnline(c.id, {}, {}, {}, 4));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(fixture.ui.boxes.empty());
+        } else {
+            ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+            EXPECT_TRUE(fixture.ui.boxes[0].text.startsWith(c.message)) << fixture.ui.boxes[0].text.toStdString();
+        }
+    }
+    // A file named like a plug-in that is none does not run, and says nothing.
+    const QString junk = QDir(folder).filePath(QStringLiteral("junk.so"));
+    TempRoot::writeBytes(junk, "not a shared object\n");
+    QFile(junk).setPermissions(OwnerOnly);
+    TPlugin impostor;
+    impostor.ID = 7;
+    impostor.FileName = junk;
+    fixture.ui.boxes.clear();
+    EXPECT_FALSE(RunPluginOnline(impostor, {}, {}, {}, 4));
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+
+    // A plug-in file gone since the scan.
+    QFile::remove(QDir(folder).filePath(QStringLiteral("bank.so")));
+    fixture.ui.boxes.clear();
+    EXPECT_FALSE(plugins.DoOnline(7, {}, {}, {}, 4));
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_TRUE(fixture.ui.boxes[0].text.contains(QStringLiteral("没有找到插件") + QDir(folder).filePath(QStringLiteral("bank.so")) + QStringLiteral("！")));
+    EXPECT_TRUE(fixture.ui.boxes[0].text.startsWith(QStringLiteral("错误编号：01103")));
+
+    EXPECT_EQ(Checksum(bookPath), before);
+}
+
+TEST_F(PluginOnlineTest, NoPluginStartsWithoutItsIdOrWhileAnImportRuns)
+{
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    const TPluginList plugins(folder);
+    EXPECT_FALSE(plugins.DoOnline(99, {}, {}, {}, 4));
+    {
+        const TInOutBusy busy;
+        EXPECT_FALSE(plugins.DoOnline(7, {}, {}, {}, 4));
+    }
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_EQ(calls(), QByteArray());
+}
+
+TEST_F(PluginOnlineTest, ADownloadBooksIntoItsAccountOnlyAndReplacesOnlyEarlierDownloads)
+{
+    const int pay = newCategory(QStringLiteral("工资"), 1);
+    const int food = value(QStringLiteral("select ID as v from TBCategory where CName='餐饮'"));
+    const auto downloaded = [](int trans, const char *fiid) {
+        exec(QStringLiteral("update TBTransaction set FIID=? where ID=?"), {QString::fromLatin1(fiid), trans});
+        return trans;
+    };
+    const int typed = datedIncExp(salary, pay, 200, QDate(2024, 6, 3));
+    const int oldDownload = downloaded(datedIncExp(salary, pay, 70, QDate(2024, 6, 4)), "old");
+    const int otherBank = downloaded(datedIncExp(merchants, food, 30, QDate(2024, 6, 4)), "x");
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    setReply(gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?>"
+        "<INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"2\" DELTRANSDATETYPE=\"2\" KEEPACCTONLINEBALA=\"False\">"
+        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" ENABBR=\"RMB\" CASHORBILL=\"0\" RMBPRICE=\"9\"/></CURRENCYS>"
+        "<ACCTLIST>"
+        "<ACCOUNT NAME=\"工资卡\" TYPE=\"2\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"9\" PASSWORD=\"hacked\"/>"
+        "<TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"招行卡\" TYPE=\"2\"><TRANS BEGINDATE=\"2024-01-01\" ENDDATE=\"2024-12-31\"/></ACCOUNT>"
+        "</ACCTLIST>"
+        "<TRANSLIST>"
+        "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"1\" FIID=\"b-1\"><INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"工资\" AMOUNT=\"100\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-06-06\" TRANSTYPE=\"2\" FIID=\"b-2\"><INCEXP ACCTNAME=\"招行卡\" CATEGORY=\"餐饮\" AMOUNT=\"30\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-06-07\" TRANSTYPE=\"4\" FIID=\"b-3\"><CASHXFER OUTACCT=\"工资卡\" INACCT=\"钱包\" "
+        "CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"50\"/></TRANS>"
+        "</TRANSLIST></INOUTDATA>")));
+
+    EXPECT_TRUE(TPluginList(folder).DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    const auto rows = [](int acct) {
+        return value(QStringLiteral("select count(*) as v from TBStatement where AcctID=?"), {acct});
+    };
+    const auto exists = [](int trans) { return value(QStringLiteral("select count(*) as v from TBTransaction where ID=?"), {trans}); };
+    EXPECT_EQ(exists(typed), 1) << "typed transactions stay";
+    EXPECT_EQ(exists(oldDownload), 0) << "the period's earlier download is replaced";
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID='b-1' and AcctNo1=?"), {salary}), 1);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {salary}), Raw(300));
+    EXPECT_EQ(exists(otherBank), 1);
+    EXPECT_EQ(rows(merchants), 1) << "another institution's account is not touched";
+    EXPECT_EQ(rows(wallet), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID in ('b-2', 'b-3')")), 0);
+    EXPECT_EQ(value(QStringLiteral("select RMBPrice as v from TBCurrency where TransObjID=1")), Raw(1));
+    std::unique_ptr<TStdAcct> stored = TStdAcct::CreateFromID(salary);
+    EXPECT_EQ(stored->Detail().BankID, 7);
+    EXPECT_EQ(stored->Detail().Password(), QStringLiteral("secret7"));
+}
+
+// What a plug-in's document may change: the parsed document as the restricted import leaves it.
+class ImportProfileTest : public PluginOnlineTest
+{
+protected:
+    QString restricted(const QByteArray &document, const TImportProfile &profile, TImport &import)
+    {
+        import.SelectAll();
+        import.Profile = &profile;
+        EXPECT_EQ(import.ImportText(document), 0) << import.LastError.toStdString();
+        return gbk::decode(import.Document().Serialize());
+    }
+};
+
+const QByteArray ForeignDocument = gbk::encode(QStringLiteral(
+    "<INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"2\" DELTRANSDATETYPE=\"2\" KEEPACCTONLINEBALA=\"False\">"
+    "<ACCTLIST>"
+    "<ACCTGROUP NAME=\"新组\"/>"
+    "<ACCOUNT NAME=\"工资卡\" TYPE=\"2\"><ACCTGROUP NAME=\"新组\"/><ACCTDETAIL ISONLINE=\"True\" BANK=\"9\" PASSWORD=\"x\"/>"
+    "<TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/><ACCTSTAT LASTDOWNDATE=\"2024-06-30\" ONLINEBALA=\"10\"/></ACCOUNT>"
+    "<ACCOUNT NAME=\"招行卡\" TYPE=\"2\"><TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/></ACCOUNT>"
+    "<ACCOUNT NAME=\"新账户\" TYPE=\"2\" CACCT=\"钱包\"><ACCTDETAIL ISONLINE=\"False\" BANK=\"4\"/></ACCOUNT>"
+    "</ACCTLIST>"
+    "<BUDGETS><BUDGET NAME=\"b\"/></BUDGETS>"
+    "<TRANSLIST>"
+    "<TRANS TRANSTYPE=\"1\"><INCOME ACCTNAME=\"工资卡\" CATEGORY=\"工资\" AMOUNT=\"5\"/></TRANS>"
+    "<TRANS TRANSTYPE=\"1\"><INCOME ACCTNAME=\"招行卡\" CATEGORY=\"工资\" AMOUNT=\"5\"/></TRANS>"
+    "<TRANS TRANSTYPE=\"4\"><TRANSFER OUTACCT=\"工资卡\" InAcct=\"钱包\" AMOUNT=\"5\"/></TRANS>"
+    "<TRANS TRANSTYPE=\"4\"><TRANSFER OUTACCT=\"工资卡\" INACCT=\"新账户\" AMOUNT=\"6\"/></TRANS>"
+    "</TRANSLIST></INOUTDATA>"));
+
+TEST_F(ImportProfileTest, ADocumentBooksOnlyIntoTheAccountsOfItsInstitution)
+{
+    TImport import;
+    const QString kept = restricted(ForeignDocument, {7, 0, false}, import);
+    EXPECT_EQ(import.Options, TInOut::AcctInfo | TInOut::TransInfo);
+    EXPECT_EQ(import.AddTransType, 3) << "only downloaded transactions are replaced";
+    EXPECT_EQ(import.DelTransDateType, 1);
+    EXPECT_TRUE(kept.contains(QStringLiteral("<ACCOUNT NAME=\"工资卡\" TYPE=\"2\">")));
+    EXPECT_TRUE(kept.contains(QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-06-30\" ONLINEBALA=\"10\"/>")));
+    EXPECT_TRUE(kept.contains(QStringLiteral("<TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/>")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("ACCTDETAIL"))) << "the details and the password stay as stored";
+    EXPECT_FALSE(kept.contains(QStringLiteral("ACCTGROUP")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("招行卡")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("新账户"))) << "no new accounts from a download";
+    EXPECT_EQ(kept.count(QStringLiteral("<TRANS TRANSTYPE=")), 1);
+    EXPECT_TRUE(kept.contains(QStringLiteral("<INCOME ACCTNAME=\"工资卡\"")));
+}
+
+TEST_F(ImportProfileTest, TheAccountWizardsOperationBindsTheNewAccountsToThePlugin)
+{
+    TImport import;
+    const QString kept = restricted(ForeignDocument, {7, 0, true}, import);
+    EXPECT_TRUE(kept.contains(QStringLiteral("<ACCOUNT NAME=\"新账户\" TYPE=\"2\" CACCT=\"\">\n      <ACCTDETAIL ISONLINE=\"True\" BANK=\"7\"/>")))
+        << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("INACCT=\"新账户\"")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("招行卡")));
+
+    // Called for one account: another account of the same institution is out of scope, and a period
+    // without both bounds never deletes.
+    TImport single;
+    const QString one = restricted(gbk::encode(QStringLiteral(
+        "<INOUTDATA ADDTRANSTYPE=\"3\"><ACCTLIST><ACCOUNT NAME=\"工资卡\"><TRANS ENDDATE=\"2024-06-30\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"定期一年\"/></ACCTLIST></INOUTDATA>")), {7, salary, false}, single);
+    EXPECT_TRUE(one.contains(QStringLiteral("<ACCOUNT NAME=\"工资卡\"/>"))) << one.toStdString();
+    EXPECT_FALSE(one.contains(QStringLiteral("定期一年")));
+}
+
+} // namespace
