@@ -31,6 +31,7 @@
 #include "interchange/PlugInOptUT.h"
 #include "model/ChineseCalendar.h"
 #include "shell/MainCtrl.h"
+#include "shell/OnlineServices.h"
 #include "shell/PageHost.h"
 #include "shell/PageRegistry.h"
 #include "store/DateTime.h"
@@ -182,5 +183,7 @@ void InstallEntryScreens()
     SetEntryServices(&screens);
     SetPluginServices(&plugins);
     SetOnlineBankSource(installedPlugins);
+    // The wizard's "更新插件" runs the online library's plug-in update.
+    TNewOnlineBankAcct::SetPluginUpdater([] { return OnlineServices() && OnlineServices()->UpdatePlugins(nullptr); });
     installPageFactories();
 }

@@ -8,6 +8,7 @@
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/OnlineServices.h"
+#include "shell/PluginServices.h"
 #include "shell/PageRegistry.h"
 #include "store/Settings.h"
 
@@ -47,6 +48,10 @@ void InstallOnlineServices()
     SetOnlineServices(&services);
     SetInstalledPageFactory(QStringLiteral("TOnLineCenterFm"), [] { return new TOnLineCenterFm; });
     OnlineCentreHooks().UpdatePlugins = [] { return UpdatePlugins(nullptr); };
+    OnlineCentreHooks().DoOnline = [](int bankId, const QString &clientNo, const QString &acctNo, const QString &name,
+                                      int operation, int acctId) {
+        return PluginServices() && PluginServices()->DoOnline(bankId, clientNo, acctNo, name, operation, acctId);
+    };
     TWebDownloader::AfterFetch = [] {
         if (TAdvertisement *requester = TAdvertisement::Current())
             requester->Request();
