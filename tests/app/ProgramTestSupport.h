@@ -46,6 +46,8 @@ protected:
         for (const char *key : {"WebServiceUrl", "DownloadHostUrl", "HomePageUrl", "ForumUrl"})
             custom.WriteString(section, QLatin1String(key), web.baseUrl());
         Settings().Load();
+        // That reading of the addresses is no start of the program: the next start is still the first.
+        Settings().SetUsedTimes(Settings().UsedTimes() - 1);
         // Today's advertisement picture counts as fetched.
         Settings().SetLastDownAdPicDate(Clock::todayValue());
         books.settings.SetDelConf(false);
@@ -54,7 +56,8 @@ protected:
         InstallInOutServices(false);
         InstallReportServices();
         InstallOnlineServices();
-        startProgram();
+        if (!StartsItself)
+            startProgram();
     }
     void TearDown() override
     {
@@ -67,9 +70,10 @@ protected:
         Clock::reset();
     }
 
-    // The main window made, shown and active; the start-up timer that opens the first-run book is
-    // stopped (a test loads its own book). A running window is closed first.
-    void startProgram()
+    // The main window made, shown and active. Without startUp the start-up timer that opens the
+    // first book is stopped (a test loads its own book); with it, the window opens its book as at a
+    // start of the program. A running window is closed first.
+    void startProgram(bool startUp = false)
     {
         if (form)
             form->Ctrl().UnloadBook(true);
@@ -78,11 +82,21 @@ protected:
         form = std::make_unique<TMainForm>(&books.book);
         form->resize(1000, 700);
         form->show();
-        if (auto *startUp = form->findChild<QTimer *>(QStringLiteral("fqTimer")))
-            startUp->stop();
+        if (auto *timer = form->findChild<QTimer *>(QStringLiteral("fqTimer")); timer && !startUp)
+            timer->stop();
+        activate();
+        if (startUp)
+            (void)QTest::qWaitFor([this] { return books.book.IsOpen(); }, 5000);
+        QApplication::processEvents();
+    }
+
+    // The main window made the active one again (a closed dialog may leave no window active).
+    void activate()
+    {
+        if (form->isActiveWindow())
+            return;
         form->activateWindow();
         (void)QTest::qWaitForWindowActive(form.get());
-        QApplication::processEvents();
     }
 
     static void closeModals()
@@ -120,6 +134,7 @@ protected:
     // Picks the item of a menu path; false when it is missing or disabled.
     bool pickMenu(const QString &path)
     {
+        activate();
         QAction *item = menuItem(path);
         if (!item || !item->isEnabled() || item->menu())
             return false;
@@ -192,6 +207,8 @@ protected:
         return TLbQuery().GetSQLValue(sql, QStringLiteral("v"), params).toLongLong();
     }
 
+    // A fixture whose test starts the program itself.
+    bool StartsItself = false;
     FakeHttpServer web;
     BookFixture books;
     RecordingOpener opener;
