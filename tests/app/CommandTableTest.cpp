@@ -23,7 +23,7 @@ struct CommandRow {
     const char *expected;
 };
 
-const CommandRow Commands[] = {
+const CommandRow CommandRows[] = {
     {"menu:账簿文件>新建/打开账簿", "modal:TOpenBookFm"},
     {"menu:账簿文件>账薄备份", "modal:TBackupBookFm"},
     {"menu:账簿文件>账薄恢复", "modal:TRestoreBookFm"},
@@ -88,7 +88,6 @@ const CommandRow Commands[] = {
     {"link:_ExportData", "modal:TExportDataFm"},
     {"link:_WriteNote", "modal:TEditDiaryFm"},
     {"link:_SysSetting", "modal:TSettingFm"},
-    {"link:_UpdateData", "modal:TUpdateRateFm"},
     {"link:_CheckUpdate", "modal:TCheckUpdateFm"},
     {"link:_NewDebtAcct", "(nothing)"},
     {"link:_NewAssetAcct", "(nothing)"},
@@ -130,15 +129,16 @@ const CommandRow Commands[] = {
 //  {"link:_NewOnlineBankAcct", "modal:TNewOnlineBankAcct"},
 //  {"link:_UpdateSecuPrice", "modal:<the online update window>"},
 //  {"link:_UpdateFundPrice", "modal:<the online update window>"},
+//  {"link:_UpdateData", "modal:<the online update window>"},
 
-class CommandTable : public ProgramFixture, public ::testing::WithParamInterface<bool>
+// The main window with the desktop's calculator of the test; a command carried out and what it
+// brought up in the table's words.
+class Commands : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        const QString file = GetParam() ? books.dataFile(QStringLiteral("例子账簿.tb1")) : books.createBook(QStringLiteral("新家"));
-        ASSERT_TRUE(form->Ctrl().LoadBook(file));
         installCalculator();
     }
 
@@ -272,9 +272,21 @@ protected:
     bool m_expectProgram = false;
 };
 
+// The table on the sample book (true) or a new one.
+class CommandTable : public Commands, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        Commands::SetUp();
+        const QString file = GetParam() ? books.dataFile(QStringLiteral("例子账簿.tb1")) : books.createBook(QStringLiteral("新家"));
+        ASSERT_TRUE(form->Ctrl().LoadBook(file));
+    }
+};
+
 TEST_P(CommandTable, EveryCommandBringsUpWhatItNames)
 {
-    for (const CommandRow &row : Commands)
+    for (const CommandRow &row : CommandRows)
         check(row);
 }
 
@@ -299,6 +311,20 @@ TEST_P(CommandTable, CommandsOnWhatWentBefore)
         EXPECT_EQ(seen("bar:记账"), "modal:TGuideMainFrm");
         EXPECT_EQ(seen("menu:账簿文件>打开例子账簿"), "book:例子账簿");
     }
+}
+
+// Without a book the reduced menu bar offers the book files, the help, the feedback and the about box.
+TEST_F(Commands, WithoutABookTheReducedBarOffersWhatNeedsNoBook)
+{
+    ASSERT_FALSE(books.book.IsOpen());
+    EXPECT_EQ(seen("menu:记账>收支分类"), "(not there)");
+    EXPECT_EQ(seen("menu:账簿文件>新建/打开账簿"), "modal:TOpenBookFm");
+    EXPECT_EQ(seen("menu:帮助>帮助目录"), "help:001.htm");
+    closeHelp();
+    EXPECT_EQ(seen("menu:帮助>用户意见反馈").substr(0, 11), "url:file://");
+    EXPECT_EQ(seen("menu:帮助>关于"), "modal:TAboutForm");
+    EXPECT_EQ(seen("menu:账簿文件>退出"), "(no page)") << "without a book nothing is asked";
+    EXPECT_FALSE(form->isVisible()) << "the window closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, CommandTable, ::testing::Values(true, false),
