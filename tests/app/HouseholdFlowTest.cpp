@@ -270,16 +270,23 @@ TEST_F(HouseholdFlow, AWeekOfTheHouseholdAddsUpToTheSumsWorkedOutByHand)
         TypeAmount(dialog.edNewBalance, QStringLiteral("250"));
         WizardBook::click(dialog.btnSaveExit);
     });
-    // The book's budget of the year (a new book has one): 600 a month for meals. No screen of this
-    // program keeps budgets; they are kept through the model (and come with an import).
+    // The book's budget of the year (a new book has one): 30 a month for the meals' category. No
+    // screen of this program keeps budgets; they are kept through the model (and come with an
+    // import). The week's 42.50 of meals is over it, and the status bar's "近期提醒" says so.
     const int budget = BusiSetting()->GetCurBudgetID();
     ASSERT_GT(budget, 0);
+    const int meals = int(value(QStringLiteral("select ID1 as v from TBCategory where ID=?"), {meal}));
+    ASSERT_GT(meals, 0);
     TBudgetItem line;
     line.BudgetID = budget;
-    line.CategoryID = meal;
+    line.CategoryID = meals;
     for (Currency &month : line.Sums)
-        month = Currency::fromInt(600);
+        month = Currency::fromInt(30);
     ASSERT_TRUE(line.Save());
+    auto *remind = qobject_cast<QToolButton *>(form->Component(QStringLiteral("RzGlyphStatus2")));
+    ASSERT_NE(remind, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([remind] { return remind->isVisible() && remind->toolTip().contains(QStringLiteral("超过该项预算")); }, 3000))
+        << qPrintable(remind->toolTip());
     // HOOK (reports): the budget comparison "预算收支对比" reads this line once its page lands.
 
     // --- Sunday: the monthly rent, planned from today, executed as it falls due; a diary note. ---
