@@ -26,3 +26,17 @@ QString TCurrExchangeCalc::GetPairName(int currencyA, int currencyB)
 {
     return abbreviation(currencyA) + QLatin1Char('/') + abbreviation(currencyB);
 }
+
+long double CalcInAmount(long double factor, long double outgoing)
+{
+    long double incoming = 0;
+    TCurrExchangeCalc::FillAmounts(incoming, outgoing, factor);
+    return incoming;
+}
+
+long double CalcOutAmount(long double factor, long double incoming)
+{
+    long double outgoing = 0;
+    TCurrExchangeCalc::FillAmounts(incoming, outgoing, factor);
+    return outgoing;
+}

@@ -16,3 +16,9 @@ public:
     // cannot be loaded gives an empty side.
     static QString GetPairName(int currencyA, int currencyB);
 };
+
+// The exchange dialogs' two directions of the fill rule, with the factor of incoming per outgoing
+// unit: the incoming amount of an outgoing one (outgoing × factor) and the outgoing amount of an
+// incoming one (incoming ÷ factor); 0 at a factor of 0.
+long double CalcInAmount(long double factor, long double outgoing);
+long double CalcOutAmount(long double factor, long double incoming);

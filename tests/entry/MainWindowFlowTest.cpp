@@ -3,6 +3,7 @@
 // account made through "新建账户", and the register's dialogs (income and expense, transfer,
 // reconciliation) saved; each step is read back from the book and from the register's rows.
 #include "PickByKeys.h"
+#include "RegisterButtons.h"
 #include "WizardTestSupport.h"
 
 #include <QMenuBar>
@@ -148,29 +149,6 @@ protected:
         QTest::keyClick(focus, key);
         QApplication::processEvents();
     }
-    static QToolButton *toolButton(TDealFm &page, const QString &caption)
-    {
-        for (QToolButton *button : page.findChildren<QToolButton *>())
-            if (button->text() == caption && button->isVisible())
-                return button;
-        return nullptr;
-    }
-    // Clicks the register's tool button; the action runs once the dialog of the class is up.
-    template <typename Dialog>
-    static void clickWithDialog(TDealFm &page, const QString &caption, std::function<void(Dialog &)> action)
-    {
-        QToolButton *button = toolButton(page, caption);
-        ASSERT_NE(button, nullptr) << qPrintable(caption);
-        ASSERT_TRUE(button->isEnabled()) << qPrintable(caption);
-        bool ran = false;
-        WizardBook::whenModal<Dialog>([&ran, action](Dialog &dialog) {
-            ran = true;
-            action(dialog);
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
-        EXPECT_TRUE(ran) << qPrintable(caption) << " opened no dialog";
-    }
     // The sample book loaded and its "钱包现金" register opened from the menu, the grid focused.
     TCashRegisterFm *openSampleCashRegister()
     {
@@ -181,13 +159,6 @@ protected:
         QApplication::processEvents();
         return currentRegister();
     }
-    static void typeAmount(TLBCalcuEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-
     BookFixture books;
     FakeShellServices services;
     std::unique_ptr<TMainForm> form;
@@ -263,7 +234,7 @@ TEST_F(MainWindowFlow, AfterADeleteTheSampleRegistersEntryRowTakesTheNextExpense
     const TRowSet &rows = page->GridQuery->RowSet();
     const int victim = rows.Value(model(*page).RecordOfRow(last), rows.IndexOf(QStringLiteral("ID"))).toInt();
     click(last, "TransDate");
-    QToolButton *remove = toolButton(*page, QStringLiteral("删除"));
+    QToolButton *remove = RegisterButton(*page, QStringLiteral("删除"));
     ASSERT_NE(remove, nullptr);
     ASSERT_TRUE(remove->isEnabled());
     QTest::mouseClick(remove, Qt::LeftButton);
@@ -321,9 +292,9 @@ TEST_F(MainWindowFlow, ANewBooksNewCashAccountTakesAnExpenseThroughTheDialog)
     ASSERT_NE(page, nullptr) << "the new account's register opens";
     EXPECT_EQ(page->PageId, acct);
 
-    clickWithDialog<TIncExpDlgFm>(*page, QStringLiteral("新添收支"), [meal](TIncExpDlgFm &dialog) {
+    ClickWithDialog<TIncExpDlgFm>(*page, QStringLiteral("新添收支"), [meal](TIncExpDlgFm &dialog) {
         pick(dialog.SelCategory, meal);
-        typeAmount(dialog.edAmount, QStringLiteral("30"));
+        TypeAmount(dialog.edAmount, QStringLiteral("30"));
         WizardBook::click(dialog.btnSaveExit);
     });
     const int trans = lastTransaction();
@@ -360,9 +331,9 @@ TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->PageId, wallet);
 
-    clickWithDialog<TCashXferDlgFm>(*page, QStringLiteral("转账"), [piggy](TCashXferDlgFm &dialog) {
+    ClickWithDialog<TCashXferDlgFm>(*page, QStringLiteral("转账"), [piggy](TCashXferDlgFm &dialog) {
         pick(dialog.selAcctIn, piggy);
-        typeAmount(dialog.edAmount, QStringLiteral("40"));
+        TypeAmount(dialog.edAmount, QStringLiteral("40"));
         WizardBook::click(dialog.btnSaveExit);
     });
     const int xfer = lastTransaction();
@@ -377,8 +348,8 @@ TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
     EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("40.00"));
     EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("60.00"));
 
-    clickWithDialog<TReconcileDlgFm>(*page, QStringLiteral("对账"), [](TReconcileDlgFm &dialog) {
-        typeAmount(dialog.edNewBalance, QStringLiteral("55"));
+    ClickWithDialog<TReconcileDlgFm>(*page, QStringLiteral("对账"), [](TReconcileDlgFm &dialog) {
+        TypeAmount(dialog.edNewBalance, QStringLiteral("55"));
         WizardBook::click(dialog.btnSaveExit);
     });
     const int reconcile = lastTransaction();
@@ -416,16 +387,16 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     EXPECT_EQ(page->DBGrid->GridModel()->rowCount(), 0);
     EXPECT_FALSE(page->SBModify->isEnabled());
 
-    clickWithDialog<TLZCashDepDlgFm>(*page, QStringLiteral("存款"), [&wallet](TLZCashDepDlgFm &dialog) {
+    ClickWithDialog<TLZCashDepDlgFm>(*page, QStringLiteral("存款"), [&wallet](TLZCashDepDlgFm &dialog) {
         pick(dialog.SelCAcct, wallet.ID);
-        typeAmount(dialog.edAmount, QStringLiteral("5000"));
+        TypeAmount(dialog.edAmount, QStringLiteral("5000"));
         WizardBook::click(dialog.btnSaveExit);
     });
     EXPECT_EQ(balanceOf(deposit.ID), Currency::fromInt(5000).raw());
-    clickWithDialog<TCashWithDrawDlgFm>(*page, QStringLiteral("取款"), [&wallet](TCashWithDrawDlgFm &dialog) {
+    ClickWithDialog<TCashWithDrawDlgFm>(*page, QStringLiteral("取款"), [&wallet](TCashWithDrawDlgFm &dialog) {
         pick(dialog.selCashInAcct, wallet.ID);
-        typeAmount(dialog.edAmount, QStringLiteral("1000"));
-        typeAmount(dialog.EdInterest, QStringLiteral("12.5"));
+        TypeAmount(dialog.edAmount, QStringLiteral("1000"));
+        TypeAmount(dialog.EdInterest, QStringLiteral("12.5"));
         WizardBook::click(dialog.btnSaveExit);
     });
     EXPECT_EQ(balanceOf(deposit.ID), Currency::fromInt(4000).raw());
@@ -546,10 +517,10 @@ TEST_F(MainWindowFlow, ACurrencyExchangeFromTheCashRegister)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->PageId, wallet.ID);
 
-    clickWithDialog<TCurrChgXferDlgFm>(*page, QStringLiteral("货币兑换"), [&dollars](TCurrChgXferDlgFm &dialog) {
+    ClickWithDialog<TCurrChgXferDlgFm>(*page, QStringLiteral("货币兑换"), [&dollars](TCurrChgXferDlgFm &dialog) {
         pick(dialog.selAcctIn, dollars.ID);
-        typeAmount(dialog.edRate, QStringLiteral("14"));
-        typeAmount(dialog.edAmountOut, QStringLiteral("700"));
+        TypeAmount(dialog.edRate, QStringLiteral("14"));
+        TypeAmount(dialog.edAmountOut, QStringLiteral("700"));
         QTest::keyClick(dialog.edAmountOut, Qt::Key_Tab);
         WizardBook::click(dialog.btnSaveExit);
     });

@@ -212,4 +212,14 @@ TEST(CurrExchangeCalc, FillsTheEmptySide)
     }
 }
 
+// 700 yuan out at 14 dollars per 100 yuan (a factor of 0.14) bring 98 dollars in; 98 dollars in
+// took 700 yuan out; a factor of 0 gives nothing either way.
+TEST(CurrExchangeCalc, TheTwoDirectionsOfTheExchangeDialogs)
+{
+    EXPECT_NEAR(double(CalcInAmount(0.14L, 700)), 98, 1e-9);
+    EXPECT_NEAR(double(CalcOutAmount(0.14L, 98)), 700, 1e-9);
+    EXPECT_EQ(double(CalcInAmount(0, 700)), 0);
+    EXPECT_EQ(double(CalcOutAmount(0, 98)), 0);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "entry/dialogs/CurrChgXferDlg.h"
 
+#include "model/CurrExchangeCalc.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -189,7 +191,7 @@ void TCurrChgXferDlgFm::AutoFill(bool leftOut)
     TLBCalcuEdit *other = leftOut ? edAmountIn : edAmountOut;
     if (AmountOf(other) <= Currency() && factor > 0) {
         const long double from = (long double)AmountOf(leftOut ? edAmountOut : edAmountIn).raw() / Currency::Scale;
-        SetFilled(other, leftOut ? from * factor : from / factor);
+        SetFilled(other, leftOut ? CalcInAmount(factor, from) : CalcOutAmount(factor, from));
     }
     m_changed = false;
 }
