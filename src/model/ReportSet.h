@@ -43,7 +43,7 @@ public:
     QDate BeginDate, BeginDate2, EndDate2, EndDate;
     QString Section;
     int ReportKind = 0;
-    bool ShowYear = false;
+    bool ShowStatYear = false;
     QString AcctSetString;
     QString AcctTypeSetStr;
     QString CategorySetStr;
@@ -54,16 +54,16 @@ public:
     QString SecuTypeStr;
     double MaxSum = 0;
     double MinSum = 0;
-    int ObjKind = 0;
+    int ObjectKind = 0;
     unsigned AcctTypeSet = 0; // bit n for account kind n (1..13); used when AcctTypeSetStr is empty
     bool GroupByObj = false, GroupByAcct = false, GroupByCategory = false, GroupByPerson = false;
     bool GroupByDescri = false, Showdescribe = false, GroupByPracKind = false;
     int GroupDateSect = 0;
     bool ListDetail = false, ListChild = false;
     bool DateOrderAscending = false, SumOrderAscending = false;
-    bool CanGroupByObj = false, CanGroupByAcct = false, CanGroupByCategory = false, CanGroupByPerson = false;
-    bool CanGroupByDate = false, CanOrderByDate = false, CanOrderBySum = false, CanChooseCategories = false;
-    bool CanListDetail = true, CanListChild = true;
+    bool EnableGroupByObj = false, EnableGroupByAcct = false, EnableGroupByCategory = false, EnableGroupByPerson = false;
+    bool ShowDateGroupKind = false, SortByDate = false, SortBySum = false, ShowCategoryRange = false;
+    bool EnableListDetail = true, EnableListChild = true;
 
 private:
     std::unique_ptr<TLBIniFile> m_ini;

@@ -221,7 +221,7 @@ TSqlStatement TStatistic::GetAcctIncExpSQL(int acctID, const QDate &beginDate, c
     options.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4);
     options.BeginDate = beginDate;
     options.EndDate = endDate;
-    options.ObjKind = 1;
+    options.ObjectKind = 1;
     return GetIncExpSQL(options, false);
 }
 

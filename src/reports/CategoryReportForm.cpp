@@ -62,10 +62,10 @@ void TCategoryReportFm::SetCategoryDefaults(int reportKind)
     Options.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 10);
     Options.CategorySetStr.clear();
     Options.DateSectIndex = 1;
-    Options.ObjKind = 1;
-    Options.CanGroupByPerson = true;
-    Options.CanListDetail = false;
-    Options.CanListChild = true;
+    Options.ObjectKind = 1;
+    Options.EnableGroupByPerson = true;
+    Options.EnableListDetail = false;
+    Options.EnableListChild = true;
 }
 
 void TCategoryReportFm::TakeSection(const TRangeControls &range, int &index, QDate &begin, QDate &end)

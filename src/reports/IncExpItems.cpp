@@ -148,9 +148,9 @@ void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &o)
             if (c != 0)
                 return c < 0;
         }
-        if (o.CanOrderByDate && a.TransDate != b.TransDate)
+        if (o.SortByDate && a.TransDate != b.TransDate)
             return o.DateOrderAscending ? a.TransDate < b.TransDate : a.TransDate > b.TransDate;
-        if (o.CanOrderBySum && a.Quant != b.Quant)
+        if (o.SortBySum && a.Quant != b.Quant)
             return o.SumOrderAscending ? a.Quant < b.Quant : a.Quant > b.Quant;
         return false;
     };

@@ -55,7 +55,7 @@ QString CategoryKindText(int cType);
 std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options);
 // Sorts the lines by kind, then the groups the options ask for (persons of one name together, a
 // parent category's own lines before its sub-categories' when those are listed), then date and amount when SortByDate and
-// SortBySum (CanOrderByDate, CanOrderBySum) are set. The sort is stable.
+// SortBySum are set. The sort is stable.
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options);
 // The report's items: the lines whose amount is not 0; with GroupByDescri an empty description
 // becomes "无".

@@ -78,7 +78,7 @@ std::vector<RYearStatGraphItem> monthItems(const QDate &today)
     TReportSet options;
     options.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
     options.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
-    options.ObjKind = 1;
+    options.ObjectKind = 1;
     options.GroupByCategory = true;
     options.BeginDate = QDate(today.year(), today.month(), 1);
     options.EndDate = QDate(today.year(), today.month(), today.daysInMonth());

@@ -105,7 +105,7 @@ void SetDefaultScopes(TReportSet &options, const QString &acctKinds)
     options.ObjSetStr.clear();
     options.SecuTypeStr.clear();
     options.MaxSum = options.MinSum = 0;
-    options.ObjKind = 1;
+    options.ObjectKind = 1;
     options.DateOrderAscending = true;
     options.SumOrderAscending = false;
 }

@@ -505,7 +505,7 @@ void TReportOptionDlgFm::FillCategories()
 void TReportOptionDlgFm::FillObjects()
 {
     OBJCHTree->clear();
-    const int kind = Options.ObjKind == 0 ? 1 : Options.ObjKind;
+    const int kind = Options.ObjectKind == 0 ? 1 : Options.ObjectKind;
     TDicList list;
     list.QueryTransObjects(kind, 0, true);
     if (list.Query().RecordCount() <= 0)
@@ -652,17 +652,17 @@ void TReportOptionDlgFm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
-    chkListDetail->setEnabled(Options.CanListDetail);
-    CheListChild->setEnabled(Options.CanListChild);
+    chkListDetail->setEnabled(Options.EnableListDetail);
+    CheListChild->setEnabled(Options.EnableListChild);
     m_silent = true;
     edBeginDate->SetDate(Options.BeginDate);
     edEndDate->SetDate(Options.EndDate);
     m_silent = false;
     CbDateSect->setCurrentIndex(Options.DateSectIndex);
     SetSectionPickers(Options.DateSectIndex);
-    Datep->setVisible(Options.ShowYear);
-    edBeginDate->parentWidget()->setVisible(!Options.ShowYear);
-    if (Options.ShowYear) {
+    Datep->setVisible(Options.ShowStatYear);
+    edBeginDate->parentWidget()->setVisible(!Options.ShowStatYear);
+    if (Options.ShowStatYear) {
         const int year = Clock::today().year();
         SpinEdit1->setMaximum(year);
         if (SpinEdit1->value() == year)
@@ -671,20 +671,20 @@ void TReportOptionDlgFm::FormShow()
             SpinEdit1->setValue(year);
     }
     EdTitle->setText(Options.GetReportTitle());
-    CkAcct->setEnabled(Options.CanGroupByAcct);
-    CkTransObj->setEnabled(Options.CanGroupByObj);
-    CkPerson->setEnabled(Options.CanGroupByPerson);
-    CkCategory->setEnabled(Options.CanGroupByCategory);
-    RadBoxDateGroupKind->setVisible(Options.CanGroupByDate);
+    CkAcct->setEnabled(Options.EnableGroupByAcct);
+    CkTransObj->setEnabled(Options.EnableGroupByObj);
+    CkPerson->setEnabled(Options.EnableGroupByPerson);
+    CkCategory->setEnabled(Options.EnableGroupByCategory);
+    RadBoxDateGroupKind->setVisible(Options.ShowDateGroupKind);
     QRadioButton *groups[3] = {RbMonth, RbQuarter, RbYear};
-    if (Options.CanGroupByDate && Options.GroupDateSect >= 0 && Options.GroupDateSect < 3)
+    if (Options.ShowDateGroupKind && Options.GroupDateSect >= 0 && Options.GroupDateSect < 3)
         groups[Options.GroupDateSect]->setChecked(true);
-    CKOrderByDate->setEnabled(Options.CanOrderByDate);
-    (Options.CanOrderByDate && !Options.DateOrderAscending ? RBDateD : RBDateA)->setChecked(true);
-    CKOrderBySum->setEnabled(Options.CanOrderBySum);
-    if (Options.CanOrderBySum)
+    CKOrderByDate->setEnabled(Options.SortByDate);
+    (Options.SortByDate && !Options.DateOrderAscending ? RBDateD : RBDateA)->setChecked(true);
+    CKOrderBySum->setEnabled(Options.SortBySum);
+    if (Options.SortBySum)
         (Options.SumOrderAscending ? RBSumA : RBSumD)->setChecked(true);
-    PageControl1->setTabVisible(PageControl1->indexOf(TabCategory), Options.CanChooseCategories);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabCategory), Options.ShowCategoryRange);
     PageControl1->setCurrentWidget(TabDisplay);
 
     CkTransObj->setChecked(Options.GroupByObj);

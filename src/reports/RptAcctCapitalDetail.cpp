@@ -136,9 +136,9 @@ void TRptAcctCapitalDetailFm::SetDefaultOptions()
     Options.GroupByAcct = true;
     Options.GroupByObj = Options.GroupByCategory = Options.GroupByPerson = false;
     Options.ListDetail = Options.ListChild = true;
-    Options.CanGroupByAcct = Options.CanChooseCategories = true;
-    Options.CanGroupByObj = Options.CanGroupByCategory = Options.CanGroupByPerson = Options.CanGroupByDate = false;
-    Options.CanOrderByDate = Options.CanOrderBySum = Options.CanListDetail = Options.CanListChild = false;
+    Options.EnableGroupByAcct = Options.ShowCategoryRange = true;
+    Options.EnableGroupByObj = Options.EnableGroupByCategory = Options.EnableGroupByPerson = Options.ShowDateGroupKind = false;
+    Options.SortByDate = Options.SortBySum = Options.EnableListDetail = Options.EnableListChild = false;
 }
 
 void TRptAcctCapitalDetailFm::GetPageTitle(QString &title)

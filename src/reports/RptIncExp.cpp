@@ -92,9 +92,9 @@ void TRptIncExpFm::SetDefaultOptions()
     GetDateSectionRange(1, Options.BeginDate, Options.EndDate);
     Options.GroupByCategory = true;
     Options.GroupByObj = Options.GroupByAcct = Options.GroupByPerson = Options.GroupByDescri = Options.Showdescribe = false;
-    Options.CanGroupByAcct = Options.CanGroupByCategory = Options.CanGroupByPerson = true;
-    Options.CanOrderByDate = Options.CanOrderBySum = Options.CanChooseCategories = true;
-    Options.CanGroupByObj = Options.CanGroupByDate = false;
+    Options.EnableGroupByAcct = Options.EnableGroupByCategory = Options.EnableGroupByPerson = true;
+    Options.SortByDate = Options.SortBySum = Options.ShowCategoryRange = true;
+    Options.EnableGroupByObj = Options.ShowDateGroupKind = false;
     HasChart = true;
 }
 
@@ -611,7 +611,7 @@ void TRptIncExpFm::SprefurbishClick()
 void TRptIncExpFm::sbOptionClick()
 {
     // The date and amount orders apply only while single lines are listed.
-    Options.CanOrderByDate = Options.CanOrderBySum = Options.ListDetail;
+    Options.SortByDate = Options.SortBySum = Options.ListDetail;
     if (!Options.Section.isEmpty() && !Options.GetIniFile().FileName.isEmpty())
         Options.SaveToIni();
     TReportFormFm::sbOptionClick();

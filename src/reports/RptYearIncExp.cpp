@@ -235,18 +235,18 @@ void TRptYearIncExpFm::SetDefaultOptions()
     Options.SecuTypeStr.clear();
     Options.DateSectIndex = 3;
     Options.MaxSum = Options.MinSum = 0;
-    Options.ObjKind = 1;
+    Options.ObjectKind = 1;
     Options.GroupByObj = Options.GroupByAcct = Options.GroupByPerson = false;
     Options.GroupByCategory = true;
     Options.DateOrderAscending = true;
     Options.SumOrderAscending = false;
-    Options.ShowYear = true;
-    Options.CanGroupByObj = Options.CanGroupByAcct = false;
-    Options.CanGroupByCategory = Options.CanGroupByPerson = true;
-    Options.CanGroupByDate = true;
-    Options.CanOrderByDate = false;
-    Options.CanOrderBySum = true;
-    Options.CanChooseCategories = true;
+    Options.ShowStatYear = true;
+    Options.EnableGroupByObj = Options.EnableGroupByAcct = false;
+    Options.EnableGroupByCategory = Options.EnableGroupByPerson = true;
+    Options.ShowDateGroupKind = true;
+    Options.SortByDate = false;
+    Options.SortBySum = true;
+    Options.ShowCategoryRange = true;
 }
 
 void TRptYearIncExpFm::GetPageTitle(QString &title)

@@ -74,7 +74,7 @@ Widget CashFlowReport(GalleryContext &)
 TReportSet &galleryOptions()
 {
     static TReportSet options;
-    options.CanGroupByAcct = options.CanGroupByCategory = options.CanGroupByDate = options.CanChooseCategories = true;
+    options.EnableGroupByAcct = options.EnableGroupByCategory = options.ShowDateGroupKind = options.ShowCategoryRange = true;
     options.DateSectIndex = 3;
     options.SetReportTitle(QStringLiteral("日常收支表"));
     return options;

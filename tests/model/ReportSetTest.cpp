@@ -30,8 +30,8 @@ protected:
 TEST_F(ReportSetTest, ANewSetAndTheNameTables)
 {
     TReportSet o;
-    EXPECT_TRUE(o.CanListDetail);
-    EXPECT_TRUE(o.CanListChild);
+    EXPECT_TRUE(o.EnableListDetail);
+    EXPECT_TRUE(o.EnableListChild);
     EXPECT_FALSE(o.ListChild);
     EXPECT_EQ(o.BeginDate2, QDate(2024, 5, 16));
     EXPECT_EQ(o.EndDate2, QDate(2024, 6, 15));

@@ -131,7 +131,7 @@ TEST(IncExpItems, AParentsOwnLinesComeBeforeItsSubCategoriesWhateverTheirIds)
     EXPECT_EQ((std::vector<int>{lines[0].CategoryID, lines[1].CategoryID, lines[2].CategoryID}), (std::vector<int>{106, 101, 107}));
     // By amount, descending, once single lines are listed.
     options.ListChild = false;
-    options.CanOrderBySum = true;
+    options.SortBySum = true;
     SortIncExpLines(lines, options);
     EXPECT_EQ((std::vector<int>{lines[0].CategoryID, lines[1].CategoryID, lines[2].CategoryID}), (std::vector<int>{107, 106, 101}));
 }

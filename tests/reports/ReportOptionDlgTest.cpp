@@ -50,7 +50,7 @@ protected:
         for (const auto &[name, type] : {std::pair{"张三", 0}, {"李四", 1}, {"某银行", 2}})
             ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBPerson (Name, Type) values (?, ?)"), {QString::fromUtf8(name), type}));
         options.AcctTypeSet = kinds({1, 2, 3, 4, 8, 9, 10, 12});
-        options.CanChooseCategories = true;
+        options.ShowCategoryRange = true;
     }
     void TearDown() override { Clock::reset(); }
 
@@ -220,7 +220,7 @@ TEST_F(ReportOptionDlgTest, PersonTreeNamesTheThreeKinds)
 
 TEST_F(ReportOptionDlgTest, YearPanelAndDateControls)
 {
-    options.ShowYear = true;
+    options.ShowStatYear = true;
     options.DateSectIndex = 11;
     options.BeginDate = QDate(2020, 5, 1);
     options.EndDate = QDate(2020, 5, 31);
@@ -264,10 +264,10 @@ TEST_F(ReportOptionDlgTest, HandEditOfADateSelectsCustom)
 
 TEST_F(ReportOptionDlgTest, CapabilityFlagsDecideTheControls)
 {
-    options.CanChooseCategories = false;
-    options.CanGroupByAcct = false;
-    options.CanGroupByCategory = true;
-    options.CanListDetail = false;
+    options.ShowCategoryRange = false;
+    options.EnableGroupByAcct = false;
+    options.EnableGroupByCategory = true;
+    options.EnableListDetail = false;
     options.GroupDateSect = 1;
     auto dialog = open();
     EXPECT_FALSE(dialog->PageControl1->isTabVisible(dialog->PageControl1->indexOf(dialog->TabCategory)));

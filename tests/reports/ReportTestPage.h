@@ -30,7 +30,7 @@ protected:
     void SetDefaultOptions() override
     {
         Options.ReportKind = 1;
-        Options.CanGroupByAcct = true;
+        Options.EnableGroupByAcct = true;
         Options.AcctTypeSet = 0;
         HasChart = true;
     }

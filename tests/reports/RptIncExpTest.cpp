@@ -187,8 +187,8 @@ TEST_F(RptIncExpTest, TheOptionsDialogListsTheSingleLinesInDateOrder)
     ASSERT_GE(rows.size(), 16u) << RowsText(rows);
     EXPECT_EQ(Rows(rows.begin() + 10, rows.begin() + 16), expected) << RowsText(rows);
     // The date and amount orders follow the listing of single lines once "选项" was clicked.
-    EXPECT_FALSE(page->Options.CanOrderByDate);
+    EXPECT_FALSE(page->Options.SortByDate);
     QTest::mouseClick(page->sbOption, Qt::LeftButton);
     EXPECT_FALSE(page->Options.ListDetail);
-    EXPECT_TRUE(page->Options.CanOrderByDate);
+    EXPECT_TRUE(page->Options.SortByDate);
 }
