@@ -1,6 +1,7 @@
-// The account register page on the book at scale (ScaleBook.h): the busy account's register (about
-// 100,000 rows) opened as the user opens it, beside raw SQLite reading the same rows through the C
-// API on the same connection, each with its running balance. The counter "ratio" is ours / raw.
+// The account register page on the book at scale (ScaleBook.h): the busy account's cash register
+// (TCashRegisterFm, about 100,000 rows, all dates) opened as the user opens it, beside raw SQLite
+// reading the same rows with the same columns through the C API on the same connection, each with
+// its running balance. The counter "ratio" is ours / raw.
 //   - BM_RegisterPageOpen: from creating the page to its first screen of rows painted (the page
 //     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
 //     row query, the rest goes to the running balances and the view;
@@ -24,7 +25,7 @@
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
-#include "entry/registers/DealFm.h"
+#include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/DealOption.h"
 #include "model/BussAccountUT.h"
 #include "model/ModelHooks.h"
@@ -46,31 +47,17 @@ TScaleBook scale;
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// The page base with the cash register's columns, opening its rows as the cash register does.
-class TBenchRegisterFm : public TDealFm
+// The cash register page itself, timing its row query.
+class TBenchRegisterFm : public TCashRegisterFm
 {
 public:
-    TBenchRegisterFm()
-    {
-        SetGridColumns({
-            {.FieldName = QStringLiteral("TransDate"), .Caption = QStringLiteral("日期"), .Width = 86},
-            {.FieldName = QStringLiteral("TransType"), .Caption = QStringLiteral("类型"), .Width = 120},
-            {.FieldName = QStringLiteral("CategoryName"), .Caption = QStringLiteral("收支分类"), .Width = 120},
-            {.FieldName = QStringLiteral("Inc"), .Caption = QStringLiteral("收入"), .Kind = TColumnKind::Calc},
-            {.FieldName = QStringLiteral("Exp"), .Caption = QStringLiteral("支出"), .Kind = TColumnKind::Calc},
-            {.FieldName = QStringLiteral("Bala"), .Caption = QStringLiteral("余额"), .Kind = TColumnKind::Calc},
-            {.FieldName = QStringLiteral("PersonID"), .Caption = QStringLiteral("成员")},
-            {.FieldName = QStringLiteral("Description"), .Caption = QStringLiteral("备注"), .Width = 140},
-        });
-    }
     bool OpenGridRows() override
     {
         const auto start = Clock::now();
-        const bool opened = TransList->OpenCashAcctList(Account()->ID, Account()->CurrType, BeginDate(), EndDate());
+        const bool opened = TCashRegisterFm::OpenGridRows();
         queryTime += seconds(start);
         return opened;
     }
-    bool CanEditRow() override { return true; }
 
     // The time spent in the register's own query, summed over the pages opened.
     static inline double queryTime = 0;
