@@ -1,6 +1,7 @@
-// The account register page on the book at scale (ScaleBook.h): the busy account's register (about
-// 100,000 rows) opened as the user opens it, beside raw SQLite reading the same rows through the C
-// API on the same connection, each with its running balance. The counter "ratio" is ours / raw.
+// The account register page on the book at scale (ScaleBook.h): the busy account's cash register
+// (TCashRegisterFm, about 100,000 rows, all dates) opened as the user opens it, beside raw SQLite
+// reading the same rows with the same columns through the C API on the same connection, each with
+// its running balance. The counter "ratio" is ours / raw.
 //   - BM_RegisterPageOpen: from creating the page to its first screen of rows painted (the page
 //     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
 //     row query, the rest goes to the running balances and the view;
@@ -24,7 +25,8 @@
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
-#include "entry/registers/DealFm.h"
+#include "entry/registers/CashRegisterFm.h"
+#include "entry/registers/DealOption.h"
 #include "model/BussAccountUT.h"
 #include "model/ModelHooks.h"
 #include "model/TranslList.h"
@@ -45,70 +47,74 @@ TScaleBook scale;
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// The page base with the cash register's columns, opening its rows as the cash register does.
-class TBenchRegisterFm : public TDealFm
+// The cash register page itself, timing its row query.
+class TBenchRegisterFm : public TCashRegisterFm
 {
 public:
-    TBenchRegisterFm()
-    {
-        SetGridColumns({
-            {.FieldName = QStringLiteral("TransDate"), .Caption = QStringLiteral("日期"), .Width = 86},
-            {.FieldName = QStringLiteral("TransType"), .Caption = QStringLiteral("类型"), .Width = 120},
-            {.FieldName = QStringLiteral("CategoryName"), .Caption = QStringLiteral("收支分类"), .Width = 120},
-            {.FieldName = QStringLiteral("Inc"), .Caption = QStringLiteral("收入"), .Kind = TColumnKind::Calc},
-            {.FieldName = QStringLiteral("Exp"), .Caption = QStringLiteral("支出"), .Kind = TColumnKind::Calc},
-            {.FieldName = QStringLiteral("Bala"), .Caption = QStringLiteral("余额"), .Kind = TColumnKind::Calc},
-            {.FieldName = QStringLiteral("PersonID"), .Caption = QStringLiteral("成员")},
-            {.FieldName = QStringLiteral("Description"), .Caption = QStringLiteral("备注"), .Width = 140},
-        });
-    }
     bool OpenGridRows() override
     {
         const auto start = Clock::now();
-        const bool opened = TransList->OpenCashAcctList(Account()->ID, Account()->CurrType, BeginDate(), EndDate());
+        const bool opened = TCashRegisterFm::OpenGridRows();
         queryTime += seconds(start);
         return opened;
     }
-    bool CanEditRow() override { return true; }
 
     // The time spent in the register's own query, summed over the pages opened.
     static inline double queryTime = 0;
 };
 
-// ?1 the account: the account's rows in the register's order, with the texts the register shows.
-// The two sides are searched apart, each in date and id order from its index, and merged, as a
-// plain query of these rows is best written.
+// ?1 the account, ?2 and ?3 the page's dates: the account's rows in the register's order, with what
+// the page reads of them, the same rows and columns as the program's:
+//   - the cells: TransDate, Description, PersonID, the amounts (worked out here from the two sides:
+//     AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, Sum2), CategoryID, TransType, and XX (the other
+//     account) with the kind's name for the category cell of a row of another kind;
+//   - the row colour (FIID), the key (ID), the sort by category (the category's and the other
+//     account's names);
+//   - the running balance of every row from the balance before the page's first date.
+// The program's row set holds no more than this. The two sides are searched apart, each in date and
+// id order from its index, and merged, as a plain query of these rows is best written.
+#define RAW_OTHER_ACCOUNT "(case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1 when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end)"
 #define RAW_REGISTER_SIDE(side)                                                                                      \
     "select t.ID, t.AcctNo1, t.AcctNo2, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate, t.Description, y.Name,"      \
-    " c.CName, a.Name, t.PersonID"                                                                                    \
+    " c.CName, a.Name, t.PersonID, t.TransType, t.CategoryID, t.FIID, " RAW_OTHER_ACCOUNT                              \
     " from TBTransaction t join TBTransType y on t.TransType = y.ID"                                                  \
     " left join TBCategory c on c.ID = t.CategoryID"                                                                  \
-    " left join TBStdAcct a on a.ID = (case when t.AcctNo1 <> ?1 and t.AcctNo1 > 0 then t.AcctNo1"                    \
-    "                                       when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end)"                           \
-    " where " side
+    " left join TBStdAcct a on a.ID = " RAW_OTHER_ACCOUNT                                                              \
+    " where " side " and t.TDate >= ?2 and t.TDate <= ?3"
 const char *RawRegisterSql = RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all "
     RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1") " order by 8, 1";
 #undef RAW_REGISTER_SIDE
+#undef RAW_OTHER_ACCOUNT
+// ?1 the page's first date, ?2 the account, ?3 its currency: the balance before the first row.
+const char *RawOpeningSql = "select coalesce(sum(Amount), 0) from TBStatement where TransDate < ?1 and AcctID = ?2"
+                            " and TransObjectID = ?3";
 
 struct RawRow {
-    int id, person;
+    int id, person, kind, category, other;
     qint64 amount, balance;
-    QString date, description, kindName, categoryName, otherName;
+    QString date, description, fiid, kindName, categoryName, otherName;
 };
 
-std::vector<RawRow> rawRegister(int acct, int currency)
+std::vector<RawRow> rawRegister(int acct, int currency, const QDate &from, const QDate &to)
 {
+    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
+    RawStatement opening(settings->DBConnect().Handle(), RawOpeningSql);
+    opening.bind(1, first);
+    opening.bind(2, acct);
+    opening.bind(3, currency);
+    qint64 balance = opening.row() ? opening.number(0) : 0;
     std::vector<RawRow> rows;
     RawStatement q(settings->DBConnect().Handle(), RawRegisterSql);
     q.bind(1, acct);
-    qint64 balance = 0;
+    q.bind(2, first);
+    q.bind(3, last);
     while (q.row()) {
         const qint64 mine = q.number(1) == acct && q.number(3) == currency   ? q.number(5)
                             : q.number(2) == acct && q.number(4) == currency ? q.number(6)
                                                                              : 0;
         balance += mine;
-        rows.push_back({int(q.number(0)), int(q.number(12)), mine, balance, q.text(7), q.text(8), q.text(9), q.text(10),
-                        q.text(11)});
+        rows.push_back({int(q.number(0)), int(q.number(12)), int(q.number(13)), int(q.number(14)), int(q.number(16)),
+                        mine, balance, q.text(7), q.text(8), q.text(15), q.text(9), q.text(10), q.text(11)});
     }
     return rows;
 }
@@ -148,10 +154,10 @@ std::unique_ptr<TBenchRegisterFm> openPage()
 void BM_RegisterPageOpen(benchmark::State &state)
 {
     double raw = 0, ours = 0;
-    int rows = 0;
+    int rows = 0, rawRows = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        benchmark::DoNotOptimize(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency));
+        rawRows = int(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()).size());
         raw += seconds(start);
         start = Clock::now();
         {
@@ -173,6 +179,9 @@ void BM_RegisterPageOpen(benchmark::State &state)
     state.counters["grid_paints"] = gridPaints.paints / n;
     if (gridPaints.paints == 0)
         state.SkipWithError("the grid painted nothing");
+    // The page holds its rows and the new row after them.
+    if (rawRows + 1 != rows)
+        state.SkipWithError("the raw query read other rows than the page");
     malloc_trim(0);
     ResetPeakMemory();
     const qint64 resident = ResidentMemory();
@@ -192,7 +201,7 @@ void BM_RegisterPageScroll(benchmark::State &state)
     double ours = 0, raw = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        benchmark::DoNotOptimize(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency));
+        benchmark::DoNotOptimize(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()));
         raw += seconds(start);
         start = Clock::now();
         grid->scrollToTop();

@@ -12,8 +12,7 @@ namespace {
 const char *CashAcctFirstSideSQL = R"(
 select t.ID as ID, t.ID as TransId,
        case when t.AcctNo2 = ?1 then 0 else t.AcctNo2 end as XX,
-       t.AcctNo1 as AcctNO1, t.AcctNo2 as AcctNO2, t.Description, t.TransType, t.PersonID, t.FIID,
-       t.CategoryID, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate as TransDate, ?1 as AID,
+       t.Description, t.TransType, t.PersonID, t.FIID, t.CategoryID, t.TDate as TransDate,
        case when t.AssetID1 = ?2 and t.Sum1 > 0 then t.Sum1
             when t.AcctNo2 = ?1 and t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2 end as Inc,
        case when t.AssetID1 = ?2 and t.Sum1 < 0 then abs(t.Sum1)
@@ -30,8 +29,7 @@ where t.AcctNo1 = ?1 and t.TDate >= ?3 and t.TDate <= ?4)";
 const char *CashAcctSecondSideSQL = R"(
 select t.ID as ID, t.ID as TransId,
        iif(t.AcctNo1 > 0, t.AcctNo1, 0) as XX,
-       t.AcctNo1 as AcctNO1, t.AcctNo2 as AcctNO2, t.Description, t.TransType, t.PersonID, t.FIID,
-       t.CategoryID, t.AssetID1, t.AssetID2, t.Sum1, t.Sum2, t.TDate as TransDate, ?1 as AID,
+       t.Description, t.TransType, t.PersonID, t.FIID, t.CategoryID, t.TDate as TransDate,
        case when t.AssetID2 = ?2 and t.Sum2 > 0 then t.Sum2 end as Inc,
        case when t.AssetID2 = ?2 and t.Sum2 < 0 then abs(t.Sum2) end as Exp,
        y.Name as TransName,

@@ -4,12 +4,14 @@
 // date, in the order the transactions were entered. Amounts are raw fixed-point values.
 //
 // Cash register (accounts of kinds 1-4), one currency C of account A. Columns: ID, TransId, XX (the other
-// account: AcctNo1 when it is not A and above 0, else 0 when AcctNo2 is A, else AcctNo2), AcctNO1,
-// AcctNO2, Description, TransType, PersonID, FIID, CategoryID, AssetID1, AssetID2, Sum1, Sum2,
-// TransDate, AID (= A), Inc and Exp (the side of A in C, by its sign; NULL when the transaction moves
-// A in another currency), Iterbala (Inc, or −Exp; 0 for another currency), TransName (the kind's
-// name) and CategoryName (the category of an income or expense, else "<other account>|<kind>", else
-// the kind's name).
+// account: AcctNo1 when it is not A and above 0, else 0 when AcctNo2 is A, else AcctNo2), Description,
+// TransType, PersonID, FIID, CategoryID, TransDate, Inc and Exp (the side of A in C, by its sign; NULL
+// when the transaction moves A in another currency), Iterbala (Inc, or −Exp; 0 for another currency),
+// TransName (the kind's name) and CategoryName (the category of an income or expense, else
+// "<other account>|<kind>", else the kind's name). These are the columns the register page reads:
+// its cells, its row kinds and colours, its running balances and its sort by category. The header's
+// raw sides (accounts, objects, sums) stay out, as the page never reads them: a register of 100,000
+// rows would hold and fill seven columns for nothing.
 //
 // Fixed-deposit register (accounts of kind 5). Columns: ID, AcctID (= A), Transdate, TransObjectID (AssetID1),
 // Corpus (the principal moved: Sum1 when A is the first account and the second is another one, 0

@@ -6,10 +6,18 @@
 
 namespace {
 
-// Distinct texts a row set remembers for sharing; beyond them a text is held as it comes.
-constexpr int TextIndexLimit = 16384;
-// The texts of a column looked up before the share found among them decides whether to go on.
-constexpr int LookUpTrial = 256;
+// The slots a column's texts start with, and the most they grow to (powers of two).
+constexpr size_t FirstTextSlots = 16;
+constexpr size_t MostTextSlots = 1024;
+
+// FNV-1a: short texts (dates, names) hash in a few steps.
+size_t textHash(std::string_view text)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : text)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash;
+}
 
 bool isNullVariant(const QVariant &v)
 {
@@ -233,38 +241,36 @@ void TRowSet::AddText(const char *utf8, int bytes)
     cell.index = TextIndex(utf8, bytes);
 }
 
-// The pool index of a text read from the book: one of the last texts of the column when it is the
-// same (dates and names repeat row after row), else a known text, else a new one. A column whose
-// texts are seldom met before (descriptions) stops looking them up.
+// The pool index of a text read from the book: the column's last text when it is the same (dates
+// repeat row after row), else the text held in its slot when it is the same, else a new one, which
+// takes the slot.
 int TRowSet::TextIndex(const char *utf8, int bytes)
 {
     const size_t column = (m_cells.size() - 1) - size_t(m_rowCount) * m_columns.size();
-    if (column >= m_recentTexts.size())
-        m_recentTexts.resize(column + 1);
-    TRecentTexts &recent = m_recentTexts[column];
+    if (column >= m_columnTexts.size())
+        m_columnTexts.resize(column + 1);
+    TColumnTexts &seen = m_columnTexts[column];
     const std::string_view text(utf8, size_t(bytes));
-    for (const TRecentText &r : recent.texts)
-        if (r.index >= 0 && r.bytes == text)
-            return r.index;
-    int index = -1;
-    const bool lookUp = recent.lookedUp < LookUpTrial || recent.found * 8 >= recent.lookedUp;
-    if (lookUp) {
-        ++recent.lookedUp;
-        if (const auto known = m_textIndex.find(text); known != m_textIndex.end()) {
-            ++recent.found;
-            index = known->second;
-        }
+    if (seen.slots.empty())
+        seen.slots.resize(FirstTextSlots);
+    else if (const TTextSlot &last = seen.slots[seen.last]; last.index >= 0 && last.bytes == text)
+        return last.index;
+    const size_t hash = textHash(text);
+    size_t slot = hash & (seen.slots.size() - 1);
+    if (seen.slots[slot].index >= 0 && seen.slots[slot].bytes == text) {
+        seen.last = slot;
+        return seen.slots[slot].index;
     }
-    if (index < 0) {
-        index = int(m_texts.size());
-        m_texts.push_back(QString::fromUtf8(utf8, bytes));
-        if (lookUp && m_textIndex.size() < size_t(TextIndexLimit))
-            m_textIndex.emplace(text, index);
+    const int index = int(m_texts.size());
+    m_texts.push_back(QString::fromUtf8(utf8, bytes));
+    if (++seen.misses > seen.slots.size() && seen.slots.size() < MostTextSlots) {
+        seen.slots.assign(seen.slots.size() * 2, TTextSlot());
+        seen.misses = 0;
+        slot = hash & (seen.slots.size() - 1);
     }
-    TRecentText &slot = recent.texts[recent.next];
-    recent.next = (recent.next + 1) % recent.texts.size();
-    slot.bytes.assign(text);
-    slot.index = index;
+    seen.slots[slot].bytes.assign(text);
+    seen.slots[slot].index = index;
+    seen.last = slot;
     return index;
 }
 
@@ -334,8 +340,7 @@ void TRowSet::Close()
     m_rowCount = 0;
     m_texts.clear();
     m_blobs.clear();
-    m_textIndex.clear();
-    m_recentTexts.clear();
+    m_columnTexts.clear();
     m_visible.clear();
     m_original.clear();
     m_modified.clear();

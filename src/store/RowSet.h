@@ -6,7 +6,7 @@
 //
 // Values read as QVariant: INTEGER columns come back as qint64, REAL as double, TEXT as QString, BLOB
 // as QByteArray and NULL as an invalid QVariant. They are held compactly (a register holds 100,000
-// rows): 16 bytes a value, and each text once per row set where it repeats (dates, names), so that
+// rows): 16 bytes a value, and a text repeated in a column (dates, names) mostly once, so that
 // a row costs little more than its values. SqlValue is the one conversion of program values into
 // bindable values (Currency as its raw integer, bool as 1/0, dates as "yyyy-MM-dd" texts).
 
@@ -16,14 +16,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <array>
 #include <concepts>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/Currency.h"
@@ -211,25 +209,19 @@ private:
     int m_rowCount = 0;
     std::vector<QString> m_texts;
     std::vector<QByteArray> m_blobs;
-    // The texts met so far by their UTF-8 bytes, up to a bound, so that a repeated one is held once.
-    struct TTextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> m_textIndex;
-    // Per column, the last few texts read and their indexes, and how often looking up its other
-    // texts found one.
-    struct TRecentText {
+    // Per column, the texts met lately by their UTF-8 bytes, each in the slot its hash picks (a
+    // later text of the same slot takes it), so that a text repeated in the column is held once.
+    // The slots double, up to a bound, while the column keeps meeting texts it does not hold.
+    struct TTextSlot {
         std::string bytes;
-        int index = -1;
+        int index = -1; // in the pool; −1 for an empty slot
     };
-    struct TRecentTexts {
-        std::array<TRecentText, 4> texts;
-        size_t next = 0;
-        int lookedUp = 0;
-        int found = 0;
+    struct TColumnTexts {
+        std::vector<TTextSlot> slots;
+        size_t last = 0; // the slot of the column's last text
+        size_t misses = 0;
     };
-    std::vector<TRecentTexts> m_recentTexts;
+    std::vector<TColumnTexts> m_columnTexts;
     std::vector<int> m_visible;
     int m_pos = -1;
     bool m_bof = true;

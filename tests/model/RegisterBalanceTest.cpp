@@ -221,7 +221,7 @@ protected:
         trade(32, fund.ID, 50, 60, QDate(2024, 5, 21));
     }
 
-    // Every row of a query, every column as text (NULL as "-"), in the former statement's columns.
+    // Every row of a query, every column as text (NULL as "-"), in the columns given.
     static std::vector<QStringList> rowsOf(TBaseQuery &q, const QStringList &columns)
     {
         std::vector<QStringList> rows;
@@ -273,12 +273,12 @@ protected:
     {
         TLbQuery former;
         EXPECT_TRUE(former.OpenSQL(QLatin1String(FormerRowsSQL), {A, 1, From, To}));
-        QStringList columns;
-        for (int c = 0; c < former.FieldCount(); ++c)
-            columns << former.Fields(c)->FieldName();
         TTranslList list;
         EXPECT_TRUE(list.OpenCashAcctList(A, 1, From, To));
-        EXPECT_EQ(list.Query().FieldCount(), former.FieldCount());
+        // The register holds the columns its page reads: each the same as the former statement's.
+        QStringList columns;
+        for (int c = 0; c < list.Query().FieldCount(); ++c)
+            columns << list.Query().Fields(c)->FieldName();
         EXPECT_EQ(rowsOf(list.Query(), columns), rowsOf(former, columns));
 
         TStdAcct acct;

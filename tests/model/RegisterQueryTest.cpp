@@ -90,7 +90,12 @@ TEST_F(RegisterQueryTest, CashRegisterRowsInDateAndEntryOrder)
     EXPECT_EQ(column(list, "TransDate"),
               (QStringList{"2024-05-03", "2024-05-10", "2024-05-10", "2024-05-10", "2024-05-12"}));
     EXPECT_EQ(column(list, "XX"), (QStringList{QString::number(B), "0", QString::number(B), "0", "0"}));
-    EXPECT_EQ(column(list, "AID"), QStringList(5, QString::number(A)));
+    // The columns the register page reads, and no others.
+    QStringList names;
+    for (int c = 0; c < list.Query().RowSet().FieldCount(); ++c)
+        names << list.Query().RowSet().Column(c).name;
+    EXPECT_EQ(names, (QStringList{"ID", "TransId", "XX", "Description", "TransType", "PersonID", "FIID", "CategoryID",
+                                  "TransDate", "Inc", "Exp", "TransName", "Iterbala", "CategoryName"}));
     EXPECT_EQ(column(list, "CategoryName"),
               (QStringList{"活期|转账", "餐饮", "活期|转账", "对账", "余额调整"}));
     EXPECT_EQ(column(list, "Inc"), (QStringList{raw(50), "", "", raw(12), ""}));
