@@ -48,6 +48,8 @@ int TExport::ExportFile(const QString &fileName)
 bool TExport::BuildDocument()
 {
     m_document = XmlDoc();
+    m_names.clear();
+    m_written.clear();
     WriteRoot();
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())

@@ -15,8 +15,10 @@
 class TAcctDetail;
 class TAcctState;
 class TStdAcct;
+class TLbQuery;
 class TStdTransaction;
 struct TTransField;
+struct TTransRows;
 
 class TExport : public TInOut
 {
@@ -69,8 +71,12 @@ public:
     bool UpgradeMode = false;
     void SetSourceVersion(const QString &version) { SourceVersion = version; }
     void SetUpgradeMode(bool on) { UpgradeMode = on; }
+    // The transactions' rows are read ahead in batches (off: each transaction by its own selects;
+    // both give the same document).
+    bool ReadAhead = true;
     // Books before 4.06 are read from the header's summary columns.
     bool LoadTransaction(TStdTransaction *transaction, int id);
+    bool LoadTransaction(TStdTransaction *transaction, const TTransRows *rows);
     bool ExportTransList(int acctFilter);
     void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
 
@@ -117,6 +123,8 @@ private:
 
     // A name by a fixed select of one column ("?" the id), read once per id.
     QString CachedName(char kind, const QString &sql, int id);
+    // Whether the current row of the period's transactions belongs to the account filter.
+    static bool Exported(int acctFilter, TLbQuery &rows);
     void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
     // The referenced record of a field, into its section when that is not exported (once per record).
     void WriteReference(const TTransField &field, int id);

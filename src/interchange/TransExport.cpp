@@ -5,6 +5,7 @@
 #include "interchange/Export.h"
 #include "interchange/TransCodec.h"
 #include "model/BusiTransUT.h"
+#include "model/TransRows.h"
 #include "store/ErrProcess.h"
 
 
@@ -52,6 +53,18 @@ bool TExport::LoadTransaction(TStdTransaction *transaction, int id)
     return SourceVersion.toDouble() < 4.06 ? transaction->LoadFromHeader(id) : transaction->Load(id);
 }
 
+bool TExport::LoadTransaction(TStdTransaction *transaction, const TTransRows *rows)
+{
+    if (!transaction || !rows)
+        return false;
+    return transaction->LoadFromRows(*rows, SourceVersion.toDouble() < 4.06);
+}
+
+bool TExport::Exported(int acctFilter, TLbQuery &rows)
+{
+    return acctFilter == 0 || acctFilter == rows.Fields(2)->AsInteger() || acctFilter == rows.Fields(3)->AsInteger();
+}
+
 bool TExport::ExportTransList(int acctFilter)
 {
     bool versionIsNumber = false;
@@ -64,12 +77,18 @@ bool TExport::ExportTransList(int acctFilter)
                                      "where TDate between ? and ? order by ID"),
                       {DateText(FilterBeginDate), DateText(FilterEndDate)}))
         return false;
+    QList<int> loaded;
+    for (; ReadAhead && !rows.Eof(); rows.Next())
+        if (Exported(acctFilter, rows) && TransElementOf(rows.Fields(1)->AsInteger() & 0xFF))
+            loaded.append(rows.Fields(0)->AsInteger());
+    TTransRowsAhead ahead(std::move(loaded));
+    rows.First();
     SetProgressTotal(rows.RecordCount());
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
     for (; !rows.Eof(); rows.Next()) {
         StepProgress();
         const int id = rows.Fields(0)->AsInteger();
-        if (acctFilter != 0 && acctFilter != rows.Fields(2)->AsInteger() && acctFilter != rows.Fields(3)->AsInteger())
+        if (!Exported(acctFilter, rows))
             continue;
         XmlElem trans = section.AppendChild("TRANS");
         const int kind = rows.Fields(1)->AsInteger() & 0xFF;
@@ -85,7 +104,7 @@ bool TExport::ExportTransList(int acctFilter)
             LastError = QStringLiteral("不支持的数据格式TransType");
             return false;
         }
-        if (!LoadTransaction(reader.get(), id))
+        if (!(ReadAhead ? LoadTransaction(reader.get(), ahead.Find(id)) : LoadTransaction(reader.get(), id)))
             continue;
         WriteTransAttributes(trans, *reader, kind);
         XmlElem child = trans.AppendChild(element->name);
@@ -100,7 +119,7 @@ bool TExport::ExportTransList(int acctFilter)
                 item.SetAttr("AMOUNT", AmountText(amount));
             }
     }
-    return true;
+    return !ahead.Failed();
 }
 
 void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)
