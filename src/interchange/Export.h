@@ -128,6 +128,8 @@ private:
     void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
     // The referenced record of a field, into its section when that is not exported (once per record).
     void WriteReference(const TTransField &field, int id);
-    QHash<QString, QString> m_names;
-    QSet<QString> m_written;
+    // A record of a kind (a letter or a field form) by its id.
+    static qint64 RecordKey(char kind, int id) { return qint64(kind) << 32 | quint32(id); }
+    QHash<qint64, QString> m_names;
+    QSet<qint64> m_written;
 };

@@ -15,7 +15,7 @@ QString TExport::CachedName(char kind, const QString &sql, int id)
 {
     if (id <= 0)
         return {};
-    const QString key = QLatin1Char(kind) + QString::number(id);
+    const qint64 key = RecordKey(kind, id);
     const auto found = m_names.constFind(key);
     if (found != m_names.constEnd())
         return *found;
@@ -135,7 +135,8 @@ void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction
 
 void TExport::WriteReference(const TTransField &field, int id)
 {
-    if (!field.onDemand || id <= 0 || m_written.contains(QString::number(int(field.form)) + u':' + QString::number(id)))
+    const qint64 key = RecordKey(char(field.form), id);
+    if (!field.onDemand || id <= 0 || m_written.contains(key))
         return;
     switch (field.form) {
     case TTransForm::Account: if (!Has(AcctInfo)) WriteAccount(id); break;
@@ -148,7 +149,7 @@ void TExport::WriteReference(const TTransField &field, int id)
     case TTransForm::Prac: if (!Has(Prac)) WritePrac(id); break;
     default: return;
     }
-    m_written.insert(QString::number(int(field.form)) + u':' + QString::number(id));
+    m_written.insert(key);
 }
 
 void TExport::WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction)

@@ -199,6 +199,14 @@ bool TStdTransaction::LoadFromRows(const TTransRows &rows, bool fromHeader)
     return fromHeader ? LoadFromHeader(rows.Header.ID) : Load(rows.Header.ID);
 }
 
+int TStdTransaction::CategoryKind(int id)
+{
+    if (m_rowsAhead && m_rowsAhead->CategoryKinds)
+        return m_rowsAhead->CategoryKinds->value(id);
+    TLbQuery q;
+    return q.GetSQLValue(QStringLiteral("select CType from TBCategory where ID=?"), QStringLiteral("CType"), {id}).toInt();
+}
+
 bool TStdTransaction::ReadHeader(int id)
 {
     TLbQuery &q = Query();

@@ -104,6 +104,10 @@ public:
     QString Description;
     QString FIID;
 
+protected:
+    // A category's kind (CType; 0 for none): from the rows being loaded by LoadFromRows, else read.
+    int CategoryKind(int id);
+
 private:
     bool ReadHeader(int id);
     void TakeHeader(const TTransHeader &header);

@@ -1,5 +1,7 @@
 #include "model/TransRows.h"
 
+#include <QDate>
+#include <QTime>
 #include <algorithm>
 #include <limits>
 
@@ -8,6 +10,41 @@
 namespace {
 
 TField *Column(TBaseQuery &q, const char *name) { return q.FieldByName(QLatin1String(name)); }
+
+// The digits of Text from Index on as a number; −1 when one of them is no digit.
+int Digits(QStringView text, qsizetype index, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = index; i < index + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A stored date or date and time: the forms the book writes ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss")
+// read directly, which is many times quicker than the general reading of TField; anything else
+// goes through that.
+TDateTime StoredDateTime(const TField *field)
+{
+    const QString text = field->AsString();
+    const qsizetype size = text.size();
+    if ((size != 10 && size != 19) || text[4] != u'-' || text[7] != u'-')
+        return field->AsDateTime();
+    const QDate date(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
+    if (!date.isValid() || Digits(text, 0, 4) < 0)
+        return field->AsDateTime();
+    if (size == 10)
+        return DateToDateTime(date);
+    if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
+        return field->AsDateTime();
+    const QTime time(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
+    if (!time.isValid())
+        return field->AsDateTime();
+    return DateToDateTime(date) + time.msecsSinceStartOfDay() / 86400000.0;
+}
 
 } // namespace
 
@@ -52,8 +89,8 @@ TTransHeader TTransHeaderColumns::Read() const
     h.TotalFee = m_totalFee->AsCurrency();
     h.Commission = m_commission->AsCurrency();
     // The stored day itself: a held date within a day of it must not win over it.
-    h.TransDate = DatePart(m_date->AsDateTime());
-    h.UpdateTime = m_updateTime ? m_updateTime->AsDateTime() : 0;
+    h.TransDate = DatePart(StoredDateTime(m_date));
+    h.UpdateTime = m_updateTime ? StoredDateTime(m_updateTime) : 0;
     h.FIID = m_fiid->AsString();
     h.CategoryID = id(m_category);
     h.AcctNo1 = id(m_acct1);
@@ -88,8 +125,9 @@ QString TStatementColumns::Date() const { return m_date->AsString(); }
 
 // ---- reading ahead ----
 
-TTransRowsAhead::TTransRowsAhead(QList<int> ids)
+TTransRowsAhead::TTransRowsAhead(QList<int> ids, int batchSize)
     : m_ids(std::move(ids))
+    , m_batchSize(std::max(batchSize, 1))
 {
 }
 
@@ -107,12 +145,20 @@ const TTransRows *TTransRowsAhead::Find(int id)
 // ID order; rows of transactions in the range that were not asked for are passed over.
 bool TTransRowsAhead::ReadBatch()
 {
-    const qsizetype end = std::min(m_next + qsizetype(BatchSize), m_ids.size());
+    const qsizetype end = std::min(m_next + qsizetype(m_batchSize), m_ids.size());
     const int low = m_ids[m_next];
     m_high = m_ids[end - 1];
     m_batch.clear();
     m_at = 0;
     TLbQuery q;
+    if (m_next == 0) {
+        if (!q.OpenSQL(QStringLiteral("select ID, CType from TBCategory"))) {
+            m_failed = true;
+            return false;
+        }
+        for (; !q.Eof(); q.Next())
+            m_categoryKinds.insert(q.Fields(0)->AsInteger(), q.Fields(1)->AsInteger());
+    }
     if (!q.OpenSQL(QStringLiteral("select * from TBTransaction where ID between ? and ? order by ID"), {low, m_high})) {
         m_failed = true;
         return false;
@@ -124,7 +170,7 @@ bool TTransRowsAhead::ReadBatch()
         while (wanted < end && m_ids[wanted] < id)
             ++wanted;
         if (wanted < end && m_ids[wanted] == id)
-            m_batch.push_back({header.Read(), {}});
+            m_batch.push_back({header.Read(), {}, &m_categoryKinds});
     }
     m_next = end;
     if (!q.OpenSQL(QStringLiteral("select * from TBStatement where TransID between ? and ? order by TransID, ID"),

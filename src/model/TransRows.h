@@ -5,6 +5,7 @@
 // range of IDs), so that a long run of loads (the interchange export) costs two selects per batch
 // instead of two per transaction, while the rows held stay few whatever the run's length.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <limits>
@@ -41,6 +42,8 @@ struct TTransHeader {
 struct TTransRows {
     TTransHeader Header;
     TTransStatementList Lines;
+    // The kind (CType) of every category, when read ahead with the rows.
+    const QHash<int, int> *CategoryKinds = nullptr;
 };
 
 // The columns of an open select of a header table ("select *"), found once and read row by row.
@@ -72,15 +75,15 @@ private:
     TField *m_trans, *m_acct, *m_category, *m_object, *m_amount, *m_cost, *m_eSum, *m_date;
 };
 
-// The rows of live transactions asked for in ascending ID, read ahead in batches of BatchSize of
+// The rows of live transactions asked for in ascending ID, read ahead in batches of a number of
 // the IDs given.
 class TTransRowsAhead
 {
 public:
-    static constexpr int BatchSize = 500;
+    static constexpr int DefaultBatchSize = 500;
 
     // The IDs that will be asked for, ascending.
-    explicit TTransRowsAhead(QList<int> ids);
+    explicit TTransRowsAhead(QList<int> ids, int batchSize = DefaultBatchSize);
     // The rows of a transaction of the list, asked for in the list's order; none when it has no
     // header row or a select failed (Failed tells which).
     const TTransRows *Find(int id);
@@ -90,9 +93,11 @@ private:
     bool ReadBatch();
 
     QList<int> m_ids;
+    int m_batchSize;
     qsizetype m_next = 0; // where the next batch starts in the list
     int m_high = std::numeric_limits<int>::min(); // the batch's last ID
     std::vector<TTransRows> m_batch;
+    QHash<int, int> m_categoryKinds; // read with the first batch
     size_t m_at = 0; // where the last Find stopped in the batch
     bool m_failed = false;
 };
