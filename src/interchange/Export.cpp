@@ -45,11 +45,22 @@ int TExport::ExportFile(const QString &fileName)
     return 0;
 }
 
+QByteArray TExport::DocumentBytes() const
+{
+    QByteArray bytes = m_document.Serialize();
+    static const QByteArray emptySection = QByteArrayLiteral("<TRANSLIST/>");
+    const qsizetype at = m_transBytes.isEmpty() ? -1 : bytes.indexOf(emptySection);
+    if (at >= 0)
+        bytes.replace(at, emptySection.size(), "<TRANSLIST>\n" + m_transBytes + "  </TRANSLIST>");
+    return FilterControlChars(bytes);
+}
+
 bool TExport::BuildDocument()
 {
     m_document = XmlDoc();
     m_names.clear();
     m_written.clear();
+    m_transBytes.clear();
     WriteRoot();
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())

@@ -85,12 +85,18 @@ bool TExport::ExportTransList(int acctFilter)
     rows.First();
     SetProgressTotal(rows.RecordCount());
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
+    int held = 0;
     for (; !rows.Eof(); rows.Next()) {
         StepProgress();
         const int id = rows.Fields(0)->AsInteger();
         if (!Exported(acctFilter, rows))
             continue;
+        if (ReadAhead && held == TTransRowsAhead::DefaultBatchSize) {
+            FlushTransList(section);
+            held = 0;
+        }
         XmlElem trans = section.AppendChild("TRANS");
+        ++held;
         const int kind = rows.Fields(1)->AsInteger() & 0xFF;
         const TTransElement *element = TransElementOf(kind);
         if (!element) {
@@ -119,7 +125,18 @@ bool TExport::ExportTransList(int acctFilter)
                 item.SetAttr("AMOUNT", AmountText(amount));
             }
     }
+    if (ReadAhead)
+        FlushTransList(section);
     return !ahead.Failed();
+}
+
+void TExport::FlushTransList(XmlElem section)
+{
+    // Written at the depth of the section's elements, as the whole document's writing places them.
+    for (XmlElem trans : section.Children()) {
+        m_transBytes += "    " + m_document.SerializeElement(trans, 2) + '\n';
+        trans.Remove();
+    }
 }
 
 void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)

@@ -1,12 +1,22 @@
 #include "XmlDoc.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 namespace {
 
 const xmlChar *X(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
+
+constexpr const char *WrittenEncoding = "GB2312";
+
+int AppendBytes(void *bytes, const char *buffer, int size)
+{
+    static_cast<QByteArray *>(bytes)->append(buffer, size);
+    return size;
+}
 
 QString FromXml(const xmlChar *text)
 {
@@ -228,8 +238,27 @@ QByteArray XmlDoc::Serialize() const
         return {};
     xmlChar *mem = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_doc.get(), &mem, &size, "GB2312", 1);
+    xmlDocDumpFormatMemoryEnc(m_doc.get(), &mem, &size, WrittenEncoding, 1);
     QByteArray bytes(reinterpret_cast<const char *>(mem), size);
     xmlFree(mem);
+    return bytes;
+}
+
+QByteArray XmlDoc::SerializeElement(const XmlElem &element, int depth) const
+{
+    QByteArray bytes;
+    if (!m_doc || !element)
+        return bytes;
+    xmlOutputBufferPtr out =
+        xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, xmlFindCharEncodingHandler(WrittenEncoding));
+    if (!out)
+        return bytes;
+    // As while the whole document is written: attribute texts go to the encoder as they are, and
+    // what GB2312 cannot hold becomes a character reference there.
+    const xmlChar *declared = m_doc->encoding;
+    m_doc->encoding = X(WrittenEncoding);
+    xmlNodeDumpOutput(out, m_doc.get(), element.Node(), depth, 1, WrittenEncoding);
+    m_doc->encoding = declared;
+    xmlOutputBufferClose(out);
     return bytes;
 }
