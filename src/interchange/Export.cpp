@@ -47,12 +47,18 @@ int TExport::ExportFile(const QString &fileName)
 
 QByteArray TExport::DocumentBytes() const
 {
-    QByteArray bytes = m_document.Serialize();
+    const QByteArray bytes = FilterControlChars(m_document.Serialize());
+    // The transaction section written out already (filtered) takes the place of its empty element.
     static const QByteArray emptySection = QByteArrayLiteral("<TRANSLIST/>");
     const qsizetype at = m_transBytes.isEmpty() ? -1 : bytes.indexOf(emptySection);
-    if (at >= 0)
-        bytes.replace(at, emptySection.size(), "<TRANSLIST>\n" + m_transBytes + "  </TRANSLIST>");
-    return FilterControlChars(bytes);
+    if (at < 0)
+        return bytes;
+    const QByteArray open = QByteArrayLiteral("<TRANSLIST>\n"), close = QByteArrayLiteral("  </TRANSLIST>");
+    QByteArray whole;
+    whole.reserve(bytes.size() + open.size() + m_transBytes.size() + close.size());
+    whole.append(bytes.constData(), at).append(open).append(m_transBytes).append(close);
+    whole.append(bytes.constData() + at + emptySection.size(), bytes.size() - at - emptySection.size());
+    return whole;
 }
 
 bool TExport::BuildDocument()

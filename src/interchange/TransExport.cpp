@@ -133,10 +133,9 @@ bool TExport::ExportTransList(int acctFilter)
 void TExport::FlushTransList(XmlElem section)
 {
     // Written at the depth of the section's elements, as the whole document's writing places them.
-    for (XmlElem trans : section.Children()) {
-        m_transBytes += "    " + m_document.SerializeElement(trans, 2) + '\n';
+    m_transBytes += FilterControlChars(m_document.SerializeChildren(section, 2));
+    for (XmlElem trans : section.Children())
         trans.Remove();
-    }
 }
 
 void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)

@@ -244,10 +244,10 @@ QByteArray XmlDoc::Serialize() const
     return bytes;
 }
 
-QByteArray XmlDoc::SerializeElement(const XmlElem &element, int depth) const
+QByteArray XmlDoc::SerializeChildren(const XmlElem &parent, int depth) const
 {
     QByteArray bytes;
-    if (!m_doc || !element)
+    if (!m_doc || !parent)
         return bytes;
     xmlOutputBufferPtr out =
         xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, xmlFindCharEncodingHandler(WrittenEncoding));
@@ -257,7 +257,14 @@ QByteArray XmlDoc::SerializeElement(const XmlElem &element, int depth) const
     // what GB2312 cannot hold becomes a character reference there.
     const xmlChar *declared = m_doc->encoding;
     m_doc->encoding = X(WrittenEncoding);
-    xmlNodeDumpOutput(out, m_doc.get(), element.Node(), depth, 1, WrittenEncoding);
+    const QByteArray indent(2 * depth, ' ');
+    for (xmlNode *c = parent.Node()->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        xmlOutputBufferWrite(out, int(indent.size()), indent.constData());
+        xmlNodeDumpOutput(out, m_doc.get(), c, depth, 1, WrittenEncoding);
+        xmlOutputBufferWrite(out, 1, "\n");
+    }
     m_doc->encoding = declared;
     xmlOutputBufferClose(out);
     return bytes;

@@ -88,9 +88,9 @@ public:
 
     // GB2312 bytes with the declaration, indented; "" for a null document.
     QByteArray Serialize() const;
-    // An element of this document as Serialize writes it at that depth (the root's is 0), without
-    // the indentation before it and the line end after it; "" for a null element.
-    QByteArray SerializeElement(const XmlElem &element, int depth) const;
+    // The child elements of an element at that depth (the root's is 0) as Serialize writes them
+    // there, each on its own indented line; "" for a null element.
+    QByteArray SerializeChildren(const XmlElem &parent, int depth) const;
 
 private:
     struct Free

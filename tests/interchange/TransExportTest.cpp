@@ -117,12 +117,15 @@ TEST_F(TransExportTest, AnInstalmentDepositIsWrittenAsItsOwnKind)
     EXPECT_TRUE(written[0].FirstChild("LZCASHDEP"));
 }
 
-// Reading the rows ahead in batches writes the same document as loading each transaction by its
-// own selects: every kind, for the whole book and for one account, read through the lines of a
-// current book and through the summary columns of an old one, every reference written on demand.
+// Reading the rows ahead in batches, and writing the section out batch by batch, gives the same
+// document as loading each transaction by its own selects into the whole tree: every kind, more
+// transactions than one batch holds, for the whole book and for one account, read through the lines
+// of a current book and through the summary columns of an old one, every reference written on demand.
 TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
 {
-    ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0);
+    const QByteArray every = fixtureFile("alltrans.xml");
+    while (count() <= TTransRowsAhead::DefaultBatchSize)
+        ASSERT_EQ(import(every), 0);
     for (const QString &version : {QStringLiteral("4.50"), QStringLiteral("4.05")})
         for (const int filter : {0, acct(QStringLiteral("工资卡"))}) {
             SCOPED_TRACE(version.toStdString() + " " + std::to_string(filter));
