@@ -33,6 +33,24 @@ TInOut::~TInOut() = default;
 
 // ---- value forms ----
 
+QString TInOut::DateText(TDateTime value)
+{
+    const QDate date = value <= 0 ? QDate() : DateTimeToDate(value);
+    if (date.year() < 1000 || date.year() > 9999)
+        return DateToText(value);
+    // Written digit by digit: the locale's date writing is many times slower, and the export writes
+    // a date for every transaction.
+    char text[] = "0000-00-00";
+    const auto put = [&text](int at, int count, int number) {
+        for (int i = at + count - 1; i >= at; --i, number /= 10)
+            text[i] = char('0' + number % 10);
+    };
+    put(0, 4, date.year());
+    put(5, 2, date.month());
+    put(8, 2, date.day());
+    return QString::fromLatin1(text, 10);
+}
+
 QString TInOut::AmountText(int64_t raw)
 {
     const bool negative = raw < 0;

@@ -1,5 +1,6 @@
 #include "XmlDoc.h"
 
+#include <algorithm>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
@@ -24,12 +25,16 @@ QString FromXml(const xmlChar *text)
 }
 
 // Drops what XML 1.0 cannot carry: the control characters other than TAB, LF and CR.
+bool Carried(QChar c) { return c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 QByteArray ToXml(const QString &text)
 {
+    if (std::all_of(text.begin(), text.end(), Carried))
+        return text.toUtf8();
     QString clean;
     clean.reserve(text.size());
     for (QChar c : text)
-        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+        if (Carried(c))
             clean.append(c);
     return clean.toUtf8();
 }
