@@ -126,6 +126,9 @@ TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
     const QByteArray every = fixtureFile("alltrans.xml");
     while (count() <= TTransRowsAhead::DefaultBatchSize)
         ASSERT_EQ(import(every), 0);
+    // A kind the program does not know, written as an empty element.
+    ASSERT_TRUE(TLbQuery().InsertRow(QStringLiteral("TBTransaction"),
+                                     {{QStringLiteral("TransType"), 53}, {QStringLiteral("TDate"), QStringLiteral("2024-02-13")}}));
     for (const QString &version : {QStringLiteral("4.50"), QStringLiteral("4.05")})
         for (const int filter : {0, acct(QStringLiteral("工资卡"))}) {
             SCOPED_TRACE(version.toStdString() + " " + std::to_string(filter));
