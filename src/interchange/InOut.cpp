@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <iterator>
 
 #include "store/Settings.h"
 
@@ -150,14 +151,18 @@ TDateTime TInOut::ParseDate(const QString &text)
 
 QByteArray TInOut::FilterControlChars(const QByteArray &text)
 {
-    QByteArray kept;
-    kept.reserve(text.size());
-    for (char c : text) {
+    const auto kept = [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        if (b == 10 || b == 13 || b >= 32)
-            kept.append(c);
-    }
-    return kept;
+        return b == 10 || b == 13 || b >= 32;
+    };
+    // Most texts hold none: they are kept as they are, without a copy.
+    const auto first = std::find_if_not(text.begin(), text.end(), kept);
+    if (first == text.end())
+        return text;
+    QByteArray filtered(text.constData(), first - text.begin());
+    filtered.reserve(text.size());
+    std::copy_if(first, text.end(), std::back_inserter(filtered), kept);
+    return filtered;
 }
 
 // ---- options ----
