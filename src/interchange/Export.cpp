@@ -45,9 +45,28 @@ int TExport::ExportFile(const QString &fileName)
     return 0;
 }
 
+QByteArray TExport::DocumentBytes() const
+{
+    const QByteArray bytes = FilterControlChars(m_document.Serialize());
+    // The transaction section written out already (filtered) takes the place of its empty element.
+    static const QByteArray emptySection = QByteArrayLiteral("<TRANSLIST/>");
+    const qsizetype at = m_transBytes.isEmpty() ? -1 : bytes.indexOf(emptySection);
+    if (at < 0)
+        return bytes;
+    const QByteArray open = QByteArrayLiteral("<TRANSLIST>\n"), close = QByteArrayLiteral("  </TRANSLIST>");
+    QByteArray whole;
+    whole.reserve(bytes.size() + open.size() + m_transBytes.size() + close.size());
+    whole.append(bytes.constData(), at).append(open).append(m_transBytes).append(close);
+    whole.append(bytes.constData() + at + emptySection.size(), bytes.size() - at - emptySection.size());
+    return whole;
+}
+
 bool TExport::BuildDocument()
 {
     m_document = XmlDoc();
+    m_names.clear();
+    m_written.clear();
+    m_transBytes.clear();
     WriteRoot();
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())

@@ -15,8 +15,10 @@
 class TAcctDetail;
 class TAcctState;
 class TStdAcct;
+class TLbQuery;
 class TStdTransaction;
 struct TTransField;
+struct TTransRows;
 
 class TExport : public TInOut
 {
@@ -33,7 +35,7 @@ public:
 
     int ExportFile(const QString &fileName);
     // The document as it would be written (after a BuildDocument).
-    QByteArray DocumentBytes() const { return FilterControlChars(m_document.Serialize()); }
+    QByteArray DocumentBytes() const;
     // Fills the document from the book; false when a query fails.
     bool BuildDocument();
 
@@ -69,8 +71,13 @@ public:
     bool UpgradeMode = false;
     void SetSourceVersion(const QString &version) { SourceVersion = version; }
     void SetUpgradeMode(bool on) { UpgradeMode = on; }
+    // The transactions' rows are read ahead in batches, and each batch's TRANS elements are written
+    // out as bytes at once, so that the section is never held whole as a tree (off: each
+    // transaction by its own selects, the section kept in the tree; both give the same document).
+    bool ReadAhead = true;
     // Books before 4.06 are read from the header's summary columns.
     bool LoadTransaction(TStdTransaction *transaction, int id);
+    bool LoadTransaction(TStdTransaction *transaction, const TTransRows *rows);
     bool ExportTransList(int acctFilter);
     void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
 
@@ -135,9 +142,16 @@ private:
 
     // A name by a fixed select of one column ("?" the id), read once per id.
     QString CachedName(char kind, const QString &sql, int id);
+    // The TRANS elements held in the section, written out as bytes and taken from the tree.
+    void FlushTransList(XmlElem section);
+    QByteArray m_transBytes; // the section's elements written out so far
+    // Whether the current row of the period's transactions belongs to the account filter.
+    static bool Exported(int acctFilter, TLbQuery &rows);
     void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
     // The referenced record of a field, into its section when that is not exported (once per record).
     void WriteReference(const TTransField &field, int id);
-    QHash<QString, QString> m_names;
-    QSet<QString> m_written;
+    // A record of a kind (a letter or a field form) by its id.
+    static qint64 RecordKey(char kind, int id) { return qint64(kind) << 32 | quint32(id); }
+    QHash<qint64, QString> m_names;
+    QSet<qint64> m_written;
 };

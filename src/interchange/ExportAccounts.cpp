@@ -25,13 +25,7 @@ int64_t AcctCashBalanceAt(int acctID, const QDate &date)
     return sum.toLongLong();
 }
 
-QString TExport::PersonName(int id)
-{
-    if (id <= 0)
-        return {};
-    TLbQuery q;
-    return q.GetSQLValue(QStringLiteral("select Name from TBPerson where ID=?"), QStringLiteral("Name"), {id});
-}
+QString TExport::PersonName(int id) { return CachedName('P', QStringLiteral("select Name from TBPerson where ID=?"), id); }
 
 QString TExport::GroupName(int id)
 {
@@ -152,7 +146,7 @@ void TExport::WriteAcctState(XmlElem owner, const TAcctState &state)
 QString TExport::AccountNameOrPlaceholder(int id, int acctType)
 {
     if (id != 0)
-        return TStdAcct::GetNameByID(id);
+        return AccountName(id);
     const QString name = QStringLiteral("已注销%1类型").arg(acctType);
     if (FindAccountNode(name, false))
         return name;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <iterator>
 
 #include "store/Settings.h"
 
@@ -32,6 +33,24 @@ TInOut::TInOut() = default;
 TInOut::~TInOut() = default;
 
 // ---- value forms ----
+
+QString TInOut::DateText(TDateTime value)
+{
+    const QDate date = value <= 0 ? QDate() : DateTimeToDate(value);
+    if (date.year() < 1000 || date.year() > 9999)
+        return DateToText(value);
+    // Written digit by digit: the locale's date writing is many times slower, and the export writes
+    // a date for every transaction.
+    char text[] = "0000-00-00";
+    const auto put = [&text](int at, int count, int number) {
+        for (int i = at + count - 1; i >= at; --i, number /= 10)
+            text[i] = char('0' + number % 10);
+    };
+    put(0, 4, date.year());
+    put(5, 2, date.month());
+    put(8, 2, date.day());
+    return QString::fromLatin1(text, 10);
+}
 
 QString TInOut::AmountText(int64_t raw)
 {
@@ -132,14 +151,18 @@ TDateTime TInOut::ParseDate(const QString &text)
 
 QByteArray TInOut::FilterControlChars(const QByteArray &text)
 {
-    QByteArray kept;
-    kept.reserve(text.size());
-    for (char c : text) {
+    const auto kept = [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        if (b == 10 || b == 13 || b >= 32)
-            kept.append(c);
-    }
-    return kept;
+        return b == 10 || b == 13 || b >= 32;
+    };
+    // Most texts hold none: they are kept as they are, without a copy.
+    const auto first = std::find_if_not(text.begin(), text.end(), kept);
+    if (first == text.end())
+        return text;
+    QByteArray filtered(text.constData(), first - text.begin());
+    filtered.reserve(text.size());
+    std::copy_if(first, text.end(), std::back_inserter(filtered), kept);
+    return filtered;
 }
 
 // ---- options ----

@@ -89,8 +89,9 @@ public:
     static std::optional<int> ParseInt(const QString &text);
     static QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
     static bool ParseBool(const QString &text);
-    static QString DateText(TDateTime value) { return DateToText(value); }
-    static QString DateText(const QDate &value) { return DateToText(DateToDateTime(value)); }
+    // "yyyy-MM-dd"; "" for day 0 or less.
+    static QString DateText(TDateTime value);
+    static QString DateText(const QDate &value) { return DateText(DateToDateTime(value)); }
     static TDateTime ParseDate(const QString &text);
     // Drops the bytes 0-9, 11, 12 and 14-31; keeps LF, CR and everything from 32 up.
     static QByteArray FilterControlChars(const QByteArray &text);

@@ -5,6 +5,7 @@
 #include "interchange/Export.h"
 #include "interchange/TransCodec.h"
 #include "model/BusiTransUT.h"
+#include "model/TransRows.h"
 #include "store/ErrProcess.h"
 
 
@@ -14,7 +15,7 @@ QString TExport::CachedName(char kind, const QString &sql, int id)
 {
     if (id <= 0)
         return {};
-    const QString key = QLatin1Char(kind) + QString::number(id);
+    const qint64 key = RecordKey(kind, id);
     const auto found = m_names.constFind(key);
     if (found != m_names.constEnd())
         return *found;
@@ -52,6 +53,18 @@ bool TExport::LoadTransaction(TStdTransaction *transaction, int id)
     return SourceVersion.toDouble() < 4.06 ? transaction->LoadFromHeader(id) : transaction->Load(id);
 }
 
+bool TExport::LoadTransaction(TStdTransaction *transaction, const TTransRows *rows)
+{
+    if (!transaction || !rows)
+        return false;
+    return transaction->LoadFromRows(*rows, SourceVersion.toDouble() < 4.06);
+}
+
+bool TExport::Exported(int acctFilter, TLbQuery &rows)
+{
+    return acctFilter == 0 || acctFilter == rows.Fields(2)->AsInteger() || acctFilter == rows.Fields(3)->AsInteger();
+}
+
 bool TExport::ExportTransList(int acctFilter)
 {
     bool versionIsNumber = false;
@@ -64,14 +77,26 @@ bool TExport::ExportTransList(int acctFilter)
                                      "where TDate between ? and ? order by ID"),
                       {DateText(FilterBeginDate), DateText(FilterEndDate)}))
         return false;
+    QList<int> loaded;
+    for (; ReadAhead && !rows.Eof(); rows.Next())
+        if (Exported(acctFilter, rows) && TransElementOf(rows.Fields(1)->AsInteger() & 0xFF))
+            loaded.append(rows.Fields(0)->AsInteger());
+    TTransRowsAhead ahead(std::move(loaded));
+    rows.First();
     SetProgressTotal(rows.RecordCount());
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
+    int held = 0;
     for (; !rows.Eof(); rows.Next()) {
         StepProgress();
         const int id = rows.Fields(0)->AsInteger();
-        if (acctFilter != 0 && acctFilter != rows.Fields(2)->AsInteger() && acctFilter != rows.Fields(3)->AsInteger())
+        if (!Exported(acctFilter, rows))
             continue;
+        if (ReadAhead && held == TTransRowsAhead::DefaultBatchSize) {
+            FlushTransList(section);
+            held = 0;
+        }
         XmlElem trans = section.AppendChild("TRANS");
+        ++held;
         const int kind = rows.Fields(1)->AsInteger() & 0xFF;
         const TTransElement *element = TransElementOf(kind);
         if (!element) {
@@ -85,7 +110,7 @@ bool TExport::ExportTransList(int acctFilter)
             LastError = QStringLiteral("不支持的数据格式TransType");
             return false;
         }
-        if (!LoadTransaction(reader.get(), id))
+        if (!(ReadAhead ? LoadTransaction(reader.get(), ahead.Find(id)) : LoadTransaction(reader.get(), id)))
             continue;
         WriteTransAttributes(trans, *reader, kind);
         XmlElem child = trans.AppendChild(element->name);
@@ -100,7 +125,17 @@ bool TExport::ExportTransList(int acctFilter)
                 item.SetAttr("AMOUNT", AmountText(amount));
             }
     }
-    return true;
+    if (ReadAhead)
+        FlushTransList(section);
+    return !ahead.Failed();
+}
+
+void TExport::FlushTransList(XmlElem section)
+{
+    // Written at the depth of the section's elements, as the whole document's writing places them.
+    m_transBytes += FilterControlChars(m_document.SerializeChildren(section, 2));
+    for (XmlElem trans : section.Children())
+        trans.Remove();
 }
 
 void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)
@@ -116,7 +151,8 @@ void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction
 
 void TExport::WriteReference(const TTransField &field, int id)
 {
-    if (!field.onDemand || id <= 0 || m_written.contains(QString::number(int(field.form)) + u':' + QString::number(id)))
+    const qint64 key = RecordKey(char(field.form), id);
+    if (!field.onDemand || id <= 0 || m_written.contains(key))
         return;
     switch (field.form) {
     case TTransForm::Account: if (!Has(AcctInfo)) WriteAccount(id); break;
@@ -129,7 +165,7 @@ void TExport::WriteReference(const TTransField &field, int id)
     case TTransForm::Prac: if (!Has(Prac)) WritePrac(id); break;
     default: return;
     }
-    m_written.insert(QString::number(int(field.form)) + u':' + QString::number(id));
+    m_written.insert(key);
 }
 
 void TExport::WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction)

@@ -1,6 +1,9 @@
 #include "XmlDoc.h"
 
+#include <algorithm>
 #include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -8,18 +11,30 @@ namespace {
 
 const xmlChar *X(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
 
+constexpr const char *WrittenEncoding = "GB2312";
+
+int AppendBytes(void *bytes, const char *buffer, int size)
+{
+    static_cast<QByteArray *>(bytes)->append(buffer, size);
+    return size;
+}
+
 QString FromXml(const xmlChar *text)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(text));
 }
 
 // Drops what XML 1.0 cannot carry: the control characters other than TAB, LF and CR.
+bool Carried(QChar c) { return c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 QByteArray ToXml(const QString &text)
 {
+    if (std::all_of(text.begin(), text.end(), Carried))
+        return text.toUtf8();
     QString clean;
     clean.reserve(text.size());
     for (QChar c : text)
-        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+        if (Carried(c))
             clean.append(c);
     return clean.toUtf8();
 }
@@ -228,8 +243,34 @@ QByteArray XmlDoc::Serialize() const
         return {};
     xmlChar *mem = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_doc.get(), &mem, &size, "GB2312", 1);
+    xmlDocDumpFormatMemoryEnc(m_doc.get(), &mem, &size, WrittenEncoding, 1);
     QByteArray bytes(reinterpret_cast<const char *>(mem), size);
     xmlFree(mem);
+    return bytes;
+}
+
+QByteArray XmlDoc::SerializeChildren(const XmlElem &parent, int depth) const
+{
+    QByteArray bytes;
+    if (!m_doc || !parent)
+        return bytes;
+    xmlOutputBufferPtr out =
+        xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, xmlFindCharEncodingHandler(WrittenEncoding));
+    if (!out)
+        return bytes;
+    // As while the whole document is written: attribute texts go to the encoder as they are, and
+    // what GB2312 cannot hold becomes a character reference there.
+    const xmlChar *declared = m_doc->encoding;
+    m_doc->encoding = X(WrittenEncoding);
+    const QByteArray indent(2 * depth, ' ');
+    for (xmlNode *c = parent.Node()->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        xmlOutputBufferWrite(out, int(indent.size()), indent.constData());
+        xmlNodeDumpOutput(out, m_doc.get(), c, depth, 1, WrittenEncoding);
+        xmlOutputBufferWrite(out, 1, "\n");
+    }
+    m_doc->encoding = declared;
+    xmlOutputBufferClose(out);
     return bytes;
 }

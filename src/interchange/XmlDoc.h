@@ -88,6 +88,9 @@ public:
 
     // GB2312 bytes with the declaration, indented; "" for a null document.
     QByteArray Serialize() const;
+    // The child elements of an element at that depth (the root's is 0) as Serialize writes them
+    // there, each on its own indented line; "" for a null element.
+    QByteArray SerializeChildren(const XmlElem &parent, int depth) const;
 
 private:
     struct Free

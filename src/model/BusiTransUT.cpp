@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/Balance.h"
+#include "model/TransRows.h"
 #include "store/Clock.h"
 #include "store/ErrProcess.h"
 #include "store/GbkText.h"
@@ -166,6 +167,12 @@ bool TStdTransaction::Load(int id)
     Loaded = false;
     if (id == 0)
         return false;
+    if (m_rowsAhead && m_rowsAhead->Header.ID == id) {
+        TakeHeader(m_rowsAhead->Header);
+        Lines = m_rowsAhead->Lines;
+        Loaded = true;
+        return true;
+    }
     TTransStatementList lines;
     if (!Guarded([&] { return ReadHeader(id) && ReadLines(id, lines, nullptr); })) {
         Clear();
@@ -182,6 +189,24 @@ bool TStdTransaction::LoadFromHeader(int id)
     return Load(id);
 }
 
+bool TStdTransaction::LoadFromRows(const TTransRows &rows, bool fromHeader)
+{
+    m_rowsAhead = &rows;
+    const struct Done {
+        const TTransRows *&rows;
+        ~Done() { rows = nullptr; }
+    } done{m_rowsAhead};
+    return fromHeader ? LoadFromHeader(rows.Header.ID) : Load(rows.Header.ID);
+}
+
+int TStdTransaction::CategoryKind(int id)
+{
+    if (m_rowsAhead && m_rowsAhead->CategoryKinds)
+        return m_rowsAhead->CategoryKinds->value(id);
+    TLbQuery q;
+    return q.GetSQLValue(QStringLiteral("select CType from TBCategory where ID=?"), QStringLiteral("CType"), {id}).toInt();
+}
+
 bool TStdTransaction::ReadHeader(int id)
 {
     TLbQuery &q = Query();
@@ -189,31 +214,31 @@ bool TStdTransaction::ReadHeader(int id)
         q.Close();
         return false;
     }
-    const auto field = [&q](const char *name) { return q.FieldByName(QLatin1String(name)); };
-    ID = field("ID")->AsInteger();
-    Category.TransType = field("TransType")->AsInteger();
-    Price = field("Price")->AsFloat();
-    PersonID = field("PersonID")->AsInteger();
-    Description = field("Description")->AsString();
-    TotalFee = field("TotalFee")->AsCurrency();
-    Commission = field("Commission")->AsCurrency();
-    // The stored day itself: a held date within a day of it must not win over it.
-    TransDate = DatePart(field("TDate")->AsDateTime());
-    UpdateTime = HasUpdateTime() ? field("UpdateTime")->AsDateTime() : 0;
-    FIID = field("FIID")->AsString();
-    const bool summary = HasSummary();
-    const auto summaryId = [&](const char *name) { return summary ? field(name)->AsInteger() : 0; };
-    const auto summarySum = [&](const char *name) { return summary ? field(name)->AsCurrency() : Currency(); };
-    // The header category is read as well, so that a kind without a class of its own keeps it.
-    Category.CategoryID = summaryId("CategoryID");
-    AcctNo1 = summaryId("AcctNo1");
-    AcctNo2 = summaryId("AcctNo2");
-    AssetID1 = summaryId("AssetID1");
-    AssetID2 = summaryId("AssetID2");
-    Sum1 = summarySum("Sum1");
-    Sum2 = summarySum("Sum2");
+    TakeHeader(TTransHeaderColumns(q, HasUpdateTime(), HasSummary()).Read());
     q.Close();
     return true;
+}
+
+void TStdTransaction::TakeHeader(const TTransHeader &h)
+{
+    ID = h.ID;
+    Category.TransType = h.TransType;
+    Price = h.Price;
+    PersonID = h.PersonID;
+    Description = h.Description;
+    TotalFee = h.TotalFee;
+    Commission = h.Commission;
+    TransDate = h.TransDate;
+    UpdateTime = h.UpdateTime;
+    FIID = h.FIID;
+    // The header category is read as well, so that a kind without a class of its own keeps it.
+    Category.CategoryID = h.CategoryID;
+    AcctNo1 = h.AcctNo1;
+    AcctNo2 = h.AcctNo2;
+    AssetID1 = h.AssetID1;
+    AssetID2 = h.AssetID2;
+    Sum1 = h.Sum1;
+    Sum2 = h.Sum2;
 }
 
 bool TStdTransaction::LoadLines(int id, TTransStatementList &list)
@@ -229,15 +254,12 @@ bool TStdTransaction::ReadLines(int id, TTransStatementList &list, std::vector<T
     TLbQuery &q = Query();
     if (!q.OpenSQL(QStringLiteral("select * from %1 where TransId=? order by ID").arg(StatementTable), {id}))
         return false;
-    const auto field = [&q](const char *name) { return q.FieldByName(QLatin1String(name)); };
-    TField *acct = field("AcctID"), *category = field("CategoryID"), *object = field("TransObjectID");
-    TField *amount = field("Amount"), *cost = field("Cost"), *eSum = field("ESum"), *date = field("TransDate");
+    const TStatementColumns columns(q);
     for (; !q.Eof(); q.Next()) {
-        const TStatementLine line{acct->AsInteger(), category->AsInteger(), object->AsInteger(),
-                                  amount->AsCurrency(),  cost->AsCurrency(),     eSum->AsCurrency()};
+        const TStatementLine line = columns.Read();
         list.Add(line);
         if (takeBack)
-            takeBack->push_back({line.AcctID, line.TransObjectID, QDate::fromString(date->AsString(), QLatin1String(DateFormat)),
+            takeBack->push_back({line.AcctID, line.TransObjectID, QDate::fromString(columns.Date(), QLatin1String(DateFormat)),
                                  -line.Amount, -line.Cost});
     }
     q.Close();

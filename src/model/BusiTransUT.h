@@ -29,6 +29,8 @@
 #include "store/DateTime.h"
 
 struct TBalanceMove;
+struct TTransHeader;
+struct TTransRows;
 
 enum TTransStore : int { tsLive = 0, tsArchived = 1, tsPlanned = 2 };
 
@@ -62,6 +64,9 @@ public:
     bool Delete() override;
     // The kinds that can take their fields from the summary columns do so; the base loads.
     virtual bool LoadFromHeader(int id);
+    // The same load (LoadFromHeader when FromHeader) of the kind's class from rows read ahead (a
+    // live transaction's, see TTransRowsAhead) in place of the two selects of the store.
+    bool LoadFromRows(const TTransRows &rows, bool fromHeader = false);
 
     // Switches the table pair (0, 1, 2; other values change nothing).
     void SetStore(int store);
@@ -99,14 +104,21 @@ public:
     QString Description;
     QString FIID;
 
+protected:
+    // A category's kind (CType; 0 for none): from the rows being loaded by LoadFromRows, else read.
+    int CategoryKind(int id);
+
 private:
     bool ReadHeader(int id);
+    void TakeHeader(const TTransHeader &header);
     bool ReadLines(int id, TTransStatementList &list, std::vector<TBalanceMove> *takeBack);
     TColumnValues HeaderValues(const QDateTime &now) const;
     // Stored: the transaction's lines are in the store already and are replaced.
     bool WriteLines(int transId, bool stored, std::vector<TBalanceMove> &moves);
     bool DoSave();
     bool DoDelete();
+
+    const TTransRows *m_rowsAhead = nullptr; // during LoadFromRows
 };
 
 // Makes an empty object of a kind's class in a store.

@@ -36,9 +36,7 @@ void TIncExp::ChangeCategory(int id, int transType)
 
 void TIncExp::SetCategory(int id)
 {
-    TLbQuery q;
-    const QString kind = q.GetSQLValue(QStringLiteral("select CType from TBCategory where ID=?"), QStringLiteral("CType"), {id});
-    const int cType = kind.toInt();
+    const int cType = CategoryKind(id);
     if (cType == 1 || cType == 2)
         ChangeCategory(id, cType);
 }

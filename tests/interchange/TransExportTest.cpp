@@ -1,4 +1,5 @@
 #include "TransBook.h"
+#include "model/TransRows.h"
 
 namespace {
 
@@ -114,6 +115,94 @@ TEST_F(TransExportTest, AnInstalmentDepositIsWrittenAsItsOwnKind)
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written[0].Attr("TRANSTYPE"), QStringLiteral("8"));
     EXPECT_TRUE(written[0].FirstChild("LZCASHDEP"));
+}
+
+// Reading the rows ahead in batches, and writing the section out batch by batch, gives the same
+// document as loading each transaction by its own selects into the whole tree: every kind, more
+// transactions than one batch holds, for the whole book and for one account, read through the lines
+// of a current book and through the summary columns of an old one, every reference written on demand.
+TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
+{
+    const QByteArray every = fixtureFile("alltrans.xml");
+    while (count() <= TTransRowsAhead::DefaultBatchSize)
+        ASSERT_EQ(import(every), 0);
+    // A kind the program does not know, written as an empty element.
+    ASSERT_TRUE(TLbQuery().InsertRow(QStringLiteral("TBTransaction"),
+                                     {{QStringLiteral("TransType"), 53}, {QStringLiteral("TDate"), QStringLiteral("2024-02-13")}}));
+    for (const QString &version : {QStringLiteral("4.50"), QStringLiteral("4.05")})
+        for (const int filter : {0, acct(QStringLiteral("工资卡"))}) {
+            SCOPED_TRACE(version.toStdString() + " " + std::to_string(filter));
+            QByteArray written[2];
+            for (const bool ahead : {true, false}) {
+                TExport exporter;
+                exporter.Options = TInOut::TransInfo;
+                exporter.FilterAcctID = filter;
+                exporter.SetSourceVersion(version);
+                exporter.ReadAhead = ahead;
+                ASSERT_TRUE(exporter.BuildDocument());
+                written[ahead] = exporter.DocumentBytes();
+            }
+            EXPECT_EQ(transList(written[true]).size(),
+                      value(QStringLiteral("select count(*) as v from TBTransaction where ?1 in (0, AcctNo1, AcctNo2)"), {filter}));
+            EXPECT_EQ(written[true], written[false]);
+        }
+}
+
+// Rows asked for across several batches, with transactions between them that are not asked for
+// and one whose header row is gone, are the rows a load of each one reads.
+TEST_F(TransExportTest, RowsReadAheadAreTheRowsOfEachTransaction)
+{
+    ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0);
+    TLbQuery q;
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select ID from TBTransaction order by ID")));
+    QList<int> asked;
+    for (int i = 0; !q.Eof(); q.Next(), ++i)
+        if (i % 3 != 1)
+            asked.append(q.Fields(0)->AsInteger());
+    const int gone = asked[5];
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("delete from TBTransaction where ID=?"), {gone}));
+
+    const auto same = [](const TStdTransaction &a, const TStdTransaction &b) {
+        const auto header = [](const TStdTransaction &t) {
+            return std::make_tuple(t.ID, t.Category.TransType, t.Category.CategoryID, t.TransDate, t.UpdateTime, t.Price,
+                                   t.PersonID, t.Description, t.FIID, t.TotalFee.raw(), t.Commission.raw(), t.AcctNo1,
+                                   t.AcctNo2, t.AssetID1, t.AssetID2, t.Sum1.raw(), t.Sum2.raw(), t.Lines.Count());
+        };
+        if (header(a) != header(b))
+            return false;
+        for (int i = 0; i < a.Lines.Count(); ++i) {
+            const TStatementLine &x = a.Lines[i], &y = b.Lines[i];
+            if (std::tie(x.AcctID, x.CategoryID, x.TransObjectID) != std::tie(y.AcctID, y.CategoryID, y.TransObjectID)
+                || x.Amount != y.Amount || x.Cost != y.Cost || x.ESum != y.ESum)
+                return false;
+        }
+        return true;
+    };
+    TTransRowsAhead ahead(asked, 4);
+    int lines = 0;
+    for (const int id : asked) {
+        SCOPED_TRACE(id);
+        const TTransRows *rows = ahead.Find(id);
+        if (id == gone) {
+            EXPECT_EQ(rows, nullptr);
+            continue;
+        }
+        ASSERT_NE(rows, nullptr);
+        TStdTransaction each, fromRows;
+        ASSERT_TRUE(each.Load(id));
+        ASSERT_TRUE(fromRows.LoadFromRows(*rows));
+        EXPECT_TRUE(same(each, fromRows));
+        lines += fromRows.Lines.Count();
+    }
+    EXPECT_FALSE(ahead.Failed());
+    EXPECT_EQ(lines, value(QStringLiteral("select count(*) as v from TBStatement s join TBTransaction t on t.ID=s.TransID "
+                                          "where t.ID in (%1)")
+                               .arg([&] {
+                                   QStringList ids;
+                                   for (const int id : asked)
+                                       ids.append(QString::number(id));
+                                   return ids.join(u',');
+                               }())));
 }
 
 } // namespace
