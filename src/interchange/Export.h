@@ -17,6 +17,7 @@ class TAcctState;
 class TStdAcct;
 class TLbQuery;
 class TStdTransaction;
+struct TTransElement;
 struct TTransField;
 struct TTransRows;
 
@@ -71,15 +72,16 @@ public:
     bool UpgradeMode = false;
     void SetSourceVersion(const QString &version) { SourceVersion = version; }
     void SetUpgradeMode(bool on) { UpgradeMode = on; }
-    // The transactions' rows are read ahead in batches, and each batch's TRANS elements are written
-    // out as bytes at once, so that the section is never held whole as a tree (off: each
-    // transaction by its own selects, the section kept in the tree; both give the same document).
+    // The transactions' rows are read ahead in batches, and the TRANS elements are written straight
+    // as bytes, so that the section is never held as a tree (off: each transaction by its own
+    // selects, the section kept in the tree; both give the same document).
     bool ReadAhead = true;
     // Books before 4.06 are read from the header's summary columns.
     bool LoadTransaction(TStdTransaction *transaction, int id);
     bool LoadTransaction(TStdTransaction *transaction, const TTransRows *rows);
     bool ExportTransList(int acctFilter);
-    void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
+    // TRANSDATE, TRANSTYPE, PERSON, DESCRIPTION and FIID, on a tree's element or a text's.
+    template <class Elem> void WriteTransAttributes(Elem e, const TStdTransaction &transaction, int transType);
 
     // ---- the plug-in information document (root SysInfo) ----
     // Only the accounts of the plug-in's institution (with AcctID above 0 that account alone) and the
@@ -142,12 +144,12 @@ private:
 
     // A name by a fixed select of one column ("?" the id), read once per id.
     QString CachedName(char kind, const QString &sql, int id);
-    // The TRANS elements held in the section, written out as bytes and taken from the tree.
-    void FlushTransList(XmlElem section);
-    QByteArray m_transBytes; // the section's elements written out so far
+    QByteArray m_transBytes; // the section's elements written out as bytes
+    // The element of one transaction of a known kind loaded into the reader, below trans.
+    template <class Elem> void WriteTrans(Elem trans, const TTransElement &element, const TStdTransaction &reader, int kind);
     // Whether the current row of the period's transactions belongs to the account filter.
     static bool Exported(int acctFilter, TLbQuery &rows);
-    void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
+    template <class Elem> void WriteTransField(Elem child, const TTransField &field, const TStdTransaction &transaction);
     // The referenced record of a field, into its section when that is not exported (once per record).
     void WriteReference(const TTransField &field, int id);
     // A record of a kind (a letter or a field form) by its id.

@@ -1,9 +1,12 @@
 // The transaction section of the export: every transaction of the period (or of one account) as a
-// TRANS element with the child of its kind, written through the transaction table of TransCodec.
+// TRANS element with the child of its kind, written through the transaction table of TransCodec,
+// into the tree or (read ahead) straight as bytes.
+#include <QScopeGuard>
 #include <array>
 
 #include "interchange/Export.h"
 #include "interchange/TransCodec.h"
+#include "interchange/XmlText.h"
 #include "model/BusiTransUT.h"
 #include "model/TransRows.h"
 #include "store/ErrProcess.h"
@@ -85,18 +88,20 @@ bool TExport::ExportTransList(int acctFilter)
     rows.First();
     SetProgressTotal(rows.RecordCount());
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
-    int held = 0;
+    XmlText text(m_transBytes, 2);
     for (; !rows.Eof(); rows.Next()) {
         StepProgress();
         const int id = rows.Fields(0)->AsInteger();
         if (!Exported(acctFilter, rows))
             continue;
-        if (ReadAhead && held == TTransRowsAhead::DefaultBatchSize) {
-            FlushTransList(section);
-            held = 0;
-        }
-        XmlElem trans = section.AppendChild("TRANS");
-        ++held;
+        // A transaction that does not load leaves an empty element, as one of a kind not known.
+        XmlElem trans = ReadAhead ? XmlElem() : section.AppendChild("TRANS");
+        if (ReadAhead)
+            text.Open("TRANS");
+        const auto closeText = qScopeGuard([&] {
+            if (ReadAhead)
+                text.Close();
+        });
         const int kind = rows.Fields(1)->AsInteger() & 0xFF;
         const TTransElement *element = TransElementOf(kind);
         if (!element) {
@@ -112,33 +117,40 @@ bool TExport::ExportTransList(int acctFilter)
         }
         if (!(ReadAhead ? LoadTransaction(reader.get(), ahead.Find(id)) : LoadTransaction(reader.get(), id)))
             continue;
-        WriteTransAttributes(trans, *reader, kind);
-        XmlElem child = trans.AppendChild(element->name);
-        for (const TTransField &field : element->fields)
-            WriteTransField(child, field, *reader);
-        if (element->items)
-            for (const auto &[category, amount] : element->items(*reader)) {
-                if (!Has(Category))
-                    WriteCategory(category);
-                XmlElem item = child.AppendChild("INCEXP");
-                item.SetAttr("CATEGORY", CategoryName(category));
-                item.SetAttr("AMOUNT", AmountText(amount));
-            }
+        if (ReadAhead)
+            WriteTrans(XmlTextElem{&text}, *element, *reader, kind);
+        else
+            WriteTrans(trans, *element, *reader, kind);
     }
-    if (ReadAhead)
-        FlushTransList(section);
     return !ahead.Failed();
 }
 
-void TExport::FlushTransList(XmlElem section)
+namespace {
+void EndElement(XmlElem) {}
+void EndElement(XmlTextElem e) { e.text->Close(); }
+} // namespace
+
+template <class Elem>
+void TExport::WriteTrans(Elem trans, const TTransElement &element, const TStdTransaction &reader, int kind)
 {
-    // Written at the depth of the section's elements, as the whole document's writing places them.
-    m_transBytes += FilterControlChars(m_document.SerializeChildren(section, 2));
-    for (XmlElem trans : section.Children())
-        trans.Remove();
+    WriteTransAttributes(trans, reader, kind);
+    Elem child = trans.AppendChild(element.name);
+    for (const TTransField &field : element.fields)
+        WriteTransField(child, field, reader);
+    if (element.items)
+        for (const auto &[category, amount] : element.items(reader)) {
+            if (!Has(Category))
+                WriteCategory(category);
+            Elem item = child.AppendChild("INCEXP");
+            item.SetAttr("CATEGORY", CategoryName(category));
+            item.SetAttr("AMOUNT", AmountText(amount));
+            EndElement(item);
+        }
+    EndElement(child);
 }
 
-void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)
+template <class Elem>
+void TExport::WriteTransAttributes(Elem e, const TStdTransaction &transaction, int transType)
 {
     e.SetAttr("TRANSDATE", DateText(transaction.TransDate));
     e.SetAttr("TRANSTYPE", QString::number(transType));
@@ -168,7 +180,8 @@ void TExport::WriteReference(const TTransField &field, int id)
     m_written.insert(key);
 }
 
-void TExport::WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction)
+template <class Elem>
+void TExport::WriteTransField(Elem child, const TTransField &field, const TStdTransaction &transaction)
 {
     if (field.form == TTransForm::Price) {
         child.SetAttr(field.attr, FloatText(field.getPrice(transaction)));
