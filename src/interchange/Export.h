@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QTemporaryFile>
+#include <memory>
 
 #include "interchange/InOut.h"
 
@@ -34,9 +36,15 @@ public:
     QDate FilterBeginDate = DateZero();
     QDate FilterEndDate = QDate(3000, 1, 1);
 
+    // The file is written through a temporary file beside it; the transaction section goes on the
+    // way to a second temporary file there (whenever SpoolBytes of it are held), so that the memory
+    // a long export takes stays flat. That file goes with the next export or with the exporter.
     int ExportFile(const QString &fileName);
+    qsizetype SpoolBytes = 1 << 20;
     // The document as it would be written (after a BuildDocument).
     QByteArray DocumentBytes() const;
+    // The same bytes onto a device; false when a write fails.
+    bool WriteDocument(QIODevice &out) const;
     // Fills the document from the book; false when a query fails.
     bool BuildDocument();
 
@@ -144,7 +152,13 @@ private:
 
     // A name by a fixed select of one column ("?" the id), read once per id.
     QString CachedName(char kind, const QString &sql, int id);
-    QByteArray m_transBytes; // the section's elements written out as bytes
+    QByteArray m_transBytes; // the section's elements written out as bytes, not yet spooled
+    std::unique_ptr<QTemporaryFile> m_spool; // the section's bytes before those, when spooling
+    qint64 m_spooled = 0;
+    // The held section bytes to the spool file when there is one and SpoolBytes are held.
+    bool SpoolTransBytes(qsizetype atLeast);
+    // The document onto a device, the tree's part given as written.
+    bool WriteDocument(QIODevice &out, const QByteArray &bytes) const;
     // The element of one transaction of a known kind loaded into the reader, below trans.
     template <class Elem> void WriteTrans(Elem trans, const TTransElement &element, const TStdTransaction &reader, int kind);
     // Whether the current row of the period's transactions belongs to the account filter.

@@ -89,6 +89,7 @@ bool TExport::ExportTransList(int acctFilter)
     SetProgressTotal(rows.RecordCount());
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
     XmlText text(m_transBytes, 2);
+    bool spooled = true;
     for (; !rows.Eof(); rows.Next()) {
         StepProgress();
         const int id = rows.Fields(0)->AsInteger();
@@ -99,8 +100,10 @@ bool TExport::ExportTransList(int acctFilter)
         if (ReadAhead)
             text.Open("TRANS");
         const auto closeText = qScopeGuard([&] {
-            if (ReadAhead)
-                text.Close();
+            if (!ReadAhead)
+                return;
+            text.Close();
+            spooled = SpoolTransBytes(SpoolBytes) && spooled;
         });
         const int kind = rows.Fields(1)->AsInteger() & 0xFF;
         const TTransElement *element = TransElementOf(kind);
@@ -122,7 +125,7 @@ bool TExport::ExportTransList(int acctFilter)
         else
             WriteTrans(trans, *element, *reader, kind);
     }
-    return !ahead.Failed();
+    return !ahead.Failed() && spooled;
 }
 
 namespace {

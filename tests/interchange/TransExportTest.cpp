@@ -1,4 +1,8 @@
 #include "TransBook.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "model/TransRows.h"
 
 namespace {
@@ -159,6 +163,33 @@ TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
                 for (const char *escaped : {"&lt;a &amp; &quot;b&quot;&gt; 'c'&#13;&#10;&#9;d\"", "&#8364; &#128512; &#223;!\"", "&#8364;&amp;&lt;\""})
                     EXPECT_TRUE(written[true].contains(escaped)) << escaped;
         }
+}
+
+// A file written with its transaction section spooled through a temporary file beside it, a few
+// elements at a time, holds the bytes of the document built in memory as a tree; the temporary
+// file goes with the exporter.
+TEST_F(TransExportTest, TheSpooledSectionWritesTheSameFileAsTheTree)
+{
+    const QByteArray every = fixtureFile("alltrans.xml");
+    while (count() <= TTransRowsAhead::DefaultBatchSize)
+        ASSERT_EQ(import(every), 0);
+    TExport tree;
+    tree.SelectAll();
+    tree.ReadAhead = false;
+    ASSERT_TRUE(tree.BuildDocument());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("导出.xml"));
+    {
+        TExport spooled;
+        spooled.SelectAll();
+        spooled.SpoolBytes = 1000;
+        ASSERT_EQ(spooled.ExportFile(file), 0) << spooled.LastError.toStdString();
+        EXPECT_EQ(spooled.DocumentBytes(), tree.DocumentBytes());
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), tree.DocumentBytes());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("导出.xml")});
 }
 
 // Rows asked for across several batches, with transactions between them that are not asked for
