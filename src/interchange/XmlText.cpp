@@ -2,28 +2,30 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <QSysInfo>
 
 namespace {
 
 iconv_t Converter(void *handle) { return static_cast<iconv_t>(handle); }
 
-// The code point of the UTF-8 character at text, and its length in bytes.
-char32_t DecodeUtf8(const unsigned char *text, size_t left, size_t &length)
+// The code point of the UTF-16 character at text and the number of its units; a lone surrogate
+// stands for U+FFFD, as it does once the text is UTF-8.
+char32_t DecodeUtf16(const char16_t *text, size_t left, size_t &units)
 {
-    const unsigned char b = text[0];
-    length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (length > left)
-        length = left;
-    char32_t code = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (size_t i = 1; i < length; ++i)
-        code = code << 6 | (text[i] & 0x3F);
-    return code;
+    units = 1;
+    if (QChar::isHighSurrogate(text[0]) && left > 1 && QChar::isLowSurrogate(text[1])) {
+        units = 2;
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    }
+    return QChar::isSurrogate(text[0]) ? char32_t(0xFFFD) : char32_t(text[0]);
 }
+
+const char *HostUtf16() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE"; }
 
 } // namespace
 
 XmlText::XmlText(QByteArray &out, int depth)
-    : m_out(out), m_depth(depth), m_iconv(iconv_open("GB2312", "UTF-8"))
+    : m_out(out), m_depth(depth), m_iconv(iconv_open("GB2312", HostUtf16()))
 {
 }
 
@@ -75,7 +77,7 @@ void XmlText::Escaped(const QString &value)
             const QChar *run = c;
             while (c != end && c->unicode() >= 0x80)
                 ++c;
-            Encoded(QStringView(run, c).toUtf8());
+            Encoded(QStringView(run, c));
             continue;
         }
         switch (u) {
@@ -94,11 +96,11 @@ void XmlText::Escaped(const QString &value)
     }
 }
 
-void XmlText::Encoded(const QByteArray &utf8)
+void XmlText::Encoded(QStringView run)
 {
     const iconv_t cd = Converter(m_iconv);
-    char *in = const_cast<char *>(utf8.constData());
-    size_t inLeft = size_t(utf8.size());
+    char *in = reinterpret_cast<char *>(const_cast<QChar *>(run.data()));
+    size_t inLeft = size_t(run.size()) * sizeof(char16_t);
     char buffer[256];
     while (inLeft > 0) {
         char *out = buffer;
@@ -107,11 +109,11 @@ void XmlText::Encoded(const QByteArray &utf8)
         const int error = done == size_t(-1) ? (cd == iconv_t(-1) ? EILSEQ : errno) : 0;
         m_out.append(buffer, out - buffer);
         if (error == EILSEQ || error == EINVAL) {
-            size_t length = 0;
-            const char32_t code = DecodeUtf8(reinterpret_cast<const unsigned char *>(in), inLeft, length);
+            size_t units = 0;
+            const char32_t code = DecodeUtf16(reinterpret_cast<const char16_t *>(in), inLeft / sizeof(char16_t), units);
             m_out.append("&#").append(QByteArray::number(uint(code))).append(';');
-            in += length;
-            inLeft -= length;
+            in += units * sizeof(char16_t);
+            inLeft -= units * sizeof(char16_t);
         }
     }
 }

@@ -29,7 +29,7 @@ private:
     };
     void Indent(int depth);
     void Escaped(const QString &value);
-    void Encoded(const QByteArray &utf8);
+    void Encoded(QStringView run);
     QByteArray &m_out;
     int m_depth;
     std::vector<Open_> m_open;

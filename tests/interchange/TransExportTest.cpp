@@ -134,10 +134,10 @@ TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
     ASSERT_TRUE(TLbQuery().InsertRow(QStringLiteral("TBTransaction"),
                                      {{QStringLiteral("TransType"), 53}, {QStringLiteral("TDate"), QStringLiteral("2024-02-13")}}));
     // Texts the writer must escape: markup, line breaks and a tab, a control character XML cannot
-    // carry, characters GB2312 cannot hold (one outside the basic plane), in a description and in a
+    // carry, characters GB2312 cannot hold (one outside the basic plane, a lone surrogate), in a description and in a
     // category name that transactions name.
     TLbQuery q;
-    const QString texts[] = {QStringLiteral("<a & \"b\"> 'c'\r\n\td"), QStringLiteral("欧元€ 😀 ß\x01!"), QStringLiteral("纯中文"), QStringLiteral("  ")};
+    const QString texts[] = {QStringLiteral("<a & \"b\"> 'c'\r\n\td"), QStringLiteral("欧元€ 😀 ß\x01!"), QStringLiteral("纯中文"), QStringLiteral("  ") + QChar(0xD800) + QStringLiteral("孤")};
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(q.ExecSQL(QStringLiteral("update TBTransaction set Description=? where ID=(select min(ID) + ? from TBTransaction)"), {texts[i], i}));
     ASSERT_TRUE(q.ExecSQL(QStringLiteral("update TBCategory set CName=CName || ? where ID=(select CategoryID from TBTransaction where CategoryID > 0 limit 1)"),
