@@ -161,8 +161,6 @@ private:
     bool WriteDocument(QIODevice &out, const QByteArray &bytes) const;
     // The element of one transaction of a known kind loaded into the reader, below trans.
     template <class Elem> void WriteTrans(Elem trans, const TTransElement &element, const TStdTransaction &reader, int kind);
-    // Whether the current row of the period's transactions belongs to the account filter.
-    static bool Exported(int acctFilter, TLbQuery &rows);
     template <class Elem> void WriteTransField(Elem child, const TTransField &field, const TStdTransaction &transaction);
     // The referenced record of a field, into its section when that is not exported (once per record).
     void WriteReference(const TTransField &field, int id);

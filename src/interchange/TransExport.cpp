@@ -63,11 +63,6 @@ bool TExport::LoadTransaction(TStdTransaction *transaction, const TTransRows *ro
     return transaction->LoadFromRows(*rows, SourceVersion.toDouble() < 4.06);
 }
 
-bool TExport::Exported(int acctFilter, TLbQuery &rows)
-{
-    return acctFilter == 0 || acctFilter == rows.Fields(2)->AsInteger() || acctFilter == rows.Fields(3)->AsInteger();
-}
-
 bool TExport::ExportTransList(int acctFilter)
 {
     bool versionIsNumber = false;
@@ -75,25 +70,30 @@ bool TExport::ExportTransList(int acctFilter)
     if (!versionIsNumber)
         return false;
     XmlElem section = FindSection("TRANSLIST", true);
-    TLbQuery rows;
-    if (!rows.OpenSQL(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "
-                                     "where TDate between ? and ? order by ID"),
-                      {DateText(FilterBeginDate), DateText(FilterEndDate)}))
+    // The period's transactions, read once without holding the select's rows.
+    struct Listed {
+        int id, kind;
+        bool exported;
+    };
+    std::vector<Listed> listed;
+    if (!TLbQuery().ForEachIntegerRow(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "
+                                                     "where TDate between ? and ? order by ID"),
+                                      {DateText(FilterBeginDate), DateText(FilterEndDate)}, 4, [&](const qint64 *v) {
+                                          listed.push_back({int(v[0]), int(v[1] & 0xFF), acctFilter == 0 || acctFilter == v[2] || acctFilter == v[3]});
+                                      }))
         return false;
     QList<int> loaded;
-    for (; ReadAhead && !rows.Eof(); rows.Next())
-        if (Exported(acctFilter, rows) && TransElementOf(rows.Fields(1)->AsInteger() & 0xFF))
-            loaded.append(rows.Fields(0)->AsInteger());
+    for (const Listed &t : listed)
+        if (ReadAhead && t.exported && TransElementOf(t.kind))
+            loaded.append(t.id);
     TTransRowsAhead ahead(std::move(loaded));
-    rows.First();
-    SetProgressTotal(rows.RecordCount());
+    SetProgressTotal(int(listed.size()));
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
     XmlText text(m_transBytes, 2);
     bool spooled = true;
-    for (; !rows.Eof(); rows.Next()) {
+    for (const auto &[id, kind, exported] : listed) {
         StepProgress();
-        const int id = rows.Fields(0)->AsInteger();
-        if (!Exported(acctFilter, rows))
+        if (!exported)
             continue;
         // A transaction that does not load leaves an empty element, as one of a kind not known.
         XmlElem trans = ReadAhead ? XmlElem() : section.AppendChild("TRANS");
@@ -105,7 +105,6 @@ bool TExport::ExportTransList(int acctFilter)
             text.Close();
             spooled = SpoolTransBytes(SpoolBytes) && spooled;
         });
-        const int kind = rows.Fields(1)->AsInteger() & 0xFF;
         const TTransElement *element = TransElementOf(kind);
         if (!element) {
             TErrProcess::WriteLog(QStringLiteral("不支持的数据格式TransType"));
