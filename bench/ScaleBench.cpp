@@ -21,13 +21,14 @@
 //     exported into the document's text, against a raw read of the same headers and lines; and that
 //     document imported again in one write, against raw inserts of copies of the same rows. The
 //     imported rows are deleted again afterwards. "bytes_per_line" is the peak memory the export
-//     takes, per line.
+//     takes, per line; the export to a file (its section spooled beside it) is measured the same way.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -685,16 +686,24 @@ qint64 rawTransRead(sqlite3 *db, qint64 *lines = nullptr)
     return sum;
 }
 
-QByteArray ourTransExport()
+// An exporter of the last year's transactions.
+void lastYear(TExport &exporter)
 {
-    TExport exporter;
     exporter.Options = TInOut::TransInfo;
     exporter.FilterBeginDate = scale.LastDay.addYears(-1).addDays(1);
     exporter.FilterEndDate = scale.LastDay;
+}
+
+QByteArray ourTransExport()
+{
+    TExport exporter;
+    lastYear(exporter);
     return exporter.BuildDocument() ? exporter.DocumentBytes() : QByteArray();
 }
 
-void BM_InterchangeExport(benchmark::State &state)
+// Each iteration the raw read beside one export (false when it fails), and the export's peak
+// memory above its start.
+void measureExport(benchmark::State &state, const std::function<bool()> &exportOnce)
 {
     sqlite3 *db = settings->DBConnect().Handle();
     qint64 lines = 0;
@@ -707,7 +716,7 @@ void BM_InterchangeExport(benchmark::State &state)
         ResetPeakMemory();
         const qint64 base = ResidentMemory();
         timed(times.ours, [&] {
-            if (ourTransExport().isEmpty())
+            if (!exportOnce())
                 state.SkipWithError("the export failed");
         });
         peak = std::max(peak, PeakMemory() - base);
@@ -716,6 +725,23 @@ void BM_InterchangeExport(benchmark::State &state)
     state.counters["lines"] = double(lines);
     if (lines > 0)
         state.counters["bytes_per_line"] = double(peak) / double(lines);
+}
+
+void BM_InterchangeExport(benchmark::State &state)
+{
+    measureExport(state, [] { return !ourTransExport().isEmpty(); });
+}
+
+// The same export written to a file, its section spooled beside it: the memory stays flat
+// whatever the section's length.
+void BM_InterchangeExportFile(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    measureExport(state, [&folder] {
+        TExport exporter;
+        lastYear(exporter);
+        return exporter.ExportFile(folder.filePath(QStringLiteral("export.xml"))) == 0;
+    });
 }
 
 // Copies of the last year's headers and lines as new rows, in one write.
@@ -790,6 +816,7 @@ BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_YearReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InterchangeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InterchangeExportFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InterchangeImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)

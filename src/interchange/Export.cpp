@@ -1,6 +1,9 @@
 #include "interchange/Export.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -28,37 +31,66 @@ int TExport::ExportFile(const QString &fileName)
 {
     TInOutBusy busy;
     LastError.clear();
-    if (!BuildDocument()) {
+    m_spool = std::make_unique<QTemporaryFile>(QFileInfo(fileName).absolutePath() + QStringLiteral("/export-XXXXXX.tmp"));
+    if (!m_spool->open()) {
+        LastError = m_spool->errorString();
+        return -2;
+    }
+    if (!BuildDocument() || !SpoolTransBytes(1)) {
         LastError = QStringLiteral("读取账簿数据失败！");
         return -2;
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        LastError = file.errorString();
-        return -2;
-    }
-    const QByteArray bytes = DocumentBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !WriteDocument(file) || !file.commit()) {
         LastError = file.errorString();
         return -2;
     }
     return 0;
 }
 
+bool TExport::SpoolTransBytes(qsizetype atLeast)
+{
+    if (!m_spool || m_transBytes.size() < std::max(atLeast, qsizetype(1)))
+        return true;
+    if (m_spool->write(m_transBytes) != m_transBytes.size())
+        return false;
+    m_spooled += m_transBytes.size();
+    m_transBytes.clear();
+    return true;
+}
+
 QByteArray TExport::DocumentBytes() const
 {
-    const QByteArray bytes = FilterControlChars(m_document.Serialize());
+    const QByteArray tree = FilterControlChars(m_document.Serialize());
+    QByteArray whole;
+    whole.reserve(tree.size() + m_spooled + m_transBytes.size() + 32);
+    QBuffer buffer(&whole);
+    buffer.open(QIODevice::WriteOnly);
+    return WriteDocument(buffer, tree) ? whole : QByteArray();
+}
+
+bool TExport::WriteDocument(QIODevice &out) const { return WriteDocument(out, FilterControlChars(m_document.Serialize())); }
+
+bool TExport::WriteDocument(QIODevice &out, const QByteArray &bytes) const
+{
     // The transaction section written out already (filtered) takes the place of its empty element.
     static const QByteArray emptySection = QByteArrayLiteral("<TRANSLIST/>");
-    const qsizetype at = m_transBytes.isEmpty() ? -1 : bytes.indexOf(emptySection);
+    const qsizetype at = m_transBytes.isEmpty() && m_spooled == 0 ? -1 : bytes.indexOf(emptySection);
     if (at < 0)
-        return bytes;
-    const QByteArray open = QByteArrayLiteral("<TRANSLIST>\n"), close = QByteArrayLiteral("  </TRANSLIST>");
-    QByteArray whole;
-    whole.reserve(bytes.size() + open.size() + m_transBytes.size() + close.size());
-    whole.append(bytes.constData(), at).append(open).append(m_transBytes).append(close);
-    whole.append(bytes.constData() + at + emptySection.size(), bytes.size() - at - emptySection.size());
-    return whole;
+        return out.write(bytes) == bytes.size();
+    const auto write = [&out](const char *data, qint64 size) { return out.write(data, size) == size; };
+    bool written = write(bytes.constData(), at) && write("<TRANSLIST>\n", 12);
+    if (m_spooled > 0 && written) {
+        written = m_spool->seek(0);
+        QByteArray chunk;
+        for (qint64 left = m_spooled; written && left > 0; left -= chunk.size()) {
+            chunk = m_spool->read(std::min(left, qint64(SpoolBytes > 0 ? SpoolBytes : 1 << 20)));
+            written = !chunk.isEmpty() && write(chunk.constData(), chunk.size());
+        }
+    }
+    const qsizetype rest = at + emptySection.size();
+    return written && write(m_transBytes.constData(), m_transBytes.size()) && write("  </TRANSLIST>", 14)
+        && write(bytes.constData() + rest, bytes.size() - rest);
 }
 
 bool TExport::BuildDocument()
@@ -67,6 +99,9 @@ bool TExport::BuildDocument()
     m_names.clear();
     m_written.clear();
     m_transBytes.clear();
+    m_spooled = 0;
+    if (m_spool)
+        m_spool->resize(0);
     WriteRoot();
     return (!Has(Person) || WritePersons()) && (!Has(CurrencyBit) || WriteCurrencies())
         && (!Has(Prac) || WritePracs()) && (!Has(Category) || WriteCategories())

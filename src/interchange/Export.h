@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QTemporaryFile>
+#include <memory>
 
 #include "interchange/InOut.h"
 
@@ -17,6 +19,7 @@ class TAcctState;
 class TStdAcct;
 class TLbQuery;
 class TStdTransaction;
+struct TTransElement;
 struct TTransField;
 struct TTransRows;
 
@@ -33,9 +36,15 @@ public:
     QDate FilterBeginDate = DateZero();
     QDate FilterEndDate = QDate(3000, 1, 1);
 
+    // The file is written through a temporary file beside it; the transaction section goes on the
+    // way to a second temporary file there (whenever SpoolBytes of it are held), so that the memory
+    // a long export takes stays flat. That file goes with the next export or with the exporter.
     int ExportFile(const QString &fileName);
+    qsizetype SpoolBytes = 1 << 20;
     // The document as it would be written (after a BuildDocument).
     QByteArray DocumentBytes() const;
+    // The same bytes onto a device; false when a write fails.
+    bool WriteDocument(QIODevice &out) const;
     // Fills the document from the book; false when a query fails.
     bool BuildDocument();
 
@@ -71,15 +80,16 @@ public:
     bool UpgradeMode = false;
     void SetSourceVersion(const QString &version) { SourceVersion = version; }
     void SetUpgradeMode(bool on) { UpgradeMode = on; }
-    // The transactions' rows are read ahead in batches, and each batch's TRANS elements are written
-    // out as bytes at once, so that the section is never held whole as a tree (off: each
-    // transaction by its own selects, the section kept in the tree; both give the same document).
+    // The transactions' rows are read ahead in batches, and the TRANS elements are written straight
+    // as bytes, so that the section is never held as a tree (off: each transaction by its own
+    // selects, the section kept in the tree; both give the same document).
     bool ReadAhead = true;
     // Books before 4.06 are read from the header's summary columns.
     bool LoadTransaction(TStdTransaction *transaction, int id);
     bool LoadTransaction(TStdTransaction *transaction, const TTransRows *rows);
     bool ExportTransList(int acctFilter);
-    void WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType);
+    // TRANSDATE, TRANSTYPE, PERSON, DESCRIPTION and FIID, on a tree's element or a text's.
+    template <class Elem> void WriteTransAttributes(Elem e, const TStdTransaction &transaction, int transType);
 
     // ---- the plug-in information document (root SysInfo) ----
     // Only the accounts of the plug-in's institution (with AcctID above 0 that account alone) and the
@@ -142,12 +152,16 @@ private:
 
     // A name by a fixed select of one column ("?" the id), read once per id.
     QString CachedName(char kind, const QString &sql, int id);
-    // The TRANS elements held in the section, written out as bytes and taken from the tree.
-    void FlushTransList(XmlElem section);
-    QByteArray m_transBytes; // the section's elements written out so far
-    // Whether the current row of the period's transactions belongs to the account filter.
-    static bool Exported(int acctFilter, TLbQuery &rows);
-    void WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction);
+    QByteArray m_transBytes; // the section's elements written out as bytes, not yet spooled
+    std::unique_ptr<QTemporaryFile> m_spool; // the section's bytes before those, when spooling
+    qint64 m_spooled = 0;
+    // The held section bytes to the spool file when there is one and SpoolBytes are held.
+    bool SpoolTransBytes(qsizetype atLeast);
+    // The document onto a device, the tree's part given as written.
+    bool WriteDocument(QIODevice &out, const QByteArray &bytes) const;
+    // The element of one transaction of a known kind loaded into the reader, below trans.
+    template <class Elem> void WriteTrans(Elem trans, const TTransElement &element, const TStdTransaction &reader, int kind);
+    template <class Elem> void WriteTransField(Elem child, const TTransField &field, const TStdTransaction &transaction);
     // The referenced record of a field, into its section when that is not exported (once per record).
     void WriteReference(const TTransField &field, int id);
     // A record of a kind (a letter or a field form) by its id.

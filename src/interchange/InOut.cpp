@@ -271,11 +271,15 @@ void TInOut::SetProgressTotal(int count)
     if (Progress)
         Progress->Total(count);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceEvents.start();
 }
 
 void TInOut::StepProgress()
 {
     if (Progress)
         Progress->Step();
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < EventInterval)
+        return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceEvents.start();
 }

@@ -16,6 +16,7 @@
 // Names are compared folding ASCII letters only (other letters, such as full-width ones, are kept
 // apart), everywhere: lookups, item finders and the fund lookup, which matches the whole short name.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -145,9 +146,15 @@ public:
     XmlElem FindCurrencyNode(const QString &name, int cashOrBill, bool create);
 
     // ---- progress ----
+    // Every step is reported; the window's events are handled at the start of a pass and then
+    // every EventInterval milliseconds, not on every step of a long pass.
+    static constexpr int EventInterval = 20;
     IProgress *Progress = nullptr;
     void SetProgressTotal(int count);
     void StepProgress();
+
+private:
+    QElapsedTimer m_sinceEvents;
 
 protected:
     // The first item of that element name (ASCII case folded) whose key equals the key (folded).

@@ -1,9 +1,12 @@
 // The transaction section of the export: every transaction of the period (or of one account) as a
-// TRANS element with the child of its kind, written through the transaction table of TransCodec.
+// TRANS element with the child of its kind, written through the transaction table of TransCodec,
+// into the tree or (read ahead) straight as bytes.
+#include <QScopeGuard>
 #include <array>
 
 #include "interchange/Export.h"
 #include "interchange/TransCodec.h"
+#include "interchange/XmlText.h"
 #include "model/BusiTransUT.h"
 #include "model/TransRows.h"
 #include "store/ErrProcess.h"
@@ -60,11 +63,6 @@ bool TExport::LoadTransaction(TStdTransaction *transaction, const TTransRows *ro
     return transaction->LoadFromRows(*rows, SourceVersion.toDouble() < 4.06);
 }
 
-bool TExport::Exported(int acctFilter, TLbQuery &rows)
-{
-    return acctFilter == 0 || acctFilter == rows.Fields(2)->AsInteger() || acctFilter == rows.Fields(3)->AsInteger();
-}
-
 bool TExport::ExportTransList(int acctFilter)
 {
     bool versionIsNumber = false;
@@ -72,32 +70,41 @@ bool TExport::ExportTransList(int acctFilter)
     if (!versionIsNumber)
         return false;
     XmlElem section = FindSection("TRANSLIST", true);
-    TLbQuery rows;
-    if (!rows.OpenSQL(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "
-                                     "where TDate between ? and ? order by ID"),
-                      {DateText(FilterBeginDate), DateText(FilterEndDate)}))
+    // The period's transactions, read once without holding the select's rows.
+    struct Listed {
+        int id, kind;
+        bool exported;
+    };
+    std::vector<Listed> listed;
+    if (!TLbQuery().ForEachIntegerRow(QStringLiteral("select ID, TransType, AcctNo1, AcctNo2 from TBTransaction "
+                                                     "where TDate between ? and ? order by ID"),
+                                      {DateText(FilterBeginDate), DateText(FilterEndDate)}, 4, [&](const qint64 *v) {
+                                          listed.push_back({int(v[0]), int(v[1] & 0xFF), acctFilter == 0 || acctFilter == v[2] || acctFilter == v[3]});
+                                      }))
         return false;
     QList<int> loaded;
-    for (; ReadAhead && !rows.Eof(); rows.Next())
-        if (Exported(acctFilter, rows) && TransElementOf(rows.Fields(1)->AsInteger() & 0xFF))
-            loaded.append(rows.Fields(0)->AsInteger());
+    for (const Listed &t : listed)
+        if (ReadAhead && t.exported && TransElementOf(t.kind))
+            loaded.append(t.id);
     TTransRowsAhead ahead(std::move(loaded));
-    rows.First();
-    SetProgressTotal(rows.RecordCount());
+    SetProgressTotal(int(listed.size()));
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> readers;
-    int held = 0;
-    for (; !rows.Eof(); rows.Next()) {
+    XmlText text(m_transBytes, 2);
+    bool spooled = true;
+    for (const auto &[id, kind, exported] : listed) {
         StepProgress();
-        const int id = rows.Fields(0)->AsInteger();
-        if (!Exported(acctFilter, rows))
+        if (!exported)
             continue;
-        if (ReadAhead && held == TTransRowsAhead::DefaultBatchSize) {
-            FlushTransList(section);
-            held = 0;
-        }
-        XmlElem trans = section.AppendChild("TRANS");
-        ++held;
-        const int kind = rows.Fields(1)->AsInteger() & 0xFF;
+        // A transaction that does not load leaves an empty element, as one of a kind not known.
+        XmlElem trans = ReadAhead ? XmlElem() : section.AppendChild("TRANS");
+        if (ReadAhead)
+            text.Open("TRANS");
+        const auto closeText = qScopeGuard([&] {
+            if (!ReadAhead)
+                return;
+            text.Close();
+            spooled = SpoolTransBytes(SpoolBytes) && spooled;
+        });
         const TTransElement *element = TransElementOf(kind);
         if (!element) {
             TErrProcess::WriteLog(QStringLiteral("不支持的数据格式TransType"));
@@ -112,33 +119,40 @@ bool TExport::ExportTransList(int acctFilter)
         }
         if (!(ReadAhead ? LoadTransaction(reader.get(), ahead.Find(id)) : LoadTransaction(reader.get(), id)))
             continue;
-        WriteTransAttributes(trans, *reader, kind);
-        XmlElem child = trans.AppendChild(element->name);
-        for (const TTransField &field : element->fields)
-            WriteTransField(child, field, *reader);
-        if (element->items)
-            for (const auto &[category, amount] : element->items(*reader)) {
-                if (!Has(Category))
-                    WriteCategory(category);
-                XmlElem item = child.AppendChild("INCEXP");
-                item.SetAttr("CATEGORY", CategoryName(category));
-                item.SetAttr("AMOUNT", AmountText(amount));
-            }
+        if (ReadAhead)
+            WriteTrans(XmlTextElem{&text}, *element, *reader, kind);
+        else
+            WriteTrans(trans, *element, *reader, kind);
     }
-    if (ReadAhead)
-        FlushTransList(section);
-    return !ahead.Failed();
+    return !ahead.Failed() && spooled;
 }
 
-void TExport::FlushTransList(XmlElem section)
+namespace {
+void EndElement(XmlElem) {}
+void EndElement(XmlTextElem e) { e.text->Close(); }
+} // namespace
+
+template <class Elem>
+void TExport::WriteTrans(Elem trans, const TTransElement &element, const TStdTransaction &reader, int kind)
 {
-    // Written at the depth of the section's elements, as the whole document's writing places them.
-    m_transBytes += FilterControlChars(m_document.SerializeChildren(section, 2));
-    for (XmlElem trans : section.Children())
-        trans.Remove();
+    WriteTransAttributes(trans, reader, kind);
+    Elem child = trans.AppendChild(element.name);
+    for (const TTransField &field : element.fields)
+        WriteTransField(child, field, reader);
+    if (element.items)
+        for (const auto &[category, amount] : element.items(reader)) {
+            if (!Has(Category))
+                WriteCategory(category);
+            Elem item = child.AppendChild("INCEXP");
+            item.SetAttr("CATEGORY", CategoryName(category));
+            item.SetAttr("AMOUNT", AmountText(amount));
+            EndElement(item);
+        }
+    EndElement(child);
 }
 
-void TExport::WriteTransAttributes(XmlElem e, const TStdTransaction &transaction, int transType)
+template <class Elem>
+void TExport::WriteTransAttributes(Elem e, const TStdTransaction &transaction, int transType)
 {
     e.SetAttr("TRANSDATE", DateText(transaction.TransDate));
     e.SetAttr("TRANSTYPE", QString::number(transType));
@@ -168,7 +182,8 @@ void TExport::WriteReference(const TTransField &field, int id)
     m_written.insert(key);
 }
 
-void TExport::WriteTransField(XmlElem child, const TTransField &field, const TStdTransaction &transaction)
+template <class Elem>
+void TExport::WriteTransField(Elem child, const TTransField &field, const TStdTransaction &transaction)
 {
     if (field.form == TTransForm::Price) {
         child.SetAttr(field.attr, FloatText(field.getPrice(transaction)));

@@ -102,7 +102,7 @@ TTransHeader TTransHeaderColumns::Read() const
     return h;
 }
 
-TStatementColumns::TStatementColumns(TBaseQuery &q)
+TStatementColumns::TStatementColumns(TBaseQuery &q, bool withDate)
     : m_trans(Column(q, "TransID"))
     , m_acct(Column(q, "AcctID"))
     , m_category(Column(q, "CategoryID"))
@@ -110,8 +110,9 @@ TStatementColumns::TStatementColumns(TBaseQuery &q)
     , m_amount(Column(q, "Amount"))
     , m_cost(Column(q, "Cost"))
     , m_eSum(Column(q, "ESum"))
-    , m_date(Column(q, "TransDate"))
 {
+    if (withDate)
+        m_date = Column(q, "TransDate");
 }
 
 TStatementLine TStatementColumns::Read() const
@@ -121,7 +122,7 @@ TStatementLine TStatementColumns::Read() const
 }
 
 int TStatementColumns::TransID() const { return m_trans->AsInteger(); }
-QString TStatementColumns::Date() const { return m_date->AsString(); }
+QString TStatementColumns::Date() const { return m_date ? m_date->AsString() : QString(); }
 
 // ---- reading ahead ----
 
@@ -173,12 +174,13 @@ bool TTransRowsAhead::ReadBatch()
             m_batch.push_back({header.Read(), {}, &m_categoryKinds});
     }
     m_next = end;
-    if (!q.OpenSQL(QStringLiteral("select * from TBStatement where TransID between ? and ? order by TransID, ID"),
+    if (!q.OpenSQL(QStringLiteral("select TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum from TBStatement "
+                                  "where TransID between ? and ? order by TransID, ID"),
                    {low, m_high})) {
         m_failed = true;
         return false;
     }
-    const TStatementColumns line(q);
+    const TStatementColumns line(q, false);
     size_t at = 0;
     for (; !q.Eof() && at < m_batch.size(); q.Next()) {
         const int id = line.TransID();

@@ -66,13 +66,14 @@ private:
 class TStatementColumns
 {
 public:
-    explicit TStatementColumns(TBaseQuery &q);
+    // Without the date the select need not hold TransDate.
+    explicit TStatementColumns(TBaseQuery &q, bool withDate = true);
     TStatementLine Read() const;
     int TransID() const;
-    QString Date() const; // the line's "yyyy-MM-dd"
+    QString Date() const; // the line's "yyyy-MM-dd"; "" when read without the date
 
 private:
-    TField *m_trans, *m_acct, *m_category, *m_object, *m_amount, *m_cost, *m_eSum, *m_date;
+    TField *m_trans, *m_acct, *m_category, *m_object, *m_amount, *m_cost, *m_eSum, *m_date = nullptr;
 };
 
 // The rows of live transactions asked for in ascending ID, read ahead in batches of a number of

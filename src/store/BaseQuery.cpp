@@ -238,6 +238,25 @@ bool TBaseQuery::ReadFirstRow(const QString &sql, const SqlParams &params, const
     return rc == SQLITE_DONE ? false : Fail(m_connect->ErrorMessage(), sql);
 }
 
+bool TBaseQuery::ForEachIntegerRow(const QString &sql, const SqlParams &params, int count,
+                                   const std::function<void(const qint64 *values)> &row)
+{
+    Close();
+    sqlite3_stmt *stmt = Prepared(sql, params);
+    if (!stmt)
+        return false;
+    StatementReset reset{stmt};
+    const int n = std::clamp(std::min(count, sqlite3_column_count(stmt)), 0, MaxRowIntegers);
+    qint64 values[MaxRowIntegers] = {};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c)
+            values[c] = sqlite3_column_int64(stmt, c);
+        row(values);
+    }
+    return rc == SQLITE_DONE || Fail(m_connect->ErrorMessage(), sql);
+}
+
 QString TBaseQuery::GetSQLValue(const QString &sql, const QString &fieldName, const SqlParams &params)
 {
     QString value;

@@ -65,6 +65,13 @@ public:
     // update Table set columns where KeyColumn = Key.
     bool UpdateRow(const QString &table, const TColumnValues &values, const QString &keyColumn, const SqlValue &key);
 
+    // A select read row by row without holding its rows, for a long pass that needs a few numbers
+    // of each row: Row gets the row's first Count columns (at most MaxRowIntegers) as integers.
+    // The query is closed first; false (logged) when the select fails.
+    static constexpr int MaxRowIntegers = 8;
+    bool ForEachIntegerRow(const QString &sql, const SqlParams &params, int count,
+                           const std::function<void(const qint64 *values)> &row);
+
     // The open rows.
     bool Active() const { return m_rows.Active(); }
     void Close();

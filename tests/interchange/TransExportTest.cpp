@@ -1,4 +1,8 @@
 #include "TransBook.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "model/TransRows.h"
 
 namespace {
@@ -129,6 +133,15 @@ TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
     // A kind the program does not know, written as an empty element.
     ASSERT_TRUE(TLbQuery().InsertRow(QStringLiteral("TBTransaction"),
                                      {{QStringLiteral("TransType"), 53}, {QStringLiteral("TDate"), QStringLiteral("2024-02-13")}}));
+    // Texts the writer must escape: markup, line breaks and a tab, a control character XML cannot
+    // carry, characters GB2312 cannot hold (one outside the basic plane, a lone surrogate), in a description and in a
+    // category name that transactions name.
+    TLbQuery q;
+    const QString texts[] = {QStringLiteral("<a & \"b\"> 'c'\r\n\td"), QStringLiteral("欧元€ 😀 ß\x01!"), QStringLiteral("纯中文"), QStringLiteral("  ") + QChar(0xD800) + QStringLiteral("孤")};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(q.ExecSQL(QStringLiteral("update TBTransaction set Description=? where ID=(select min(ID) + ? from TBTransaction)"), {texts[i], i}));
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("update TBCategory set CName=CName || ? where ID=(select CategoryID from TBTransaction where CategoryID > 0 limit 1)"),
+                          {QStringLiteral("€&<")}));
     for (const QString &version : {QStringLiteral("4.50"), QStringLiteral("4.05")})
         for (const int filter : {0, acct(QStringLiteral("工资卡"))}) {
             SCOPED_TRACE(version.toStdString() + " " + std::to_string(filter));
@@ -145,7 +158,38 @@ TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
             EXPECT_EQ(transList(written[true]).size(),
                       value(QStringLiteral("select count(*) as v from TBTransaction where ?1 in (0, AcctNo1, AcctNo2)"), {filter}));
             EXPECT_EQ(written[true], written[false]);
+            // The escapes and character references the tree's writer gives these texts.
+            if (filter == 0)
+                for (const char *escaped : {"&lt;a &amp; &quot;b&quot;&gt; 'c'&#13;&#10;&#9;d\"", "&#8364; &#128512; &#223;!\"", "&#8364;&amp;&lt;\""})
+                    EXPECT_TRUE(written[true].contains(escaped)) << escaped;
         }
+}
+
+// A file written with its transaction section spooled through a temporary file beside it, a few
+// elements at a time, holds the bytes of the document built in memory as a tree; the temporary
+// file goes with the exporter.
+TEST_F(TransExportTest, TheSpooledSectionWritesTheSameFileAsTheTree)
+{
+    const QByteArray every = fixtureFile("alltrans.xml");
+    while (count() <= TTransRowsAhead::DefaultBatchSize)
+        ASSERT_EQ(import(every), 0);
+    TExport tree;
+    tree.SelectAll();
+    tree.ReadAhead = false;
+    ASSERT_TRUE(tree.BuildDocument());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("导出.xml"));
+    {
+        TExport spooled;
+        spooled.SelectAll();
+        spooled.SpoolBytes = 1000;
+        ASSERT_EQ(spooled.ExportFile(file), 0) << spooled.LastError.toStdString();
+        EXPECT_EQ(spooled.DocumentBytes(), tree.DocumentBytes());
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), tree.DocumentBytes());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("导出.xml")});
 }
 
 // Rows asked for across several batches, with transactions between them that are not asked for

@@ -159,6 +159,21 @@ TEST_F(BaseQueryTest, OneShotReadsCloseTheQuery)
     EXPECT_FALSE(q.Active());
 }
 
+// A select read row by row hands over each row's first columns as integers in the select's order,
+// holds no rows afterwards, and answers false for a statement that fails.
+TEST_F(BaseQueryTest, RowsReadOneByOneGiveTheirIntegersInOrder)
+{
+    for (const auto &[name, type] : {std::pair{"a", 3}, std::pair{"b", 1}, std::pair{"c", 2}})
+        addPerson(QString::fromLatin1(name), type);
+    std::vector<std::pair<qint64, qint64>> rows;
+    ASSERT_TRUE(q.ForEachIntegerRow(QStringLiteral("select Type, ID * 10, Name from TBPerson where Type > ? order by Type desc"), {1}, 2,
+                                    [&](const qint64 *v) { rows.emplace_back(v[0], v[1]); }));
+    const std::vector<std::pair<qint64, qint64>> expected{{3, 10}, {2, 30}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(q.ForEachIntegerRow(QStringLiteral("select Type from TBNoSuchTable"), {}, 1, [](const qint64 *) {}));
+}
+
 TEST_F(BaseQueryTest, CursorWalksTheRowsAndFieldsAreFoundWithoutRegardToCase)
 {
     for (const char *name : {"a", "b", "c"})
