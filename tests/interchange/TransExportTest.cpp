@@ -159,9 +159,10 @@ TEST_F(TransExportTest, ReadingAheadWritesTheSameBytesAsLoadingEachTransaction)
                       value(QStringLiteral("select count(*) as v from TBTransaction where ?1 in (0, AcctNo1, AcctNo2)"), {filter}));
             EXPECT_EQ(written[true], written[false]);
             // The escapes and character references the tree's writer gives these texts.
-            if (filter == 0)
+            if (filter == 0) {
                 for (const char *escaped : {"&lt;a &amp; &quot;b&quot;&gt; 'c'&#13;&#10;&#9;d\"", "&#8364; &#128512; &#223;!\"", "&#8364;&amp;&lt;\""})
                     EXPECT_TRUE(written[true].contains(escaped)) << escaped;
+            }
         }
 }
 
