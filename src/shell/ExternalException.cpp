@@ -88,8 +88,8 @@ void ShowCrashReport(const QString &report)
 void ReportUnexpectedError(const QString &errorKind, const QString &message)
 {
     const QString report = CrashReportText(errorKind, message, NotedActivePage());
-    WriteCrashReport(UserRoot(), report);
-    ShowCrashReport(TakeCrashReport(UserRoot()));
+    // A report that cannot be written (a full disk) is shown all the same.
+    ShowCrashReport(WriteCrashReport(UserRoot(), report) ? TakeCrashReport(UserRoot()) : report);
 }
 
 void ShowLastCrashReport()

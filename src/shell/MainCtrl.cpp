@@ -141,6 +141,8 @@ TMainCtrl::TMainCtrl(IMainHost &host, TBook *book)
             ViewBarChange(className, innerNum, cancel);
         };
     m_trail.SetButtons(m_host.BackAction(), m_host.ForwardAction());
+    // A book whose file was deleted (its content kept in a new file) closes with its pages.
+    m_book->SetDeletedHandler([this] { UnloadBook(true); });
     RegisterPageClasses();
     processCtrl = this;
     SetPageHost(this);
@@ -148,6 +150,7 @@ TMainCtrl::TMainCtrl(IMainHost &host, TBook *book)
 
 TMainCtrl::~TMainCtrl()
 {
+    m_book->SetDeletedHandler(nullptr);
     if (TViewBarList *bar = ViewBar()) {
         bar->OnChange = nullptr;
         bar->ClearBars();

@@ -22,13 +22,16 @@ QString QuotedTableName(const QString &table)
     return dot < 0 ? QuoteIdentifier(table) : sqltext::QualifiedTable(table.left(dot), table.mid(dot + 1));
 }
 
-// Leaves a cached statement ready for its next use.
+// Leaves a cached statement ready for its next use, its read of the book ended; a wait for another
+// program's hold that it said is over too.
 struct StatementReset {
     sqlite3_stmt *stmt;
+    TDBConnect *connection;
     ~StatementReset()
     {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+        connection->EndWaitingNote();
     }
 };
 
@@ -147,8 +150,10 @@ void TBaseQuery::SetConnect(TDBConnect *connect)
 bool TBaseQuery::Fail(const QString &message, const QString &sql)
 {
     TErrProcess::WriteException(message, QStringLiteral("ESqlError"), sql);
-    if (WriteScope *scope = m_connect ? m_connect->ActiveScope() : nullptr)
+    if (WriteScope *scope = m_connect ? m_connect->ActiveScope() : nullptr) {
+        m_connect->NoteWriteFailure();
         scope->fail();
+    }
     return false;
 }
 
@@ -175,7 +180,7 @@ sqlite3_stmt *TBaseQuery::Prepared(const QString &sql, const SqlParams &params)
         return nullptr;
     }
     if (!Bind(stmt, params, sql)) {
-        StatementReset reset{stmt};
+        StatementReset reset{stmt, m_connect};
         return nullptr;
     }
     return stmt;
@@ -186,7 +191,7 @@ bool TBaseQuery::Execute(const QString &sql, const SqlParams &params, TRowSet *i
     sqlite3_stmt *stmt = Prepared(sql, params);
     if (!stmt)
         return false;
-    StatementReset reset{stmt};
+    StatementReset reset{stmt, m_connect};
     // A write scope whose transaction is gone (never begun, or ended by the engine) takes no more
     // writes: they would be committed one by one, outside the unit.
     if (m_connect->InWriteScope() && sqlite3_get_autocommit(m_connect->Handle()) && !sqlite3_stmt_readonly(stmt))
@@ -228,7 +233,7 @@ bool TBaseQuery::ReadFirstRow(const QString &sql, const SqlParams &params, const
     sqlite3_stmt *stmt = Prepared(sql, params);
     if (!stmt)
         return false;
-    StatementReset reset{stmt};
+    StatementReset reset{stmt, m_connect};
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         if (read)
@@ -245,7 +250,7 @@ bool TBaseQuery::ForEachIntegerRow(const QString &sql, const SqlParams &params, 
     sqlite3_stmt *stmt = Prepared(sql, params);
     if (!stmt)
         return false;
-    StatementReset reset{stmt};
+    StatementReset reset{stmt, m_connect};
     const int n = std::clamp(std::min(count, sqlite3_column_count(stmt)), 0, MaxRowIntegers);
     qint64 values[MaxRowIntegers] = {};
     int rc;

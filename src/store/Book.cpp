@@ -25,6 +25,7 @@
 #include <QStorageInfo>
 #include <cerrno>
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace {
@@ -159,16 +160,38 @@ TBook::TBook(TDBConnect &connection)
     // A commit that finds the book held by the snapshot copy waits for the copy to end.
     m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
     // A save that found the book replaced by another program: the book is opened again on the new
-    // file, at the next quiet moment.
+    // file, at the next quiet moment. A book whose file was deleted is written out at once, before
+    // anything can close it (the snapshot would go with it), and closed at the quiet moment.
     m_connection.SetReplacedHandler([this] {
+        if (m_connection.FileState() == TDBConnect::TFileState::Deleted)
+            KeepDeletedBook();
         QMetaObject::invokeMethod(&m_quietMoment, [this] { ReopenReplacedBook(); }, Qt::QueuedConnection);
     });
 }
 
 void TBook::ReopenReplacedBook()
 {
-    if (!IsOpen() || !m_connection.FileReplaced())
+    if (!IsOpen()) {
+        m_deletedCopy.clear();
         return;
+    }
+    switch (m_connection.FileState()) {
+    case TDBConnect::TFileState::Same:
+        return;
+    case TDBConnect::TFileState::Deleted:
+        // Closed only once its content is kept (at the save that found it deleted); otherwise it
+        // stays open, and the next save tries again.
+        if (m_deletedCopy.isEmpty())
+            return;
+        if (m_onDeleted)
+            m_onDeleted();
+        if (IsOpen())
+            CloseBook();
+        m_deletedCopy.clear();
+        return;
+    case TDBConnect::TFileState::Replaced:
+        break;
+    }
     ShowMsgBox(QStringLiteral("账簿 %1 的文件已经被其他程序替换，系统将重新打开此账簿。\n刚才的修改没有保存，请重新输入。")
                    .arg(QFileInfo(BookFile).fileName()),
                QString(), MB_OK | MB_ICONWARNING);
@@ -180,6 +203,35 @@ void TBook::ReopenReplacedBook()
                            TBookHook::LoadPriceCache, TBookHook::LoadBalances, TBookHook::LoadDictionaries})
         RunHook(hook);
     IncChangeCount();
+}
+
+bool TBook::KeepDeletedBook()
+{
+    if (!m_deletedCopy.isEmpty())
+        return true;
+    // Beside where the book was, else (its folder went too, or is full) in the backup folder.
+    const QFileInfo book(BookFile);
+    const QString bookFolder = book.absolutePath(), backupFolder = Settings().BackupPath();
+    QString copy;
+    for (const QString &folder : {bookFolder, backupFolder}) {
+        if (folder == bookFolder ? !QFileInfo(folder).isDir() : !MakePrivatePath(folder))
+            continue;
+        copy = PathJoin(folder, book.completeBaseName() + QStringLiteral("_恢复") + QLatin1String(DefaultExt));
+        for (int n = 2; QFileInfo::exists(copy); ++n)
+            copy = PathJoin(folder, QStringLiteral("%1_恢复(%2)%3").arg(book.completeBaseName()).arg(n).arg(QLatin1String(DefaultExt)));
+        if (m_connection.CopyOpenDatabase(copy)) {
+            m_deletedCopy = copy;
+            ShowMsgBox(QStringLiteral("账簿文件已被删除：%1\n打开中的账簿（其中有已经保存的全部记录）已另存为：%2\n"
+                                      "此账簿现在关闭，请使用菜单[账簿文件]下的[新建/打开账簿]打开另存的文件继续使用。")
+                           .arg(QDir::toNativeSeparators(BookFile), QDir::toNativeSeparators(copy)),
+                       QString(), MB_OK | MB_ICONWARNING);
+            return true;
+        }
+    }
+    ShowMsgBox(QStringLiteral("账簿文件已被删除：%1\n打开中的账簿没有能够另存（%2）。\n账簿保持打开，请释放磁盘空间后再保存一次。")
+                   .arg(QDir::toNativeSeparators(BookFile), FileNotWrittenText(copy.isEmpty() ? BookFile : copy, 0)),
+               QString(), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 TBook::~TBook()
@@ -357,16 +409,22 @@ void TBook::StartBackgroundCheck()
     StopBackgroundCheck();
     if (m_checkLater.isEmpty() || !SamePath(m_checkLater, BookFile))
         return;
-    const QString file = BookFile;
+    const QString file = BookFile, snapshot = TempFile;
     m_checkLater.clear();
     m_checkRunning = true;
-    m_checker = std::thread([this, file] {
+    m_checker = std::thread([this, file, snapshot] {
+        // The check reads the whole file, under a read lock for as long as it runs: it reads the
+        // opening's snapshot, the same content under a name no other program locks, so that their
+        // saves never wait for it. Only without a snapshot of this program's is the book read.
+        while (m_snapshot.Running() && !m_stopCheck)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const QString checked = m_snapshot.Complete() ? snapshot : file;
         QString found;
         TDBConnect::TCheck result = TDBConnect::TCheck::Busy;
         // Its own read connection; it waits while other programs hold the book, and gives way
         // when the book closes.
         for (int attempt = 0; attempt < 60 && !m_stopCheck && result == TDBConnect::TCheck::Busy; ++attempt)
-            result = TDBConnect::CheckFile(file, &found, 1000, &m_stopCheck);
+            result = TDBConnect::CheckFile(checked, &found, 1000, &m_stopCheck);
         if (result == TDBConnect::TCheck::Damaged && !m_stopCheck)
             QMetaObject::invokeMethod(&m_quietMoment, [this, file, found] { WarnDamaged(file, found); },
                                       Qt::QueuedConnection);

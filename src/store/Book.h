@@ -79,6 +79,11 @@ public:
 
     // The model's part of opening and closing (see TBookHook); a later hook of a kind replaces one.
     void SetHook(TBookHook hook, std::function<void()> run);
+    // What closes the book once its file was found deleted and its content kept in a new file (the
+    // shell closes its pages first); without one the book closes itself.
+    void SetDeletedHandler(std::function<void()> close) { m_onDeleted = std::move(close); }
+    // Where the content of the open book went when its file was deleted (empty while it was not).
+    const QString &DeletedBookCopy() const { return m_deletedCopy; }
 
     // 0 when the file can be opened (a small book found damaged is opened after a warning); else the
     // code of the failing check, after its error box. On 0,
@@ -142,6 +147,7 @@ private:
     QString BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const;
     void ReleaseBookLock();
     void ReopenReplacedBook();
+    bool KeepDeletedBook();
     void RemoveLeftovers();
     void RemoveSuperJournals();
     void Reconnect();
@@ -166,6 +172,8 @@ private:
     bool m_compactRefusedInUse = false;
     QString m_backupFailure;
     QString m_checkLater; // a book passed on to the background check
+    std::function<void()> m_onDeleted;
+    QString m_deletedCopy; // the new file that holds the open book whose file was deleted
     std::thread m_checker;
     std::atomic<bool> m_stopCheck{false};
     std::atomic<bool> m_checkRunning{false};

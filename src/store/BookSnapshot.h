@@ -49,6 +49,8 @@ public:
     // Cancels a copy in progress and removes the snapshot (when it is this program's).
     void End();
     bool Owned() const { return m_lockFd >= 0; }
+    // Whether a background copy still runs (for other threads: it does not wait).
+    bool Running() const { return m_running; }
     // Whether the complete snapshot is under its name.
     bool Complete() const { return m_complete; }
 

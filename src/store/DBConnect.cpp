@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <optional>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,14 +281,28 @@ void TDBConnect::Close()
     EndWaitingNote();
 }
 
-bool TDBConnect::FileReplaced() const
+void TDBConnect::NoteWriteFailure()
+{
+    if (!m_db)
+        return;
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    const int system = sqlite3_system_errno(m_db);
+    if (code == SQLITE_BUSY)
+        m_writeRefusedInUse = true;
+    else if (code == SQLITE_FULL)
+        m_writeDiskError = system ? system : ENOSPC;
+    else if (code == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT || system == EFBIG))
+        m_writeDiskError = system;
+}
+
+TDBConnect::TFileState TDBConnect::FileState() const
 {
     struct stat named {};
     if (!m_db)
-        return false;
+        return TFileState::Same;
     if (::stat(QFile::encodeName(m_file).constData(), &named) != 0)
-        return true;
-    return named.st_dev != m_device || named.st_ino != m_inode;
+        return errno == ENOENT || errno == ENOTDIR ? TFileState::Deleted : TFileState::Replaced;
+    return named.st_dev != m_device || named.st_ino != m_inode ? TFileState::Replaced : TFileState::Same;
 }
 
 void TDBConnect::Optimize()
@@ -568,6 +585,25 @@ bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QStr
     if (!ok && error)
         *error = failure;
     return ok;
+}
+
+bool TDBConnect::CopyOpenDatabase(const QString &target)
+{
+    QString error;
+    if (m_db && !m_scope && backupInto(m_db, target, false, error)) {
+        // Flushed before anyone is told that it holds the book.
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (flushed) {
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+            return true;
+        }
+        QFile::remove(target);
+    }
+    logFailure(error.isEmpty() ? QStringLiteral("不能另存账簿") : error, "ESqlError", target);
+    return false;
 }
 
 bool TDBConnect::ReplaceBookFile(const QString &newFile, const QString &book, QString *error)

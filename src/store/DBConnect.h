@@ -104,11 +104,24 @@ public:
     // Whether the file under the book's name is no longer the one this connection opened (another
     // program put a new file in its place). A write scope that finds it so fails before it writes
     // anything and calls the handler once its outermost level has ended.
-    bool FileReplaced() const;
+    bool FileReplaced() const { return FileState() != TFileState::Same; }
     void SetReplacedHandler(std::function<void()> handler) { m_onReplaced = std::move(handler); }
+    // What is under the book's name now: the file this connection opened, another file, or none
+    // (the book was deleted; the connection still reads the file it opened).
+    enum class TFileState { Same, Replaced, Deleted };
+    TFileState FileState() const;
+    // A consistent copy of the open database into a new file, flushed, the user's alone (also of a
+    // book deleted under the connection); false (logged) with no Target left.
+    bool CopyOpenDatabase(const QString &target);
 
     // Whether the last write on this connection was refused because another program held the book.
     bool WriteRefusedInUse() const { return m_writeRefusedInUse; }
+    // The system's error number when the last write on this connection failed for want of room (a
+    // full disk, a quota, a file-size limit); 0 otherwise.
+    int WriteDiskError() const { return m_writeDiskError; }
+    // Notes why a write just failed, from the engine's last error (the two answers above); the
+    // outermost write scope clears both when it begins.
+    void NoteWriteFailure();
 
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
@@ -154,6 +167,7 @@ private:
     WriteScope *m_scope = nullptr;
     bool m_refusedInUse = false;
     bool m_writeRefusedInUse = false;
+    int m_writeDiskError = 0;
     bool m_waitNoted = false;
     bool m_replacedSeen = false;
     std::function<void()> m_onReplaced;

@@ -2,6 +2,7 @@
 
 #include "store/DBConnect.h"
 #include "store/ErrProcess.h"
+#include "store/platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +30,10 @@ WriteScope::WriteScope(TDBConnect *connection)
 {
     if (connection)
         connection->m_scope = this;
-    if (connection && !m_parent)
+    if (connection && !m_parent) {
         connection->m_writeRefusedInUse = false;
+        connection->m_writeDiskError = 0;
+    }
     if (!m_parent && insideTransaction()) {
         TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
                                     QStringLiteral("BEGIN IMMEDIATE"));
@@ -47,8 +50,9 @@ WriteScope::WriteScope(TDBConnect *connection)
     // With the book held for writing no program can replace it: a file replaced before that would
     // take the writes into the old file, which is gone.
     if (!m_parent && connection->FileReplaced()) {
-        TErrProcess::WriteException(QStringLiteral("账簿文件已经被其他程序替换"), QStringLiteral("EFileError"),
-                                    connection->GetDBFile());
+        const bool deleted = connection->FileState() == TDBConnect::TFileState::Deleted;
+        TErrProcess::WriteException(deleted ? QStringLiteral("账簿文件已被删除") : QStringLiteral("账簿文件已经被其他程序替换"),
+                                    QStringLiteral("EFileError"), connection->GetDBFile());
         connection->m_replacedSeen = true;
         fail();
         return;
@@ -72,8 +76,8 @@ bool WriteScope::exec(const char *sql) const
     if (db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     const QString message = db ? m_connection->ErrorMessage() : QStringLiteral("数据库未连接！");
-    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
-        m_connection->m_writeRefusedInUse = true;
+    if (db)
+        m_connection->NoteWriteFailure();
     TErrProcess::WriteException(message, QStringLiteral("ESqlError"), QString::fromLatin1(sql));
     return false;
 }
@@ -92,11 +96,19 @@ bool WriteScope::release()
     return exec("COMMIT") && !insideTransaction();
 }
 
-QString SaveFailedText(const TDBConnect *connection)
+QString SaveFailureCause(const TDBConnect *connection)
 {
     if (connection && connection->WriteRefusedInUse())
         return QString::fromUtf16(TDBConnect::BookInUse);
-    return QStringLiteral("保存失败");
+    if (connection && connection->WriteDiskError())
+        return FileNotWrittenText(connection->GetDBFile(), connection->WriteDiskError());
+    return {};
+}
+
+QString SaveFailedText(const TDBConnect *connection)
+{
+    const QString cause = SaveFailureCause(connection);
+    return cause.isEmpty() ? QStringLiteral("保存失败") : cause;
 }
 
 bool WriteScope::commit()

@@ -63,6 +63,9 @@ private:
     std::vector<std::function<void()>> m_moves; // kept in the outermost level
 };
 
-// The box text for a save that failed: the in-use text when another program held the book past
-// the wait at the last write of the connection, else "保存失败".
+// Why the last write of the connection failed, when the cause lies outside the input: the in-use
+// text when another program held the book past the wait, "文件“<book>”无法写入：磁盘空间已满" when the
+// disk had no room; empty otherwise.
+QString SaveFailureCause(const TDBConnect *connection);
+// The box text for a save that failed: its cause (SaveFailureCause), else "保存失败".
 QString SaveFailedText(const TDBConnect *connection);

@@ -10,6 +10,7 @@
 #include "shell/HTMLNavigate.h"
 #include "shell/HelpCtr.h"
 #include "shell/HelpWindow.h"
+#include "support/BookFree.h"
 
 namespace {
 
@@ -180,6 +181,14 @@ protected:
         THelpWindow *help = form->Help().Window();
         const bool helpShown = help && help->isVisible();
         ModalWatch watch;
+        // While a dialog is up the book is free for another program's write.
+        watch.onDialog = [&](const QString &dialog) {
+            if (!books.book.IsOpen())
+                return;
+            books.book.TempBookReady(true);
+            EXPECT_EQ(WhatHoldsTheBook(books.settings.DBConnect()), QString()) << qPrintable(command) << " with "
+                                                                               << qPrintable(dialog);
+        };
         if (!carryOut(command))
             return QStringLiteral("(not there)");
         for (int i = 0; i < 5; ++i) {
@@ -223,6 +232,10 @@ protected:
         closeHelp();
         EXPECT_TRUE(books.book.IsOpen()) << row.command;
         EXPECT_TRUE(form->isVisible()) << row.command;
+        // With what the command brought up on the screen (or left there) the book is free for
+        // another program's write.
+        books.book.TempBookReady(true);
+        EXPECT_EQ(WhatHoldsTheBook(books.settings.DBConnect()), QString()) << row.command;
     }
     std::string seen(const char *command) { return observe(QString::fromUtf8(command), nullptr).toStdString(); }
     void closeHelp()

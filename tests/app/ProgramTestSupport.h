@@ -177,6 +177,8 @@ protected:
             m_timer.start();
         }
         QStringList seen;
+        // Run on each dialog as it comes up, before it is closed.
+        std::function<void(const QString &dialogClass)> onDialog;
 
     private:
         void Poll()
@@ -188,6 +190,8 @@ protected:
                 m_last = dialog;
                 m_ticks = 0;
                 seen << QString::fromLatin1(dialog->metaObject()->className());
+                if (onDialog)
+                    onDialog(seen.last());
                 QWidget *focus = QApplication::focusWidget();
                 QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
                 return;

@@ -18,9 +18,17 @@
 #include "model/IncExp.h"
 #include "model/TranslList.h"
 #include "store/ChangeCount.h"
+#include "store/DBConnect.h"
 #include "store/LBIniFile.h"
 #include "store/MessageBox.h"
 #include "store/platform/WindowMessage.h"
+#include "support/BookFree.h"
+#include "support/FileLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -233,6 +241,54 @@ TEST_F(DealFmTest, AFailingSaveKeepsTheRowAndSaysSo)
     EXPECT_EQ(transactions(), 1);
 }
 
+// A save refused for a cause outside what was typed says that cause, keeps the row, and the retry
+// saves it: another program holding the book past the wait, and a full disk (a file-size limit in a
+// child process, lifted before its retry).
+TEST_F(DealFmTest, ASaveRefusedByAnotherProgramOrAFullDiskSaysTheCauseKeepsTheRowAndTheRetrySaves)
+{
+    auto page = openPage(A);
+    const auto typeRow = [&](const char *amount) {
+        page->AppendRecord();
+        const int row = model(*page).rowCount() - 1;
+        EXPECT_TRUE(type(*page, row, "CategoryID", meal));
+        EXPECT_TRUE(type(*page, row, "Exp", QString::fromLatin1(amount)));
+        return row;
+    };
+    int row = typeRow("12");
+    TDBConnect &connection = *SharedConnection();
+    connection.SetBusyTimeout(100);
+    sqlite3 *other = nullptr;
+    sqlite3_open_v2(QFile::encodeName(connection.GetDBFile()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    fixture.ui.boxes.clear();
+    EXPECT_FALSE(page->PostRecord());
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QString::fromUtf16(TDBConnect::BookInUse));
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("12.00"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    EXPECT_EQ(transactions(), 0);
+    connection.SetBusyTimeout(TDBConnect::BusyTimeoutMs);
+    EXPECT_TRUE(page->PostRecord());
+    EXPECT_EQ(transactions(), 1);
+
+    row = typeRow("30");
+    const QString full = QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(QDir::toNativeSeparators(connection.GetDBFile()));
+    const TChildResult child = RunWithFileLimit(1000, [&] {
+        fixture.ui.boxes.clear();
+        const bool refused = !page->PostRecord() && model(*page).Inserting() && cell(*page, row, "Exp") == QStringLiteral("30.00");
+        for (const auto &box : fixture.ui.boxes)
+            fprintf(stderr, "\nbox: %s\n", box.text.toUtf8().constData());
+        LiftFileLimit();
+        return refused && transactions() == 1 && page->PostRecord() && transactions() == 2;
+    });
+    EXPECT_EQ(child.exitCode, 1);
+    EXPECT_TRUE(child.stderrText.contains("\nbox: " + full.toUtf8() + "\n")) << child.stderrText.toStdString();
+    EXPECT_EQ(child.stderrText.count("\nbox: "), 1) << child.stderrText.toStdString();
+    EXPECT_EQ(transactions(), 2) << "the retry's save is in the book";
+}
+
 TEST_F(DealFmTest, ARefusedCheckKeepsTheRowWithItsOwnMessageOnly)
 {
     auto page = openPage(A);
@@ -323,6 +379,8 @@ TEST_F(DealFmTest, RunningBalancesAfterEachChangeEqualAFreshReload)
     };
     const auto step = [&](const char *what, const std::function<void()> &change) {
         change();
+        // Each action leaves the book free for another program's write at once.
+        EXPECT_EQ(WhatHoldsTheBook(*SharedConnection()), QString()) << what;
         auto fresh = openPage(A);
         EXPECT_EQ(balancesById(*page), balancesById(*fresh)) << what;
     };

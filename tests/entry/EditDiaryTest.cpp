@@ -2,10 +2,13 @@
 // switch storing the previous date's text, Esc and Enter belonging to the memo.
 #include "CalendarTestSupport.h"
 
+#include <QFile>
 #include <QScreen>
+#include <sqlite3.h>
 
 #include "controls/fqDatetimePicker.h"
 #include "entry/calendar/EditDiary.h"
+#include "store/DBConnect.h"
 #include "store/LBIniFile.h"
 #include "store/Settings.h"
 #include "store/platform/UserInterface.h"
@@ -75,6 +78,33 @@ TEST_F(EditDiaryTest, TypedTextIsStoredAndBlanksDeleteWithoutAQuestion)
         click(editor.RzBtnSave);
     }));
     EXPECT_EQ(diaryOn(day).size(), TEditDiaryFm::MaxLength);
+}
+
+// A diary the book refuses (another program holds it past the wait) is said with the cause and stays
+// in the open editor; the next "确定" stores it.
+TEST_F(EditDiaryTest, ADiaryTheBookRefusesStaysInTheEditorWithTheCause)
+{
+    const QDate day(2024, 6, 15);
+    TDBConnect &connection = *SharedConnection();
+    connection.SetBusyTimeout(100);
+    sqlite3 *other = nullptr;
+    sqlite3_open_v2(QFile::encodeName(connection.GetDBFile()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QStringList said;
+    EXPECT_TRUE(write(day, [&](TEditDiaryFm &editor) {
+        typeInto(editor.RzMemo, QStringLiteral("买菜 86元"));
+        click(editor.RzBtnSave);
+        said = takeBoxes();
+        EXPECT_TRUE(editor.isVisible()) << "the editor closed on a diary that was not stored";
+        EXPECT_EQ(editor.RzMemo->toPlainText(), QStringLiteral("买菜 86元"));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        click(editor.RzBtnSave);
+        EXPECT_FALSE(editor.isVisible());
+    }));
+    sqlite3_close_v2(other);
+    connection.SetBusyTimeout(TDBConnect::BusyTimeoutMs);
+    EXPECT_EQ(said, QStringList{QStringLiteral("日记没有保存：") + QString::fromUtf16(TDBConnect::BookInUse)});
+    EXPECT_EQ(diaryOn(day), QStringLiteral("买菜 86元"));
 }
 
 TEST_F(EditDiaryTest, ADateSwitchStoresThePreviousDateAtOnce)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "store/MessageBox.h"
 #include "store/PasswordDigest.h"
 #include "store/Utils.h"
+#include "store/WriteScope.h"
 
 using namespace pages;
 
@@ -171,6 +173,32 @@ TEST_F(LoadBookTest, APageThatRefusesToCloseKeepsItsBookOpen)
     EXPECT_TRUE(f.host.locked);
     EXPECT_EQ(f.host.bar->Count(), 0);
     EXPECT_EQ(f.ctrl->Trail().Count(), 0);
+}
+
+// The book's file deleted while it is open with pages: the save that finds it so keeps the book in
+// a new file, then the shell closes the pages and the book, as a forced close does.
+TEST_F(LoadBookTest, ABookDeletedWhileOpenIsKeptAndClosedWithItsPages)
+{
+    const QString path = f.books.createBook(QStringLiteral("家庭"));
+    ASSERT_TRUE(Load(path));
+    ASSERT_TRUE(Show(CashRegister, 5));
+    f.books.book.TempBookReady(true);
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        WriteScope scope;
+        EXPECT_FALSE(TLbQuery().ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values ('x', '2006-03-08')"))
+                     && scope.commit());
+    }
+    QCoreApplication::processEvents();
+    CtrlFixture::FlushDeletes();
+    EXPECT_TRUE(BoxShown(QStringLiteral("账簿文件已被删除")));
+    EXPECT_FALSE(BoxShown(QStringLiteral("数据库不存在")));
+    EXPECT_FALSE(f.books.book.IsOpen());
+    EXPECT_EQ(f.Last(CashRegister), nullptr);
+    EXPECT_TRUE(f.host.locked);
+    EXPECT_EQ(f.host.bar->Count(), 0);
+    EXPECT_TRUE(QFileInfo::exists(f.books.dataFile(QStringLiteral("家庭_恢复.tb1"))));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(LoadBookTest, AFailedCheckLeavesTheOpenBookInTheShell)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -9,6 +13,7 @@
 #include "shell/PwdCheckFm.h"
 #include "shell/SplashForm.h"
 #include "shell/platform/QtUserInterface.h"
+#include "store/DBConnect.h"
 #include "store/MessageBox.h"
 #include "ShellTestSupport.h"
 
@@ -169,4 +174,39 @@ TEST_F(QtUserInterfaceTest, TheSplashGoesBeforeABoxIsShown)
     });
     ShowErrorMsg(QStringLiteral("不能打开账簿：文件损坏或者格式不对！"), QStringLiteral("E_01311"));
     EXPECT_FALSE(splashShownWithTheBox);
+}
+
+// The note that the program waits for another program stands in the window's own status bar (no
+// second bar is added below the window) and goes as soon as a box is shown.
+TEST_F(QtUserInterfaceTest, TheWaitingNoteStandsInTheOwnStatusBarAndGoesWithABox)
+{
+    QMainWindow window;
+    auto *client = new QWidget(&window);
+    auto *column = new QVBoxLayout(client);
+    auto *bar = new QWidget(client);
+    bar->setObjectName(QStringLiteral("RzStatusBar"));
+    new QHBoxLayout(bar);
+    column->addStretch();
+    column->addWidget(bar);
+    window.setCentralWidget(client);
+    window.show();
+    const QString waiting = QString::fromUtf16(TDBConnect::WaitingForBook);
+    ui.showWaiting(waiting);
+    QLabel *note = bar->findChild<QLabel *>(QStringLiteral("WaitingNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), waiting);
+    bool noteWithTheBox = true;
+    WhenModal([&](QWidget *w) {
+        noteWithTheBox = note->isVisible();
+        qobject_cast<QMessageBox *>(w)->defaultButton()->click();
+    });
+    ShowMsgBox(QString::fromUtf16(TDBConnect::BookInUse));
+    EXPECT_FALSE(noteWithTheBox);
+    EXPECT_FALSE(note->isVisible());
+    // A wait that ends takes it away as well; the window never got a status bar of Qt's.
+    ui.showWaiting(waiting);
+    ui.showWaiting(QString());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(window.findChild<QStatusBar *>(), nullptr);
 }

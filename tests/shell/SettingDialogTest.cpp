@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 #include "store/Exception.h"
 #include "store/LBIniFile.h"
 #include "support/BookFixture.h"
+#include "support/FileLimit.h"
 
 namespace {
 
@@ -247,6 +249,25 @@ TEST(CrashReport, AFatalSignalLeavesAReportForTheNextStart)
     EXPECT_TRUE(report.contains(QStringLiteral("  激活窗口: TCashRegisterFm - 钱包\n")));
     EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("  发生日期: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))));
     EXPECT_TRUE(TakeCrashReport(root.path()).isEmpty());
+}
+
+// On a full disk the fatal signal's report does not fit: the report an earlier run left for the
+// next start stays whole, and nothing is left beside it.
+TEST(CrashReport, AFatalSignalOnAFullDiskKeepsTheEarlierReport)
+{
+    QTemporaryDir root;
+    const QString earlier = CrashReportText(QStringLiteral("std::bad_alloc"), QStringLiteral("内存不够"), QString());
+    ASSERT_TRUE(WriteCrashReport(root.path(), earlier));
+    InstallCrashHandler(root.path());
+    const TChildResult child = RunWithFileLimit(100, [] {
+        std::raise(SIGSEGV);
+        return true;
+    });
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(sig, SIG_DFL);
+    EXPECT_EQ(child.exitCode, -1) << "the child ends by its signal";
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("CrashReport.txt")});
+    EXPECT_EQ(TakeCrashReport(root.path()), earlier);
 }
 
 TEST(CrashReport, AnUnexpectedErrorInTheWindowIsReportedAndTheBookStaysWhole)

@@ -255,6 +255,122 @@ TEST_F(BookSharingTest, ALargeDamagedBookIsCheckedInTheBackgroundAndWarns)
     EXPECT_TRUE(ui.boxes.back().text.contains(QStringLiteral("可能已经损坏")));
 }
 
+// The book's file deleted while it is open (by itself, or with its folder): the save that finds it
+// so is refused, the open book with every save before it goes into a new file that the user is told
+// of, and the book closes; nothing is made again under the deleted name.
+TEST_F(BookSharingTest, ABookDeletedUnderTheProgramIsKeptInANewFileWithEverySaveAndClosed)
+{
+    struct Case {
+        const char *name;
+        bool withFolder;
+    };
+    for (const Case c : {Case{"the file", false}, Case{"its folder", true}}) {
+        const QString folder = root.file(QStringLiteral("Elsewhere"));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/家庭.tb1");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(createBook(), file));
+        QString hash;
+        ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        book.TempBookReady(true);
+        TDBConnect &connection = settings.DBConnect();
+        ASSERT_TRUE(saveDiary(connection, QStringLiteral("one")));
+        ASSERT_TRUE(saveDiary(connection, QStringLiteral("two")));
+        ASSERT_TRUE(c.withFolder ? QDir(folder).removeRecursively() : QFile::remove(file)) << c.name;
+        ui.boxes.clear();
+
+        EXPECT_FALSE(saveDiary(connection, QStringLiteral("into the deleted file"))) << c.name;
+        const QString copy = (c.withFolder ? settings.BackupPath() : folder) + QStringLiteral("/家庭_恢复.tb1");
+        for (size_t b = 1; b < ui.boxes.size(); ++b)
+            ADD_FAILURE() << c.name << ": " << ui.boxes[b].text.toStdString();
+        ASSERT_FALSE(ui.boxes.empty()) << c.name;
+        EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("账簿文件已被删除："))) << ui.boxes[0].text.toStdString();
+        EXPECT_TRUE(ui.boxes[0].text.contains(QDir::toNativeSeparators(copy))) << ui.boxes[0].text.toStdString();
+        EXPECT_EQ(diaries(copy), QStringList({QStringLiteral("one"), QStringLiteral("two")})) << c.name;
+        EXPECT_TRUE(TDBConnect::QuickCheck(copy)) << c.name;
+
+        // At the next quiet moment the book closes, without another word.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(book.IsOpen()) << c.name;
+        EXPECT_EQ(ui.boxes.size(), 1u) << ui.boxes.front().text.toStdString() << "\n" << ui.boxes.back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.name << ": the deleted book was made again";
+        EXPECT_FALSE(QFileInfo::exists(TBookLock::LockFileName(file))) << c.name;
+        // The kept copy is a book like any other.
+        ASSERT_EQ(book.CanOpenBook(copy, hash), 0) << c.name;
+        ASSERT_EQ(book.OpenBook(copy, hash), 0) << c.name;
+        EXPECT_TRUE(saveDiary(connection, QStringLiteral("three")));
+        book.CloseBook();
+        QFile::remove(copy);
+    }
+}
+
+// A large book is checked in the background on the opening's snapshot: another program saves into
+// the book at once (without any wait) for as long as the check runs.
+TEST_F(BookSharingTest, TheBackgroundCheckOfALargeBookLetsAnotherProgramSaveAtOnce)
+{
+    const QString file = createBook();
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN; with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+                                   "insert into TBDiary (Content, TheDate) select printf('%080d', i), '2006-03-08' from n; COMMIT",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+    const qint64 limit = TBook::QuickCheckLimit;
+    TBook::QuickCheckLimit = 0; // every book counts as large
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    TBook::QuickCheckLimit = limit;
+    book.TempBookReady(true);
+    sqlite3 *other = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    int saves = 0;
+    while (book.BackgroundCheckRunning()) {
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08'); COMMIT",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << "a save of another program waited for the check: " << sqlite3_errmsg(other);
+        ++saves;
+    }
+    sqlite3_close_v2(other);
+    EXPECT_GT(saves, 0) << "the check ended before anything could be saved beside it";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.boxes.empty()) << "the book passed the check";
+}
+
+// A read that waited for another program's hold says so while it waits and takes the note away
+// when it ends, outside any save.
+TEST_F(BookSharingTest, AReadThatWaitedForAnotherProgramTakesItsNoteAway)
+{
+    const QString file = openNewBook();
+    book.TempBookReady(true);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const char c = sqlite3_exec(db, "BEGIN EXCLUSIVE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08')",
+                                    nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) == 1)
+            ::usleep(800 * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    ui.waitingNotes.clear();
+    TBaseQuery q(&settings.DBConnect());
+    EXPECT_FALSE(q.GetSQLValue(QStringLiteral("select count(*) as n from TBDiary"), QStringLiteral("n")).isEmpty());
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(ui.waitingNotes, QStringList({QString::fromUtf16(TDBConnect::WaitingForBook), QString()}));
+}
+
 TEST_F(BookSharingTest, LeftoversOfAKilledProgramGoAtTheNextOpeningOnceNoOtherProgramHasTheBook)
 {
     const QString file = createBook();

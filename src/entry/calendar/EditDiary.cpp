@@ -7,13 +7,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "controls/ControlUtils.h"
 #include "controls/fqDatetimePicker.h"
 #include "store/LBIniFile.h"
+#include "store/DBConnect.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
+#include "store/WriteScope.h"
 
 namespace {
 
@@ -143,32 +146,46 @@ bool TEditDiaryFm::Stored() const
     return Tag(this) > 0;
 }
 
-bool StoreDayDiary(TDiary &diary, int &id, const QDate &date, const QString &text)
+bool StoreDayDiary(TDiary &diary, int &id, const QDate &date, const QString &text, bool *failed)
 {
+    const auto refused = [failed] {
+        ShowMsgBox(QStringLiteral("日记没有保存：") + SaveFailedText(SharedConnection()));
+        if (failed)
+            *failed = true;
+        return false;
+    };
+    if (failed)
+        *failed = false;
     if (id <= 0) {
         diary.Clear();
         diary.ID = -1;
         diary.TheDate = date;
     }
     if (!text.trimmed().isEmpty()) {
+        const QString former = diary.Content;
         diary.Content = text;
-        if (!diary.Save())
-            return false;
+        if (!diary.Save()) {
+            diary.Content = former;
+            return refused();
+        }
         id = diary.ID;
         return true;
     }
     if (id <= 0)
         return false;
-    diary.Delete();
+    if (!diary.Delete())
+        return refused();
     diary.Clear();
     id = -1;
     return true;
 }
 
-void TEditDiaryFm::SaveDiary(const QDate &date)
+bool TEditDiaryFm::SaveDiary(const QDate &date)
 {
-    if (StoreDayDiary(m_diary, m_id, date, RzMemo->toPlainText()))
+    bool failed = false;
+    if (StoreDayDiary(m_diary, m_id, date, RzMemo->toPlainText(), &failed))
         SetTag(this, 1);
+    return !failed;
 }
 
 void TEditDiaryFm::ShowEntry(const QDate &date)
@@ -183,7 +200,12 @@ void TEditDiaryFm::ShowEntry(const QDate &date)
 
 void TEditDiaryFm::DateChanged(const QDate &date)
 {
-    SaveDiary(m_memoDate);
+    // A diary the book refused keeps its date and its text.
+    if (!SaveDiary(m_memoDate)) {
+        const QSignalBlocker still(RzDTEDate);
+        RzDTEDate->setDate(m_memoDate);
+        return;
+    }
     ShowEntry(date);
 }
 
@@ -195,8 +217,9 @@ void TEditDiaryFm::SaveClick()
         ShowMsgBox(QStringLiteral("请输入日期！"));
         return;
     }
-    SaveDiary(date);
-    accept();
+    // A diary the book refused stays in the editor, to be saved again.
+    if (SaveDiary(date))
+        accept();
 }
 
 void TEditDiaryFm::DeleteClick()

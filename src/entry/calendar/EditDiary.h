@@ -16,8 +16,9 @@ class TLBDatetimePicker;
 
 // Stores a text as a day's diary: a non-blank text (kept untrimmed) is saved into the entry of id, or
 // a new entry of the date when id ≤ 0; a blank text deletes the entry of id > 0. The id follows;
-// true when something was stored or deleted.
-bool StoreDayDiary(TDiary &diary, int &id, const QDate &date, const QString &text);
+// true when something was stored or deleted. A write the book refuses is said with its cause
+// ("日记没有保存：账簿正在被其他程序使用，请稍后再试！", a full disk) and sets Failed.
+bool StoreDayDiary(TDiary &diary, int &id, const QDate &date, const QString &text, bool *failed = nullptr);
 
 // A date a diary may have: after day 0 and before 3000-01-01.
 bool IsValidDiaryDate(const QDate &date);
@@ -61,7 +62,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void SaveDiary(const QDate &date);
+    bool SaveDiary(const QDate &date);
     void DateChanged(const QDate &date);
     void SaveClick();
     void DeleteClick();

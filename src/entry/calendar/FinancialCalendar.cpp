@@ -319,8 +319,11 @@ void TFinancialCalendarFm::LoadDayDiary(const QDate &date)
 
 void TFinancialCalendarFm::SaveDayDiary(const QDate &date)
 {
-    StoreDayDiary(m_diary, m_id, date, RzMemo->toPlainText());
-    LoadDayDiary(date);
+    bool failed = false;
+    StoreDayDiary(m_diary, m_id, date, RzMemo->toPlainText(), &failed);
+    // What the book refused stays in the memo, to be saved again.
+    if (!failed)
+        LoadDayDiary(date);
 }
 
 void TFinancialCalendarFm::CommitMemo()

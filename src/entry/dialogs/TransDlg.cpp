@@ -40,6 +40,10 @@
 
 namespace {
 
+// A save's failure said inside its write is said once the write is over: the book is not held for
+// another program while the box is up.
+bool saveFailureToSay = false;
+
 constexpr int LabelLeft = 12;
 constexpr int LabelWidth = 64;
 constexpr int ControlLeft = 82;
@@ -412,6 +416,8 @@ int TTransDlgFm::SaveFromControls()
         WarnSaveFailed();
         result = -1;
     }
+    if (std::exchange(saveFailureToSay, false))
+        WarnSaveFailed();
     if (result < 0) {
         // Whatever the save wrote is rolled back: the next try writes the entry anew.
         if (m_transaction)
@@ -481,6 +487,10 @@ int TTransDlgFm::GetAcctCurrency(int acctId, bool allKinds)
 
 void TTransDlgFm::WarnSaveFailed()
 {
+    if (SharedConnection() && SharedConnection()->InWriteScope()) {
+        saveFailureToSay = true;
+        return;
+    }
     ShowMsgBox(SaveFailedText(SharedConnection()));
 }
 

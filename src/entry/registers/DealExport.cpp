@@ -1,13 +1,13 @@
 #include "entry/registers/DealExport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
-#include <cstdio>
+#include <cerrno>
 #include <map>
 #include <utility>
 #include <xlsxwriter.h>
@@ -19,6 +19,7 @@
 #include "store/Clock.h"
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
+#include "store/platform/AtomicFile.h"
 
 namespace {
 
@@ -274,27 +275,28 @@ QString ExportSheetName(const QString &fileTitle)
     return name.trimmed().isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
-int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName)
+int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName, QString *failure)
 {
     if (!grid.GridModel() || !grid.GridModel()->RowSet())
         return -1;
     TBusyCursor busy;
     const QFileInfo target(fileName);
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temporary.open())
-        return -1;
-    temporary.close();
-    ShowProgress(grid.GridModel()->RecordCount(), 0, QStringLiteral("导出交易记录..."));
-    const bool written = writeWorkbook(grid, temporary.fileName(), ExportSheetName(target.completeBaseName()));
-    CloseProgress();
-    if (!written)
-        return -1;
-    // rename() replaces the target in one step; the temporary file is gone afterwards.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
-        return -1;
-    temporary.setAutoRemove(false);
-    QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user's alone
-    return 0;
+    // The workbook is written beside the target and takes its place only when whole.
+    TFileReplacement file(target.absoluteFilePath());
+    bool written = file.Begin();
+    if (written) {
+        ShowProgress(grid.GridModel()->RecordCount(), 0, QStringLiteral("导出交易记录..."));
+        errno = 0;
+        written = writeWorkbook(grid, file.ScratchName(), ExportSheetName(target.completeBaseName()));
+        if (!written)
+            file.Abandon(errno);
+        CloseProgress();
+    }
+    if (written && file.Commit())
+        return 0;
+    if (failure)
+        *failure = file.FailureText();
+    return -1;
 }
 
 void SetExportFileChooser(TExportFileChooser chooser)
@@ -308,8 +310,9 @@ bool ExportToExcel(TLBBrowseGrid &grid, const QString &accountName, const QStrin
     const QString chosen = fileChooser()(grid.window(), proposed);
     if (chosen.isEmpty())
         return false;
-    if (WriteGridToExcel(grid, chosen) < 0) {
-        ShowErrorMsg(QStringLiteral("导出失败！"), QStringLiteral("E_00204"));
+    QString failure;
+    if (WriteGridToExcel(grid, chosen, &failure) < 0) {
+        ShowErrorMsg(QStringLiteral("导出失败！\n") + failure, QStringLiteral("E_00204"));
         return false;
     }
     ShowMsgBox(ExportDoneText(chosen), QString(), MB_OK | MB_ICONINFORMATION);

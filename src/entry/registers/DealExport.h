@@ -4,7 +4,7 @@
 // the amount form "#,##0.00", dates as dates in the long date form, everything else as text.
 //
 // The file is written next to its target under a temporary name and renamed over the target only
-// when it is whole, so that a failed export leaves an existing file as it was.
+// when it is whole (TFileReplacement), so that a failed export leaves an existing file as it was.
 
 #include <QDate>
 #include <QString>
@@ -36,8 +36,9 @@ QString ExportSheetName(const QString &fileTitle);
 QString ExportDoneText(const QString &fileName);
 
 // Writes the grid to the file: 0, or −1 when the workbook could not be written (the file is left as
-// it was). Shows the progress pop-up "导出交易记录..." while it runs.
-int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName);
+// it was, and Failure says why: "文件“…”无法写入：磁盘空间已满"). Shows the progress pop-up
+// "导出交易记录..." while it runs.
+int WriteGridToExcel(const TLBBrowseGrid &grid, const QString &fileName, QString *failure = nullptr);
 
 // The save dialog of the export: the proposed path in, the chosen path out (empty when cancelled).
 // The program's is a file dialog asking before it overwrites; tests install their own.
@@ -45,6 +46,6 @@ using TExportFileChooser = std::function<QString(QWidget *parent, const QString 
 void SetExportFileChooser(TExportFileChooser chooser);
 
 // "导出记录": asks for the file (proposed: fileName, else ExportFileName of the account's name and
-// today), writes it, and says where the file went, or shows "导出失败！" (E_00204) when the write
-// fails. True when written.
+// today), writes it, and says where the file went, or shows "导出失败！" (E_00204) with the cause
+// when the write fails. True when written.
 bool ExportToExcel(TLBBrowseGrid &grid, const QString &accountName, const QString &fileName = {});

@@ -36,10 +36,12 @@
 #include "shell/MainCtrl.h"
 #include "store/BaseObject.h"
 #include "store/Clock.h"
+#include "store/DBConnect.h"
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
+#include "store/WriteScope.h"
 #include "store/platform/WindowMessage.h"
 
 namespace {
@@ -997,8 +999,10 @@ bool TDealFm::PostStep()
     }
     m_posting = false;
     if (transId <= 0) {
-        // The row keeps what the user typed; nothing of it reached the book.
-        ShowMsgBox(saveFailedText);
+        // The row keeps what the user typed; nothing of it reached the book. A cause outside the
+        // input (another program holding the book, a full disk) is said as it is.
+        const QString cause = SaveFailureCause(SharedConnection());
+        ShowMsgBox(cause.isEmpty() ? saveFailedText : cause);
         PostRefused();
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSysInfo>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,9 @@ constexpr size_t TextMax = 4096;
 constexpr size_t PageMax = 512;
 
 char reportPath[PathMax];
+// The report is written under this name beside it and renamed when whole: a full disk never leaves
+// a report cut short, nor takes away one that the next start has still to show.
+char scratchPath[PathMax];
 char header[TextMax];
 char systemLine[TextMax];
 // Two buffers for the page line: the signal handler reads the one the index names.
@@ -35,16 +39,19 @@ void copyBytes(char *to, size_t size, const QByteArray &from)
     to[n] = '\0';
 }
 
-void writeAll(int fd, const char *text)
+bool writeAll(int fd, const char *text)
 {
     size_t left = std::strlen(text);
     while (left > 0) {
         const ssize_t n = ::write(fd, text, left);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return;
+            return false;
         text += n;
         left -= size_t(n);
     }
+    return true;
 }
 
 // "yyyy-MM-dd HH:mm:ss" of a UTC time, by arithmetic only.
@@ -95,21 +102,20 @@ const char *signalName(int sig)
 
 void onFatalSignal(int sig)
 {
-    const int fd = ::open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(scratchPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char when[32];
         formatTime(::time(nullptr), when);
-        writeAll(fd, header);
-        writeAll(fd, "  发生日期: ");
-        writeAll(fd, when);
-        writeAll(fd, " (UTC)\n  错误类型: ");
-        writeAll(fd, signalName(sig));
-        writeAll(fd, "\n  错误信息: 程序意外终止\n\n其它信息...\n  激活窗口: ");
-        writeAll(fd, pageLines[pageIndex.load(std::memory_order_acquire)]);
-        writeAll(fd, "\n");
-        writeAll(fd, systemLine);
-        ::fsync(fd);
-        ::close(fd);
+        bool whole = true;
+        for (const char *part : {static_cast<const char *>(header), "  发生日期: ", static_cast<const char *>(when),
+                                 " (UTC)\n  错误类型: ", signalName(sig), "\n  错误信息: 程序意外终止\n\n其它信息...\n  激活窗口: ",
+                                 static_cast<const char *>(pageLines[pageIndex.load(std::memory_order_acquire)]), "\n",
+                                 static_cast<const char *>(systemLine)})
+            whole = whole && writeAll(fd, part);
+        whole = ::fsync(fd) == 0 && whole;
+        whole = ::close(fd) == 0 && whole;
+        if (!whole || ::rename(scratchPath, reportPath) != 0)
+            ::unlink(scratchPath);
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -137,6 +143,7 @@ QString CrashReportFile(const QString &userRoot)
 void InstallCrashHandler(const QString &userRoot)
 {
     copyBytes(reportPath, sizeof reportPath, QFile::encodeName(CrashReportFile(userRoot)));
+    copyBytes(scratchPath, sizeof scratchPath, QFile::encodeName(CrashReportFile(userRoot) + QStringLiteral(".~new")));
     copyBytes(header, sizeof header, programLines().toUtf8());
     copyBytes(systemLine, sizeof systemLine, systemText().toUtf8());
     struct sigaction action {};

@@ -1,7 +1,8 @@
 #include "shell/platform/QtUserInterface.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
-#include <QStatusBar>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -74,6 +75,8 @@ QMessageBox *TQtUserInterface::CreateBox(const QString &text, const QString &cap
 int TQtUserInterface::messageBox(const QString &text, const QString &caption, unsigned flags)
 {
     closeSplashScreens();
+    // Whatever the box says, the wait is over.
+    showWaiting(QString());
     std::unique_ptr<QMessageBox> box(CreateBox(text, caption, flags));
     box->exec();
     QAbstractButton *clicked = box->clickedButton();
@@ -97,14 +100,40 @@ void TQtUserInterface::setBusy(bool busy)
     }
 }
 
+QLabel *TQtUserInterface::WaitingNote()
+{
+    if (m_waitingNote)
+        return m_waitingNote;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<QMainWindow *>(top);
+        // The main window's own status bar; QMainWindow::statusBar() would add a second, empty one.
+        auto *bar = window ? window->findChild<QWidget *>(QStringLiteral("RzStatusBar")) : nullptr;
+        auto *row = bar ? qobject_cast<QBoxLayout *>(bar->layout()) : nullptr;
+        if (!row)
+            continue;
+        m_waitingNote = new QLabel(bar);
+        m_waitingNote->setObjectName(QStringLiteral("WaitingNote"));
+        m_waitingNote->hide();
+        row->addWidget(m_waitingNote);
+        return m_waitingNote;
+    }
+    return nullptr;
+}
+
 void TQtUserInterface::showWaiting(const QString &text)
 {
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<QMainWindow *>(top); window && window->statusBar()) {
-            if (text.isEmpty())
-                window->statusBar()->clearMessage();
-            else
-                window->statusBar()->showMessage(text);
-        }
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (text.isEmpty()) {
+        if (m_waitingNote)
+            m_waitingNote->hide();
+        return;
+    }
+    QLabel *note = WaitingNote();
+    if (!note)
+        return;
+    note->setText(text);
+    note->show();
+    // Painted at once: the wait runs inside a statement of the book's connection, where no event may
+    // be handled (a handler could use the connection).
+    note->parentWidget()->layout()->activate();
+    note->repaint();
 }

@@ -4,6 +4,9 @@
 
 #include "store/platform/UserInterface.h"
 
+#include <QLabel>
+#include <QPointer>
+
 class QMessageBox;
 
 class TQtUserInterface final : public IUserInterface
@@ -13,7 +16,7 @@ public:
     int promptPassword(const QString &bookName, QString &password) override;
     // Nested: the wait cursor stays until the last "off".
     void setBusy(bool busy) override;
-    // In the main window's status bar.
+    // In the main window's own status bar ("RzStatusBar"); taken away when a box is shown.
     void showWaiting(const QString &text) override;
 
     // The box for the flags, not yet shown (parent: the active window). Its buttons carry their
@@ -21,5 +24,8 @@ public:
     static QMessageBox *CreateBox(const QString &text, const QString &caption, unsigned flags);
 
 private:
+    QLabel *WaitingNote();
+
     int m_busyDepth = 0;
+    QPointer<QLabel> m_waitingNote;
 };

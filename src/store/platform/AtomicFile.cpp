@@ -2,6 +2,7 @@
 
 #include "store/platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -92,26 +94,103 @@ bool ReplaceFileAtomically(const QString &source, const QString &target, QString
 
 bool WriteFileAtomically(const QString &target, const QByteArray &bytes, QString *error)
 {
-    QByteArray scratch = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(scratch.data());
-    if (fd < 0)
-        return fail(error);
+    TFileReplacement file(target);
+    if (file.Write(bytes) && file.Commit())
+        return true;
+    if (error)
+        *error = file.SystemMessage();
+    return false;
+}
+
+QString FileNotWrittenText(const QString &file, int errorNumber)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!errorNumber)
+        errorNumber = ProbeWriteFailure(folder);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (!errorNumber)
+        return QStringLiteral("文件“%1”无法写入！").arg(shown);
+    const bool full = errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
+    return QStringLiteral("文件“%1”无法写入：%2")
+        .arg(shown, full ? QStringLiteral("磁盘空间已满") : WriteFailureCause(folder, errorNumber));
+}
+
+TFileReplacement::TFileReplacement(const QString &target)
+    : m_target(target)
+{
+}
+
+TFileReplacement::~TFileReplacement()
+{
+    if (!m_committed)
+        Discard();
+}
+
+bool TFileReplacement::Begin()
+{
+    if (m_failed)
+        return false;
+    if (m_fd >= 0)
+        return true;
+    QByteArray scratch = QFile::encodeName(m_target) + ".XXXXXX";
+    m_fd = ::mkstemp(scratch.data());
+    if (m_fd < 0)
+        return Fail(errno);
+    m_scratch = QFile::decodeName(scratch);
+    // A replaced file keeps its mode; a new one is the user's alone.
     struct stat former {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &former) == 0 ? former.st_mode & 07777 : PrivateFileMode;
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-    if (!written) {
-        closeKeepingErrno(fd);
-        ::unlink(scratch.constData());
-        return fail(error);
-    }
-    if (::close(fd) != 0 || std::rename(scratch.constData(), QFile::encodeName(target).constData()) != 0) {
-        const int saved = errno;
-        ::unlink(scratch.constData());
-        errno = saved;
-        return fail(error);
-    }
-    syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+    const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &former) == 0 ? former.st_mode & 07777 : PrivateFileMode;
+    return ::fchmod(m_fd, mode) == 0 || Fail(errno);
+}
+
+bool TFileReplacement::Write(const QByteArray &bytes)
+{
+    return Begin() && (writeAll(m_fd, bytes.constData(), bytes.size()) || Fail(errno));
+}
+
+void TFileReplacement::Abandon(int errorNumber)
+{
+    if (!m_failed)
+        Fail(errorNumber ? errorNumber : ProbeWriteFailure(QFileInfo(m_target).absolutePath()));
+}
+
+bool TFileReplacement::Commit()
+{
+    if (!Begin())
+        return false;
+    // The flush finds what a full disk refused late (a write the system had taken into its cache).
+    if (::fsync(m_fd) != 0)
+        return Fail(errno);
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        return Fail(errno);
+    if (std::rename(QFile::encodeName(m_scratch).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return Fail(errno);
+    m_committed = true;
+    syncPath(QFileInfo(m_target).absolutePath(), O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+QString TFileReplacement::SystemMessage() const
+{
+    return m_failed ? QString::fromLocal8Bit(std::strerror(m_errno ? m_errno : EIO)) : QString();
+}
+
+bool TFileReplacement::Fail(int errorNumber)
+{
+    m_failed = true;
+    m_errno = errorNumber;
+    Discard();
+    return false;
+}
+
+void TFileReplacement::Discard()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_scratch.isEmpty())
+        ::unlink(QFile::encodeName(m_scratch).constData());
+    m_scratch.clear();
 }
 
 bool AppendFileWhole(const QString &file, const QByteArray &bytes, QString *error)

@@ -15,6 +15,52 @@ bool ReplaceFileAtomically(const QString &source, const QString &target, QString
 // over it. On failure Target is as it was and nothing is left beside it.
 bool WriteFileAtomically(const QString &target, const QByteArray &bytes, QString *error = nullptr);
 
+// Why a file of the user's could not be written, for a message box: "文件“<path>”无法写入：磁盘空间已满"
+// (a full disk, a quota or a file-size limit), "…：没有写入权限", else the system's own words. An
+// error number of 0 (a writer that gave none) is found by a probe of the file's folder.
+QString FileNotWrittenText(const QString &file, int errorNumber);
+
+// A file written beside its target and put in its place only when whole. The scratch file
+// ("<target>.XXXXXX" in the target's folder, with the target's mode, else the user's alone) is
+// filled by Write, or by a writer of its own given ScratchName (a library that writes to a path,
+// which then reports its failure through Abandon). Commit flushes it and renames it over the target.
+// Any failure, and the end without Commit, removes the scratch file and keeps the target as it was;
+// FailureText then says why (FileNotWrittenText).
+class TFileReplacement
+{
+public:
+    explicit TFileReplacement(const QString &target);
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement &) = delete;
+    TFileReplacement &operator=(const TFileReplacement &) = delete;
+
+    // Makes the scratch file (Write makes it when needed); false when it cannot be made.
+    bool Begin();
+    const QString &ScratchName() const { return m_scratch; }
+    // Appends bytes to the scratch file; false when they are not all written.
+    bool Write(const QByteArray &bytes);
+    // The writer of the scratch file failed, with its error number (0 when it gave none).
+    void Abandon(int errorNumber);
+    bool Commit();
+
+    bool Failed() const { return m_failed; }
+    int ErrorNumber() const { return m_errno; }
+    // The system's words for the failure (empty while none).
+    QString SystemMessage() const;
+    QString FailureText() const { return FileNotWrittenText(m_target, m_errno); }
+
+private:
+    bool Fail(int errorNumber);
+    void Discard();
+
+    QString m_target;
+    QString m_scratch;
+    int m_fd = -1;
+    int m_errno = 0;
+    bool m_failed = false;
+    bool m_committed = false;
+};
+
 // Appends Bytes to File (made when missing) in one piece: when any of it cannot be written, the
 // file is cut back to its former length.
 bool AppendFileWhole(const QString &file, const QByteArray &bytes, QString *error = nullptr);

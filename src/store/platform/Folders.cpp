@@ -134,6 +134,15 @@ int ProbeFolderWrite(const QString &folder)
     return error;
 }
 
+int ProbeWriteFailure(const QString &folder)
+{
+    constexpr qint64 NextToNothing = 1024 * 1024;
+    if (const int error = ProbeFolderWrite(folder))
+        return error;
+    const QStorageInfo disk(folder);
+    return disk.isValid() && disk.bytesAvailable() < NextToNothing ? ENOSPC : 0;
+}
+
 QString WriteFailureCause(const QString &folder, int errorNumber)
 {
     switch (errorNumber) {

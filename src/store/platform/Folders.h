@@ -34,6 +34,9 @@ bool MayWrite(const QString &path);
 // Tries to write a small file in a folder (made when missing) and removes it: 0 when that works,
 // else the system's error number (no write permission, a full disk, ...).
 int ProbeFolderWrite(const QString &folder);
+// The likely cause of a write in a folder that failed without telling why: ProbeFolderWrite's, or
+// ENOSPC when the probe fits but the disk has next to no room left; 0 when none is found.
+int ProbeWriteFailure(const QString &folder);
 // The cause of a failed write in a folder, in the program's words: a full disk names the disk.
 QString WriteFailureCause(const QString &folder, int errorNumber);
 // The box text for a folder of the user's that cannot be written, naming it and the cause.
