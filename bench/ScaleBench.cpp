@@ -22,6 +22,8 @@
 //     document imported again in one write, against raw inserts of copies of the same rows. The
 //     imported rows are deleted again afterwards. "bytes_per_line" is the peak memory the export
 //     takes, per line; the export to a file (its section spooled beside it) is measured the same way.
+//     The import's "peak_mb" is its peak resident memory above what the process held before it (the
+//     open book and the document's bytes), which the streamed transaction section keeps flat.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -783,10 +785,14 @@ void BM_InterchangeImport(benchmark::State &state)
     sqlite3 *db = settings->DBConnect().Handle();
     const QByteArray document = ourTransExport();
     Times times;
+    qint64 peak = 0;
     for (auto _ : state) {
         for (const bool raw : {true, false}) {
             state.PauseTiming();
             const qint64 last = lastTransId();
+            malloc_trim(0);
+            ResetPeakMemory();
+            const qint64 base = ResidentMemory();
             state.ResumeTiming();
             timed(raw ? times.raw : times.ours, [&] {
                 if (raw) {
@@ -799,11 +805,16 @@ void BM_InterchangeImport(benchmark::State &state)
                     state.SkipWithError("the import failed");
             });
             state.PauseTiming();
+            if (!raw)
+                peak = std::max(peak, PeakMemory() - base);
             dropSavesAfter(last);
             state.ResumeTiming();
         }
     }
     report(state, times, "raw_ms", "ours_ms", 1e3);
+    state.counters["transactions"] = double(document.count("<TRANS "));
+    state.counters["document_mb"] = double(document.size()) / 1e6;
+    state.counters["peak_mb"] = double(peak) / 1e6;
 }
 
 } // namespace

@@ -156,6 +156,11 @@ QString TExport::AccountNameOrPlaceholder(int id, int acctType)
     e.SetAttr("CURRTYPE", QStringLiteral("0"));
     e.SetAttr("HIDEFLAG", BoolText(true));
     e.SetAttr("WRITEOFF", BoolText(true));
-    // No empty kind child: the import keeps the kind's defaults.
+    // The kinds that carry an element of their own get it empty: the import keeps the kind's defaults.
+    const std::pair<int, const char *> kindElements[] = {{3, "CREDITCARDACCT"}, {5, "DEPOSITEACCT"}, {6, "DEBTACCT"},
+                                                         {7, "ASSETACCT"},      {8, "SECUACCT"},     {13, "INSUREACCT"}};
+    for (const auto &[kind, element] : kindElements)
+        if (kind == acctType)
+            e.AppendChild(element);
     return name;
 }

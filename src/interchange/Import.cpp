@@ -1,8 +1,13 @@
 #include "interchange/Import.h"
 #include "interchange/ImportProfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <cmath>
 #include <memory>
+#include <thread>
 
 #include "model/Balance.h"
 #include "model/BondCalc.h"
@@ -44,11 +49,32 @@ int TImport::ImportFile(const QString &fileName)
     return ImportText(file.readAll());
 }
 
+// Everything but the transactions is parsed on a thread of its own while the window goes on
+// painting; the transactions are read later, one at a time, from the kept bytes.
+void TImport::Parse(const QByteArray &text)
+{
+    // The control bytes go before parsing; UTF-16 text is made of them and is left as it is.
+    m_source = XmlDoc::IsUtf16(text) ? text : FilterControlChars(text);
+    QString error;
+    std::atomic<bool> done = false;
+    std::thread parser([&] {
+        m_document = XmlDoc::ParseWithout(m_source, "TRANSLIST", &m_transCount, &error);
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
+    parser.join();
+    if (m_document.IsNull())
+        LastError = QStringLiteral("导入文件") + error;
+}
+
 int TImport::ImportText(const QByteArray &text)
 {
     TInOutBusy busy;
     LastError.clear();
-    m_document = XmlDoc::Parse(FilterControlChars(text), &LastError);
+    Parse(text);
     if (m_document.IsNull())
         return -1;
     if (!ReadHeader()) {
@@ -72,12 +98,19 @@ int TImport::ImportText(const QByteArray &text)
         scope.fail();
         return -1;
     } catch (const std::exception &) {
-        LastError = QStringLiteral("导入失败！");
+        LastError = QStringLiteral("写入账簿时出现错误！");
         scope.fail();
         return -1;
     }
+    // Asked once the transactions are in (and before anything is kept), when they are there already.
+    if (Confirm && AddTransType == 1 && AddedTwice()
+        && ShowMsgBox(QStringLiteral("此文件中的交易似乎已经导入过本账簿，再次导入将重复记录。是否继续?"), {},
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        scope.fail();
+        return -2;
+    }
     if (!scope.commit()) {
-        LastError = QStringLiteral("导入失败！");
+        LastError = QStringLiteral("写入账簿时出现错误！");
         return -1;
     }
     if (m_transDeleted) { // lines deleted by statement: the balance cache is read again
@@ -85,6 +118,24 @@ int TImport::ImportText(const QByteArray &text)
         IncChangeCount();
     }
     return 0;
+}
+
+bool TImport::AddedTwice()
+{
+    if (m_lastTransBefore < 0 || m_lastTransAdded <= m_lastTransBefore)
+        return false;
+    const QString single = m_query.GetSQLValue(
+        QStringLiteral("select count(*) as n from TBTransaction t where t.ID > ? and t.ID <= ? and not exists ("
+                       "select 1 from TBTransaction o where o.ID <= ? and o.AcctNo1 = t.AcctNo1 and o.TDate = t.TDate "
+                       "and o.TransType = t.TransType and o.AcctNo2 = t.AcctNo2 and o.Sum1 = t.Sum1 and o.Sum2 = t.Sum2 "
+                       "and o.Description = t.Description)"),
+        QStringLiteral("n"), {m_lastTransBefore, m_lastTransAdded, m_lastTransBefore});
+    return single == u"0";
+}
+
+int TImport::LastTransID()
+{
+    return m_query.GetSQLValue(QStringLiteral("select coalesce(max(ID), 0) as n from TBTransaction"), QStringLiteral("n")).toInt();
 }
 
 bool TImport::ReadHeader()
@@ -176,18 +227,42 @@ int64_t TImport::AttrAmount(const XmlElem &e, const char *name)
         return 0;
     const std::optional<int64_t> amount = ParseAmount(AttrText(e, name));
     if (!amount)
-        throw EImportRefused{QStringLiteral("导入文件中的金额不是数字：%1=\"%2\"").arg(QLatin1String(name), e.Attr(name).left(40))};
+        throw EImportRefused{QStringLiteral("导入文件中的金额不是数字或超出范围：%1=\"%2\"").arg(QLatin1String(name), e.Attr(name).left(40))};
     return *amount;
 }
 
 double TImport::AttrFloat(const XmlElem &e, const char *name, double defaultValue)
 {
-    return ParseFloat(AttrText(e, name)).value_or(defaultValue);
+    const std::optional<double> value = ParseFloat(AttrText(e, name));
+    if (value && !std::isfinite(*value))
+        throw EImportRefused{QStringLiteral("导入文件中的数值超出范围：%1=\"%2\"").arg(QLatin1String(name), e.Attr(name).left(40))};
+    return value.value_or(defaultValue);
 }
 
 bool TImport::AttrBool(const XmlElem &e, const char *name) { return ParseBool(AttrText(e, name)); }
 
 TDateTime TImport::AttrDate(const XmlElem &e, const char *name) { return ParseDate(AttrText(e, name)); }
+
+TDateTime TImport::AttrGivenDate(const XmlElem &e, const char *name)
+{
+    const QString text = AttrText(e, name);
+    if (text.trimmed().isEmpty())
+        return 0;
+    const TDateTime date = ParseDate(text);
+    if (date == 0)
+        throw EImportRefused{QStringLiteral("导入文件中的日期无法识别：%1 的 %2=\"%3\"").arg(e.Name(), QLatin1String(name), text.left(40))};
+    return date;
+}
+
+int64_t TImport::AttrFloatAmount(const XmlElem &e, const char *name)
+{
+    if (!e.Has(name))
+        return 0;
+    const std::optional<double> value = ParseFloat(AttrText(e, name));
+    if (!value || !std::isfinite(*value) || std::fabs(*value) >= double(MaxAmountUnits))
+        throw EImportRefused{QStringLiteral("导入文件中的金额不是数字或超出范围：%1=\"%2\"").arg(QLatin1String(name), e.Attr(name).left(40))};
+    return Currency::fromDouble(*value).raw();
+}
 
 QString TImport::RequiredText(const XmlElem &e, const char *name)
 {

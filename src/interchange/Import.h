@@ -6,10 +6,19 @@
 // number, an over-long value, a failing statement, a lookup that cannot be loaded) leaves the book
 // as it was, and a retry imports once. Every value reaches the book as a bound parameter.
 //
+// What a transaction names is stored or the document refused: a date that cannot be read, an amount
+// or limit outside what the book holds (12 digits before the point), a NaN or an infinity, or a
+// category neither the book nor the document holds refuses the document, naming what it could not
+// take.
+//
+// The document is parsed off the window's thread but for TRANSLIST, whose transactions are then read
+// one at a time from the bytes, so that the import's memory does not grow with their number.
+//
 // Results: 0 imported; −1 refused or failed (LastError tells why); −2 declined by the user.
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -64,6 +73,12 @@ public:
     static double AttrFloat(const XmlElem &e, const char *name, double defaultValue = 0);
     static bool AttrBool(const XmlElem &e, const char *name);
     static TDateTime AttrDate(const XmlElem &e, const char *name);
+    // A date that must be read when it is given: day 0 when missing or empty; a present value that
+    // is no date refuses the document, naming the element and the value.
+    static TDateTime AttrGivenDate(const XmlElem &e, const char *name);
+    // An amount written as a decimal number of any form (a limit, "1000" or "1e3"): missing gives 0;
+    // no number, NaN, an infinity or a value outside the book's range refuses the document.
+    static int64_t AttrFloatAmount(const XmlElem &e, const char *name);
 
     // ---- on demand: the book's id, else the document's element stored now, else 0 ----
     int NeedPerson(const QString &name);
@@ -83,6 +98,9 @@ public:
     // A plug-in's document: its online institution. Such a document changes the bank details and
     // online state only of the accounts that institution serves, and its new accounts belong to it.
     int PluginBankID = 0;
+    // A plug-in's import: the accounts its institution serves here (set by its profile). Its deletion
+    // of a period takes only the transactions whose every account is among them.
+    QSet<int> PluginScope;
 
     // ---- transactions (TransImport.cpp) ----
     void DeleteStatementPeriods();
@@ -92,6 +110,8 @@ public:
     // The closing and online balances, then the debt accounts' state.
     void AdjustOnlineBalances();
     void AddBalanceAdjustment(int acctID, int currencyID, int64_t difference, TDateTime date);
+    // Deletes the online-balance adjustments an earlier download booked into the account on that date.
+    void DeleteOnlineAdjustments(int acctID, TDateTime date);
     // The account's lines in its own currency up to the date (0 when it does not load), and the currency.
     int64_t BalanceAt(int acctID, TDateTime date, int *currencyID = nullptr);
     // Books the difference between the target and the balance at one date on another.
@@ -162,7 +182,21 @@ private:
     void DeletePeriod(int acctID, const XmlElem &period);
     void AdjustOnlineBalance(int acctID, const XmlElem &period, const XmlElem &state);
 
+    // A download's balance adjustments are marked as such, so that the next download replaces them.
+    bool MarksOnline() const { return AddTransType == 3 || Profile; }
+    // The name of a category a transaction names and no one holds, kept for the refusal.
+    int MissingCategory(const QString &name);
+    void Parse(const QByteArray &text);
+    // Whether every transaction TRANSLIST added has a twin the book held before (same kind, date,
+    // accounts, amounts and description): the document seems to be imported already.
+    bool AddedTwice();
+    int LastTransID();
+
     QSet<QString> m_inProgress;
+    QByteArray m_source;  // the document's bytes, read again for TRANSLIST
+    int m_transCount = 0; // the elements of TRANSLIST
+    QStringList m_missingCategories;
+    int m_lastTransBefore = -1, m_lastTransAdded = -1; // the transactions' ids around TRANSLIST
     bool m_transDeleted = false;
     QSet<int> m_createdAccounts;
 };

@@ -85,7 +85,7 @@ void TImport::ImportReminders()
             object = NeedFund(name);
         if (type <= 4 && object < 1)
             continue;
-        const SqlValue low = Currency::fromDouble(AttrFloat(e, "MINVALUE")), high = Currency::fromDouble(AttrFloat(e, "MAXVALUE"));
+        const SqlValue low = Currency::fromRaw(AttrFloatAmount(e, "MINVALUE")), high = Currency::fromRaw(AttrFloatAmount(e, "MAXVALUE"));
         const bool written =
             m_query.RecordExists(QStringLiteral("select ID from TBRemindSetting where RemindType=? and ObjectID=?"), {type, object})
                 ? m_query.ExecSQL(QStringLiteral("update TBRemindSetting set MinValue=?, MaxValue=? where RemindType=? and ObjectID=?"),

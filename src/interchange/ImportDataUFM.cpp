@@ -15,10 +15,13 @@
 #include "shell/MainCtrl.h"
 #include "store/ErrProcess.h"
 #include "store/MessageBox.h"
+#include "store/Settings.h"
 
 namespace {
 
 const QString OptionSection = QStringLiteral("TImportDataFm");
+// The file of the last import that did not fail, offered again when the dialog opens.
+const QString LastFileKey = QStringLiteral("LastFile");
 
 } // namespace
 
@@ -50,7 +53,8 @@ TImportDataFm::TImportDataFm(QWidget *parent)
 
 void TImportDataFm::FormCreate()
 {
-    edName->setText(DefaultFileName(QStringLiteral(".XML")));
+    const QString lastFile = Settings().IniFile().ReadString(OptionSection, LastFileKey, QString());
+    edName->setText(!lastFile.isEmpty() && QFileInfo::exists(lastFile) ? lastFile : DefaultFileName(QStringLiteral(".XML")));
     TImport options;
     options.OptionSection = OptionSection;
     options.LoadOptions();
@@ -75,7 +79,9 @@ void TImportDataFm::BtnOkClick()
     if (!CheckImportInput())
         return;
     const int result = Locked([this] { return RunImport(); });
-    Finish(result, QStringLiteral("导入失败！"), QStringLiteral("E_01001"), QStringLiteral("导入成功"));
+    // A refusal says why before it says that nothing was imported.
+    const QString failure = m_lastError.isEmpty() ? QStringLiteral("导入失败！") : m_lastError + QStringLiteral("\n导入失败！");
+    Finish(result, failure, QStringLiteral("E_01001"), QStringLiteral("导入成功"));
 }
 
 int TImportDataFm::RunImport()
@@ -89,9 +95,11 @@ int TImportDataFm::RunImport()
     TWindowProgress progress(this);
     importer.Progress = &progress;
     const int result = importer.ImportFile(fileName);
-    if (result >= 0)
+    m_lastError = result == -1 ? importer.LastError : QString();
+    if (result >= 0) {
         importer.SaveOptions();
-    else if (!importer.LastError.isEmpty())
+        Settings().IniFile().WriteString(OptionSection, LastFileKey, QFileInfo(fileName).absoluteFilePath());
+    } else if (!importer.LastError.isEmpty())
         TErrProcess::WriteLog(QStringLiteral("导入失败：%1（%2）").arg(importer.LastError, fileName));
     return result;
 }

@@ -2,7 +2,8 @@
 // "导入数据": reads an interchange document into the open book, the sections the user ticks. The
 // importer asks before a file changes balances or deletes a period's transactions; the whole import
 // is one write, so a refusal or a failure leaves the book as it was. The sections chosen are kept in
-// the settings ini under "TImportDataFm" after an import that did not fail.
+// the settings ini under "TImportDataFm" after an import that did not fail, and so is its file, which
+// the dialog offers again when it opens. A refusal's box gives the importer's reason.
 
 #include "interchange/InOutDataFm.h"
 
@@ -26,6 +27,7 @@ public:
 
 private:
     void FormCreate();
+    QString m_lastError;
 };
 
 // Shows the import dialog modally, owned by the window; after a successful import the current page

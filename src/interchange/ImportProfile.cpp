@@ -29,15 +29,16 @@ bool TImportProfile::IsAccountAttribute(const QByteArray &name)
 bool TImportProfile::Apply(TImport &import) const
 {
     QSet<int> scope;
-    QSet<QString> allowed;
+    QSet<QString> &allowed = m_allowed;
+    allowed.clear();
     if (!LoadScope(scope, allowed))
         return false;
+    import.PluginScope = scope;
     import.Options &= TInOut::AcctInfo | TInOut::TransInfo;
     if (import.AddTransType == 2)
         import.AddTransType = 3;
     import.DelTransDateType = 1;
     FilterAccounts(import, scope, allowed);
-    FilterTransactions(import, allowed);
     return true;
 }
 
@@ -92,16 +93,6 @@ void TImportProfile::BindNewAccount(XmlElem account) const
         detail = account.AppendChild("ACCTDETAIL");
     detail.SetAttr("ISONLINE", TInOut::BoolText(true));
     detail.SetAttr("BANK", QString::number(BankID));
-}
-
-void TImportProfile::FilterTransactions(TImport &import, const QSet<QString> &allowed)
-{
-    const XmlElem list = import.FindSection("TRANSLIST", false);
-    if (!list)
-        return;
-    for (XmlElem trans : list.Children())
-        if (!NamesOnlyAllowed(trans, allowed))
-            trans.Remove();
 }
 
 bool TImportProfile::NamesOnlyAllowed(const XmlElem &element, const QSet<QString> &allowed)

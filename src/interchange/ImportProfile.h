@@ -27,6 +27,9 @@ class XmlElem;
 class TImportProfile
 {
 public:
+    TImportProfile(int32_t bankID = 0, int acctID = 0, bool mayCreateAccounts = false)
+        : BankID(bankID), AcctID(acctID), MayCreateAccounts(mayCreateAccounts) {}
+
     int32_t BankID = 0;  // the institution whose accounts are in scope
     int AcctID = 0;      // above 0: that account alone
     bool MayCreateAccounts = false;
@@ -34,6 +37,8 @@ public:
     // Filters the import's parsed document and settings; runs inside the import's write, after the
     // lookups were loaded. False when the book's accounts cannot be read (the import then fails).
     bool Apply(TImport &import) const;
+    // Whether a TRANS of the document may be booked: every account it names is in scope (after Apply).
+    bool Admits(const XmlElem &trans) const { return NamesOnlyAllowed(trans, m_allowed); }
 
     // Whether an attribute of a transaction names an account ("ACCT", "CASHACCT", "INACCTNAME", ...).
     static bool IsAccountAttribute(const QByteArray &name);
@@ -43,6 +48,7 @@ private:
     bool LoadScope(QSet<int> &ids, QSet<QString> &names) const;
     void FilterAccounts(TImport &import, const QSet<int> &scope, QSet<QString> &allowed) const;
     void BindNewAccount(XmlElem account) const;
-    static void FilterTransactions(TImport &import, const QSet<QString> &allowed);
     static bool NamesOnlyAllowed(const XmlElem &element, const QSet<QString> &allowed);
+
+    mutable QSet<QString> m_allowed; // the names of the accounts in scope, ASCII folded
 };

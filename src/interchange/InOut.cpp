@@ -79,9 +79,10 @@ std::optional<int64_t> TInOut::ParseAmount(const QString &input)
     int64_t fraction = 0;
     bool roundUp = false;
     for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-        if (++intDigits > 14)
-            return std::nullopt; // beyond what the fixed-point integer holds
+        ++intDigits;
         units = units * 10 + (text[i].unicode() - '0');
+        if (units >= MaxAmountUnits)
+            return std::nullopt; // beyond what the book's amounts hold
     }
     if (i < text.size() && text[i] == u'.') {
         for (++i; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
@@ -144,9 +145,29 @@ bool TInOut::ParseBool(const QString &text)
 
 TDateTime TInOut::ParseDate(const QString &text)
 {
-    const QString day = text.trimmed().section(u' ', 0, 0);
-    const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? DateToDateTime(date) : 0;
+    const QString trimmed = text.trimmed();
+    const auto time = std::find_if(trimmed.begin(), trimmed.end(), [](QChar c) { return c == u' ' || c == u'T'; });
+    const QStringView day = QStringView(trimmed).left(time - trimmed.begin());
+    // year, separator, month, the same separator, day
+    if (day.size() < 5 || (day[4] != u'-' && day[4] != u'/'))
+        return 0;
+    const qsizetype second = day.indexOf(day[4], 5);
+    if (second < 0)
+        return 0;
+    const auto number = [](QStringView digits, int most) -> int {
+        if (digits.isEmpty() || digits.size() > most)
+            return -1;
+        int value = 0;
+        for (QChar c : digits) {
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return value;
+    };
+    const int year = number(day.left(4), 4), month = number(day.mid(5, second - 5), 2), dayOfMonth = number(day.mid(second + 1), 2);
+    const QDate date(year, month, dayOfMonth);
+    return year > 0 && month > 0 && dayOfMonth > 0 && date.isValid() ? DateToDateTime(date) : 0;
 }
 
 QByteArray TInOut::FilterControlChars(const QByteArray &text)

@@ -6,12 +6,13 @@
 // Value forms (independent of the user's locale):
 //   amount  decimal text with "." and at most four decimals, no trailing zeros ("1234.5", "-20");
 //           read straight into the fixed-point integer (value × 10000), a fifth decimal and beyond
-//           rounded half away from zero; no number: 0
+//           rounded half away from zero; at most 12 digits before the point, as the book's dialogs
+//           take them; no number or out of that range: none
 //   float   up to 15 significant digits; no number: the default
 //   integer decimal; missing or no integer: −1
 //   Boolean "True"/"False"; read in any letter case, or a number (non-zero is true); else false
-//   date    "yyyy-MM-dd", never with a time; a reader takes the text before the first blank;
-//           unreadable: day 0
+//   date    "yyyy-MM-dd", never with a time; a reader also takes one-digit months and days, "/" in
+//           place of "-", and a time after a blank or a "T", which it passes over; unreadable: day 0
 //
 // Names are compared folding ASCII letters only (other letters, such as full-width ones, are kept
 // apart), everywhere: lookups, item finders and the fund lookup, which matches the whole short name.
@@ -84,6 +85,7 @@ public:
     // ---- value forms ----
     static QString AmountText(int64_t raw);
     static QString AmountText(Currency value) { return AmountText(value.raw()); }
+    static constexpr int64_t MaxAmountUnits = 1'000'000'000'000; // amounts stay below this, in units
     static std::optional<int64_t> ParseAmount(const QString &text);
     static QString FloatText(double value);
     static std::optional<double> ParseFloat(const QString &text);

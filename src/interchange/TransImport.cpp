@@ -2,38 +2,41 @@
 // balances, every element of TRANSLIST as a new transaction (through the transaction table of
 // TransCodec), then the closing and online balances. All of it runs inside the import's one write.
 //
-// Dates that steer a deletion or a balance are taken only when they read as dates: a bound that is
-// present but unreadable cancels that account's deletion, an unreadable date of a balance books
-// nothing, and a transaction whose date is unreadable is skipped (each written to the error log).
+// A date that is given must read as a date: a transaction's date, a bound of a deletion or the date
+// of a balance that cannot be read refuses the document (naming the element and the value), so that
+// nothing is left out or deleted on a guess.
 #include <QDate>
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "interchange/Import.h"
+#include "interchange/ImportProfile.h"
 #include "interchange/TransCodec.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/BussAccountUT.h"
-#include "store/ErrProcess.h"
 
 namespace {
 
-// A date attribute that is present and reads as a date; none otherwise.
+// A date attribute that is given; none when it is missing or empty. Given but unreadable: refused.
 std::optional<TDateTime> DateOf(const XmlElem &e, const char *name)
 {
-    const QString text = TImport::AttrText(e, name);
-    const TDateTime date = TInOut::ParseDate(text);
-    if (text.trimmed().isEmpty() || date == 0)
-        return std::nullopt;
-    return date;
+    const TDateTime date = TImport::AttrGivenDate(e, name);
+    return date == 0 ? std::nullopt : std::optional<TDateTime>(date);
 }
 
 bool Given(const XmlElem &e, const char *name) { return !TImport::AttrText(e, name).isEmpty(); }
 
-void LogSkipped(const QString &what, const XmlElem &e, const char *attr)
+// Account ids as a list for "in (...)": numbers only, from the book.
+QString IdList(const QSet<int> &ids)
 {
-    TErrProcess::WriteLog(QStringLiteral("导入时跳过%1：%2=\"%3\"不是日期").arg(what, QLatin1String(attr), e.Attr(attr).left(40)));
+    QStringList texts;
+    for (int id : ids)
+        texts.append(QString::number(id));
+    return texts.isEmpty() ? QStringLiteral("0") : texts.join(u',');
 }
+
+const QString OnlineAdjustment = QStringLiteral("联网余额调整");
 
 } // namespace
 
@@ -52,12 +55,9 @@ void TImport::DeleteStatementPeriods()
             DeletePeriod(acctID, period);
         // The opening balance is what the account holds before the period's first day; a
         // difference is booked on that day, before the document's transactions.
-        if (!KeepAcctOnlineBala && Given(period, "BEGINDATE") && Given(period, "BEGINBALA")) {
+        if (!KeepAcctOnlineBala && Given(period, "BEGINBALA"))
             if (const std::optional<TDateTime> begin = DateOf(period, "BEGINDATE"))
                 AdjustBalanceTo(acctID, AttrAmount(period, "BEGINBALA"), *begin - 1, *begin);
-            else
-                LogSkipped(QStringLiteral("期初余额"), period, "BEGINDATE");
-        }
     });
 }
 
@@ -78,6 +78,11 @@ void TImport::DeletePeriod(int acctID, const XmlElem &period)
 {
     QString where = QStringLiteral("(AcctNo1=? or AcctNo2=?)");
     SqlParams params{acctID, acctID};
+    // A plug-in deletes only what its own downloads booked: every account of the row is its own.
+    if (Profile) {
+        const QString scope = IdList(PluginScope);
+        where += QStringLiteral(" and AcctNo1 in (%1) and (coalesce(AcctNo2, 0)=0 or AcctNo2 in (%1))").arg(scope);
+    }
     if (AddTransType == 3)
         where += QStringLiteral(" and FIID<>''");
     int bounds = 0;
@@ -88,10 +93,8 @@ void TImport::DeletePeriod(int acctID, const XmlElem &period)
         if (!side.used || !Given(period, side.attr))
             continue;
         const std::optional<TDateTime> date = DateOf(period, side.attr);
-        if (!date) {
-            LogSkipped(QStringLiteral("删除交易"), period, side.attr);
-            return; // an unreadable bound never widens the deletion: nothing goes
-        }
+        if (!date)
+            continue;
         where += QLatin1String(side.condition);
         params.push_back(DateToText(*date));
         ++bounds;
@@ -128,22 +131,34 @@ void TImport::DeletePeriod(int acctID, const XmlElem &period)
 
 void TImport::ImportTransList()
 {
-    const XmlElem section = FindSection("TRANSLIST", false);
-    if (!section)
+    if (!FindSection("TRANSLIST", false))
         return;
-    const QList<XmlElem> items = section.Children();
-    SetProgressTotal(int(items.size()));
+    SetProgressTotal(m_transCount);
+    m_lastTransBefore = LastTransID();
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> slots;
-    for (const XmlElem &e : items) {
+    QString error;
+    const bool read = XmlDoc::ForEachIn(m_source, "TRANSLIST", [&](const XmlElem &e) {
         StepProgress();
-        if (!e.Has("TRANSTYPE"))
-            continue;
+        if (!e.Has("TRANSTYPE") || (Profile && !Profile->Admits(e)))
+            return;
         const std::optional<int> kind = ParseInt(AttrText(e, "TRANSTYPE"));
         if (!kind)
             throw EImportRefused{QStringLiteral("导入文件中的交易类型不是数字：%1").arg(e.Attr("TRANSTYPE").left(40))};
         if (*kind >= 0 && *kind <= TStdTransaction::MaxTransType)
             ImportTrans(e, slots[*kind == 2 ? 1 : *kind]);
-    }
+    }, &error);
+    if (!read)
+        throw EImportRefused{QStringLiteral("导入文件") + error};
+    if (!m_missingCategories.isEmpty())
+        throw EImportRefused{QStringLiteral("导入文件中的交易所用的分类在账簿和文件中都没有：") + m_missingCategories.join(u'、')};
+    m_lastTransAdded = LastTransID();
+}
+
+int TImport::MissingCategory(const QString &name)
+{
+    if (!m_missingCategories.contains(name))
+        m_missingCategories.append(name);
+    return 0;
 }
 
 int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot)
@@ -153,19 +168,17 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
     const XmlElem child = element ? FindChildNode(e, element->name) : XmlElem();
     if (!child)
         return -1;
-    const std::optional<TDateTime> date = DateOf(e, "TRANSDATE");
-    if (!date) {
-        LogSkipped(QStringLiteral("交易"), e, "TRANSDATE");
-        return -1;
-    }
+    const TDateTime date = AttrGivenDate(e, "TRANSDATE");
+    if (date == 0)
+        throw EImportRefused{QStringLiteral("导入文件中的交易缺少日期：TRANS 的 TRANSDATE")};
     for (const TTransField &field : element->fields)
         if (field.use == TTransUse::Required && AttrText(child, field.attr).trimmed().isEmpty())
             return -1;
     std::vector<int> ids(element->fields.size(), 0);
+    bool resolved = true;
     for (size_t i = 0; i < ids.size(); ++i)
-        if (!ResolveTransField(child, element->fields[i], ids[i]))
-            return -1;
-    if (element->accept && !element->accept(ids))
+        resolved = ResolveTransField(child, element->fields[i], ids[i]) && resolved;
+    if (!resolved || (element->accept && !element->accept(ids)))
         return -1;
 
     if (!slot)
@@ -174,11 +187,14 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
         return -1;
     TStdTransaction &t = *slot;
     t.Clear();
-    t.SetTransDate(*date); // first: a counted stock and a reconciled balance are taken up to it
+    t.SetTransDate(date); // first: a counted stock and a reconciled balance are taken up to it
     for (size_t i = 0; i < ids.size(); ++i)
         SetTransField(t, child, element->fields[i], ids[i]);
     if (element->read)
-        element->read(t, child, kind, [this](const QString &name) { return NeedCategory(name); });
+        element->read(t, child, kind, [this](const QString &name) {
+            const int id = NeedCategory(name);
+            return id == 0 && !name.trimmed().isEmpty() ? MissingCategory(name) : id;
+        });
     const QString person = AttrText(e, "PERSON");
     t.PersonID = person.isEmpty() ? 0 : NeedPerson(person);
     t.Description = AttrText(e, "DESCRIPTION");
@@ -197,7 +213,11 @@ bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, 
         id = text.isEmpty() || !cashOrBill ? 0 : NeedCurrency(text, *cashOrBill);
         break;
     }
-    case TTransForm::Category: id = text.isEmpty() ? 0 : NeedCategory(text); break;
+    case TTransForm::Category:
+        id = text.isEmpty() ? 0 : NeedCategory(text);
+        if (id == 0 && !text.trimmed().isEmpty())
+            MissingCategory(text);
+        break;
     case TTransForm::Security: id = text.isEmpty() ? 0 : NeedSecurity(text); break;
     case TTransForm::Bond: id = text.isEmpty() ? 0 : NeedDebtObject(text); break;
     case TTransForm::Fund: id = text.isEmpty() ? 0 : NeedFund(text); break;
@@ -242,42 +262,45 @@ void TImport::AdjustOnlineBalances()
 
 void TImport::AdjustOnlineBalance(int acctID, const XmlElem &period, const XmlElem &state)
 {
-    if (period && Given(period, "ENDDATE") && Given(period, "ENDBALA")) {
+    if (period && Given(period, "ENDBALA"))
         if (const std::optional<TDateTime> end = DateOf(period, "ENDDATE"))
             AdjustBalanceTo(acctID, AttrAmount(period, "ENDBALA"), *end, *end);
-        else
-            LogSkipped(QStringLiteral("期末余额"), period, "ENDDATE");
-    }
-    if (!state || !Given(state, "LASTDOWNDATE") || !Given(state, "ONLINEBALA"))
+    if (!state || !Given(state, "ONLINEBALA"))
         return;
     const std::optional<TDateTime> down = DateOf(state, "LASTDOWNDATE");
-    if (!down) {
-        LogSkipped(QStringLiteral("联网余额"), state, "LASTDOWNDATE");
+    if (!down)
         return;
+    // The day the online balance is booked on, if at all.
+    std::optional<TDateTime> booking = *down;
+    if (period && period.Has("BEGINDATE") && !AttrText(period, "ENDDATE").isEmpty()) {
+        const std::optional<TDateTime> begin = DateOf(period, "BEGINDATE");
+        const std::optional<TDateTime> end = DateOf(period, "ENDDATE");
+        if (!begin)
+            booking.reset();
+        else if (!Given(period, "BEGINBALA"))
+            booking = std::min(*down, *begin) - 1;
+        else if (*down <= *begin || (Given(period, "ENDBALA") && (!end || *end > *down)))
+            booking.reset();
     }
+    if (!booking)
+        return;
+    // A download replaces its own earlier adjustment of that day instead of adding another.
+    if (MarksOnline())
+        DeleteOnlineAdjustments(acctID, *booking);
     int currency = 0;
     const int64_t diff = AttrAmount(state, "ONLINEBALA") - BalanceAt(acctID, *down, &currency);
-    if (!period || !period.Has("BEGINDATE") || AttrText(period, "ENDDATE").isEmpty()) {
-        AddBalanceAdjustment(acctID, currency, diff, *down);
-        return;
-    }
-    const std::optional<TDateTime> begin = DateOf(period, "BEGINDATE");
-    if (!begin) {
-        LogSkipped(QStringLiteral("联网余额"), period, "BEGINDATE");
-        return;
-    }
-    if (!Given(period, "BEGINBALA")) {
-        AddBalanceAdjustment(acctID, currency, diff, std::min(*down, *begin) - 1);
-        return;
-    }
-    if (*down <= *begin)
-        return;
-    if (Given(period, "ENDBALA")) {
-        const std::optional<TDateTime> end = DateOf(period, "ENDDATE");
-        if (!end || *end > *down)
-            return;
-    }
-    AddBalanceAdjustment(acctID, currency, diff, *down);
+    AddBalanceAdjustment(acctID, currency, diff, *booking);
+}
+
+void TImport::DeleteOnlineAdjustments(int acctID, TDateTime date)
+{
+    const QString rows = QStringLiteral("select ID from TBTransaction where AcctNo1=? and TDate=? and FIID='online' and Description=?");
+    const SqlParams params{acctID, DateToText(date), OnlineAdjustment};
+    const bool done = m_query.ExecSQL(QStringLiteral("delete from TBStatement where TransID in (") + rows + u')', params)
+                   && m_query.ExecSQL(QStringLiteral("delete from TBTransaction where ID in (") + rows + u')', params);
+    if (!done)
+        throw EImportRefused{QStringLiteral("无法删除上次下载的联网余额调整！")};
+    m_transDeleted = true;
 }
 
 // In the account's own amounts, as the period elements carry them: a price never makes a difference.
@@ -308,9 +331,11 @@ void TImport::AddBalanceAdjustment(int acctID, int currencyID, int64_t differenc
     adjust.SetAmount(Currency::fromRaw(std::abs(difference)));
     adjust.SetTransDate(date);
     adjust.ObjectID = currencyID;
-    if (AddTransType == 3) {
-        adjust.Description = QStringLiteral("联网余额调整");
+    if (MarksOnline()) {
+        adjust.Description = OnlineAdjustment;
         adjust.FIID = QStringLiteral("online");
+    } else {
+        adjust.Description = QStringLiteral("导入时调整余额");
     }
     adjust.Save();
 }

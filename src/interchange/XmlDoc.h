@@ -2,13 +2,20 @@
 // The XML layer of the interchange documents and of the web service's replies: a small owner of a
 // libxml2 tree.
 //
-// Reading (XmlDoc::Parse):
-//   - a document that declares GB2312, GBK or CP936, or declares no encoding, is decoded as GBK (the
-//     files are written by programs that put code page 936 text under a GB2312 declaration); a
-//     declared UTF-8 is honoured; any other declared encoding is left to libxml2;
+// Reading (XmlDoc::Parse, XmlDoc::ParseWithout, XmlDoc::ForEachIn):
+//   - a document that declares GB2312, GBK or CP936 is decoded as GBK (the files are written by
+//     programs that put code page 936 text under a GB2312 declaration), one that declares GB18030 as
+//     GB18030, one that declares UTF-8 or starts with its byte-order mark as UTF-8, one in UTF-16 (by
+//     its byte-order mark) as UTF-16; without a declaration and a byte-order mark the bytes are
+//     UTF-8 when they are valid UTF-8, else GBK. Any other declared encoding is refused, and so are
+//     bytes that are invalid in the encoding they are read in;
+//   - CheckLimits runs first: an element with more attributes than any document of ours carries, or
+//     a single text or attribute value longer than any field of ours holds, is refused before the
+//     parser sees it (the parser's cost grows with the square of an element's attributes);
 //   - a document holding a DOCTYPE is refused, external entities and the network are never loaded,
 //     and a text longer than MaxBytes is refused;
-//   - a failure gives a null document and a message.
+//   - a failure gives a null document and a message in Chinese that reads after the name of what
+//     was read ("第3行格式错误：结束标记与开始标记不一致").
 // Writing (XmlDoc::Serialize): indented, declared and encoded GB2312; characters GB2312 cannot hold
 // are written as numeric character references, so nothing is lost.
 //
@@ -19,6 +26,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +76,10 @@ class XmlDoc
 {
 public:
     static constexpr qsizetype MaxBytes = 256 * 1024 * 1024;
+    // No element of an interchange document or a service reply carries more attributes than this.
+    static constexpr int MaxAttributes = 64;
+    // No field holds a longer text (in bytes as written, references and all).
+    static constexpr qsizetype MaxValueBytes = 64 * 1024;
 
     XmlDoc(); // an empty document (version 1.0, no root)
     ~XmlDoc();
@@ -78,8 +90,24 @@ public:
 
     // A null document and the parser's message on failure.
     static XmlDoc Parse(const QByteArray &bytes, QString *error = nullptr);
-    // The encoding the reader uses for these bytes: "GBK", "UTF-8" or "" (left to libxml2).
+    // As Parse, but the children of the root's element named section are left out (the element
+    // itself stays, empty); their number goes to *skipped. They are read by ForEachIn.
+    static XmlDoc ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error = nullptr);
+    // Reads the children of the root's element named section one at a time, each as a subtree that
+    // lives only during its call of visit, so that a section of any size takes no more memory than
+    // one child. False (and the message) when the bytes cannot be read. An exception of visit ends
+    // the reading and passes through.
+    static bool ForEachIn(const QByteArray &bytes, const char *section,
+                          const std::function<void(const XmlElem &)> &visit, QString *error = nullptr);
+    // The check every document from outside passes before a parser sees it: no element with more
+    // than MaxAttributes attributes, no text or attribute value longer than MaxValueBytes. False and
+    // the message (naming the line) when the bytes fail it.
+    static bool CheckLimits(const QByteArray &bytes, QString *error = nullptr);
+    // The encoding the reader uses for these bytes: "GBK", "GB18030", "UTF-8", "UTF-16", or "" for an
+    // encoding the reader refuses.
     static QByteArray ReadEncoding(const QByteArray &bytes);
+    // Whether the bytes are UTF-16 text (by its byte-order mark or its first two characters).
+    static bool IsUtf16(const QByteArray &bytes);
 
     bool IsNull() const { return !m_doc; }
     XmlElem Root() const;

@@ -569,8 +569,13 @@ TEST_F(AccountSectionTest, WrittenOffAccountsAndPlaceholdersTravelAsWrittenOff)
     EXPECT_EQ(exporter.AccountNameOrPlaceholder(0, 5), QStringLiteral("已注销5类型"));
     EXPECT_EQ(exporter.AccountNameOrPlaceholder(0, 5), QStringLiteral("已注销5类型"));
     const QByteArray document = exporter.DocumentBytes();
-    const XmlElem placeholder = XmlDoc::Parse(document).Root().FirstChild("ACCTLIST").Children().last();
-    EXPECT_TRUE(placeholder.Children().isEmpty()) << "no empty kind child";
+    const XmlDoc parsed = XmlDoc::Parse(document);
+    const XmlElem placeholder = parsed.Root().FirstChild("ACCTLIST").Children().last();
+    ASSERT_EQ(placeholder.ChildCount(), 1) << "the kind's element, empty";
+    EXPECT_EQ(placeholder.Children()[0].Name(), QStringLiteral("DEPOSITEACCT"));
+    EXPECT_TRUE(placeholder.Children()[0].AttrNames().isEmpty());
+    EXPECT_EQ(placeholder.Children()[0].ChildCount(), 0);
+    EXPECT_TRUE(document.contains("<DEPOSITEACCT/>"));
 
     fixture.openNewBook(QStringLiteral("目标"));
     ASSERT_EQ(Import(document), 0);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -20,7 +21,12 @@
 #include "interchange/Export.h"
 #include "interchange/ExportDataUFM.h"
 #include "interchange/ImportDataUFM.h"
+#include "model/AcctKinds.h"
+#include "model/Category.h"
+#include "model/IncExp.h"
 #include "model/ModelHooks.h"
+#include "model/PersonOrg.h"
+#include "store/GbkText.h"
 #include "store/BaseQuery.h"
 #include "store/Clock.h"
 #include "store/LBIniFile.h"
@@ -418,6 +424,205 @@ TEST_F(InOutDataFmTest, TheSampleBookExportedAndImportedIntoANewBookKeepsTheChos
     EXPECT_EQ(Only(Balances(), accounts), Only(balances, accounts));
     EXPECT_EQ(storedOptions(QStringLiteral("TImportDataFm")), All & ~TInOut::Security);
     EXPECT_EQ(storedOptions(QStringLiteral("TExportDataFm")), All & ~TInOut::Fund & ~TInOut::Debt);
+}
+
+// A source book of one account, one income category, one person and one salary of 12,000, exported
+// whole: the document the cases below edit, and the row its transaction is.
+struct SalaryDocument {
+    QByteArray bytes;
+    QString row;
+};
+
+QString TransactionRows()
+{
+    return Rows(QStringLiteral("select t.TDate, a.Name, t.TransType, t.Sum1, t.Description, coalesce(p.Name, ''), c.CName "
+                               "from TBTransaction t join TBStdAcct a on a.ID = t.AcctNo1 left join TBPerson p on p.ID = t.PersonID "
+                               "left join TBCategory c on c.ID = t.CategoryID order by t.ID"))
+        .join(u'\n');
+}
+
+SalaryDocument ExportSalary(BookFixture &books, const QString &file)
+{
+    books.openNewBook(QStringLiteral("源"));
+    TCurrentAcct card;
+    card.Name = QStringLiteral("工资卡");
+    card.CurrType = 1;
+    EXPECT_TRUE(card.Save());
+    TCategory pay;
+    pay.CName = QStringLiteral("试用期薪金");
+    pay.CType = 1;
+    EXPECT_TRUE(pay.Save());
+    TOtherPerson boss;
+    boss.Name = QStringLiteral("王五");
+    boss.Address = QStringLiteral("北京");
+    EXPECT_TRUE(boss.Save());
+    TIncExp salary;
+    salary.SetAcct(card.ID);
+    salary.SetCategory(pay.ID);
+    salary.SetAmount(Currency::fromInt(12000));
+    salary.TransDate = DateToDateTime(QDate(2026, 2, 5));
+    salary.PersonID = boss.ID;
+    salary.Description = QStringLiteral("二月工资");
+    EXPECT_TRUE(salary.Save());
+    TExport exporter;
+    exporter.SelectAll();
+    exporter.FilterBeginDate = QDate(2026, 1, 1);
+    exporter.FilterEndDate = QDate(2026, 12, 31);
+    EXPECT_EQ(exporter.ExportFile(file), 0);
+    return {TempRoot::readBytes(file), TransactionRows()};
+}
+
+// Every document ends one of two ways: what it says is stored exactly, or it is refused with its
+// reason and the book stays byte for byte as it was. Each case is the exported salary edited.
+TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReason)
+{
+    const QString source = books.root.file("salary.xml");
+    const SalaryDocument exported = ExportSalary(books, source);
+    ASSERT_TRUE(exported.row.startsWith(QStringLiteral("2026-02-05|工资卡|"))) << exported.row.toStdString();
+    ASSERT_TRUE(exported.row.endsWith(QStringLiteral("|二月工资|王五|试用期薪金"))) << exported.row.toStdString();
+    const QByteArray original = exported.bytes;
+    const auto edited = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray bytes = original;
+        EXPECT_TRUE(bytes.contains(from)) << from.constData();
+        return bytes.replace(from, to);
+    };
+    const QByteArray date = "TRANSDATE=\"2026-02-05\"";
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+    const QByteArray utf8 = gbk::decode(original).toUtf8().replace(declaration, "");
+    // The export's own reminder section, replaced by one of a limit.
+    const auto withLimit = [&](const char *limit) {
+        QString text = gbk::decode(original);
+        const QRegularExpression section(QStringLiteral("<REMINDSET[^>]*/>|<REMINDSET[^>]*>.*</REMINDSET>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+        EXPECT_TRUE(text.contains(section));
+        text.replace(section, QStringLiteral("<REMINDSET><REMINDITEM REMINDTYPE=\"1\" ITEMNAME=\"工资卡\" MINVALUE=\"%1\" "
+                                             "MAXVALUE=\"20\"/></REMINDSET>").arg(QLatin1String(limit)));
+        return gbk::encode(text);
+    };
+    QByteArray attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += " A" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+    const QByteArray bomb = edited("<PERSONS>", "<PERSONS" + attributes + '>');
+    QByteArray unclosed = original;
+    unclosed.replace("</PERSONS>", "</PERSON>");
+    const int unclosedLine = int(unclosed.left(unclosed.indexOf("</PERSON>")).count('\n')) + 1;
+
+    struct Case {
+        const char *what;
+        QByteArray document;
+        QString refusal; // "" when the salary is stored as the source book holds it
+        QStringList limits = {}; // the reminder's limits stored
+    };
+    const Case cases[] = {
+        {"the document as exported", original, {}},
+        {"one-digit month and day", edited(date, "TRANSDATE=\"2026-2-5\""), {}},
+        {"slashes", edited(date, "TRANSDATE=\"2026/02/05\""), {}},
+        {"a time after a T", edited(date, "TRANSDATE=\"2026-02-05T00:00:00\""), {}},
+        {"a time after a blank", edited(date, "TRANSDATE=\"2026-02-05 10:30:00\""), {}},
+        {"UTF-8 without declaration", utf8, {}},
+        {"a reminder limit in a float's form", withLimit("1e3"), {}, {QStringLiteral("10000000|200000")}},
+        {"an element with 200,000 attributes", bomb, QStringLiteral("的元素带有太多属性")},
+        {"a day that does not exist", edited(date, "TRANSDATE=\"2026-02-30\""),
+         QStringLiteral("导入文件中的日期无法识别：TRANS 的 TRANSDATE=\"2026-02-30\"")},
+        {"no date at all", edited(date, gbk::encode(QStringLiteral("TRANSDATE=\"二月五日\""))),
+         QStringLiteral("导入文件中的日期无法识别：TRANS 的 TRANSDATE=\"二月五日\"")},
+        {"an encoding the reader does not take", edited("encoding=\"GB2312\"", "encoding=\"UTF-7\""),
+         QStringLiteral("导入文件编码不受支持：UTF-7")},
+        {"bytes that are neither UTF-8 nor GBK", utf8 + QByteArray("<!-- \xFF\xFF -->"), QStringLiteral("导入文件格式错误：文字的编码无效")},
+        {"a closing tag that does not match", unclosed,
+         QStringLiteral("导入文件第%1行格式错误：结束标记与开始标记不一致").arg(unclosedLine)},
+        {"a category neither the book nor the document holds",
+         edited(gbk::encode(QStringLiteral("<CATEGORY NAME=\"试用期薪金\"")), gbk::encode(QStringLiteral("<CATEGORY NAME=\"转正后薪金\""))),
+         QStringLiteral("导入文件中的交易所用的分类在账簿和文件中都没有：试用期薪金")},
+        {"an amount of 13 digits", edited("AMOUNT=\"12000\"", "AMOUNT=\"1000000000000\""),
+         QStringLiteral("导入文件中的金额不是数字或超出范围：AMOUNT=\"1000000000000\"")},
+        {"a limit of 1e308", withLimit("1e308"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"1e308\"")},
+        {"a limit that is no number", withLimit("nan"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"nan\"")},
+        {"a limit of minus infinity", withLimit("-inf"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"-inf\"")},
+        {"a limit of 9.3e14", withLimit("9.3e14"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"9.3e14\"")},
+    };
+    const QString file = books.root.file("edited.xml");
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString book = books.openNewBook(QStringLiteral("目标%1").arg(++made));
+        const QByteArray before = Checksum(book);
+        TempRoot::writeBytes(file, c.document);
+        TImportDataFm dialog;
+        show(dialog);
+        typeText(dialog.edName, file);
+        click(dialog.BtnOk);
+        const QStringList boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(boxes[0], QStringLiteral("导入成功"));
+            EXPECT_EQ(TransactionRows(), exported.row);
+            EXPECT_EQ(Rows(QStringLiteral("select Name, Address from TBPerson where Name = '王五'")), QStringList{QStringLiteral("王五|北京")});
+            EXPECT_EQ(Rows(QStringLiteral("select MinValue, MaxValue from TBRemindSetting")), c.limits);
+        } else {
+            EXPECT_TRUE(boxes[0].contains(c.refusal)) << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("导入失败！")));
+            EXPECT_EQ(Checksum(book), before);
+        }
+    }
+}
+
+// A second "增加" import of the same transactions asks first (No is the default); No leaves the
+// book as it was. The dialog opens again on the file it last imported.
+TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirstAndTheDialogKeepsItsFile)
+{
+    const QString source = books.root.file("salary.xml");
+    const SalaryDocument exported = ExportSalary(books, source);
+    const QString book = books.openNewBook(QStringLiteral("目标"));
+    {
+        TImportDataFm dialog;
+        show(dialog);
+        EXPECT_NE(dialog.edName->text(), source);
+        typeText(dialog.edName, source);
+        click(dialog.BtnOk);
+        EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("导入成功")}) << "a first import asks nothing";
+    }
+    const QByteArray once = Checksum(book);
+    {
+        TImportDataFm dialog;
+        show(dialog);
+        EXPECT_EQ(dialog.edName->text(), source) << "the last file is offered";
+        books.ui.boxAnswers = {IDNO};
+        click(dialog.BtnOk);
+        ASSERT_EQ(books.ui.boxes.size(), 2u);
+        EXPECT_EQ(books.ui.boxes[0].text, QStringLiteral("此文件中的交易似乎已经导入过本账簿，再次导入将重复记录。是否继续?"));
+        EXPECT_EQ(books.ui.boxes[0].flags & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2)) << "No is the default";
+        EXPECT_TRUE(books.ui.boxes[1].text.endsWith(QStringLiteral("导入失败！")));
+        takeBoxes();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(Checksum(book), once);
+    {
+        TImportDataFm dialog;
+        show(dialog);
+        click(dialog.BtnOk); // Yes
+        EXPECT_EQ(takeBoxes().value(1), QStringLiteral("导入成功"));
+    }
+    EXPECT_EQ(TransactionRows(), exported.row + u'\n' + exported.row);
+}
+
+// The balance adjustments an import books say where they come from.
+TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportSaySo)
+{
+    books.openNewBook();
+    const QString file = books.root.file("balance.xml");
+    TempRoot::writeBytes(file, gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA KEEPACCTONLINEBALA=\"False\"><ACCTLIST>"
+        "<ACCOUNT NAME=\"钱包\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><TRANS BEGINDATE=\"2024-01-01\" ENDDATE=\"2024-06-30\" "
+        "BEGINBALA=\"100\" ENDBALA=\"250\"/></ACCOUNT></ACCTLIST></INOUTDATA>")));
+    TImportDataFm dialog;
+    show(dialog);
+    typeText(dialog.edName, file);
+    click(dialog.BtnOk);
+    EXPECT_EQ(takeBoxes().value(1), QStringLiteral("导入成功"));
+    EXPECT_EQ(Rows(QStringLiteral("select t.TDate, t.Description, s.Amount from TBTransaction t join TBStatement s on s.TransID = t.ID "
+                                  "order by t.TDate")),
+              (QStringList{QStringLiteral("2024-01-01|导入时调整余额|1000000"), QStringLiteral("2024-06-30|导入时调整余额|1500000")}));
 }
 
 TEST_F(InOutDataFmTest, ADeclinedOrCancelledOrRefusedImportLeavesTheBookByteForByte)

@@ -229,6 +229,8 @@ TEST_F(PluginOnlineTest, ADownloadBooksIntoItsAccountOnlyAndReplacesOnlyEarlierD
     const int typed = datedIncExp(salary, pay, 200, QDate(2024, 6, 3));
     const int oldDownload = downloaded(datedIncExp(salary, pay, 70, QDate(2024, 6, 4)), "old");
     const int otherBank = downloaded(datedIncExp(merchants, food, 30, QDate(2024, 6, 4)), "x");
+    // Bank 4's download of a transfer from its account into bank 7's: not bank 7's to delete.
+    const int otherBanksTransfer = downloaded(datedTransfer(merchants, salary, 500, QDate(2024, 6, 8)), "b4-1");
     place(TEST_PLUGIN1, QStringLiteral("bank.so"));
     setReply(gbk::encode(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>"
@@ -255,15 +257,64 @@ TEST_F(PluginOnlineTest, ADownloadBooksIntoItsAccountOnlyAndReplacesOnlyEarlierD
     EXPECT_EQ(exists(typed), 1) << "typed transactions stay";
     EXPECT_EQ(exists(oldDownload), 0) << "the period's earlier download is replaced";
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID='b-1' and AcctNo1=?"), {salary}), 1);
-    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {salary}), Raw(300));
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {salary}), Raw(800));
     EXPECT_EQ(exists(otherBank), 1);
-    EXPECT_EQ(rows(merchants), 1) << "another institution's account is not touched";
+    EXPECT_EQ(exists(otherBanksTransfer), 1) << "a row another plug-in downloaded stays";
+    EXPECT_EQ(rows(merchants), 2) << "another institution's account is not touched";
     EXPECT_EQ(rows(wallet), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID in ('b-2', 'b-3')")), 0);
     EXPECT_EQ(value(QStringLiteral("select RMBPrice as v from TBCurrency where TransObjID=1")), Raw(1));
     std::unique_ptr<TStdAcct> stored = TStdAcct::CreateFromID(salary);
     EXPECT_EQ(stored->Detail().BankID, 7);
     EXPECT_EQ(stored->Detail().Password(), QStringLiteral("secret7"));
+}
+
+// A download's transactions that name a category the book lacks refuse the whole download, naming it.
+TEST_F(PluginOnlineTest, ADownloadNamingACategoryTheBookLacksIsRefusedNamingIt)
+{
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    setReply(gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"3\" KEEPACCTONLINEBALA=\"False\">"
+        "<ACCTLIST><ACCOUNT NAME=\"工资卡\" TYPE=\"2\"><TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/>"
+        "<ACCTSTAT LASTDOWNDATE=\"2024-06-30\" ONLINEBALA=\"1300\"/></ACCOUNT></ACCTLIST><TRANSLIST>"
+        "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"2\" FIID=\"b-1\"><INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"网购\" AMOUNT=\"-100\"/></TRANS>"
+        "<TRANS TRANSDATE=\"2024-06-06\" TRANSTYPE=\"2\" FIID=\"b-2\"><INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"餐饮\" AMOUNT=\"-30\"/></TRANS>"
+        "</TRANSLIST></INOUTDATA>")));
+    const QByteArray before = Checksum(bookPath);
+    EXPECT_FALSE(TPluginList(folder).DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。"
+                                                       "导入文件中的交易所用的分类在账簿和文件中都没有：网购"));
+    EXPECT_EQ(Checksum(bookPath), before);
+}
+
+// A second download of the same period replaces the first one's online-balance adjustment: the
+// balance is what one download left.
+TEST_F(PluginOnlineTest, ASecondDownloadOfAPeriodReplacesItsBalanceAdjustment)
+{
+    const int pay = newCategory(QStringLiteral("工资"), 1);
+    datedIncExp(salary, pay, 200, QDate(2024, 5, 10));
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    setReply(gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"2\" KEEPACCTONLINEBALA=\"False\">"
+        "<ACCTLIST><ACCOUNT NAME=\"工资卡\" TYPE=\"2\"><TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/>"
+        "<ACCTSTAT LASTDOWNDATE=\"2024-06-30\" ONLINEBALA=\"1300\"/></ACCOUNT></ACCTLIST><TRANSLIST>"
+        "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"1\" FIID=\"b-1\"><INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"工资\" AMOUNT=\"100\"/></TRANS>"
+        "</TRANSLIST></INOUTDATA>")));
+    const auto balance = [this] { return value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {salary}); };
+    const auto adjustments = [this] {
+        return value(QStringLiteral("select count(*) as v from TBTransaction where AcctNo1=? and FIID='online' and TDate='2024-05-31'"),
+                     {salary});
+    };
+    const TPluginList plugins(folder);
+    ASSERT_TRUE(plugins.DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    EXPECT_EQ(balance(), Raw(1300));
+    EXPECT_EQ(adjustments(), 1) << "booked the day before the period";
+    ASSERT_TRUE(plugins.DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_EQ(balance(), Raw(1300));
+    EXPECT_EQ(adjustments(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID='b-1'")), 1);
 }
 
 // What a plug-in's document may change: the parsed document as the restricted import leaves it.
@@ -276,6 +327,13 @@ protected:
         import.Profile = &profile;
         EXPECT_EQ(import.ImportText(document), 0) << import.LastError.toStdString();
         return gbk::decode(import.Document().Serialize());
+    }
+    // Which of the document's transactions the profile lets through, in document order.
+    static std::vector<bool> admitted(const QByteArray &document, const TImportProfile &profile)
+    {
+        std::vector<bool> admits;
+        EXPECT_TRUE(XmlDoc::ForEachIn(document, "TRANSLIST", [&](const XmlElem &e) { admits.push_back(profile.Admits(e)); }));
+        return admits;
     }
 };
 
@@ -299,7 +357,8 @@ const QByteArray ForeignDocument = gbk::encode(QStringLiteral(
 TEST_F(ImportProfileTest, ADocumentBooksOnlyIntoTheAccountsOfItsInstitution)
 {
     TImport import;
-    const QString kept = restricted(ForeignDocument, {7, 0, false}, import);
+    const TImportProfile profile{7, 0, false};
+    const QString kept = restricted(ForeignDocument, profile, import);
     EXPECT_EQ(import.Options, TInOut::AcctInfo | TInOut::TransInfo);
     EXPECT_EQ(import.AddTransType, 3) << "only downloaded transactions are replaced";
     EXPECT_EQ(import.DelTransDateType, 1);
@@ -310,17 +369,17 @@ TEST_F(ImportProfileTest, ADocumentBooksOnlyIntoTheAccountsOfItsInstitution)
     EXPECT_FALSE(kept.contains(QStringLiteral("ACCTGROUP")));
     EXPECT_FALSE(kept.contains(QStringLiteral("招行卡")));
     EXPECT_FALSE(kept.contains(QStringLiteral("新账户"))) << "no new accounts from a download";
-    EXPECT_EQ(kept.count(QStringLiteral("<TRANS TRANSTYPE=")), 1);
-    EXPECT_TRUE(kept.contains(QStringLiteral("<INCOME ACCTNAME=\"工资卡\"")));
+    EXPECT_EQ(admitted(ForeignDocument, profile), (std::vector<bool>{true, false, false, false}));
 }
 
 TEST_F(ImportProfileTest, TheAccountWizardsOperationBindsTheNewAccountsToThePlugin)
 {
     TImport import;
-    const QString kept = restricted(ForeignDocument, {7, 0, true}, import);
+    const TImportProfile profile{7, 0, true};
+    const QString kept = restricted(ForeignDocument, profile, import);
     EXPECT_TRUE(kept.contains(QStringLiteral("<ACCOUNT NAME=\"新账户\" TYPE=\"2\" CACCT=\"\">\n      <ACCTDETAIL ISONLINE=\"True\" BANK=\"7\"/>")))
         << kept.toStdString();
-    EXPECT_TRUE(kept.contains(QStringLiteral("INACCT=\"新账户\"")));
+    EXPECT_EQ(admitted(ForeignDocument, profile), (std::vector<bool>{true, false, false, true}));
     EXPECT_FALSE(kept.contains(QStringLiteral("招行卡")));
 
     // Called for one account: another account of the same institution is out of scope, and a period

@@ -65,10 +65,6 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         {"a balance adjustment without direction is a decrease",
          trans(0, QStringLiteral("<CASHADJUST ACCTNAME=\"现金\" QUANTITY=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>")), true,
          [&] { EXPECT_EQ(lineOf(QStringLiteral("现金")), -50000); }},
-        {"a split item of an unknown category is dropped, the others kept",
-         trans(3, QStringLiteral("<SPLIT ACCT=\"现金\"><INCEXP CATEGORY=\"没有这个分类\" AMOUNT=\"-7\"/>"
-                                 "<INCEXP CATEGORY=\"奖金\" AMOUNT=\"9\"/></SPLIT>")),
-         true, [&] { EXPECT_EQ(lineOf(QStringLiteral("现金")), 90000); }},
         {"a bank balance alone books the difference to the balance before",
          trans(7, QStringLiteral("<RECONCILE ACCTNAME=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" NEWBALA=\"100\"/>"),
                QStringLiteral("2024-03-02")),
@@ -81,8 +77,6 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         {"a transfer from no account moves no money",
          trans(4, QStringLiteral("<CASHXFER OUTACCT=\"没有这个账户\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {}},
         {"a kind outside 0-52 is skipped", trans(60, QStringLiteral("<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/>")), false, {}},
-        {"a date that is no date skips the element",
-         trans(1, QStringLiteral("<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/>"), QStringLiteral("2024-13-45")), false, {}},
         {"a purchase without cash account pays from the securities account itself",
          trans(13, QStringLiteral("<STOCKBUY INVESTACCTNAME=\"股票账户\" BONDNAME=\"600000\" PRICE=\"10\" QUANTITY=\"10\" CASHSUM=\"100\" "
                                   "TOTALFEE=\"0\" COMMISSION=\"0\" FUNDACCTNAME=\"\"/>")),
@@ -171,6 +165,7 @@ TEST_F(TransImportTest, APeriodDeletesOnlyWhatItsKindAndItsReadableBoundsName)
         int add, del;
         QString bounds;
         QList<int> left; // of the rows before, inside, inside downloaded, after
+        int result = 0;
     };
     const QString both = QStringLiteral("BEGINDATE=\"2024-01-15\" ENDDATE=\"2024-02-15\"");
     const Case cases[] = {
@@ -180,7 +175,8 @@ TEST_F(TransImportTest, APeriodDeletesOnlyWhatItsKindAndItsReadableBoundsName)
         {2, 2, QStringLiteral("ENDDATE=\"2024-02-15\""), {0, 1, 2, 3}},
         {2, 2, both, {0}},
         {2, 3, both, {3}},
-        {2, 1, QStringLiteral("BEGINDATE=\"2024-99-15\" ENDDATE=\"2024-02-15\""), {0, 1, 2, 3}},
+        {2, 1, QStringLiteral("BEGINDATE=\"2024-99-15\" ENDDATE=\"2024-02-15\""), {0, 1, 2, 3}, -1},
+        {2, 1, QStringLiteral("BEGINDATE=\"2024/1/15\" ENDDATE=\"2024-2-15T23:59:59\""), {0, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("ADD %1 DEL %2 %3").arg(c.add).arg(c.del).arg(c.bounds).toStdString());
@@ -191,7 +187,7 @@ TEST_F(TransImportTest, APeriodDeletesOnlyWhatItsKindAndItsReadableBoundsName)
                               incExp(QStringLiteral("现金"), 102, 4, QDate(2024, 2, 1), QStringLiteral("bank-1")),
                               incExp(QStringLiteral("现金"), 102, 8, QDate(2024, 3, 1))};
         const QString root = QStringLiteral("ADDTRANSTYPE=\"%1\" DELTRANSDATETYPE=\"%2\"").arg(c.add).arg(c.del);
-        ASSERT_EQ(import(document(QString(), root, QStringLiteral("<ACCOUNT NAME=\"现金\"><TRANS %1/></ACCOUNT>").arg(c.bounds))), 0);
+        ASSERT_EQ(import(document(QString(), root, QStringLiteral("<ACCOUNT NAME=\"现金\"><TRANS %1/></ACCOUNT>").arg(c.bounds))), c.result);
         QList<int> left;
         for (int i = 0; i < rows.size(); ++i)
             if (count(QStringLiteral("ID=?"), {rows[i]}) == 1)
@@ -217,7 +213,8 @@ TEST_F(TransImportTest, ADeletedRepaymentMovesItsDebtAccountBack)
     EXPECT_DOUBLE_EQ(remaining(), before + 400); // the principal of the repayment received on 2024-02-07
 }
 
-// The opening, closing and online balances a document asks for, as the balance adjustments booked.
+// The opening, closing and online balances a document asks for, as the balance adjustments booked;
+// a date that cannot be read refuses the document.
 TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDates)
 {
     struct Case {
@@ -225,6 +222,7 @@ TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDate
         QString root;
         QString account;
         QList<std::pair<QDate, qint64>> booked; // the adjustments: date and signed amount
+        int result = 0;
     };
     const QString keepFalse = QStringLiteral("KEEPACCTONLINEBALA=\"False\"");
     const Case cases[] = {
@@ -237,8 +235,10 @@ TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDate
                         "<ACCTSTAT LASTDOWNDATE=\"2024-05-01\" ONLINEBALA=\"900\"/>"),
          {{QDate(2024, 5, 1), 1000000}}},
         {"a state without online balance", keepFalse, QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-05-01\"/>"), {}},
-        {"an online balance dated with no date", keepFalse, QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-05-41\" ONLINEBALA=\"900\"/>"), {}},
-        {"an opening balance dated with no date", keepFalse, QStringLiteral("<TRANS BEGINDATE=\"昨天\" BEGINBALA=\"1000\"/>"), {}},
+        {"an online balance dated with no date refuses the document", keepFalse,
+         QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-05-41\" ONLINEBALA=\"900\"/>"), {}, -1},
+        {"an opening balance dated with no date refuses the document", keepFalse,
+         QStringLiteral("<TRANS BEGINDATE=\"昨天\" BEGINBALA=\"1000\"/>"), {}, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,7 +247,7 @@ TEST_F(TransImportTest, TheDocumentsBalancesBookTheDifferencesOnlyOnReadableDate
         incExp(QStringLiteral("现金"), 102, 800, QDate(2024, 1, 10));
         ASSERT_EQ(import(document(QString(), c.root, QStringLiteral("<ACCOUNT NAME=\"现金\">%1</ACCOUNT>").arg(c.account)),
                          TInOut::TransInfo),
-                  0);
+                  c.result);
         TLbQuery q;
         ASSERT_TRUE(q.OpenSQL(QStringLiteral("select t.TDate, s.Amount from TBTransaction t join TBStatement s on s.TransID=t.ID "
                                              "where t.TransType=0 order by t.ID")));

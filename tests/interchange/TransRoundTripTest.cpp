@@ -66,8 +66,8 @@ class SampleRoundTripTest : public TransBook
 {
 };
 
-// The shipped sample book goes through the document into a book from the template and holds the
-// same lines there.
+// The shipped sample book goes through the document into a book from the template, holds the same
+// lines there and exports again byte for byte.
 TEST_F(SampleRoundTripTest, TheSampleBookHoldsTheSameLinesAfterTheRoundTrip)
 {
     fixture.book.CloseBook();
@@ -85,6 +85,7 @@ TEST_F(SampleRoundTripTest, TheSampleBookHoldsTheSameLinesAfterTheRoundTrip)
     ASSERT_EQ(import(document, TInOut::AllOptions, &error), 0) << error.toStdString();
     EXPECT_EQ(heldLines(), before);
     EXPECT_EQ(holdings(), holdingsBefore);
+    EXPECT_EQ(exportAll(), document);
 }
 
 } // namespace
