@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "WorkbookReader.h"
+#include "support/WorkbookReader.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
 #include "entry/registers/DealExport.h"
