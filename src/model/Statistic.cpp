@@ -169,22 +169,78 @@ TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRan
     return s;
 }
 
+namespace {
+
+// The keys of the summaries: their columns CType, [PersonID,] FatherID, CategoryID, AcctID and ccname,
+// the grouping and the order.
+struct TSummaryKeys {
+    QString Columns, Group, Order;
+};
+
+TSummaryKeys summaryKeys(const TReportSet &options)
+{
+    const QString ctype = QLatin1String(LineCType), father = QLatin1String(LineFather);
+    const QString category = options.ListChild ? QStringLiteral("iif(e.TransType in (37,38), 0, f.ID)") : father;
+    const QString person = options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString();
+    TSummaryKeys keys;
+    keys.Columns = QStringLiteral("%1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID as AcctID, max(%5) as ccname")
+                       .arg(ctype, options.GroupByPerson ? QStringLiteral("e.PersonID as PersonID, ") : QString(), father,
+                            category, QLatin1String(LineCName));
+    keys.Group = person + ctype + QStringLiteral(", ") + father + QStringLiteral(", ")
+        + (options.ListChild ? category + QStringLiteral(", ") : QString()) + QStringLiteral("a.AcctID");
+    keys.Order = (options.GroupByPerson ? QStringLiteral("PersonID, ") : QString()) + QStringLiteral("CType, FatherID, ")
+        + (options.ListChild ? QStringLiteral("CategoryID, ") : QString()) + QStringLiteral("AcctID");
+    return keys;
+}
+
+// The price of an account's currency in the base currency.
+long double acctPrice(int acctID, int base)
+{
+    const int currency = acctCurrency(acctID, base);
+    return PriceMemory() ? PriceMemory()->GetPrice(currency, base) : 1.0L;
+}
+
+// The accounts whose currency is worth other than one unit of the base currency, as a list for
+// "in (...)": their lines are converted one by one ("0", no account, when there are none).
+QString convertedAccounts(int base)
+{
+    QStringList ids;
+    if (DicTableList()) {
+        const TAcctDicTable &accounts = DicTableList()->GetAcctDicTable();
+        for (int i = 0; i < accounts.GetCount(); ++i) {
+            const int id = accounts.GetItem(i).ID;
+            if (acctPrice(id, base) != 1.0L)
+                ids << QString::number(id);
+        }
+    }
+    return ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(','));
+}
+
+} // namespace
+
 // The lines of GetIncExpSQL summed in one step: the per-transaction sums that statement gives add
 // up to the same totals per key.
 TSqlStatement TStatistic::GetIncExpSummarySQL(const TReportSet &options, bool secondRange)
 {
     TSqlStatement s = IncExpLines(options, secondRange);
-    const QString ctype = QLatin1String(LineCType), father = QLatin1String(LineFather);
-    const QString category = options.ListChild ? QStringLiteral("iif(e.TransType in (37,38), 0, f.ID)") : father;
-    const QString person = options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString();
-    const QString keys = person + ctype + QStringLiteral(", ") + father + QStringLiteral(", ")
-        + (options.ListChild ? category + QStringLiteral(", ") : QString()) + QStringLiteral("a.AcctID");
-    const QString order = (options.GroupByPerson ? QStringLiteral("PersonID, ") : QString()) + QStringLiteral("CType, FatherID, ")
-        + (options.ListChild ? QStringLiteral("CategoryID, ") : QString()) + QStringLiteral("AcctID");
-    s.Text = QStringLiteral("select %1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID as AcctID, "
-                            "max(%5) as ccname, sum(a.Amount) as Cquant %6 group by %7 order by %8")
-                 .arg(ctype, options.GroupByPerson ? QStringLiteral("e.PersonID as PersonID, ") : QString(), father,
-                      category, QLatin1String(LineCName), s.Text, keys, order);
+    const TSummaryKeys keys = summaryKeys(options);
+    s.Text = QStringLiteral("select %1, sum(a.Amount) as Cquant %2 group by %3 order by %4")
+                 .arg(keys.Columns, s.Text, keys.Group, keys.Order);
+    return s;
+}
+
+// The hundredths of the first range per key and account, each line truncated on its own: Hundredths
+// the lines' amounts in hundredths (right for an account in the base currency); for an account whose
+// currency must be converted, one row per distinct line amount (LineAmount) with its count of Lines.
+// Lines of no amount are left out.
+TSqlStatement TStatistic::GetMonthAvgSQL(const TReportSet &options, const QString &convertedAccts)
+{
+    TSqlStatement s = IncExpLines(options, false);
+    const TSummaryKeys keys = summaryKeys(options);
+    const QString line = QStringLiteral("iif(a.AcctID in (%1), a.Amount, 0)").arg(convertedAccts);
+    s.Text = QStringLiteral("select %1, sum(a.Amount / 100) as Hundredths, %2 as LineAmount, count(*) as Lines "
+                            "%3 and a.Amount<>0 group by %4, %2 order by %5")
+                 .arg(keys.Columns, line, s.Text, keys.Group, keys.Order);
     return s;
 }
 
@@ -274,22 +330,25 @@ std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &option
 {
     std::vector<TMonthAvgEntry> list;
     const int base = baseCurrency();
-    const TSqlStatement s = GetIncExpSummarySQL(options, false);
+    const TSqlStatement s = GetMonthAvgSQL(options, convertedAccounts(base));
     TBaseQuery &q = Query();
     if (!q.OpenSQL(s.Text, s.Params))
         return list;
     for (; !q.Eof(); q.Next()) {
-        const Currency quant = q.FieldByName(QStringLiteral("Cquant"))->AsCurrency();
-        if (quant.isZero())
-            continue;
         const QString owner = options.GroupByPerson ? padded(q.FieldByName(QStringLiteral("PersonID"))->AsInteger())
                                                     : QStringLiteral("0");
         const QString key = owner + QLatin1Char(',') + categoryKey(q);
-        const int currency = acctCurrency(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base);
-        const long double price = PriceMemory() ? PriceMemory()->GetPrice(currency, base) : 1.0L;
-        // Raw units are ten-thousandths: hundredths are raw / 100, truncated toward zero.
-        const qint64 value = qint64(std::truncl(price * quant.raw() / 100));
-        auto it = std::find_if(list.begin(), list.end(), [&](const TMonthAvgEntry &e) { return e.Key == key; });
+        // Each line's amount in hundredths of the base currency, truncated toward zero (raw units are
+        // ten-thousandths).
+        const qint64 line = q.FieldByName(QStringLiteral("LineAmount"))->AsInt64();
+        const qint64 value = line == 0 ? q.FieldByName(QStringLiteral("Hundredths"))->AsInt64()
+                                       : qint64(std::truncl(acctPrice(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base)
+                                                            * line / 100))
+                                             * q.FieldByName(QStringLiteral("Lines"))->AsInt64();
+        // The rows of a key come together (they are ordered by it).
+        auto it = !list.empty() && list.back().Key == key
+                      ? list.end() - 1
+                      : std::find_if(list.begin(), list.end(), [&](const TMonthAvgEntry &e) { return e.Key == key; });
         if (it == list.end())
             list.push_back({key, value});
         else

@@ -87,6 +87,9 @@ public:
 protected:
     // The lines GetIncExpSQL reads: "from ... where ..." with the range's dates as ?1 and ?2.
     TSqlStatement IncExpLines(const TReportSet &options, bool secondRange);
+    // The lines of the monthly averages, per key and account (see GetMonthAvgList); ConvertedAccts
+    // lists the accounts whose lines are converted one by one.
+    TSqlStatement GetMonthAvgSQL(const TReportSet &options, const QString &convertedAccts);
     // The statement of GetIncExpSQL without its order.
     TSqlStatement IncExpSelect(const TReportSet &options, bool secondRange);
     // The lines' account scope: "<alias>.ID .. and <alias>.AcctType .. and <alias>.CAcct=0".

@@ -1,18 +1,28 @@
 #include "reports/ReportEngine.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
-#include <xlsxwriter.h>
 
+#include "interchange/WorkbookWriter.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
+#include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
 
 namespace rpt {
 
@@ -230,8 +240,30 @@ const Document &Report::BuildFromRows(int rowCount, const std::function<bool(int
 
 // ---- painting ----
 
+namespace {
+
+// A device of 96 dots per inch, on which a font sized in points measures in template units: the
+// texts are cut to their cells by these measures on every device, so that a printer or a PDF file
+// shows each text as the preview does.
+const QPaintDevice *unitDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(Report::UnitsPerInch / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+} // namespace
+
 void PaintPage(QPainter &painter, const Page &page)
 {
+    // The painter maps template units onto the device; a point size is resolved at the device's own
+    // resolution, so it is scaled back by the painter's scale to keep glyphs the size of the template.
+    const double fontScale = Report::UnitsPerInch / painter.device()->logicalDpiY();
     for (const PageItem &item : page.Items) {
         if (item.Style.BackColor.alpha() > 0)
             painter.fillRect(item.Rect, item.Style.BackColor);
@@ -242,11 +274,12 @@ void PaintPage(QPainter &painter, const Page &page)
         QFont font = painter.font();
         font.setPointSizeF(item.Style.PointSize);
         font.setBold(item.Style.Bold);
+        const QRectF inner = item.Rect.adjusted(2, 0, -2, 0);
+        const QString text = QFontMetricsF(font, unitDevice()).elidedText(item.Text, Qt::ElideRight, inner.width());
+        font.setPointSizeF(item.Style.PointSize * fontScale);
         painter.setFont(font);
         painter.setPen(item.Style.FontColor);
-        const QRectF inner = item.Rect.adjusted(2, 0, -2, 0);
-        const QString text = painter.fontMetrics().elidedText(item.Text, Qt::ElideRight, int(inner.width()));
-        painter.drawText(inner, int(item.Style.Align) | Qt::TextSingleLine, text);
+        painter.drawText(inner, int(item.Style.Align) | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
 }
 
@@ -255,7 +288,7 @@ void PrintDocument(const Document &doc, QPagedPaintDevice &device)
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0)));
     QPainter painter(&device);
-    // Fonts are sized in points; the template in units of 1/96 inch.
+    // The template is in units of 1/96 inch; the device at its own resolution.
     const double scale = device.logicalDpiX() / Report::UnitsPerInch;
     painter.scale(scale, scale);
     for (size_t i = 0; i < doc.Pages.size(); ++i) {
@@ -265,16 +298,39 @@ void PrintDocument(const Document &doc, QPagedPaintDevice &device)
     }
 }
 
-bool WritePdf(const Document &doc, const QString &fileName)
+QString CannotWriteText(const QString &fileName, int errorNumber)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QPdfWriter writer(&file);
-    writer.setResolution(300);
-    writer.setTitle(doc.Title);
-    PrintDocument(doc, writer);
-    return true;
+    return QStringLiteral("文件“%1”无法写入：%2")
+        .arg(QDir::toNativeSeparators(fileName), WriteFailureCause(QFileInfo(fileName).absolutePath(), errorNumber));
+}
+
+namespace {
+
+// Replaces the file by the bytes whole, or keeps the former file and says why.
+bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    errno = 0;
+    if (WriteFileAtomically(fileName, bytes))
+        return true;
+    const int cause = errno;
+    if (error)
+        *error = CannotWriteText(fileName, cause);
+    return false;
+}
+
+} // namespace
+
+bool WritePdf(const Document &doc, const QString &fileName, QString *error)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setTitle(doc.Title);
+        PrintDocument(doc, writer); // the document is ended when its painter goes
+    }
+    return writeWhole(fileName, pdf.data(), error);
 }
 
 // ---- exports ----
@@ -319,6 +375,14 @@ QString colorText(const QColor &color)
     return color.name(QColor::HexRgb).toUpper();
 }
 
+// A cell that a spreadsheet would read as a formula: a text (no number) beginning with =, +, -, @,
+// a tab or a carriage return.
+bool readsAsFormula(const QString &text)
+{
+    static const QString leads = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && leads.contains(text.front()) && !IsNumberText(text);
+}
+
 QString cellHtml(const PageItem &item)
 {
     QString style = QStringLiteral("color:%1").arg(colorText(item.Style.FontColor));
@@ -326,12 +390,17 @@ QString cellHtml(const PageItem &item)
         style += QStringLiteral(";background:%1").arg(colorText(item.Style.BackColor));
     if (item.Style.Bold)
         style += QLatin1String(";font-weight:bold");
+    // A text that would read as a formula is typed as text, for Excel and for LibreOffice.
+    const bool asText = readsAsFormula(item.Text);
+    if (asText)
+        style += QLatin1String(";mso-number-format:'\\@'");
     QString align;
     if (item.Style.Align & Qt::AlignRight)
         align = QStringLiteral(" align=\"right\"");
     else if (item.Style.Align & Qt::AlignHCenter)
         align = QStringLiteral(" align=\"center\"");
-    return QStringLiteral("<TD%1 style=\"%2\">%3</TD>").arg(align, style, HtmlEscape(item.Text));
+    const QString text = asText ? QStringLiteral(" x:str sdnum=\"2052;0;@\"") : QString();
+    return QStringLiteral("<TD%1%2 style=\"%3\">%4</TD>").arg(align, text, style, HtmlEscape(item.Text));
 }
 
 } // namespace
@@ -355,14 +424,53 @@ QByteArray ExportHtmlTable(const Document &doc)
     return out;
 }
 
+bool IsNumberText(const QString &text)
+{
+    bool isNumber = false;
+    QString(text).remove(QLatin1Char(',')).trimmed().toDouble(&isNumber);
+    return isNumber;
+}
+
 namespace {
 
-QString plainCell(QString text)
+// A cell of the text export: tabs and line breaks become blanks; a text that a spreadsheet would
+// read as a formula gets a leading apostrophe, so that it is read as text.
+QString plainCell(const QString &cell)
 {
+    QString text = cell;
     for (QChar &ch : text)
         if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
             ch = QLatin1Char(' ');
-    return text;
+    return readsAsFormula(cell) ? QLatin1Char('\'') + text : text;
+}
+
+// An amount as the reports print it ("#,##0.00", or "0"), a day as "yyyy-MM-dd", else the text.
+TExportCell workbookCell(const PageItem &item)
+{
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$|^0$"));
+    TExportCell cell;
+    cell.Text = item.Text;
+    cell.Bold = item.Style.Bold;
+    const QString text = item.Text.trimmed();
+    if (amount.match(text).hasMatch()) {
+        cell.Kind = TExportCell::Amount;
+        cell.Number = QString(text).remove(QLatin1Char(',')).toDouble();
+    } else if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid()) {
+            cell.Kind = TExportCell::Day;
+            cell.Date = day;
+        }
+    }
+    return cell;
+}
+
+QString sheetNameOf(const QString &title)
+{
+    QString name = title.left(31);
+    for (const char bad : {'[', ']', ':', '*', '?', '/', '\\'})
+        name.replace(QLatin1Char(bad), QLatin1Char('_'));
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
 } // namespace
@@ -379,43 +487,42 @@ QByteArray ExportText(const Document &doc)
     return out.toUtf8();
 }
 
-bool ExportWorkbook(const Document &doc, const QString &fileName)
+bool ExportWorkbook(const Document &doc, const QString &fileName, QString *error)
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook *book = workbook_new(path.constData());
-    if (!book)
-        return false;
-    QString sheetName = doc.Title.left(31);
-    for (const char bad : {'[', ']', ':', '*', '?', '/', '\\'})
-        sheetName.replace(QLatin1Char(bad), QLatin1Char('_'));
-    const QByteArray name = (sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName).toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
-    if (!sheet)
-        sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_row_t r = 0;
-    for (const auto &row : DocumentRows(doc)) {
-        lxw_col_t c = 0;
-        for (const PageItem *item : row) {
-            const QByteArray text = item->Text.toUtf8();
-            worksheet_write_string(sheet, r, c++, text.constData(), item->Style.Bold ? bold : nullptr);
+    // Written beside the target and renamed over it only when whole.
+    const QFileInfo target(fileName);
+    QTemporaryFile scratch(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    errno = 0;
+    bool written = scratch.open();
+    if (written) {
+        scratch.close();
+        TWorkbookWriter book(scratch.fileName());
+        written = book.AddSheet(sheetNameOf(doc.Title), 9, QStringLiteral("yyyy-mm-dd"));
+        int r = 0;
+        for (const auto &row : DocumentRows(doc)) {
+            int c = 0;
+            for (const PageItem *item : row)
+                written = written && book.Cell(r, c++, workbookCell(*item));
+            ++r;
         }
-        ++r;
+        written = book.Close() && written;
     }
-    return workbook_close(book) == LXW_NO_ERROR;
+    if (written && ReplaceFileAtomically(scratch.fileName(), fileName)) {
+        scratch.setAutoRemove(false);
+        return true;
+    }
+    const int cause = errno;
+    if (error)
+        *error = CannotWriteText(fileName, cause);
+    return false;
 }
 
-bool ExportToFile(const Document &doc, const QString &fileName)
+bool ExportToFile(const Document &doc, const QString &fileName, QString *error)
 {
     const QString lower = fileName.toLower();
     if (lower.endsWith(QLatin1String(".xlsx")))
-        return ExportWorkbook(doc, fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = lower.endsWith(QLatin1String(".txt")) ? ExportText(doc) : ExportHtmlTable(doc);
-    return file.write(bytes) == bytes.size();
+        return ExportWorkbook(doc, fileName, error);
+    return writeWhole(fileName, lower.endsWith(QLatin1String(".txt")) ? ExportText(doc) : ExportHtmlTable(doc), error);
 }
 
 } // namespace rpt

@@ -149,19 +149,30 @@ private:
 void PaintPage(QPainter &painter, const Page &page);
 // Prints every page onto a printer or PDF writer (each page after the first on a new sheet).
 void PrintDocument(const Document &doc, QPagedPaintDevice &device);
-// Writes the document as a PDF file; false when the file cannot be written.
-bool WritePdf(const Document &doc, const QString &fileName);
+// Writes the document as a PDF file, whole or not at all: false when it cannot be written, the
+// former file then kept and Error saying why.
+bool WritePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
+// What the user is told of a file that could not be written: "文件“…”无法写入：" and the cause
+// (a full disk, no permission, or the system's message).
+QString CannotWriteText(const QString &fileName, int errorNumber);
 
 // Exports. The rows of a document: items with the same top (to a unit) form a row, in reading order.
 std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
 QString HtmlEscape(const QString &text);
 // The HTML table that a spreadsheet opens as a sheet: the 209-byte head, a <TR> per row, in GBK.
 QByteArray ExportHtmlTable(const Document &doc);
-// Tab-separated rows, UTF-8; tabs and line breaks inside a text become blanks.
+// Whether a text reads as a number once its thousands separators are gone.
+bool IsNumberText(const QString &text);
+// Tab-separated rows, UTF-8; tabs and line breaks inside a text become blanks. A text that is no
+// number and begins with =, +, -, @, a tab or a carriage return gets a leading apostrophe, so that a
+// spreadsheet reads it as text and never as a formula; in the HTML table such a cell is typed as text.
 QByteArray ExportText(const Document &doc);
-// A workbook with one sheet of the rows; false when it cannot be written.
-bool ExportWorkbook(const Document &doc, const QString &fileName);
-// By the file's extension: .xlsx a workbook, .txt text, anything else the HTML table.
-bool ExportToFile(const Document &doc, const QString &fileName);
+// A workbook with one sheet of the rows: amounts ("#,##0.00", "0") as numbers in that form, days
+// ("yyyy-MM-dd") as dates, other texts as texts.
+bool ExportWorkbook(const Document &doc, const QString &fileName, QString *error = nullptr);
+// By the file's extension: .xlsx a workbook, .txt text, anything else the HTML table. Each is
+// written beside the file and replaces it only when whole: false when it cannot be written, the
+// former file then kept and Error saying why.
+bool ExportToFile(const Document &doc, const QString &fileName, QString *error = nullptr);
 
 } // namespace rpt

@@ -542,8 +542,9 @@ void TReportFormFm::PrintToPdf()
                                               QStringLiteral(".pdf"));
     choice.Save = true;
     const QString file = ChooseFile(this, choice);
-    if (!file.isEmpty() && !rpt::WritePdf(ReportView->Document(), file))
-        ShowMsgBox(QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(file)));
+    QString error;
+    if (!file.isEmpty() && !rpt::WritePdf(ReportView->Document(), file, &error))
+        ShowMsgBox(error);
 }
 
 void TReportFormFm::GetPageTitle(QString &title)
@@ -586,8 +587,11 @@ void TReportFormFm::exportToExcelClick()
     const QString file = ChooseFile(this, choice);
     if (file.isEmpty())
         return;
-    if (!rpt::ExportToFile(ReportView->Document(), file))
-        ShowMsgBox(QStringLiteral("文件“%1”无法写入！").arg(QDir::toNativeSeparators(file)));
+    QString error;
+    if (rpt::ExportToFile(ReportView->Document(), file, &error))
+        ShowMsgBox(QStringLiteral("报表已导出到文件：\n%1").arg(QDir::toNativeSeparators(file)), QString(), MB_OK | MB_ICONINFORMATION);
+    else
+        ShowMsgBox(error);
 }
 
 void TReportFormFm::PieMouseDown(Qt::MouseButton button)

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "WorkbookReader.h"
+#include "support/WorkbookReader.h"
 #include "controls/DropFM.h"
 #include "controls/PopupTestSupport.h"
 #include "controls/PrintGR.h"

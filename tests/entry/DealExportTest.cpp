@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "WorkbookReader.h"
+#include "support/WorkbookReader.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
 #include "entry/registers/DealExport.h"

@@ -1,12 +1,14 @@
 // The report engine: pagination of the page model, substitution, the exports and the PDF.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRawFont>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "PdfText.h"
+#include "FileSizeLimit.h"
 #include "reports/ReportEngine.h"
+#include "support/WorkbookReader.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
 #include "support/TempRoot.h"
@@ -61,13 +63,14 @@ rpt::Document buildRows(rpt::Report &report, const QStringList &rows)
 
 // The CJK font gives some characters the glyph of a radical of the same look (页 and ⻚), and a PDF
 // text extractor answers either: texts compare by their glyphs.
-QString byGlyphs(const QString &text)
+// A one-column report whose rows are the given texts, beside a fixed amount.
+rpt::Document textRows(const QStringList &rows)
 {
-    static const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    QString out;
-    for (quint32 glyph : font.glyphIndexesForString(text))
-        out += QString::number(glyph) + QLatin1Char(' ');
-    return out;
+    rpt::Report report;
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 20);
+    data.AddMemo(QStringLiteral("a"), QRectF(0, 0, 300, 20), QStringLiteral("[Row]"));
+    data.AddMemo(QStringLiteral("b"), QRectF(300, 0, 100, 20), QStringLiteral("-35.00"));
+    return buildRows(report, rows);
 }
 
 } // namespace
@@ -191,15 +194,12 @@ TEST(ReportEngineTest, PdfOfTwoPagesHoldsTitleAndPageNumbers)
     TempRoot root;
     const QString pdf = QDir(root.path()).filePath(QStringLiteral("report.pdf"));
     ASSERT_TRUE(rpt::WritePdf(doc, pdf));
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    const QString text = byGlyphs(QString::fromUtf8(tool.readAllStandardOutput()).remove(QLatin1Char('\n')));
-    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("月报")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("第1页"))));
-    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("第2页"))));
-    EXPECT_FALSE(text.contains(byGlyphs(QStringLiteral("第3页"))));
-    EXPECT_TRUE(text.contains(byGlyphs(QStringLiteral("行12"))));
+    const QString text = PdfGlyphs(pdf);
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("月报")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("第1页"))));
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("第2页"))));
+    EXPECT_FALSE(text.contains(ByGlyphs(QStringLiteral("第3页"))));
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("行12"))));
 }
 
 TEST(ReportEngineTest, GroupsFrameTheRowsAndBandHooksActAsScripts)
@@ -247,4 +247,121 @@ TEST(ReportEngineTest, GroupsFrameTheRowsAndBandHooksActAsScripts)
                                   QStringLiteral("合计 42")}));
     // The hidden memo prints nowhere.
     EXPECT_EQ(doc.Pages[0].Items.size(), 8u);
+}
+
+// Texts that a spreadsheet would take for formulas are written so that it reads them as text:
+// a leading apostrophe in the text file, the cell typed as text in the sheet; numbers stay as they
+// are, and the workbook keeps every text a text.
+TEST(ReportEngineTest, FormulaTextsAreWrittenAsTexts)
+{
+    struct Case {
+        QString text;
+        bool formula;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("=HYPERLINK(\"http://127.0.0.1/?\"&A3,\"点这里\")"), true},
+        {QStringLiteral("=1+41"), true},
+        {QStringLiteral("=cmd|' /C calc'!A0"), true},
+        {QStringLiteral("+86 10 1234"), true},
+        {QStringLiteral("-退款"), true},
+        {QStringLiteral("@SUM(A1:A2)"), true},
+        {QStringLiteral("\t=1+1"), true},
+        {QStringLiteral("\r=1+1"), true},
+        {QStringLiteral("-1,234.50"), false},
+        {QStringLiteral("+12"), false},
+        {QStringLiteral("午餐 =1+1"), false},
+    };
+    QStringList rows;
+    for (const Case &c : cases)
+        rows << c.text;
+    const rpt::Document doc = textRows(rows);
+
+    const QStringList lines = QString::fromUtf8(rpt::ExportText(doc)).split(QLatin1Char('\n'));
+    const QString html = gbk::decode(rpt::ExportHtmlTable(doc));
+    const QStringList cells = html.split(QStringLiteral("</TD>"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        QString plain = c.text;
+        plain.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        EXPECT_EQ(lines[int(i)], (c.formula ? QStringLiteral("'") : QString()) + plain + QStringLiteral("\t-35.00"))
+            << c.text.toStdString();
+        // Each row holds the text cell, then the amount cell, which is a number and never typed as text.
+        const QString textCell = cells[int(2 * i)], amountCell = cells[int(2 * i + 1)];
+        EXPECT_EQ(textCell.contains(QStringLiteral(" x:str sdnum=\"2052;0;@\"")), c.formula) << c.text.toStdString();
+        EXPECT_EQ(textCell.contains(QStringLiteral("mso-number-format:'\\@'")), c.formula) << c.text.toStdString();
+        EXPECT_FALSE(amountCell.contains(QStringLiteral("x:str")));
+    }
+
+    TempRoot root;
+    const QString book = QDir(root.path()).filePath(QStringLiteral("公式.xlsx"));
+    ASSERT_TRUE(rpt::ExportToFile(doc, book));
+    const TWorkbookSheet sheet = ReadFirstSheet(book);
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A2")), cases[1].text);
+    EXPECT_FALSE(UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<f>"));
+}
+
+// The workbook holds amounts as numbers in the amount form and days as dates; other texts as texts.
+TEST(ReportEngineTest, WorkbookHoldsAmountsAsNumbersAndDaysAsDates)
+{
+    rpt::Report report;
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 20);
+    data.AddMemo(QStringLiteral("a"), QRectF(0, 0, 300, 20), QStringLiteral("[Row]"));
+    const rpt::Document doc = buildRows(report, {QStringLiteral("118,200.00"), QStringLiteral("-35.50"), QStringLiteral("0"),
+                                                 QStringLiteral("2024-11-05"), QStringLiteral("2026"), QStringLiteral("工资")});
+    TempRoot root;
+    const QString book = QDir(root.path()).filePath(QStringLiteral("报表.xlsx"));
+    ASSERT_TRUE(rpt::ExportToFile(doc, book));
+    const TWorkbookSheet sheet = ReadFirstSheet(book);
+    const QString amount = QStringLiteral("#,##0.00");
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A1")), QStringLiteral("118200"));
+    EXPECT_EQ(sheet.Formats.value(QStringLiteral("A1")), amount);
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A2")), QStringLiteral("-35.5"));
+    EXPECT_EQ(sheet.Formats.value(QStringLiteral("A2")), amount);
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A3")), QStringLiteral("0"));
+    EXPECT_EQ(sheet.Formats.value(QStringLiteral("A3")), amount);
+    // 5 November 2024 is day 45601 counted from 30 December 1899.
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A4")), QStringLiteral("45601"));
+    EXPECT_EQ(sheet.Formats.value(QStringLiteral("A4")), QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A5")), QStringLiteral("2026"));
+    EXPECT_EQ(sheet.Formats.value(QStringLiteral("A5")), QStringLiteral("General"));
+    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A6")), QStringLiteral("工资"));
+    const QByteArray xml = UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    // "2026" is a text (a shared string), not a number.
+    EXPECT_TRUE(QString::fromUtf8(xml).contains(QRegularExpression(QStringLiteral("<c r=\"A5\"[^>]* t=\"s\"")))) << xml.toStdString();
+}
+
+// Every writer of the report's files writes beside its target and replaces it only when whole: on
+// a full disk the former file stays as it was, nothing is left beside it, and the cause is named.
+TEST(ReportEngineTest, AFullDiskKeepsTheFormerFileAndNamesTheCause)
+{
+    QStringList rows;
+    for (int i = 0; i < 200; ++i)
+        rows << QStringLiteral("第%1笔支出的说明文字").arg(i);
+    const rpt::Document doc = textRows(rows);
+    TempRoot root;
+    const QByteArray former = "the former file, whole";
+    for (const QString &name : {QStringLiteral("r.pdf"), QStringLiteral("r.xls"), QStringLiteral("r.txt"), QStringLiteral("r.xlsx")}) {
+        const QString target = QDir(root.path()).filePath(name);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(former);
+        file.close();
+        QString error;
+        bool written = true;
+        {
+            const TFileSizeLimit full(1024);
+            written = name.endsWith(QLatin1String(".pdf")) ? rpt::WritePdf(doc, target, &error)
+                                                           : rpt::ExportToFile(doc, target, &error);
+        }
+        EXPECT_FALSE(written) << name.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(target))) << error.toStdString();
+        EXPECT_EQ(TempRoot::readBytes(target), former) << name.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name.toStdString();
+        QFile::remove(target);
+        // With room on the disk the same write replaces the file.
+        ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
+        EXPECT_TRUE(name.endsWith(QLatin1String(".pdf")) ? rpt::WritePdf(doc, target, &error) : rpt::ExportToFile(doc, target, &error));
+        EXPECT_GT(QFileInfo(target).size(), 1024) << name.toStdString();
+        QFile::remove(target);
+    }
 }

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
+#include "PdfText.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportTestPage.h"
@@ -22,6 +24,8 @@
 #include "store/GbkText.h"
 #include "store/platform/WindowMessage.h"
 #include "support/BookFixture.h"
+#include "support/TempRoot.h"
+#include "support/WorkbookReader.h"
 
 namespace {
 
@@ -65,6 +69,15 @@ const rpt::PageItem *itemWithText(const rpt::Document &doc, const QString &text)
             if (item.Text == text)
                 return &item;
     return nullptr;
+}
+
+// Rows of the sample page: "<name>第i笔" with the amount first + i (first − i when negative), i from 1.
+QStringList numberedRows(const QString &name, double first, int count)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringLiteral("%1第%2笔|%3").arg(name).arg(i).arg(first < 0 ? first - i : first + i);
+    return rows;
 }
 
 } // namespace
@@ -307,6 +320,66 @@ TEST_F(ReportFormTest, ExportWritesTheSheetUnderTheProposedName)
     asked = TFileChoice();
     QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
     EXPECT_TRUE(asked.Caption.isEmpty());
+}
+
+// The PDF lays the report out as the preview does, at its own resolution: every text the preview
+// shows is in the PDF whole (none cut short with "…"), on as many pages.
+TEST_F(ReportFormTest, ThePdfHoldsThePreviewsTextsWholeOnAsManyPages)
+{
+    fixture.openNewBook();
+    TRptSampleFm page(numberedRows(QStringLiteral("工资收入"), 118200, 110));
+    page.RefreshData();
+    const QString target = fixture.root.file(QStringLiteral("report.pdf"));
+    SetFileChooser([&](QWidget *, const TFileChoice &) { return target; });
+    page.Print();
+
+    const rpt::Document &shown = page.ReportView->Document();
+    ASSERT_GE(page.ReportView->PageCount(), 3);
+    EXPECT_EQ(PdfPageCount(target), page.ReportView->PageCount());
+    const QString text = PdfGlyphs(target);
+    EXPECT_FALSE(text.contains(ByGlyphs(QStringLiteral("…"))));
+    int texts = 0;
+    for (const rpt::Page &p : shown.Pages)
+        for (const rpt::PageItem &item : p.Items)
+            if (!item.Text.isEmpty()) {
+                ++texts;
+                EXPECT_TRUE(text.contains(ByGlyphs(item.Text))) << item.Text.toStdString();
+            }
+    EXPECT_GT(texts, 140);
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("118,310.00"))));
+}
+
+// The export says where the file went; on a full disk it keeps the former file and says why, and
+// so does the PDF.
+TEST_F(ReportFormTest, ExportSaysWhereTheFileWentOrWhyItWasNot)
+{
+    fixture.openNewBook();
+    TRptSampleFm page(numberedRows(QStringLiteral("餐饮"), -1234.5, 40));
+    page.RefreshData();
+    page.show();
+    const QString target = fixture.root.file(QStringLiteral("报表.xlsx"));
+    SetFileChooser([&](QWidget *, const TFileChoice &) { return target; });
+    QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
+    EXPECT_EQ(messages().last(), QStringLiteral("报表已导出到文件：\n%1").arg(target));
+    const TWorkbookSheet sheet = ReadFirstSheet(target);
+    const QString cell = sheet.Cells.key(QStringLiteral("-1235.5"));
+    EXPECT_FALSE(cell.isEmpty());
+    EXPECT_EQ(sheet.Formats.value(cell), QStringLiteral("#,##0.00"));
+
+    const QByteArray former = TempRoot::readBytes(target);
+    const QString pdf = fixture.root.file(QStringLiteral("报表.pdf"));
+    {
+        const TFileSizeLimit full(2048);
+        QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
+        EXPECT_TRUE(messages().last().startsWith(QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(target)))
+            << messages().last().toStdString();
+        SetFileChooser([&](QWidget *, const TFileChoice &) { return pdf; });
+        page.PrintToPdf();
+        EXPECT_TRUE(messages().last().startsWith(QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(pdf)))
+            << messages().last().toStdString();
+    }
+    EXPECT_EQ(TempRoot::readBytes(target), former);
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(ReportFormTest, ChartTabTurnsThePieOnARightClick)

@@ -13,6 +13,9 @@
 #include <QtCharts/QPieSeries>
 
 #include "controls/fqDatetimePicker.h"
+#include "model/IncExp.h"
+#include "model/PriceMemory.h"
+#include "store/DateTime.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportChartPanel.h"
 #include "reports/ReportOptionDlg.h"
@@ -125,6 +128,34 @@ TEST_F(RptMonthIncExpTest, PersonsCloseWithTheirSubtotalsAndTotal)
     EXPECT_TRUE(page->CkPerson->isChecked());
     EXPECT_FALSE(page->ckbListChild->isChecked());
     EXPECT_EQ(LinesFrom(page->ReportView->Document(), QStringLiteral("爸爸")), expected);
+}
+
+// Each statement line is converted and truncated to whole hundredths on its own before the lines
+// are added: three lines of 1.00 USD at 6.8367 are 3 × 683 = 2,049 hundredths (20.49), where the
+// sum of the account's lines, 2,051.01, would give 20.51.
+TEST_F(RptMonthIncExpTest, EachLineIsTruncatedOnItsOwn)
+{
+    PriceMemory()->UpdatePrice(ReportFixtureBook::Usd, 1, true, Currency::fromDouble(6.8367), Currency::fromInt(1),
+                               DateToDateTime(QDate(2024, 4, 1)));
+    for (int day : {6, 7, 8}) {
+        TIncExp t;
+        t.SetAcct(data.dollars);
+        t.SetCategory(ReportFixtureBook::Meals);
+        t.SetAmount(Currency::fromInt(1));
+        t.TransDate = DateToDateTime(QDate(2024, 5, day));
+        ASSERT_TRUE(t.Save());
+    }
+    typeDate(page->Range.Begin, QStringLiteral("2024-05-01"));
+    typeDate(page->Range.End, QStringLiteral("2024-05-31"));
+    const std::vector<QStringList> expected = {
+        {QStringLiteral("支出")},
+        {QStringLiteral("食品酒水"), "0.00"},
+        {QStringLiteral("早午晚餐"), "20.49"},
+        {QStringLiteral("食品酒水合计"), "20.49"},
+        {QStringLiteral("小计"), "20.49"},
+        {QStringLiteral("总计"), "20.49"},
+    };
+    EXPECT_EQ(rows(QStringLiteral("支出")), expected);
 }
 
 TEST_F(RptMonthIncExpTest, ChartsOfIncomeOrExpenseLargestFirst)

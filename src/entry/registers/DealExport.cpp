@@ -8,14 +8,12 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <map>
-#include <utility>
-#include <xlsxwriter.h>
 
 #include "controls/ControlUtils.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/ProgressUnit.h"
 #include "controls/RowSetModel.h"
+#include "interchange/WorkbookWriter.h"
 #include "store/Clock.h"
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
@@ -66,103 +64,6 @@ std::vector<int> visibleColumns(const TLBBrowseGrid &grid)
     }
     return columns;
 }
-
-// One workbook cell: a text, an amount (a number shown with thousands separators and its decimals)
-// or a day (a date shown as the long date).
-struct TExportCell {
-    enum TKind { PlainText, Amount, Day } Kind = PlainText;
-    QString Text;
-    double Number = 0;
-    int Decimals = 2;
-    QDate Date;
-};
-
-// One workbook in the making; closing it writes the file.
-class TWorkbookWriter
-{
-public:
-    explicit TWorkbookWriter(const QString &path)
-        : m_book(workbook_new(QFile::encodeName(path).constData()))
-    {
-    }
-    ~TWorkbookWriter()
-    {
-        if (m_book)
-            workbook_close(m_book);
-    }
-
-    bool AddSheet(const QString &name, double fontSize)
-    {
-        if (!m_book)
-            return false;
-        m_fontSize = fontSize;
-        m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
-        m_header = workbook_add_format(m_book);
-        format_set_align(m_header, LXW_ALIGN_CENTER);
-        format_set_font_size(m_header, fontSize);
-        m_cell = workbook_add_format(m_book);
-        format_set_font_size(m_cell, fontSize);
-        m_day = NumberFormat(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
-        return m_sheet != nullptr;
-    }
-    bool Header(int column, const QString &caption, int pixelWidth)
-    {
-        worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), pixelWidth / 4, nullptr);
-        return WriteText(0, column, caption, m_header);
-    }
-    bool Cell(int row, int column, const TExportCell &cell)
-    {
-        switch (cell.Kind) {
-        case TExportCell::Amount:
-            return worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), cell.Number,
-                                          AmountFormat(cell.Decimals))
-                   == LXW_NO_ERROR;
-        case TExportCell::Day: {
-            lxw_datetime day{cell.Date.year(), cell.Date.month(), cell.Date.day(), 0, 0, 0};
-            return worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &day, m_day) == LXW_NO_ERROR;
-        }
-        case TExportCell::PlainText:
-            break;
-        }
-        return WriteText(row, column, cell.Text, m_cell);
-    }
-    bool Close()
-    {
-        lxw_workbook *book = std::exchange(m_book, nullptr);
-        return workbook_close(book) == LXW_NO_ERROR;
-    }
-
-private:
-    bool WriteText(int row, int column, const QString &text, lxw_format *format)
-    {
-        return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), format)
-               == LXW_NO_ERROR;
-    }
-    lxw_format *NumberFormat(const QString &code)
-    {
-        lxw_format *format = workbook_add_format(m_book);
-        format_set_font_size(format, m_fontSize);
-        format_set_num_format(format, code.toUtf8().constData());
-        return format;
-    }
-    // "#,##0.00" for two decimals; one format a number of decimals.
-    lxw_format *AmountFormat(int decimals)
-    {
-        lxw_format *&format = m_amounts[decimals];
-        if (!format)
-            format = NumberFormat(decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'))
-                                               : QStringLiteral("#,##0"));
-        return format;
-    }
-
-    lxw_workbook *m_book;
-    lxw_worksheet *m_sheet = nullptr;
-    lxw_format *m_header = nullptr;
-    lxw_format *m_cell = nullptr;
-    lxw_format *m_day = nullptr;
-    std::map<int, lxw_format *> m_amounts;
-    double m_fontSize = 9;
-};
 
 // The grid's records in the grid's order, without a new row that was never saved.
 std::vector<int> exportedRecords(const TRowSetModel &model)

@@ -1,0 +1,95 @@
+#include "interchange/WorkbookWriter.h"
+
+#include <QFile>
+#include <utility>
+#include <xlsxwriter.h>
+
+TWorkbookWriter::TWorkbookWriter(const QString &path)
+    : m_book(workbook_new(QFile::encodeName(path).constData()))
+{
+}
+
+TWorkbookWriter::~TWorkbookWriter()
+{
+    if (m_book)
+        workbook_close(m_book);
+}
+
+bool TWorkbookWriter::AddSheet(const QString &name, double fontSize, const QString &dayFormat)
+{
+    if (!m_book)
+        return false;
+    m_fontSize = fontSize;
+    m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+    m_header = workbook_add_format(m_book);
+    format_set_align(m_header, LXW_ALIGN_CENTER);
+    format_set_font_size(m_header, fontSize);
+    m_day = NumberFormat(dayFormat, false);
+    return m_sheet != nullptr;
+}
+
+bool TWorkbookWriter::Header(int column, const QString &caption, int pixelWidth)
+{
+    worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), pixelWidth / 4, nullptr);
+    return WriteText(0, column, caption, m_header);
+}
+
+bool TWorkbookWriter::Cell(int row, int column, const TExportCell &cell)
+{
+    switch (cell.Kind) {
+    case TExportCell::Amount:
+        return worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), cell.Number,
+                                      AmountFormat(cell.Decimals, cell.Bold))
+               == LXW_NO_ERROR;
+    case TExportCell::Day: {
+        lxw_datetime day{cell.Date.year(), cell.Date.month(), cell.Date.day(), 0, 0, 0};
+        return worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &day, m_day) == LXW_NO_ERROR;
+    }
+    case TExportCell::PlainText:
+        break;
+    }
+    return WriteText(row, column, cell.Text, TextFormat(cell.Bold));
+}
+
+bool TWorkbookWriter::Close()
+{
+    lxw_workbook *book = std::exchange(m_book, nullptr);
+    return book && workbook_close(book) == LXW_NO_ERROR;
+}
+
+bool TWorkbookWriter::WriteText(int row, int column, const QString &text, lxw_format *format)
+{
+    return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), format)
+           == LXW_NO_ERROR;
+}
+
+lxw_format *TWorkbookWriter::NumberFormat(const QString &code, bool bold)
+{
+    lxw_format *format = workbook_add_format(m_book);
+    format_set_font_size(format, m_fontSize);
+    if (bold)
+        format_set_bold(format);
+    format_set_num_format(format, code.toUtf8().constData());
+    return format;
+}
+
+lxw_format *TWorkbookWriter::AmountFormat(int decimals, bool bold)
+{
+    lxw_format *&format = m_amounts[{decimals, bold}];
+    if (!format)
+        format = NumberFormat(decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#,##0"),
+                              bold);
+    return format;
+}
+
+lxw_format *TWorkbookWriter::TextFormat(bool bold)
+{
+    lxw_format *&format = bold ? m_boldCell : m_cell;
+    if (!format) {
+        format = workbook_add_format(m_book);
+        format_set_font_size(format, m_fontSize);
+        if (bold)
+            format_set_bold(format);
+    }
+    return format;
+}
