@@ -298,12 +298,6 @@ void PrintDocument(const Document &doc, QPagedPaintDevice &device)
     }
 }
 
-QString CannotWriteText(const QString &fileName, int errorNumber)
-{
-    return QStringLiteral("文件“%1”无法写入：%2")
-        .arg(QDir::toNativeSeparators(fileName), WriteFailureCause(QFileInfo(fileName).absolutePath(), errorNumber));
-}
-
 namespace {
 
 // Replaces the file by the bytes whole, or keeps the former file and says why.
@@ -314,7 +308,7 @@ bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error
         return true;
     const int cause = errno;
     if (error)
-        *error = CannotWriteText(fileName, cause);
+        *error = FileNotWrittenText(fileName, cause);
     return false;
 }
 
@@ -513,7 +507,7 @@ bool ExportWorkbook(const Document &doc, const QString &fileName, QString *error
     }
     const int cause = errno;
     if (error)
-        *error = CannotWriteText(fileName, cause);
+        *error = FileNotWrittenText(fileName, cause);
     return false;
 }
 

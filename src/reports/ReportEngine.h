@@ -152,9 +152,6 @@ void PrintDocument(const Document &doc, QPagedPaintDevice &device);
 // Writes the document as a PDF file, whole or not at all: false when it cannot be written, the
 // former file then kept and Error saying why.
 bool WritePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
-// What the user is told of a file that could not be written: "文件“…”无法写入：" and the cause
-// (a full disk, no permission, or the system's message).
-QString CannotWriteText(const QString &fileName, int errorNumber);
 
 // Exports. The rows of a document: items with the same top (to a unit) form a row, in reading order.
 std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
