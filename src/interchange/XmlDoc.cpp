@@ -185,8 +185,10 @@ QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
     return {};
 }
 
-XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error)
+XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error, int *errorLine)
 {
+    if (errorLine)
+        *errorLine = 0;
     auto refuse = [error](const QString &message) {
         if (error)
             *error = message;
@@ -210,6 +212,8 @@ XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error)
     if (!doc || !ctxt->wellFormed) {
         xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
         message = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("文档格式错误");
+        if (errorLine && e)
+            *errorLine = e->line;
     }
     xmlFreeParserCtxt(ctxt);
     xmlSetStructuredErrorFunc(nullptr, nullptr);

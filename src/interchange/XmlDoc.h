@@ -77,7 +77,9 @@ public:
     XmlDoc &operator=(const XmlDoc &) = delete;
 
     // A null document and the parser's message on failure.
-    static XmlDoc Parse(const QByteArray &bytes, QString *error = nullptr);
+    // errorLine, when given, receives the line of a parse error (0 when the document was refused
+    // before it was parsed, or read).
+    static XmlDoc Parse(const QByteArray &bytes, QString *error = nullptr, int *errorLine = nullptr);
     // The encoding the reader uses for these bytes: "GBK", "UTF-8" or "" (left to libxml2).
     static QByteArray ReadEncoding(const QByteArray &bytes);
 
