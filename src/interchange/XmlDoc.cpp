@@ -421,10 +421,15 @@ bool XmlDoc::CheckLimits(const QByteArray &bytes, QString *error)
     return true;
 }
 
-XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error) { return ParseWithout(bytes, nullptr, nullptr, error); }
-
-XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error)
+XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error, int *errorLine)
 {
+    return ParseWithout(bytes, nullptr, nullptr, error, errorLine);
+}
+
+XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error, int *errorLine)
+{
+    if (errorLine)
+        *errorLine = 0;
     auto refuse = [error](const QString &message) {
         if (error)
             *error = message;
@@ -452,8 +457,13 @@ XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *s
         ctxt->sax->processingInstruction = SkipInstruction;
     }
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, ForcedEncoding(encoding), ReadOptions);
-    if ((!doc || !ctxt->wellFormed) && message.isEmpty())
-        message = ParseMessage(xmlCtxtGetLastError(ctxt));
+    if (!doc || !ctxt->wellFormed) {
+        const xmlError *last = xmlCtxtGetLastError(ctxt);
+        if (message.isEmpty())
+            message = ParseMessage(last);
+        if (errorLine && last)
+            *errorLine = last->line;
+    }
     xmlFreeParserCtxt(ctxt);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (skipped)

@@ -89,10 +89,13 @@ public:
     XmlDoc &operator=(const XmlDoc &) = delete;
 
     // A null document and the parser's message on failure.
-    static XmlDoc Parse(const QByteArray &bytes, QString *error = nullptr);
+    // errorLine, when given, receives the line of a parse error (0 when the document was refused
+    // before it was parsed, or read).
+    static XmlDoc Parse(const QByteArray &bytes, QString *error = nullptr, int *errorLine = nullptr);
     // As Parse, but the children of the root's element named section are left out (the element
     // itself stays, empty); their number goes to *skipped. They are read by ForEachIn.
-    static XmlDoc ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error = nullptr);
+    static XmlDoc ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error = nullptr,
+                               int *errorLine = nullptr);
     // Reads the children of the root's element named section one at a time, each as a subtree that
     // lives only during its call of visit, so that a section of any size takes no more memory than
     // one child. False (and the message) when the bytes cannot be read. An exception of visit ends

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -161,6 +162,8 @@ TOnLineCenterFm::TOnLineCenterFm(IOnlineCentreActions *actions, QWidget *parent)
                                   pnlOnlineBank, pnlOnlineBankTitle, OnlineBankGrid, pnlOALabels, pnlOnlineBankFooter, RzButton1,
                                   QStringLiteral("创建网银账户"));
     OnlineBankGrid->setColumnCount(9);
+    CommonDataGrid->installEventFilter(this);
+    OnlineBankGrid->installEventFilter(this);
     for (int column = ObAcctType; column <= ObNodeType; ++column)
         if (column != ObLastDate)
             OnlineBankGrid->hideColumn(column);
@@ -401,9 +404,9 @@ void TOnLineCenterFm::FillCommonData()
 void TOnLineCenterFm::OpenCommonItem(int type)
 {
     const TVersionResults &found = VersionResults();
-    // The download addresses come from the maker's file: only web addresses are opened.
+    // The download addresses come from the maker's file: only pages below the maker's addresses open.
     const auto open = [this](const QString &url) {
-        if (IsWebUrl(url.trimmed()))
+        if (IsMakerUrl(url.trimmed()))
             m_actions.OpenUrl(url.trimmed());
     };
     switch (type) {
@@ -508,6 +511,43 @@ void TOnLineCenterFm::RunUpdate(int page)
 
 // --- Look ----------------------------------------------------------------------------------------
 
+bool TOnLineCenterFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == CommonDataGrid || watched == OnlineBankGrid))
+        LayOutColumns();
+    return TCenterFm::eventFilter(watched, event);
+}
+
+void TOnLineCenterFm::showEvent(QShowEvent *event)
+{
+    TCenterFm::showEvent(event);
+    LayOutColumns();
+}
+
+void TOnLineCenterFm::LayOutColumns()
+{
+    // Names take half the width, the type (online banks) a fifth, the date the rest.
+    for (QTreeWidget *grid : {CommonDataGrid, OnlineBankGrid}) {
+        const int width = grid->viewport()->width();
+        const int name = width * 5 / 10;
+        grid->setColumnWidth(0, name);
+        if (grid == OnlineBankGrid) {
+            grid->setColumnWidth(ObAcctTypeName, width * 2 / 10);
+            grid->setColumnWidth(ObLastDate, width - name - width * 2 / 10);
+        } else {
+            grid->setColumnWidth(CdLastDate, width - name);
+        }
+    }
+    // The titles stand over their columns, in the title panels that span the grids and the links.
+    lblCDLastDate->adjustSize();
+    lblCDLastDate->move(CommonDataGrid->width() - lblCDLastDate->width() - 20, (TitleHeight - lblCDLastDate->height()) / 2);
+    lbOBAcctType->adjustSize();
+    lbOBAcctType->move(OnlineBankGrid->columnWidth(ObName) + (OnlineBankGrid->columnWidth(ObAcctTypeName) - lbOBAcctType->width()) / 2,
+                       (TitleHeight - lbOBAcctType->height()) / 2);
+    lbOBLastDate->adjustSize();
+    lbOBLastDate->move(OnlineBankGrid->width() - lbOBLastDate->width() - 20, (TitleHeight - lbOBLastDate->height()) / 2);
+}
+
 void TOnLineCenterFm::ApplyColorScheme(int colorStyle)
 {
     TCenterFm::ApplyColorScheme(colorStyle);
@@ -547,22 +587,6 @@ void TOnLineCenterFm::ArrangePanels()
     pnlOnlineBanks->SetInnerWidth(width);
     pnlOnlineBanks->SetInnerHeight(banks + FooterHeight + 2);
     pnlOnlineBanks->move(left, pnlCommonDatas->isHidden() ? 8 : pnlCommonDatas->y() + GetPanelHeight(pnlCommonDatas) + 8);
-    // The column titles stand over their columns.
-    for (QTreeWidget *grid : {CommonDataGrid, OnlineBankGrid}) {
-        const int name = grid->width() * 5 / 10;
-        grid->setColumnWidth(0, name);
-        grid->setColumnWidth(grid == CommonDataGrid ? int(CdLastDate) : int(ObAcctTypeName), grid->width() * 2 / 10);
-        if (grid == OnlineBankGrid)
-            grid->setColumnWidth(ObLastDate, grid->width() - name - grid->width() * 2 / 10);
-        else
-            grid->setColumnWidth(CdLastDate, grid->width() - name);
-    }
-    lblCDLastDate->adjustSize();
-    lblCDLastDate->move(CommonDataGrid->width() - lblCDLastDate->width() - 20, (TitleHeight - lblCDLastDate->height()) / 2);
-    lbOBAcctType->adjustSize();
-    lbOBAcctType->move(OnlineBankGrid->columnWidth(ObName) + (OnlineBankGrid->columnWidth(ObAcctTypeName) - lbOBAcctType->width()) / 2,
-                       (TitleHeight - lbOBAcctType->height()) / 2);
-    lbOBLastDate->adjustSize();
-    lbOBLastDate->move(OnlineBankGrid->width() - lbOBLastDate->width() - 20, (TitleHeight - lbOBLastDate->height()) / 2);
+    LayOutColumns();
     FitContent();
 }

@@ -111,7 +111,15 @@ public:
     QAction *N8, *N5, *N3;
     QAction *miCommonDatas, *miOnlineBanks;
 
+protected:
+    // The column widths and titles follow the grids' widths: laid out when a grid is resized and
+    // when the page is shown, not only when the panels are arranged (the grids get their widths from
+    // the layout later).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void LayOutColumns();
     THeaderPanel *BuildSection(const char *name, const QString &title, const QString &caption, const QString &columnTitle,
                                QLabel *&captionLabel, QWidget *&titlePanel, QTreeWidget *&grid, QWidget *&labels,
                                QWidget *&footer, QPushButton *&button, const QString &buttonText);

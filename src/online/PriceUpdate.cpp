@@ -266,20 +266,19 @@ TPriceFetch TPriceUpdate::DownloadReply(const QDate &day, QStringList &lines)
             return TPriceFetch::Nothing;
         // No answer at all (no connection, a time-out) ends a run over several days; an answer
         // without the day's prices passes over that day.
-        if (!m_downloader.Answered()) {
-            Log(QStringLiteral("操作终止：") + m_downloader.ErrorText());
-            return TPriceFetch::Failed;
-        }
-        Log(QStringLiteral("服务器没有返回数据！"));
-        return TPriceFetch::Nothing;
+        Log(m_downloader.NoDataText());
+        return m_downloader.Answered() ? TPriceFetch::Nothing : TPriceFetch::Failed;
     }
     const QByteArray bytes = m_downloader.PageBytes();
     Log(QStringLiteral("成功地接收到服务器返回的数据 (%1 字节)").arg(bytes.size()));
     const TParsedReply parsed = ParsePriceReply(bytes, m_kind, day, today);
+    if (parsed.Elements > 0)
+        Log(QStringLiteral("开始解析数据(共%1条记录)").arg(parsed.Elements));
     if (!parsed.Ok()) {
         Log(QStringLiteral("操作失败：") + parsed.Error);
         return TPriceFetch::Nothing;
     }
+    Log(QStringLiteral("解析数据完成"));
     // Only a finished day is kept: today's prices may still change, and a reply for another day
     // is not that day's.
     if (day.isValid() && day < today && headerDate(parsed.Lines) == day) {

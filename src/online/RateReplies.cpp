@@ -146,6 +146,47 @@ QString feeLine(const TRecord &r, const QDate &, QString &error)
     return fields.join(QLatin1Char(','));
 }
 
+// The service's document: a root "string"; the reason in error otherwise.
+XmlDoc loadReply(const QByteArray &reply, QString &error)
+{
+    QString cause;
+    int line = 0;
+    XmlDoc doc = XmlDoc::Parse(reply, &cause, &line);
+    if (doc.IsNull())
+        error = UnreadableReplyText(line, cause);
+    else if (doc.Root().Name() != QLatin1String("string"))
+        error = QStringLiteral("解析失败：回答不是服务的格式");
+    return doc;
+}
+
+// The root's children of one name.
+QList<XmlElem> dataElements(const XmlDoc &doc, QLatin1String name)
+{
+    QList<XmlElem> elements;
+    for (const XmlElem &element : doc.Root().Children())
+        if (element.Name() == name)
+            elements << element;
+    return elements;
+}
+
+// One line per element; the first refused element refuses the reply (no line kept).
+bool readLines(const QList<XmlElem> &elements, const std::function<QString(const TRecord &, QString &)> &line,
+               TParsedReply &parsed)
+{
+    parsed.Elements = int(elements.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        QString error;
+        const QString text = line(readRecord(elements[i]), error);
+        if (!error.isEmpty()) {
+            parsed.Lines.clear();
+            parsed.Error = QStringLiteral("第%1条记录有误：%2").arg(i + 1).arg(error);
+            return false;
+        }
+        parsed.Lines << text;
+    }
+    return true;
+}
+
 struct TReplyForm {
     const char *operation;
     const char *element;
@@ -184,39 +225,36 @@ bool RatePageValidator(const QString &url, const QString &page)
 TParsedReply ParseServiceReply(const QByteArray &reply, TServiceReply kind, const QDate &today)
 {
     TParsedReply parsed;
-    QString xmlError;
-    const XmlDoc doc = XmlDoc::Parse(reply, &xmlError);
-    if (doc.IsNull() || doc.Root().Name() != QLatin1String("string")) {
-        parsed.Error = QStringLiteral("解析失败：") + (doc.IsNull() ? xmlError : QStringLiteral("回答不是服务的格式"));
+    const XmlDoc doc = loadReply(reply, parsed.Error);
+    if (!parsed.Ok())
         return parsed;
-    }
     const TReplyForm &form = formOf(kind);
-    int index = 0;
-    for (const XmlElem &element : doc.Root().Children()) {
-        if (element.Name() != QLatin1String(form.element))
-            continue;
-        ++index;
-        QString error;
-        const QString line = form.line(readRecord(element), today, error);
-        if (!error.isEmpty()) {
-            parsed.Lines.clear();
-            parsed.Error = QStringLiteral("第%1条记录有误：%2").arg(index).arg(error);
-            return parsed;
-        }
-        parsed.Lines << line;
-    }
+    const auto line = [&](const TRecord &record, QString &error) { return form.line(record, today, error); };
+    if (!readLines(dataElements(doc, QLatin1String(form.element)), line, parsed))
+        return parsed;
     if (parsed.Lines.isEmpty())
         parsed.Error = QStringLiteral("解析失败：回答中没有数据");
     return parsed;
 }
 
-QDate ParseServerTime(const QByteArray &reply)
+QString UnreadableReplyText(int line, const QString &cause)
+{
+    return line > 0 ? QStringLiteral("服务器返回的数据无法解析（第%1行）").arg(line)
+                    : QStringLiteral("服务器返回的数据无法解析（%1）").arg(cause);
+}
+
+QDateTime ParseServerTime(const QByteArray &reply, const QDateTime &now)
 {
     const XmlDoc doc = XmlDoc::Parse(reply);
     if (doc.IsNull() || doc.Root().Name() != QLatin1String("string"))
         return {};
     const XmlElem time = doc.Root().FirstChild("TBSERVERTIME").FirstChild("TBTIME").FirstChild("TIME");
-    return time ? QDate::fromString(time.Text().trimmed().left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+    const QString text = time ? time.Text().trimmed().replace(QLatin1Char('T'), QLatin1Char(' ')) : QString();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return {};
+    const QDateTime moment = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return moment.isValid() ? moment : QDateTime(date, now.time());
 }
 
 bool SecuPageValidator(const QString &url, const QString &page)
@@ -294,12 +332,9 @@ QString fundLine(const TRecord &r, QString &error)
 TParsedReply ParsePriceReply(const QByteArray &reply, TPriceReplyKind kind, const QDate &requested, const QDate &today)
 {
     TParsedReply parsed;
-    QString xmlError;
-    const XmlDoc doc = XmlDoc::Parse(reply, &xmlError);
-    if (doc.IsNull() || doc.Root().Name() != QLatin1String("string")) {
-        parsed.Error = QStringLiteral("解析失败：") + (doc.IsNull() ? xmlError : QStringLiteral("回答不是服务的格式"));
+    const XmlDoc doc = loadReply(reply, parsed.Error);
+    if (!parsed.Ok())
         return parsed;
-    }
     const bool securities = kind == TPriceReplyKind::Securities;
     const XmlElem dateNode = doc.Root().FirstChild(securities ? "PRICE" : "OPENFUNDNETVALUE").FirstChild("TBDATE").FirstChild("DATE");
     QDate date = requested;
@@ -319,21 +354,9 @@ TParsedReply ParsePriceReply(const QByteArray &reply, TPriceReplyKind kind, cons
         parsed.Error = QStringLiteral("解析失败：日期 %1 晚于今天").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
         return parsed;
     }
-    const QLatin1String element(securities ? "SPJ" : "TBOPENFUNDNETVALUE");
-    int index = 0;
-    for (const XmlElem &e : doc.Root().Children()) {
-        if (e.Name() != element)
-            continue;
-        ++index;
-        QString error;
-        const QString line = securities ? secuLine(readRecord(e), error) : fundLine(readRecord(e), error);
-        if (!error.isEmpty()) {
-            parsed.Lines.clear();
-            parsed.Error = QStringLiteral("第%1条记录有误：%2").arg(index).arg(error);
-            return parsed;
-        }
-        parsed.Lines << line;
-    }
+    if (!readLines(dataElements(doc, QLatin1String(securities ? "SPJ" : "TBOPENFUNDNETVALUE")), securities ? secuLine : fundLine,
+                   parsed))
+        return parsed;
     if (parsed.Lines.isEmpty()) {
         parsed.Error = QStringLiteral("解析失败：回答中没有数据");
         return parsed;

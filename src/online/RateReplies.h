@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,13 +28,21 @@ bool RatePageValidator(const QString &url, const QString &page);
 struct TParsedReply {
     QStringList Lines; // the reply's lines (no line when refused)
     QString Error;     // why the reply was refused; "" when read
+    int Elements = 0;  // the data elements found (also when one of them was refused)
     bool Ok() const { return Error.isEmpty(); }
 };
 
+// Why a reply that is no XML was refused: "服务器返回的数据无法解析（第N行）" (the cause in place of
+// the line when the reply was refused before it was read).
+QString UnreadableReplyText(int line, const QString &cause);
+
 // Reads a reply of that kind; today bounds the dates of the reply.
 TParsedReply ParseServiceReply(const QByteArray &reply, TServiceReply kind, const QDate &today);
-// The server's date of a "ServerTime" reply (/string/TBSERVERTIME/TBTIME/TIME); invalid when missing.
-QDate ParseServerTime(const QByteArray &reply);
+// The server's date and time of a "ServerTime" reply (/string/TBSERVERTIME/TBTIME/TIME); a reply
+// with a date alone gives that date at the time of now; invalid when missing.
+QDateTime ParseServerTime(const QByteArray &reply, const QDateTime &now);
+// How the update moments are stored in the settings ("OnlineUpdate") and shown.
+inline constexpr const char *UpdateMomentForm = "yyyy-MM-dd hh:mm:ss";
 
 // The largest annual rate (per cent) and exchange price (yuan per unit) a reply may carry.
 inline constexpr double MaxRatePercent = 100.0;

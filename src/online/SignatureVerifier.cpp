@@ -1,5 +1,6 @@
 #include "online/SignatureVerifier.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <memory>
 #include <openssl/bio.h>
@@ -44,6 +45,13 @@ QByteArray ShippedPluginKey()
 {
     QFile file(ShippedPluginKeyFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray PluginStatement(const QString &fileName, int id, double ver, const QByteArray &code)
+{
+    return "tallybook-plugin\nfile=" + fileName.toUtf8() + "\nid=" + QByteArray::number(id) + "\nver="
+           + QByteArray::number(ver, 'g', 15) + "\nsha256=" + QCryptographicHash::hash(code, QCryptographicHash::Sha256).toHex()
+           + "\n";
 }
 
 bool VerifySignature(const QByteArray &publicKeyPem, const QByteArray &data, const QByteArray &signature)

@@ -70,6 +70,7 @@ QList<RUpdatePlugInfo> ReadPluginList(const QString &iniText)
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             RUpdatePlugInfo fresh;
             fresh.FileName = line.mid(1, line.size() - 2).trimmed();
+            fresh.Section = fresh.FileName;
             fresh.PubDate = Clock::today();
             entries.append(fresh);
             entry = &entries.last();
@@ -122,22 +123,37 @@ QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const 
     return offers;
 }
 
-bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
-                    const QByteArray &publicKeyPem)
+QString PlacementText(const QString &name, TPluginPlacement placement)
+{
+    switch (placement) {
+    case TPluginPlacement::Installed: return QStringLiteral("插件[%1]安装成功").arg(name);
+    case TPluginPlacement::BadSignature: return QStringLiteral("插件[%1]签名不符，未安装").arg(name);
+    case TPluginPlacement::NotNewer: return QStringLiteral("插件[%1]的版本不高于已安装的版本，未安装").arg(name);
+    case TPluginPlacement::NotDownloaded: return QStringLiteral("插件[%1]下载失败，未安装").arg(name);
+    default: return QStringLiteral("插件[%1]不能写入插件目录，未安装").arg(name);
+    }
+}
+
+TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
+                                const QByteArray &publicKeyPem)
 {
     if (!IsPluginFileName(QFileInfo(offer.FileName).fileName()) || !MakePrivatePath(folder)
         || !insideFolder(offer.FileName, folder))
-        return false;
+        return TPluginPlacement::NotWritten;
     // The downloader takes only whole 2xx answers from below its base; the signature decides the rest.
     downloader.OnAccept = [](const QString &, const QString &) { return true; };
     if (!downloader.Download(offer.Url))
-        return false;
+        return TPluginPlacement::NotDownloaded;
     const QByteArray code = downloader.PageBytes();
     if (!downloader.Download(signatureUrl(offer.Url)))
-        return false;
-    if (!VerifySignature(publicKeyPem, code, downloader.PageBytes()))
-        return false;
-    return WriteFileAtomically(offer.FileName, code);
+        return TPluginPlacement::NotDownloaded;
+    if (!VerifySignature(publicKeyPem, PluginStatement(offer.Section, offer.ID, offer.Ver, code), downloader.PageBytes()))
+        return TPluginPlacement::BadSignature;
+    // The folder as it is now, not as it was when the offers were made.
+    const TPluginList installed(folder);
+    if (const int index = installed.IndexOfID(offer.ID); index >= 0 && installed.GetItem(index)->Ver >= offer.Ver)
+        return TPluginPlacement::NotNewer;
+    return WriteFileAtomically(offer.FileName, code) ? TPluginPlacement::Installed : TPluginPlacement::NotWritten;
 }
 
 // ---- the dialog ----
@@ -239,10 +255,16 @@ void TUpdatePluginDlgFm::BtnOkClick()
 {
     if (m_busy)
         return;
+    if (m_finished) {
+        accept();
+        return;
+    }
     CheckListPlug->setEnabled(false);
     BtnOk->setEnabled(false);
     m_busy = true;
     m_failures = 0;
+    m_installed = 0;
+    m_results.clear();
     m_queue.clear();
     for (int row = 0; row < CheckListPlug->count() && row < m_offers.size(); ++row)
         if (CheckListPlug->item(row)->checkState() == Qt::Checked)
@@ -251,28 +273,37 @@ void TUpdatePluginDlgFm::BtnOkClick()
 }
 
 // One plug-in after the other; each download waits in a local event loop, so the cancel button
-// stays live and stops the queue.
+// stays live and stops the queue. The result of each stands in lbInfo until the user closes.
 void TUpdatePluginDlgFm::DownloadNext()
 {
+    if (m_queue.isEmpty() && m_busy) {
+        m_busy = false;
+        accept(); // nothing chosen
+        return;
+    }
     while (m_busy && !m_queue.isEmpty()) {
         const RUpdatePlugInfo offer = m_queue.takeFirst();
-        const QString started = QStringLiteral("正在下载插件[%1]...").arg(offer.Name);
-        lbInfo->setText(started);
-        const bool placed = DownloadPlugin(*m_downloader, offer, m_folder, m_key);
+        lbInfo->setText((m_results + QStringList{QStringLiteral("正在下载插件[%1]...").arg(offer.Name)}).join(QLatin1Char('\n')));
+        const TPluginPlacement placement = DownloadPlugin(*m_downloader, offer, m_folder, m_key);
         ProgressBar->hide();
         if (!m_busy)
             break; // cancelled: what the download did is not reported
-        if (!placed)
-            ++m_failures;
-        lbInfo->setText(started + (placed ? QStringLiteral("....成功！") : QStringLiteral("....失败！")));
+        (placement == TPluginPlacement::Installed ? m_installed : m_failures) += 1;
+        m_results << PlacementText(offer.Name, placement);
+        lbInfo->setText(m_results.join(QLatin1Char('\n')));
     }
     const bool finished = m_busy;
     m_busy = false;
     m_queue.clear();
-    CheckListPlug->setEnabled(true);
     BtnOk->setEnabled(true);
-    if (finished)
-        done(QDialog::Accepted);
+    if (finished) {
+        m_finished = true;
+        BtnOk->setText(QStringLiteral("关闭"));
+        BtnCancel->hide();
+    } else {
+        CheckListPlug->setEnabled(true);
+        lbInfo->setText(m_results.join(QLatin1Char('\n')));
+    }
 }
 
 void TUpdatePluginDlgFm::BtnCancelClick()
@@ -305,7 +336,8 @@ bool UpdatePlugins(QWidget *parent)
 {
     try {
         TUpdatePluginDlgFm dialog(Settings().DownloadHostUrl(), Settings().GetPluginPath(), ShippedPluginKey(), parent);
-        return dialog.exec() == QDialog::Accepted && dialog.Failures() == 0;
+        dialog.exec();
+        return dialog.Installed() > 0;
     } catch (...) {
         return false;
     }

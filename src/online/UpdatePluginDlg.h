@@ -5,14 +5,16 @@
 // list finds them at its next scan.
 //
 // Downloaded code is placed only when it is authentic: each file comes with a detached Ed25519
-// signature (the file's address + ".sig"), checked with the pinned key before the file is written
-// beside its target and renamed over it. A name from the list is a bare plug-in file name
+// signature (the file's address + ".sig") of its list entry bound to its digest (PluginStatement),
+// checked with the pinned key before the file is written beside its target and renamed over it, and
+// only when no plug-in of that institution with the same or a higher version is installed. A name from the list is a bare plug-in file name
 // ("name.so": letters, digits, "_", "-", "."; no folder, no ".."), and every address lies below the
 // download host (IsServiceUrl); any other entry is never offered.
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,7 @@ struct RUpdatePlugInfo {
     int32_t PlugType = 0;
     double Ver = 4.0;
     QString FileName; // the section name; in an offer the full path of the file to write
+    QString Section;  // the section name, which the signature binds
     QString Url;
     QString Description;
     QDate PubDate;
@@ -49,11 +52,17 @@ QList<RUpdatePlugInfo> ReadPluginList(const QString &iniText);
 // plug-in's file; entries with an unsafe name or an address outside downloadHost are left out.
 QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const TPluginList &installed,
                                    const QString &folder, const QString &downloadHost);
-// Downloads an offer and its signature, checks the signature with publicKeyPem and only then puts
-// the file in place (written beside it, renamed over it). False, with the folder as it was, on any
-// failure, and for an offer whose file is not a plug-in file right in folder.
-bool DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
-                    const QByteArray &publicKeyPem);
+// What became of an offer.
+enum class TPluginPlacement { Installed, NotDownloaded, BadSignature, NotNewer, NotWritten };
+// The dialog's line for it: "插件[名称]安装成功", "…签名不符，未安装", ...
+QString PlacementText(const QString &name, TPluginPlacement placement);
+
+// Downloads an offer and its signature, checks the signature of the offer's statement with
+// publicKeyPem, that the installed plug-in of its institution (if any) is older, and only then puts
+// the file in place (written beside it, renamed over it). Anything but Installed leaves the folder as
+// it was; an offer whose file is not a plug-in file right in folder is NotWritten.
+TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
+                                const QByteArray &publicKeyPem);
 
 class TUpdatePluginDlgFm : public TOkCancelDialogFm
 {
@@ -77,8 +86,9 @@ public:
     void BtnOkClick();
     void BtnCancelClick();
     bool Busy() const { return m_busy; }
-    // How many chosen plug-ins failed in the last run of the queue.
+    // How many chosen plug-ins failed, and were installed, in the last run of the queue.
     int Failures() const { return m_failures; }
+    int Installed() const { return m_installed; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,9 +107,12 @@ private:
     QList<RUpdatePlugInfo> m_queue;
     bool m_busy = false;
     bool m_listShown = false;
+    bool m_finished = false; // the queue ran: the results stand until the user closes
+    QStringList m_results;
     int m_failures = 0;
+    int m_installed = 0;
 };
 
 // Opens the dialog on the settings' download host and plug-in folder with the shipped key; true when
-// it ended with OK and none of the chosen plug-ins failed.
+// a plug-in was installed (the callers read the plug-ins again).
 bool UpdatePlugins(QWidget *parent = nullptr);

@@ -187,35 +187,61 @@ bool TRateUpdate::FetchReply(const QString &operation, QByteArray &bytes)
     return true;
 }
 
+namespace {
+
+QList<TServiceReply> repliesOf(TRateKind kind)
+{
+    switch (kind) {
+    case TRateKind::Deposit: return {TServiceReply::RMBSaveRate, TServiceReply::ForeignSaveRate, TServiceReply::OtherSaveRate};
+    case TRateKind::Exchange: return {TServiceReply::ExchangeRate};
+    default: return {TServiceReply::DealFee};
+    }
+}
+
+} // namespace
+
 bool TRateUpdate::DownloadReply(TRateKind kind, QStringList &lines)
 {
     lines.clear();
     Log(Dashes);
     Log(QString::fromUtf8(textsOf(kind).start));
     Log(QStringLiteral("与服务器通讯中，请耐心等待"));
-    const QList<TServiceReply> replies = kind == TRateKind::Deposit
-        ? QList<TServiceReply>{TServiceReply::RMBSaveRate, TServiceReply::ForeignSaveRate, TServiceReply::OtherSaveRate}
-        : QList<TServiceReply>{kind == TRateKind::Exchange ? TServiceReply::ExchangeRate : TServiceReply::DealFee};
     qsizetype received = 0;
-    QStringList all;
-    for (TServiceReply reply : replies) {
+    QList<QByteArray> replies;
+    for (TServiceReply reply : repliesOf(kind)) {
         QByteArray bytes;
         if (!FetchReply(OperationName(reply), bytes)) {
-            if (!m_downloader.Aborted()) {
-                const QString why = m_downloader.ErrorText();
-                Log(why.isEmpty() ? QStringLiteral("服务器没有返回数据！") : QStringLiteral("服务器没有返回数据！(%1)").arg(why));
-            }
+            if (!m_downloader.Aborted())
+                Log(m_downloader.NoDataText());
             return false;
         }
         received += bytes.size();
-        const TParsedReply parsed = ParseServiceReply(bytes, reply, Clock::today());
-        if (!parsed.Ok()) {
-            Log(QStringLiteral("操作失败：%1 %2").arg(OperationName(reply), parsed.Error));
-            return false;
-        }
-        all += parsed.Lines;
+        replies << bytes;
     }
     Log(QStringLiteral("成功地接收到服务器返回的数据 (%1 字节)").arg(received));
+    return ParseReplies(replies, kind, lines);
+}
+
+bool TRateUpdate::ParseReplies(const QList<QByteArray> &replies, TRateKind kind, QStringList &lines)
+{
+    const QList<TServiceReply> forms = repliesOf(kind);
+    QList<TParsedReply> parsed;
+    int elements = 0;
+    for (int i = 0; i < replies.size(); ++i) {
+        parsed << ParseServiceReply(replies[i], forms[i], Clock::today());
+        elements += parsed.last().Elements;
+    }
+    if (elements > 0)
+        Log(QStringLiteral("开始解析数据(共%1条记录)").arg(elements));
+    QStringList all;
+    for (int i = 0; i < parsed.size(); ++i) {
+        if (!parsed[i].Ok()) {
+            Log(QStringLiteral("操作失败：%1 %2").arg(OperationName(forms[i]), parsed[i].Error));
+            return false;
+        }
+        all += parsed[i].Lines;
+    }
+    Log(QStringLiteral("解析数据完成"));
     lines = all;
     return true;
 }
@@ -258,22 +284,27 @@ int TRateUpdate::WriteLines(const QStringList &lines, TRateKind kind)
         Log(QStringLiteral("没有%1记录被更新").arg(name));
         return 0;
     }
-    Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QString::fromLatin1(textsOf(kind).iniKey),
-                                     GetServerTime().toString(QStringLiteral("yyyy-MM-dd")));
+    Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QString::fromLatin1(textsOf(kind).iniKey), UpdateMoment());
     Log(QStringLiteral("成功地更新了%1条%2记录").arg(count).arg(name));
     return count;
 }
 
-QDate TRateUpdate::GetServerTime()
+QDateTime TRateUpdate::GetServerTime()
 {
-    if (m_serverDate.isValid())
-        return m_serverDate;
+    if (m_serverTime.isValid())
+        return m_serverTime;
     QByteArray bytes;
-    const QDate date = FetchReply(QStringLiteral("ServerTime"), bytes) ? ParseServerTime(bytes) : QDate();
-    if (!date.isValid())
-        return Clock::today();
-    m_serverDate = date;
-    return date;
+    const QDateTime now = Clock::now();
+    const QDateTime moment = FetchReply(QStringLiteral("ServerTime"), bytes) ? ParseServerTime(bytes, now) : QDateTime();
+    if (!moment.isValid())
+        return now;
+    m_serverTime = moment;
+    return moment;
+}
+
+QString TRateUpdate::UpdateMoment()
+{
+    return GetServerTime().toString(QLatin1String(UpdateMomentForm));
 }
 
 int TRateUpdate::Run(TRateKind kind)

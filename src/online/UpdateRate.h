@@ -6,7 +6,7 @@
 // something records the server's date in the settings ("OnlineUpdate"). Lines the book has no use
 // for (an unknown currency, deposit method or fee kind, a zero rate) are passed over as before.
 
-#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,8 +29,10 @@ public:
     bool DownloadReply(TRateKind kind, QStringList &lines);
     // Writes the lines as one unit; the number stored, 0 when the write failed (nothing stored).
     int WriteLines(const QStringList &lines, TRateKind kind);
-    // The server's date, read once; today (not kept) when the service does not tell it.
-    QDate GetServerTime();
+    // The server's date and time, read once; now (not kept) when the service does not tell it.
+    QDateTime GetServerTime();
+    // GetServerTime as the settings keep it.
+    QString UpdateMoment();
 
     void Abort();
     bool Aborted() const { return m_downloader.Aborted(); }
@@ -39,10 +41,12 @@ public:
 private:
     void Log(const QString &text) const;
     bool FetchReply(const QString &operation, QByteArray &bytes);
+    // Reads the replies of a kind into lines with the parse texts in the log; false when one is refused.
+    bool ParseReplies(const QList<QByteArray> &replies, TRateKind kind, QStringList &lines);
 
     QString m_webService;
     TWebDownloader m_downloader;
-    QDate m_serverDate;
+    QDateTime m_serverTime;
 };
 
 // The deposit kind of a method and term (the term becomes 0 for the notice deposits); 0 when the

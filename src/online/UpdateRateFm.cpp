@@ -2,6 +2,7 @@
 
 #include "online/RateReplies.h"
 #include "online/UpdateRate.h"
+#include "shell/centre/ShippedPages.h"
 #include "store/Settings.h"
 #include "store/platform/AtomicFile.h"
 #include "store/platform/Folders.h"
@@ -50,7 +51,7 @@ TUpdateRateFm::~TUpdateRateFm() = default;
 
 QString TUpdateRateFm::WeeklyFile()
 {
-    return PathJoin(Settings().InstallDir(), QStringLiteral("html/info.htm"));
+    return DownloadedWeeklyPage();
 }
 
 void TUpdateRateFm::LoadOptions()
@@ -118,10 +119,11 @@ void TUpdateRateFm::DownloadWeekly()
     const QString page = fetched ? downloader.GetPageHtml() : QString();
     const QString target = WeeklyFile();
     if (page.size() > WeeklyMinimumLength && QDir().mkpath(QFileInfo(target).absolutePath()) && downloader.SaveDocument(target)) {
-        Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"),
-                                         m_update->GetServerTime().toString(QStringLiteral("yyyy-MM-dd")));
+        Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), m_update->UpdateMoment());
         AddLog(QStringLiteral("下载完毕"));
     } else if (!downloader.Aborted()) {
-        AddLog(QStringLiteral("操作终止：下载失败"));
+        // The cause as the other items give it: the fetch's, or a page too short to be the weekly one.
+        const QString why = fetched ? QString() : downloader.ErrorText();
+        AddLog(why.isEmpty() ? QStringLiteral("操作终止：下载失败") : QStringLiteral("操作终止：下载失败(%1)").arg(why));
     }
 }

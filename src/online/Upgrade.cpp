@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "interchange/XmlDoc.h"
+#include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/platform/DocumentOpener.h"
 #include "store/MessageBox.h"
@@ -14,17 +15,12 @@ namespace {
 const QString upgradeCaption = QStringLiteral("智能升级程序");
 const QString unreachableText = QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！");
 const QString currentText = QStringLiteral("您使用的已经是最新版本。");
+const QString noPageText = QStringLiteral("没有找到新版本的下载地址，请稍后再试！");
+const QString noBrowserText = QStringLiteral("无法启动浏览器。请把下面的下载地址复制到浏览器中打开：\r\n%1");
 
 void showInfo(const QString &text)
 {
     ShowMsgBox(text, upgradeCaption, MB_OK | MB_ICONINFORMATION);
-}
-
-bool isWebPage(const QUrl &url)
-{
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-               || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
@@ -89,8 +85,8 @@ bool IsNewerVersion(const QString &a, const QString &b)
     return false;
 }
 
-TUpgrade::TUpgrade(const QString &serviceBase, const QString &downloadPage, IUrlOpener *opener)
-    : m_base(serviceBase), m_downloadPage(downloadPage), m_opener(opener)
+TUpgrade::TUpgrade(const QString &serviceBase, const QString &downloadHost, IUrlOpener *opener)
+    : m_base(serviceBase), m_downloadHost(downloadHost), m_opener(opener)
 {
     ProductID = QStringLiteral("-1");
     CurrentVersion = QStringLiteral("1.0");
@@ -134,12 +130,35 @@ void TUpgrade::Execute(bool doUpgrade)
     Packages = reply.Packages;
     if (Packages.isEmpty() || !doUpgrade)
         return;
-    if (!Consent(reply.Force))
+    if (Consent(reply.Force))
+        OpenDownloadPage();
+}
+
+QString TUpgrade::DownloadPage() const
+{
+    QStringList candidates{VersionResults().TradeDownloadUrlText};
+    if (!IsMakerUrl(candidates.first().trimmed()))
+        if (const std::optional<TConfigureInfo> info = FetchConfigure(m_downloadHost))
+            candidates << info->TradeDownloadURL;
+    // "VER=address": the newest package last.
+    for (auto package = Packages.crbegin(); package != Packages.crend(); ++package)
+        candidates << package->section(QLatin1Char('='), 1);
+    for (const QString &candidate : candidates)
+        if (IsMakerUrl(candidate.trimmed()))
+            return candidate.trimmed();
+    return {};
+}
+
+void TUpgrade::OpenDownloadPage()
+{
+    const QString page = DownloadPage();
+    if (page.isEmpty()) {
+        ShowMsgBox(noPageText, upgradeCaption, MB_OK | MB_ICONWARNING);
         return;
-    const QUrl page(m_downloadPage.trimmed());
-    if (!isWebPage(page))
-        return;
-    m_pageOpened = (m_opener ? *m_opener : UrlOpener()).openUrl(page);
+    }
+    m_pageOpened = (m_opener ? *m_opener : UrlOpener()).openUrl(QUrl(page));
+    if (!m_pageOpened)
+        ShowMsgBox(noBrowserText.arg(page), upgradeCaption, MB_OK | MB_ICONWARNING);
 }
 
 // The user is always asked; a forced upgrade only says so in its hint.

@@ -1,9 +1,11 @@
 #pragma once
 // The program upgrade ("在线升级"): the maker's upgrade service says whether a newer version exists
 // and which packages make it. The program's files belong to the system's package manager, so an
-// upgrade the user agrees to opens the download page in the browser (http or https only) instead of
-// replacing the program; nothing downloaded is run. The user is always asked, and a refusal never
-// ends the program, forced or not.
+// upgrade the user agrees to opens the package's download page in the browser instead of replacing
+// the program: the configure file's "TradeDownloadURL", else the newest package's address, and only
+// an address below the maker's configured addresses. The open book stays open; nothing downloaded is
+// run. When no browser can be started the address is shown so that the user can copy it. The user
+// is always asked, and a refusal never ends the program, forced or not.
 
 #include <QByteArray>
 #include <QString>
@@ -35,9 +37,9 @@ bool IsNewerVersion(const QString &a, const QString &b);
 class TUpgrade final : public IProgramUpgrade
 {
 public:
-    // Asks below serviceBase only; an agreed upgrade opens downloadPage through opener (the desktop's
-    // when none is given).
-    TUpgrade(const QString &serviceBase, const QString &downloadPage, IUrlOpener *opener = nullptr);
+    // Asks below serviceBase only; the configure file comes from downloadHost; an agreed upgrade opens
+    // the download page through opener (the desktop's when none is given).
+    TUpgrade(const QString &serviceBase, const QString &downloadHost, IUrlOpener *opener = nullptr);
 
     void Execute(bool doUpgrade) override;
 
@@ -46,12 +48,15 @@ public:
     QStringList Packages;
     // Whether the last run opened the download page.
     bool PageOpened() const { return m_pageOpened; }
+    // The page an agreed upgrade opens ("" when the maker names none below its addresses).
+    QString DownloadPage() const;
 
 private:
     bool Consent(bool force);
+    void OpenDownloadPage();
 
     QString m_base;
-    QString m_downloadPage;
+    QString m_downloadHost;
     IUrlOpener *m_opener;
     bool m_pageOpened = false;
 };

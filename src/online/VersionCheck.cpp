@@ -35,16 +35,6 @@ QDate releaseDate()
     return date.isValid() ? date : QDate::currentDate();
 }
 
-// The configure file through a downloader with the configure validator; nullopt when refused.
-std::optional<TConfigureInfo> fetchConfigure(const QString &host)
-{
-    TWebDownloader downloader(host, configureLimits());
-    downloader.OnAccept = ConfigureValidator;
-    if (!downloader.Download(host + QLatin1String(ConfigurePath)))
-        return std::nullopt;
-    return TConfigureInfo::Read(downloader.GetPageText());
-}
-
 void keepAddresses(const TConfigureInfo &info)
 {
     TVersionResults &results = VersionResults();
@@ -54,6 +44,15 @@ void keepAddresses(const TConfigureInfo &info)
 }
 
 } // namespace
+
+std::optional<TConfigureInfo> FetchConfigure(const QString &downloadHost)
+{
+    TWebDownloader downloader(downloadHost, configureLimits());
+    downloader.OnAccept = ConfigureValidator;
+    if (!downloader.Download(downloadHost + QLatin1String(ConfigurePath)))
+        return std::nullopt;
+    return TConfigureInfo::Read(downloader.GetPageText());
+}
 
 TConfigureInfo TConfigureInfo::Read(const QString &text)
 {
@@ -137,7 +136,7 @@ bool CheckVersionToLog(const QString &downloadHost, const std::function<void(con
     log(QString(64, QLatin1Char('-')));
     log(QStringLiteral("开始检测最新软件版本"));
     log(QStringLiteral("与服务器通讯中，请耐心等待"));
-    const std::optional<TConfigureInfo> info = fetchConfigure(downloadHost);
+    const std::optional<TConfigureInfo> info = FetchConfigure(downloadHost);
     if (!info || !info->TradeModiDate.isValid() || info->TradeLatestSVer.isEmpty() || info->DownloadURL.isEmpty()) {
         log(ConnectFailed);
         return false;
@@ -177,15 +176,32 @@ TCheckUpdateFm::TCheckUpdateFm(const QString &downloadHost, QWidget *parent)
     lbCurrVer = new QLabel(pnlDesc);
     lbLatestTradeVer = new QLabel(pnlDesc);
     lbLatestVer = new QLabel(pnlDesc);
-    for (QLabel *label : {lbCurrVer, lbLatestTradeVer, lbLatestVer}) {
-        label->setWordWrap(true);
+    for (QLabel *label : {lbCurrVer, lbLatestTradeVer, lbLatestVer})
         desc->addWidget(label);
+    // The texts come from the maker's file: shown as they stand, never as markup.
+    for (QLabel *label : {lbStatus, lbCurrVer, lbLatestTradeVer, lbLatestVer}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
     }
     desc->addStretch();
     layout->addWidget(lbStatus);
     layout->addWidget(pnlDesc, 1);
     pnlDesc->hide();
     connect(BtnOk, &QPushButton::clicked, this, &TCheckUpdateFm::BtnOkClick);
+    FitTexts();
+}
+
+void TCheckUpdateFm::FitTexts()
+{
+    // Each text on its own lines as far as MaxTextWidth allows; the window follows.
+    for (QLabel *label : {lbStatus, lbCurrVer, lbLatestTradeVer, lbLatestVer}) {
+        int width = 0;
+        for (const QString &line : label->text().split(QLatin1Char('\n')))
+            width = qMax(width, label->fontMetrics().horizontalAdvance(line) + 2);
+        label->setMinimumWidth(qMin(width, MaxTextWidth));
+    }
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()).expandedTo(sizeHint()));
 }
 
 void TCheckUpdateFm::showEvent(QShowEvent *event)
@@ -206,10 +222,11 @@ void TCheckUpdateFm::CheckInDialog()
     pnlDesc->hide();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     lbStatus->setText(QStringLiteral("与服务器通讯中，请耐心等待"));
-    const std::optional<TConfigureInfo> info = fetchConfigure(m_host);
+    const std::optional<TConfigureInfo> info = FetchConfigure(m_host);
     QGuiApplication::restoreOverrideCursor();
     if (!info || !info->TradeModiDate.isValid() || info->TradeLatestSVer.isEmpty() || info->TradeDownloadURL.isEmpty()) {
         lbStatus->setText(ConnectFailed);
+        FitTexts();
         return;
     }
     m_tradeDownloadUrl = info->TradeDownloadURL;
@@ -230,6 +247,7 @@ void TCheckUpdateFm::CheckInDialog()
     keepAddresses(*info);
     BtnOk->setEnabled(true);
     pnlDesc->show();
+    FitTexts();
 }
 
 void TCheckUpdateFm::BtnOkClick()
@@ -237,7 +255,8 @@ void TCheckUpdateFm::BtnOkClick()
     const TVersionResults &results = VersionResults();
     const QString trade = results.TradeDownloadUrlText.trimmed();
     const QString url = !trade.isEmpty() ? trade : results.DownloadUrlText.trimmed();
-    if (IsWebUrl(url))
+    // The address comes from the maker's file: only a page below the maker's addresses is opened.
+    if (IsMakerUrl(url))
         OpenUrl(url);
     accept();
 }

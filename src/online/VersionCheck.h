@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "shell/OkCancelDialogFm.h"
 
@@ -44,6 +45,10 @@ TVersionResults &VersionResults();
 // page carries the maker's marker.
 bool ConfigureValidator(const QString &url, const QString &page);
 
+// The configure file of a download host through a downloader with the configure validator; nothing
+// when it is refused.
+std::optional<TConfigureInfo> FetchConfigure(const QString &downloadHost);
+
 // The start-up form: clears the findings, then fills them when the file answers. Asynchronous;
 // nothing when the host is not a service address.
 void StartCheckUpdate(const QString &downloadHost);
@@ -63,7 +68,7 @@ public:
 
     // Fetches and shows the findings (started by the dialog's first show).
     void CheckInDialog();
-    // Opens the download address (web addresses only) and closes with OK.
+    // Opens the download address (only a page below the maker's addresses) and closes with OK.
     void BtnOkClick();
 
     QLabel *lbStatus;
@@ -75,10 +80,16 @@ public:
     // Opens a web address; the desktop's browser unless a test sets it.
     static std::function<void(const QString &)> OpenUrl;
 
+    // The widest a text stands before it wraps.
+    static constexpr int MaxTextWidth = 480;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Sizes the labels and the window to the texts.
+    void FitTexts();
+
     QString m_host;
     QString m_tradeDownloadUrl;
     bool m_checked = false;

@@ -3,7 +3,6 @@
 #include "store/platform/AtomicFile.h"
 
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -14,13 +13,6 @@ std::function<void()> TWebDownloader::AfterFetch;
 namespace {
 
 constexpr qint64 ProgressMinimum = 10000;
-
-bool isLoopback(const QUrl &url)
-{
-    const QHostAddress address(url.host());
-    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-        || (!address.isNull() && address.isLoopback());
-}
 
 QByteArray charsetOf(const QByteArray &contentType)
 {
@@ -39,15 +31,6 @@ QByteArray declaredEncoding(const QByteArray &bytes)
 }
 
 } // namespace
-
-bool IsServiceUrl(const QString &url, const QString &base)
-{
-    const QUrl target(url.trimmed());
-    const QUrl root(base.trimmed());
-    if (!IsWebUrl(url) || !IsWebUrl(base) || !IsBelowBase(target, root))
-        return false;
-    return target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 || isLoopback(target);
-}
 
 QString DecodePage(const QByteArray &bytes, const QByteArray &contentType)
 {
@@ -123,11 +106,17 @@ bool TWebDownloader::Download(const QString &url)
         validated = OnAccept(m_fetch.FinalUrl().toString(), m_text);
     } else {
         m_bytes.clear();
-        m_errorText = m_aborted ? QStringLiteral("用户取消") : m_fetch.ErrorText();
+        m_errorText = m_aborted ? QStringLiteral("操作被取消") : m_fetch.ErrorText();
     }
     if (AfterFetch)
         AfterFetch();
     return validated;
+}
+
+QString TWebDownloader::NoDataText() const
+{
+    const QString text = QStringLiteral("服务器没有返回数据！");
+    return m_errorText.isEmpty() ? text : text + QStringLiteral("(%1)").arg(m_errorText);
 }
 
 void TWebDownloader::Abort()

@@ -14,9 +14,6 @@
 #include "shell/OnlineServices.h"
 #include "shell/platform/HttpFetch.h"
 
-// Whether an address may be fetched from a service base: below the base, and https or loopback http.
-bool IsServiceUrl(const QString &url, const QString &base);
-
 // A page's bytes as text: by the Content-Type charset, else the XML or HTML declaration, else UTF-8
 // when the bytes are valid UTF-8, else GBK.
 QString DecodePage(const QByteArray &bytes, const QByteArray &contentType);
@@ -49,6 +46,8 @@ public:
     bool SaveDocument(const QString &fileName) const;
     // Why the last fetch failed ("" when it succeeded or the validator refused it).
     const QString &ErrorText() const { return m_errorText; }
+    // What the logs say of a fetch that gave no page: "服务器没有返回数据！" with the cause in brackets.
+    QString NoDataText() const;
     // Whether the server answered the last fetch at all (whatever its status).
     bool Answered() const { return m_fetch.Status() > 0; }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr qint64 ConfigureMaxBytes = 64 * 1024;
 constexpr qint64 PictureMaxBytes = 2 * 1024 * 1024;
 
-THttpLimits limitsOf(qint64 maxBytes, const QString &redirectBase = QString())
+THttpLimits limitsOf(qint64 maxBytes, const QString &redirectBase)
 {
     THttpLimits limits;
     limits.maxBytes = maxBytes;
@@ -31,19 +31,20 @@ QString pictureFile()
 
 } // namespace
 
-TDownAdThread::TDownAdThread(QObject *window)
-    : QObject(window), m_fetch(new THttpFetch(new QNetworkAccessManager(this), this))
+TDownAdThread::TDownAdThread(QObject *window, const QString &hostUrl)
+    : QObject(window), m_fetch(new THttpFetch(new QNetworkAccessManager(this), this)), m_host(hostUrl)
 {
 }
 
 TDownAdThread *TDownAdThread::Start(QObject *window, const QString &hostUrl)
 {
-    if (hostUrl.trimmed().isEmpty())
+    const QString host = hostUrl.trimmed();
+    const QString configure = host + QLatin1String(ConfigurePath);
+    if (host.isEmpty() || !IsServiceUrl(configure, host))
         return nullptr;
-    auto *download = new TDownAdThread(window);
+    auto *download = new TDownAdThread(window, host);
     connect(download->m_fetch, &THttpFetch::Finished, download, &TDownAdThread::ConfigureReceived);
-    // The configure file comes from the download host alone, redirects included.
-    if (!download->m_fetch->Get(hostUrl.trimmed() + QLatin1String(ConfigurePath), limitsOf(ConfigureMaxBytes, hostUrl.trimmed()))) {
+    if (!download->m_fetch->Get(configure, limitsOf(ConfigureMaxBytes, host))) {
         delete download;
         return nullptr;
     }
@@ -58,12 +59,13 @@ void TDownAdThread::ConfigureReceived(bool ok, const QByteArray &body)
         return;
     }
     const QString text = QString::fromUtf8(body);
+    // The link is opened on a click: only a page of the maker's is kept.
     const QString link = ValueOfLine(text, QStringLiteral("ADHrefUrl")).trimmed();
-    if (!link.isEmpty())
+    if (IsMakerUrl(link))
         Settings().SetADHrefUrl(link);
     const QString picture = ValueOfLine(text, QStringLiteral("DownADUrl")).trimmed();
     connect(m_fetch, &THttpFetch::Finished, this, &TDownAdThread::PictureReceived);
-    if (picture.isEmpty() || !m_fetch->Get(picture, limitsOf(PictureMaxBytes)))
+    if (!IsServiceUrl(picture, m_host) || !m_fetch->Get(picture, limitsOf(PictureMaxBytes, m_host)))
         deleteLater();
 }
 

@@ -1303,12 +1303,11 @@ void TMainForm::SetDefaultPage()
                MB_OK | MB_ICONWARNING);
 }
 
-// A forced upgrade is asked too: only the user lets the program go to its upgrade.
+// A forced upgrade is asked too: only the user lets the program go to its upgrade. The upgrade
+// only opens the download page, so the book stays open.
 bool TMainForm::ConfirmUpgrade(const QString &hint)
 {
-    if (!AskYesNo(hint + QStringLiteral("\n是否继续？")))
-        return false;
-    return m_ctrl->UnloadBook();
+    return AskYesNo(hint + QStringLiteral("\n是否继续？"));
 }
 
 void TMainForm::OpenBookCmd()

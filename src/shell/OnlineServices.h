@@ -67,8 +67,7 @@ public:
     // The version-check dialog.
     virtual void CheckForUpdate(int flag) = 0;
     virtual std::unique_ptr<IProgramUpgrade> CreateUpgrade() = 0;
-    // The plug-in update dialog ("插件联网更新"); true when it ended with OK and every chosen plug-in
-    // was placed.
+    // The plug-in update dialog ("插件联网更新"); true when a plug-in was installed.
     virtual bool UpdatePlugins(QWidget *parent) = 0;
     virtual std::unique_ptr<IAdvertisement> CreateAdvertisement() = 0;
     // A fetcher that loads pages into the given browser control.

@@ -64,8 +64,9 @@ Widget OnlineUpdate(GalleryContext &)
     return window;
 }
 
-// The centre as it stands after the start-up check found both editions' versions.
-Widget OnlineCentre(GalleryContext &)
+// The centre on its first display after the start-up check found both editions' versions: filled
+// before it is shown and sized, as the page controller does.
+Widget OnlineCentreAt(const QSize &size)
 {
     TVersionResults &found = VersionResults();
     const TVersionResults before = found;
@@ -75,14 +76,16 @@ Widget OnlineCentre(GalleryContext &)
     found.DownloadUrlText = QStringLiteral("https://download.example/reg.zip");
     auto page = std::make_unique<TOnLineCenterFm>();
     page->ApplyColorScheme(1);
-    page->resize(900, 640);
-    page->show();
-    QApplication::processEvents();
     page->RefreshData();
+    page->resize(size);
+    page->show();
     QApplication::processEvents();
     found = before;
     return page;
 }
+
+Widget OnlineCentre(GalleryContext &) { return OnlineCentreAt(QSize(1024, 768)); }
+Widget OnlineCentreWide(GalleryContext &) { return OnlineCentreAt(QSize(1280, 800)); }
 
 Widget CheckUpdate(GalleryContext &)
 {
@@ -108,6 +111,6 @@ Widget UpdatePlugin(GalleryContext &)
 const GalleryTable online({{QStringLiteral("TUpdatePluginDlgFm"), UpdatePlugin}, {QStringLiteral("TSavingRateFm"), SavingRate}, {QStringLiteral("TCheckUpdateFm"), CheckUpdate},
                             {QStringLiteral("TUpdateRateFm"), UpdateRate}, {QStringLiteral("TUpdateSecuPriceFm"), UpdateSecuPrice},
                             {QStringLiteral("TUpdateFundPriceFm"), UpdateFundPrice}, {QStringLiteral("TOnlineUpdateFm"), OnlineUpdate},
-                            {QStringLiteral("TOnLineCenterFm"), OnlineCentre}});
+                            {QStringLiteral("TOnLineCenterFm"), OnlineCentre}, {QStringLiteral("TOnLineCenterFm-1280x800"), OnlineCentreWide}});
 
 } // namespace

@@ -25,7 +25,7 @@ public:
     {
         calls << QStringLiteral("update %1 %2").arg(page).arg(hideTabs);
         // The update stored the exchange rates, yet reports nothing added.
-        Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("ExchangeRate"), QStringLiteral("2024-06-14"));
+        Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("ExchangeRate"), QStringLiteral("2024-06-14 09:30:00"));
         return 0;
     }
     void CheckForUpdate() override { calls << QStringLiteral("check"); }
@@ -55,8 +55,9 @@ public:
     bool UpdatePlugins() override
     {
         calls << QStringLiteral("plugins");
-        return false;
+        return pluginsInstalled;
     }
+    bool pluginsInstalled = false; // whether the plug-in update installed one
     QStringList calls;
     std::function<void()> onRefresh; // what the current page's refresh does
 };
@@ -147,16 +148,18 @@ TEST_F(OnLineCenterTest, ThePublicDataRowsFollowTheVersionResultsAndTheStoredDat
         EXPECT_EQ(link(*page, QStringLiteral("CDLVIEW%1").arg(i))->text(), QStringLiteral("查看"));
 }
 
-TEST_F(OnLineCenterTest, EachLinkRunsItsTargetAndOnlyWebAddressesAreOpened)
+TEST_F(OnLineCenterTest, EachLinkRunsItsTargetAndOnlyPagesOfTheMakersAreOpened)
 {
     VersionResults().LatestTradeText = QStringLiteral("最新版本：1.01");
     VersionResults().LatestRegText = QStringLiteral("标准版：2.50");
+    // Below the shipped home page and forum addresses, https only.
     const struct {
         const char *trade, *reg;
         QStringList opened;
-    } cases[] = {{"https://download.example/t.zip", "http://download.example/r.zip",
-                  {"open https://download.example/t.zip", "open http://download.example/r.zip"}},
-                 {"file:///etc/passwd", "javascript:alert(1)", {}}};
+    } cases[] = {{"https://www.fernquill.example/t.zip", "https://bbs.fernquill.example/r.zip",
+                  {"open https://www.fernquill.example/t.zip", "open https://bbs.fernquill.example/r.zip"}},
+                 {"file:///etc/passwd", "javascript:alert(1)", {}},
+                 {"https://download.example/t.zip", "http://www.fernquill.example/r.zip", {}}};
     for (const auto &c : cases) {
         VersionResults().TradeDownloadUrlText = QLatin1String(c.trade);
         VersionResults().DownloadUrlText = QLatin1String(c.reg);
@@ -206,7 +209,7 @@ TEST_F(OnLineCenterTest, CommandsRunTheirUpdatesAndTheRowsShowWhatTheyStored)
 {
     auto page = newPage();
     QTest::mouseClick(page->btnUpdateAll, Qt::LeftButton);
-    EXPECT_EQ(page->CommonDataGrid->topLevelItem(1)->text(TOnLineCenterFm::CdLastDate), QStringLiteral("2024-06-14"))
+    EXPECT_EQ(page->CommonDataGrid->topLevelItem(1)->text(TOnLineCenterFm::CdLastDate), QStringLiteral("2024-06-14 09:30:00"))
         << "filled again though the window counted nothing";
     actions.calls.clear();
     for (QAction *item : {page->miUpdateAll, page->miUpdateSecuPrice, page->miUpdateFundPrice, page->miUpdateOtherInfo,
@@ -215,6 +218,11 @@ TEST_F(OnLineCenterTest, CommandsRunTheirUpdatesAndTheRowsShowWhatTheyStored)
     QTest::mouseClick(page->RzButton1, Qt::LeftButton);
     EXPECT_EQ(actions.calls, (QStringList{"update 0 1", "update 1 0", "update 2 0", "update 3 0", "check", "wizard", "refresh",
                                           "plugins", "wizard", "refresh"}));
+    // A plug-in update that installed one refreshes the page.
+    actions.calls.clear();
+    actions.pluginsInstalled = true;
+    page->N3->trigger();
+    EXPECT_EQ(actions.calls, (QStringList{"plugins", "refresh"}));
 }
 
 TEST_F(OnLineCenterTest, AHiddenSectionStaysHiddenAndANewerVersionIsAskedAboutOnce)
@@ -247,3 +255,36 @@ TEST_F(OnLineCenterTest, AHiddenSectionStaysHiddenAndANewerVersionIsAskedAboutOn
 }
 
 } // namespace
+
+TEST_F(OnLineCenterTest, TheColumnsAndTheirTitlesAreLaidOutOnTheFirstDisplay)
+{
+    VersionResults().LatestTradeText = QStringLiteral("最新记账本版本为：1.01,您使用的版本是最新版本！");
+    VersionResults().TradeDownloadUrlText = QStringLiteral("https://www.fernquill.example/dl/");
+    onlineAccount(QStringLiteral("工资卡活期储蓄账户"), 4, QStringLiteral("6222020200112233"));
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        // Filled before it has its width, as the page controller does, then shown.
+        TOnLineCenterFm page(&actions);
+        page.RefreshData();
+        page.resize(size);
+        page.show();
+        QTest::qWait(20);
+        for (QTreeWidget *grid : {page.CommonDataGrid, page.OnlineBankGrid}) {
+            const QFontMetrics metrics(grid->font());
+            for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+                const QString name = grid->topLevelItem(i)->text(0);
+                EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(name) + 12) << name.toStdString();
+            }
+            const int columns = grid == page.CommonDataGrid ? grid->columnWidth(0) + grid->columnWidth(TOnLineCenterFm::CdLastDate)
+                                                            : grid->columnWidth(0) + grid->columnWidth(TOnLineCenterFm::ObAcctTypeName)
+                                                                  + grid->columnWidth(TOnLineCenterFm::ObLastDate);
+            EXPECT_EQ(columns, grid->viewport()->width());
+        }
+        // The titles stand apart, over their columns.
+        const int nameColumn = page.OnlineBankGrid->columnWidth(TOnLineCenterFm::ObName);
+        EXPECT_GE(page.lbOBAcctType->x(), nameColumn);
+        EXPECT_LE(page.lbOBAcctType->geometry().right(), nameColumn + page.OnlineBankGrid->columnWidth(TOnLineCenterFm::ObAcctTypeName));
+        EXPECT_GT(page.lbOBLastDate->x(), page.lbOBAcctType->geometry().right());
+        EXPECT_GT(page.lblCDLastDate->x(), page.CommonDataGrid->columnWidth(TOnLineCenterFm::CdName));
+    }
+}

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 
 #include "PriceTestBook.h"
+#include "shell/platform/DocumentOpener.h"
+#include "support/RecordingUserInterface.h"
 #include "online/OnLineCenter.h"
 #include "online/OnlineUpdate.h"
 #include "online/OnlineUpdates.h"
@@ -107,7 +109,8 @@ TEST_F(OnlineFlow, TheCentreOpensTheOneStepUpdateAndShowsWhatItStored)
     QTest::mouseClick(centre->btnUpdateAll, Qt::LeftButton);
     EXPECT_TRUE(onlyOneStep);
     EXPECT_EQ(usdPrice(), QStringLiteral("71000"));
-    EXPECT_EQ(centre->CommonDataGrid->topLevelItem(1)->text(TOnLineCenterFm::CdLastDate), QStringLiteral("2024-06-14"));
+    // The server gave the day alone: stored and shown with the time of the update.
+    EXPECT_EQ(centre->CommonDataGrid->topLevelItem(1)->text(TOnLineCenterFm::CdLastDate), QStringLiteral("2024-06-14 10:30:00"));
     EXPECT_FALSE(service.requests.filter(QStringLiteral("configure")).isEmpty());
 }
 
@@ -128,6 +131,43 @@ TEST_F(OnlineFlow, TheSecuritiesMenuOfTheCentreStoresTheLatestPrices)
     EXPECT_EQ(securityType(QStringLiteral("600000"), QStringLiteral("浦发银行")), 2);
     EXPECT_EQ(quotes(3), (std::vector<TQuote>{{"600000", 2, 105000}}));
     EXPECT_EQ(ini("SecuPrice"), QStringLiteral("2024-06-14"));
+}
+
+// The address the upgrade offers, through a desktop that has no browser.
+class NoBrowser final : public IUrlOpener
+{
+public:
+    NoBrowser() { SetUrlOpener(this); }
+    ~NoBrowser() override { SetUrlOpener(nullptr); }
+    bool openUrl(const QUrl &url) override
+    {
+        asked << url.toString();
+        return false;
+    }
+    QStringList asked;
+};
+
+TEST_F(OnlineFlow, AnAgreedUpgradeOffersTheDownloadPageAndKeepsTheBookOpen)
+{
+    service.set(QStringLiteral("/webservice/caculator/FQSoftwareUpgrade.aspx"),
+                FakeHttpServer::Reply{200,
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><LATESTVERSION>1.00.2026010100</LATESTVERSION><HINT>有新版本</HINT>"
+                                      "<PACKAGEURL><PACKAGEURLDETAIL VER=\"2.0\">https://evil.example/p.zip</PACKAGEURLDETAIL></PACKAGEURL></ROOT>",
+                                      FakeHttpServer::Mode::Normal, {}, "text/xml"});
+    const QString page = service.url(QStringLiteral("/download/tallybook/"));
+    service.set(QLatin1String(ConfigurePath), "fernquillurl=1\r\nTradeDownloadURL=" + page.toUtf8() + "\r\n");
+    VersionResults().TradeDownloadUrlText.clear();
+    RecordingUserInterface ui;
+    ui.boxAnswers = {IDYES, IDOK};
+    NoBrowser desktop;
+    QAction *command = form->findChild<QAction *>(QStringLiteral("dxBBUpgrade"));
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_EQ(desktop.asked, QStringList{page});
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, QStringLiteral("有新版本\n是否继续？"));
+    EXPECT_TRUE(ui.boxes[1].text.endsWith(page)) << ui.boxes[1].text.toStdString();
+    EXPECT_TRUE(fixture.book.IsOpen());
 }
 
 } // namespace

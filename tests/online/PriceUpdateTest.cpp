@@ -109,6 +109,29 @@ TEST_F(PriceUpdateTest, ARefusedReplyChangesNothingAndACorruptCacheIsFetchedAgai
     }
     EXPECT_TRUE(ini("SecuPrice").isEmpty());
 
+    // The log says why a reply gave nothing, as the rate page does, for both kinds of prices.
+    const QByteArray good = securitiesReply("2024-06-14", {spj("600000", "浦发银行", "0", "3", "1", "10")});
+    const struct {
+        const char *name;
+        FakeHttpServer::Reply reply;
+        QString cause;
+    } causes[] = {
+        {"cut short", {200, good, FakeHttpServer::Mode::Truncate}, QStringLiteral("服务器没有返回数据！(下载的内容不完整)")},
+        {"server error", {500, good}, QStringLiteral("服务器没有返回数据！(服务器回答 HTTP 500)")},
+        {"redirect out", {302, {}, FakeHttpServer::Mode::Normal, "http://192.0.2.1/x"}, QStringLiteral("服务器没有返回数据！(下载地址转向了服务地址以外的")},
+        {"oversized", {200, good + QByteArray(9 * 1024 * 1024, ' ')}, QStringLiteral("服务器没有返回数据！(下载的内容超过了")},
+        {"not XML", {200, QByteArray("xml ") + QByteArray(9000, 'x')}, QStringLiteral("操作失败：服务器返回的数据无法解析（第1行）")},
+    };
+    for (const auto &c : causes) {
+        for (TPriceUpdate *update : {&secu, &funds}) {
+            log.clear();
+            service.Serve(update == &secu ? QStringLiteral("LatestSecuritiesPrices") : QStringLiteral("LatestOpenFundNetValue"), c.reply);
+            EXPECT_EQ(update->RunLatest(), 0) << c.name;
+            EXPECT_TRUE(logged(c.cause)) << c.name << "\n" << log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(bookDigest(), before) << c.name;
+        }
+    }
+
     // A cache file cut short is not read: it goes, and the day is fetched again.
     const QDate day(2024, 6, 3);
     writeFile(secu.CacheFile(day), securitiesReply("2024-06-03", {spj("600000", "浦发银行", "0", "3", "1", "10")}).left(500));

@@ -3,6 +3,7 @@
 // the folder as it was for everything else.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -89,11 +90,11 @@ protected:
         QFile(target).setPermissions(OwnerOnly);
         return target;
     }
-    // A file served with its signature by a key.
-    void serveSigned(const QString &path, const QByteArray &bytes, const TestKey &signer)
+    // A file served with the signature by a key of its statement as that list entry.
+    void serveSigned(const QString &path, const QByteArray &bytes, const TestKey &signer, const char *section, int id, double ver)
     {
         server.set(path, bytes);
-        server.set(path + QStringLiteral(".sig"), signer.Sign(bytes));
+        server.set(path + QStringLiteral(".sig"), signer.Sign(PluginStatement(QLatin1String(section), id, ver, bytes)));
     }
     QString url(const QString &path) const { return server.url(path); }
     QStringList files() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
@@ -164,10 +165,10 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     const QString installed = place(TEST_PLUGIN1, QStringLiteral("bank.so"));
     const QByteArray before = TempRoot::readBytes(installed);
     const QByteArray newer = builtBytes(TEST_PLUGIN2); // id 7, version 2.0
-    serveSigned(QStringLiteral("/p/newer.so"), newer, key);
+    serveSigned(QStringLiteral("/p/newer.so"), newer, key, "newer.so", 7, 2.0);
     TestKey other;
-    serveSigned(QStringLiteral("/p/forged.so"), newer, other);
-    serveSigned(QStringLiteral("/p/cut.so"), newer, key);
+    serveSigned(QStringLiteral("/p/forged.so"), newer, other, "forged.so", 11, 1);
+    serveSigned(QStringLiteral("/p/cut.so"), newer, key, "cut.so", 12, 1);
     server.set(QStringLiteral("/p/cut.so"), FakeHttpServer::Reply{200, newer, FakeHttpServer::Mode::Truncate});
     server.set(QLatin1String(PluginListPath),
                entry("forged.so", 11, "1", url("/p/forged.so")) + entry("newer.so", 7, "2.0", url("/p/newer.so"))
@@ -186,19 +187,27 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
         QTest::keyClick(dialog.CheckListPlug, Qt::Key_Space);
         ASSERT_EQ(newerItem->checkState(), Qt::Unchecked);
         QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        // Each chosen plug-in's result stands in the dialog until the user closes it.
+        EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.Failures(), 2);
-        EXPECT_TRUE(dialog.lbInfo->text().endsWith(QStringLiteral("....失败！")));
+        EXPECT_EQ(dialog.Installed(), 0);
+        EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[forged.so]签名不符，未安装\n插件[cut.so]下载失败，未安装"));
         EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
         EXPECT_EQ(TempRoot::readBytes(installed), before);
+        EXPECT_EQ(dialog.BtnOk->text(), QStringLiteral("关闭"));
+        QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
     }
     // Then all three: the signed one replaces the installed plug-in and is listed.
     TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
     open(dialog);
     ASSERT_EQ(dialog.CheckListPlug->count(), 3);
     QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Failures(), 2);
+    EXPECT_EQ(dialog.Installed(), 1);
+    EXPECT_EQ(dialog.lbInfo->text().split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("插件[forged.so]签名不符，未安装"), QStringLiteral("插件[newer.so]安装成功"),
+                           QStringLiteral("插件[cut.so]下载失败，未安装")}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
     EXPECT_EQ(TempRoot::readBytes(installed), newer);
     TPluginList list(folder);
@@ -207,16 +216,63 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
     EXPECT_TRUE(boxTexts().isEmpty());
 
+    // The user closes the window; the dialog's caller then reads the plug-ins again.
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+
     // A signed file is still never written outside the plug-in folder.
     TWebDownloader downloader(server.baseUrl());
     RUpdatePlugInfo outside;
-    outside.Url = url(QStringLiteral("/p/newer.so"));
+    outside.Url = url(QStringLiteral("/p/other.so"));
+    outside.Section = QStringLiteral("other.so");
+    outside.ID = 21;
+    outside.Ver = 1;
+    serveSigned(QStringLiteral("/p/other.so"), newer, key, "other.so", 21, 1);
     outside.FileName = root.file(QStringLiteral("elsewhere.so"));
-    EXPECT_FALSE(DownloadPlugin(downloader, outside, folder, key.PublicPem()));
+    EXPECT_EQ(DownloadPlugin(downloader, outside, folder, key.PublicPem()), TPluginPlacement::NotWritten);
     EXPECT_FALSE(QFile::exists(outside.FileName));
     outside.FileName = QDir(folder).filePath(QStringLiteral("placed.so"));
-    EXPECT_TRUE(DownloadPlugin(downloader, outside, folder, key.PublicPem()));
+    EXPECT_EQ(DownloadPlugin(downloader, outside, folder, key.PublicPem()), TPluginPlacement::Installed);
     EXPECT_EQ(TempRoot::readBytes(outside.FileName), newer);
+}
+
+TEST_F(UpdatePluginTest, ASwappedOrAnOlderSignedPluginIsRefused)
+{
+    const QString installed = place(TEST_PLUGIN2, QStringLiteral("bank.so")); // id 7, version 2.0
+    const QByteArray current = TempRoot::readBytes(installed);
+    const QByteArray older = builtBytes(TEST_PLUGIN1);                           // id 7, version 1.5
+    TWebDownloader downloader(server.baseUrl());
+    const auto offer = [&](const char *section, int id, double ver, const char *path) {
+        RUpdatePlugInfo o;
+        o.Section = QLatin1String(section);
+        o.ID = id;
+        o.Ver = ver;
+        o.Url = url(QLatin1String(path));
+        o.FileName = installed;
+        return o;
+    };
+    // The older file validly signed as what it is, listed as a newer version.
+    serveSigned(QStringLiteral("/p/old.so"), older, key, "bank.so", 7, 1.5);
+    EXPECT_EQ(DownloadPlugin(downloader, offer("bank.so", 7, 3.0, "/p/old.so"), folder, key.PublicPem()), TPluginPlacement::BadSignature);
+    // A file validly signed for another plug-in, listed under this one's name and institution.
+    serveSigned(QStringLiteral("/p/swap.so"), older, key, "card.so", 9, 3.0);
+    EXPECT_EQ(DownloadPlugin(downloader, offer("bank.so", 7, 3.0, "/p/swap.so"), folder, key.PublicPem()), TPluginPlacement::BadSignature);
+    EXPECT_EQ(DownloadPlugin(downloader, offer("card.so", 7, 3.0, "/p/swap.so"), folder, key.PublicPem()), TPluginPlacement::BadSignature);
+    // Signed honestly as the older version: never placed over the newer one installed.
+    EXPECT_EQ(DownloadPlugin(downloader, offer("bank.so", 7, 1.5, "/p/old.so"), folder, key.PublicPem()), TPluginPlacement::NotNewer);
+    EXPECT_EQ(TempRoot::readBytes(installed), current);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
+    EXPECT_EQ(PlacementText(QStringLiteral("某银行"), TPluginPlacement::NotNewer), QStringLiteral("插件[某银行]的版本不高于已安装的版本，未安装"));
+
+    // Through the dialog: the result is said and nothing was installed.
+    server.set(QLatin1String(PluginListPath), entry("bank.so", 7, "3.0", url("/p/old.so")));
+    TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
+    open(dialog);
+    ASSERT_EQ(dialog.CheckListPlug->count(), 1);
+    QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+    EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[bank.so]签名不符，未安装"));
+    EXPECT_EQ(dialog.Installed(), 0);
+    EXPECT_EQ(TempRoot::readBytes(installed), current);
 }
 
 TEST_F(UpdatePluginTest, AListThatCannotBeFetchedSaysSoAndCancels)
@@ -260,6 +316,16 @@ TEST_F(UpdatePluginTest, CancelStopsARunningDownloadAndTheDialogStaysOpen)
     EXPECT_TRUE(files().isEmpty());
     QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(SignatureVerifier, TheStatementBindsNameIdVersionAndDigest)
+{
+    const QByteArray code("plug-in bytes");
+    EXPECT_EQ(PluginStatement(QStringLiteral("bank.so"), 7, 2.5, code),
+              QByteArray("tallybook-plugin\nfile=bank.so\nid=7\nver=2.5\nsha256=")
+                  + QCryptographicHash::hash(code, QCryptographicHash::Sha256).toHex() + "\n");
+    EXPECT_EQ(PluginStatement(QStringLiteral("bank.so"), 7, 2.0, code), PluginStatement(QStringLiteral("bank.so"), 7, 2, code));
+    EXPECT_TRUE(PluginStatement(QStringLiteral("bank.so"), 7, 2.0, code).contains("\nver=2\n"));
 }
 
 TEST(SignatureVerifier, AcceptsOnlyTheSignatureOfTheKeyOverTheSameBytes)

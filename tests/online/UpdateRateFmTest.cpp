@@ -78,6 +78,9 @@ TEST_F(UpdateRateFmTest, ARunStoresWhatTheRepliesGiveAndLogsEveryStep)
     EXPECT_EQ(usdPrice(), QStringLiteral("82765"));
     EXPECT_EQ(page.Count(), 1);
     EXPECT_TRUE(QFile::exists(TUpdateRateFm::WeeklyFile()));
+    // The service tells no time here: the moment of the update, date and time.
+    const QString stored = Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString());
+    EXPECT_TRUE(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid()) << stored.toStdString();
     EXPECT_FALSE(page.RzButtonAbort->isEnabled());
     EXPECT_TRUE(page.RzButtonUpdate->isEnabled());
 }
@@ -93,6 +96,28 @@ TEST_F(UpdateRateFmTest, AShortWeeklyPageIsNotStored)
     EXPECT_TRUE(page.RzMemo->toPlainText().contains(QStringLiteral("操作终止：下载失败")));
     EXPECT_FALSE(QFile::exists(TUpdateRateFm::WeeklyFile()));
     EXPECT_TRUE(Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()).isEmpty());
+}
+
+TEST_F(UpdateRateFmTest, TheWeeklyPageGivesTheSameCausesAsTheRateItems)
+{
+    // No server behind the port: the rate item and the weekly page name the one cause.
+    const QString nobody = QStringLiteral("http://127.0.0.1:1");
+    TUpdateRateFm page(nobody, nobody);
+    QTest::mouseClick(page.RzCheckGroup[0], Qt::LeftButton); // the exchange rates and the weekly page stay
+    QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+    const QStringList log = page.RzMemo->toPlainText().split(QLatin1Char('\n'));
+    const QStringList rate = log.filter(QStringLiteral("服务器没有返回数据！("));
+    const QStringList weekly = log.filter(QStringLiteral("操作终止：下载失败("));
+    ASSERT_EQ(rate.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(weekly.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rate[0].mid(rate[0].indexOf(QLatin1Char('('))), weekly[0].mid(weekly[0].indexOf(QLatin1Char('('))));
+
+    service.set(QLatin1String(TUpdateRateFm::WeeklyPath), FakeHttpServer::Reply{500, QByteArray(600, 'm')});
+    TUpdateRateFm failing(service.baseUrl(), service.baseUrl());
+    QTest::mouseClick(failing.RzCheckGroup[0], Qt::LeftButton);
+    QTest::mouseClick(failing.RzCheckGroup[1], Qt::LeftButton);
+    QTest::mouseClick(failing.RzButtonUpdate, Qt::LeftButton);
+    EXPECT_TRUE(failing.RzMemo->toPlainText().contains(QStringLiteral("操作终止：下载失败(服务器回答 HTTP 500)")));
 }
 
 TEST_F(UpdateRateFmTest, TheAbortButtonEndsAHangingRun)

@@ -108,7 +108,7 @@ TEST_F(UpdateRateTest, TheDepositRepliesStoreTheirRatesOnceAndTheServerDate)
 
     EXPECT_EQ(update.Run(TRateKind::Deposit), 6);
     EXPECT_EQ(rates(), expected);
-    EXPECT_EQ(iniDate("SavingRate"), QStringLiteral("2024-06-14"));
+    EXPECT_EQ(iniDate("SavingRate"), QStringLiteral("2024-06-14 23:10:00"));
     EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了6条存款利率记录")));
 
     EXPECT_EQ(update.Run(TRateKind::Deposit), 6);
@@ -125,7 +125,9 @@ TEST_F(UpdateRateTest, ABadReplyChangesNothingAndSaysWhy)
     const QByteArray good = FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "2.25")});
     const BadCase rows[] = {
         {"truncated", {200, good, FakeHttpServer::Mode::Truncate}, QStringLiteral("不完整")},
-        {"not XML", {200, QByteArray("this is not xml at all")}, QStringLiteral("解析失败")},
+        {"not XML", {200, QByteArray("this is not xml at all")}, QStringLiteral("服务器返回的数据无法解析（第1行）")},
+        {"broken on line 3", {200, QByteArray("<?xml version=\"1.0\"?>\n<string>\n<INFORMBSAVERATE><RATE>1</RATE></string>")},
+         QStringLiteral("服务器返回的数据无法解析（第3行）")},
         {"no data", {200, FakeRateService::Envelope("OTHER", {{{"RATE", "1"}}})}, QStringLiteral("没有数据")},
         {"rate abc", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "6", "2.5"), rmb("2", "12", "abc")})},
          QStringLiteral("不是数字")},
@@ -135,8 +137,9 @@ TEST_F(UpdateRateTest, ABadReplyChangesNothingAndSaysWhy)
          QStringLiteral("缺少 RATE")},
         {"date in the future", {200, FakeRateService::Envelope("INFORMBSAVERATE", {rmb("2", "12", "2.5", "2024-06-16")})},
          QStringLiteral("晚于今天")},
-        {"server error", {500, good}, QStringLiteral("HTTP 500")},
+        {"server error", {500, good}, QStringLiteral("服务器没有返回数据！(服务器回答 HTTP 500)")},
         {"50 MB", {200, good + QByteArray(50 * 1024 * 1024, ' ')}, QStringLiteral("上限")},
+        {"redirect out", {302, {}, FakeHttpServer::Mode::Normal, "http://192.0.2.1/x"}, QStringLiteral("服务地址以外")},
     };
     const QStringList before = rates();
     for (const BadCase &row : rows) {
@@ -154,6 +157,26 @@ TEST_F(UpdateRateTest, ABadReplyChangesNothingAndSaysWhy)
     EXPECT_EQ(update.Run(TRateKind::Deposit), 0);
     EXPECT_EQ(rates(), before);
     EXPECT_TRUE(log.contains(QStringLiteral("服务器没有返回数据！(服务器回答 HTTP 404)")));
+}
+
+TEST_F(UpdateRateTest, TheParseIsLoggedWithItsCountAndATimeOutIsNoCancel)
+{
+    EXPECT_EQ(update.Run(TRateKind::Deposit), 6);
+    // Five, two and one data elements of the three replies.
+    const qsizetype start = log.indexOf(QStringLiteral("开始解析数据(共8条记录)"));
+    ASSERT_GE(start, 0) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.indexOf(QStringLiteral("解析数据完成")), start + 1);
+    EXPECT_TRUE(log[start - 1].startsWith(QStringLiteral("成功地接收到服务器返回的数据")));
+
+    THttpLimits quick = TWebDownloader::DefaultLimits();
+    quick.transferTimeoutMs = 300;
+    TRateUpdate slow(service.baseUrl(), quick);
+    QStringList slowLog;
+    slow.OnLog = [&](const QString &line) { slowLog << line; };
+    service.Serve(QStringLiteral("ExchangeRate"), FakeHttpServer::Reply{200, {}, FakeHttpServer::Mode::Stall});
+    EXPECT_EQ(slow.Run(TRateKind::Exchange), 0);
+    EXPECT_TRUE(slowLog.contains(QStringLiteral("服务器没有返回数据！(连接超时)"))) << slowLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(slowLog.join(QString()).contains(QStringLiteral("操作被取消")));
 }
 
 TEST_F(UpdateRateTest, ExchangeRatesSetEveryMatchingCurrencyAndAddAnUnknownOneTwice)
@@ -196,7 +219,7 @@ TEST_F(UpdateRateTest, FeeRepliesReplaceTheGivenRatesAndKeepTheOthers)
     expected[4] = QStringLiteral("5|0.003|0.001|0|0|3|0|0|0");
     EXPECT_EQ(update.Run(TRateKind::Fees), 2);
     EXPECT_EQ(fees(), expected);
-    EXPECT_EQ(iniDate("TransFee"), QStringLiteral("2024-06-14"));
+    EXPECT_EQ(iniDate("TransFee"), QStringLiteral("2024-06-14 23:10:00"));
     EXPECT_EQ(update.Run(TRateKind::Fees), 2);
     EXPECT_EQ(fees(), expected);
 
@@ -220,6 +243,11 @@ TEST(RateReplies, AGbkReplyReadsAsItsUtf8Twin)
     const TParsedReply b = ParseServiceReply(gbk, TServiceReply::ForeignSaveRate, today);
     EXPECT_EQ(a.Lines, QStringList{QStringLiteral("镕币,7,6,1.2")});
     EXPECT_EQ(b.Lines, a.Lines);
-    EXPECT_EQ(ParseServerTime(FakeRateService::ServerTime("2024-06-14 23:10:00")), QDate(2024, 6, 14));
-    EXPECT_FALSE(ParseServerTime("<string/>").isValid());
+    const QDateTime now(QDate(2024, 6, 15), QTime(9, 5, 7));
+    EXPECT_EQ(ParseServerTime(FakeRateService::ServerTime("2024-06-14 23:10:00"), now), QDateTime(QDate(2024, 6, 14), QTime(23, 10)));
+    EXPECT_EQ(ParseServerTime(FakeRateService::ServerTime("2024-06-14T23:10:01"), now), QDateTime(QDate(2024, 6, 14), QTime(23, 10, 1)));
+    // A date alone: that day at the time of now.
+    EXPECT_EQ(ParseServerTime(FakeRateService::ServerTime("2024-06-14"), now), QDateTime(QDate(2024, 6, 14), QTime(9, 5, 7)));
+    EXPECT_FALSE(ParseServerTime("<string/>", now).isValid());
+    EXPECT_FALSE(ParseServerTime(FakeRateService::ServerTime("abc"), now).isValid());
 }

@@ -9,6 +9,8 @@
 
 #include "online/OnlineUpdates.h"
 #include "online/Upgrade.h"
+#include "online/VersionCheck.h"
+#include "store/LBIniFile.h"
 #include "shell/platform/DocumentOpener.h"
 #include "support/BookFixture.h"
 #include "support/FakeHttpServer.h"
@@ -17,7 +19,13 @@
 namespace {
 
 const QString servicePage = QStringLiteral("/webservice/caculator/FQSoftwareUpgrade.aspx");
-const QString downloadPage = QStringLiteral("https://download.example/tallybook/");
+// Below the maker's home page (the shipped "HomePageUrl"), named by the configure file.
+const QString downloadPage = QStringLiteral("https://www.fernquill.example/tallybook/");
+
+QByteArray configureNaming(const QString &page)
+{
+    return "fernquillurl=1\r\nTradeModiDate=2026-01-01\r\nTradeLatestSVer=2.0\r\nTradeDownloadURL=" + page.toUtf8() + "\r\n";
+}
 
 class RecordingOpener final : public IUrlOpener
 {
@@ -25,9 +33,10 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened << url.toString();
-        return true;
+        return browser;
     }
     QStringList opened;
+    bool browser = true; // whether a browser could be started
 };
 
 QByteArray reply(const char *latest, const char *hint, const char *force = nullptr, bool packages = true)
@@ -45,9 +54,16 @@ QByteArray reply(const char *latest, const char *hint, const char *force = nullp
 class UpgradeTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TUpgrade> upgrade(const QString &page = downloadPage)
+    void SetUp() override
     {
-        auto run = std::make_unique<TUpgrade>(server.baseUrl(), page, &opener);
+        VersionResults() = TVersionResults{};
+        TLBIniFile(Settings().GetCustomFile()).WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("DownloadHostUrl"), server.baseUrl());
+        Settings().Load();
+        server.set(QLatin1String(ConfigurePath), configureNaming(downloadPage));
+    }
+    std::unique_ptr<TUpgrade> upgrade()
+    {
+        auto run = std::make_unique<TUpgrade>(server.baseUrl(), server.baseUrl(), &opener);
         run->PostUrl = servicePage;
         run->CurrentVersion = QStringLiteral("1.00.2005051000");
         run->ProductID = QStringLiteral("6");
@@ -63,6 +79,7 @@ protected:
     }
 
     FakeHttpServer server;
+    BookFixture f;
     RecordingUserInterface ui;
     RecordingOpener opener;
 };
@@ -155,9 +172,57 @@ TEST_F(UpgradeTest, ANewerVersionAsksAndOnlyYesOpensTheDownloadPage)
     ui.boxes.clear();
     upgrade()->Execute(false);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(UpgradeTest, TheDownloadPageIsTheMakersAndANoBrowserShowsTheAddress)
+{
+    const QString noPage = QStringLiteral("没有找到新版本的下载地址，请稍后再试！");
+    const QString package = QStringLiteral("https://www.fernquill.example/p/3.0.zip");
+    const auto packages = [](const QString &newest) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><LATESTVERSION>1.00.2026010100</LATESTVERSION><HINT>有新版本</HINT><PACKAGEURL>"
+               "<PACKAGEURLDETAIL VER=\"2.0\">https://evil.example/p2.zip</PACKAGEURLDETAIL><PACKAGEURLDETAIL VER=\"3.0\">"
+               + newest.toUtf8() + "</PACKAGEURLDETAIL></PACKAGEURL></ROOT>";
+    };
+    const struct {
+        const char *name;
+        QString startUpPage;    // what the start-up check found
+        QByteArray configure;   // what the configure file names now
+        QByteArray reply;
+        QString opened;
+        QStringList boxes;
+    } rows[] = {
+        {"found at start-up", QStringLiteral("https://www.fernquill.example/found/"), configureNaming(QStringLiteral("https://evil.example/")),
+         packages(package), QStringLiteral("https://www.fernquill.example/found/"), {}},
+        {"from the configure file", QString(), configureNaming(downloadPage), packages(package), downloadPage, {}},
+        {"configure elsewhere: the newest package", QStringLiteral("https://evil.example/x"),
+         configureNaming(QStringLiteral("https://evil.example/")), packages(package), package, {}},
+        {"no page of the maker's", QString(), configureNaming(QStringLiteral("file:///etc/passwd")),
+         packages(QStringLiteral("http://www.fernquill.example/p.zip")), QString(), {noPage}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        VersionResults().TradeDownloadUrlText = row.startUpPage;
+        server.set(QLatin1String(ConfigurePath), row.configure);
+        serve(row.reply);
+        ui.boxes.clear();
+        opener.opened.clear();
+        ui.boxAnswers = {IDYES};
+        auto run = upgrade();
+        run->Execute(true);
+        EXPECT_EQ(opener.opened, row.opened.isEmpty() ? QStringList() : QStringList{row.opened});
+        EXPECT_EQ(boxTexts().mid(1), row.boxes);
+    }
+    // No browser: the address is said, to be copied.
+    VersionResults().TradeDownloadUrlText.clear();
+    server.set(QLatin1String(ConfigurePath), configureNaming(downloadPage));
+    serve(packages(package));
+    opener.browser = false;
+    ui.boxes.clear();
     ui.boxAnswers = {IDYES};
-    upgrade(QStringLiteral("file:///etc/passwd"))->Execute(true);
-    EXPECT_TRUE(opener.opened.isEmpty());
+    auto run = upgrade();
+    run->Execute(true);
+    EXPECT_FALSE(run->PageOpened());
+    EXPECT_EQ(boxTexts().mid(1), QStringList{QStringLiteral("无法启动浏览器。请把下面的下载地址复制到浏览器中打开：\r\n") + downloadPage});
 }
 
 TEST_F(UpgradeTest, ACurrentOrUnreachableProgramIsSaidSoAndNothingOpens)

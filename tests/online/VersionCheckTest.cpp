@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "online/VersionCheck.h"
+#include "store/LBIniFile.h"
+#include "support/BookFixture.h"
 #include "support/FakeHttpServer.h"
 
 namespace {
@@ -30,11 +32,24 @@ protected:
     {
         VersionResults() = TVersionResults{};
         server.set(QLatin1String(ConfigurePath), FakeHttpServer::Reply{404, {}});
+        // The maker's addresses: the shipped home page and the fake server as the download host.
+        TLBIniFile(Settings().GetCustomFile()).WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("DownloadHostUrl"), server.baseUrl());
+        Settings().Load();
     }
     void Serve(const QByteArray &text) { server.set(QLatin1String(ConfigurePath), text); }
 
     FakeHttpServer server;
+    BookFixture f;
 };
+
+// Whether a label shows every line of its text whole, without wrapping it.
+bool standsWhole(const QLabel *label)
+{
+    for (const QString &line : label->text().split(QLatin1Char('\n')))
+        if (label->contentsRect().width() < label->fontMetrics().horizontalAdvance(line))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -103,17 +118,64 @@ TEST_F(VersionCheckTest, TheDialogNeedsTheTradeAddressAndSetsTheFlag)
     }
 }
 
-TEST_F(VersionCheckTest, DetailsOpenOnlyAWebAddress)
+TEST_F(VersionCheckTest, DetailsOpenOnlyAPageBelowTheMakersAddresses)
 {
     QStringList opened;
     TCheckUpdateFm::OpenUrl = [&](const QString &url) { opened << url; };
-    VersionResults().TradeDownloadUrlText = QStringLiteral("file:///bin/sh");
+    const struct {
+        QString trade, other;
+        QString opened;
+    } rows[] = {
+        {QStringLiteral("file:///bin/sh"), QString(), QString()},
+        {QStringLiteral("https://evil.example/x"), QString(), QString()},
+        {QStringLiteral("http://www.fernquill.example/x"), QString(), QString()}, // plain http to another machine
+        {QStringLiteral("https://www.fernquill.example.evil.example/x"), QString(), QString()},
+        {QStringLiteral(" "), QStringLiteral("https://www.fernquill.example/reg"), QStringLiteral("https://www.fernquill.example/reg")},
+        {server.url(QStringLiteral("/dl/trade")), QString(), server.url(QStringLiteral("/dl/trade"))},
+    };
+    for (const auto &row : rows) {
+        opened.clear();
+        VersionResults().TradeDownloadUrlText = row.trade;
+        VersionResults().DownloadUrlText = row.other;
+        TCheckUpdateFm dialog(server.baseUrl());
+        dialog.BtnOkClick();
+        EXPECT_EQ(opened, row.opened.isEmpty() ? QStringList() : QStringList{row.opened}) << row.trade.toStdString();
+    }
+}
+
+TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThem)
+{
+    const QByteArray picture = "/pic.png";
+    Serve("fernquillurl=1\r\nTradeModiDate=2005-06-01\r\nTradeLatestSVer=<font color=red size=7>9.9</font><img src=\""
+          + server.url(QString::fromLatin1(picture)).toUtf8() + "\">\r\nLatestSVer=<b>2.50</b>\r\n"
+          "TradeDownloadURL=https://evil.example/trade.zip\r\n");
     TCheckUpdateFm dialog(server.baseUrl());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.BtnOk->isEnabled(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(dialog.lbLatestTradeVer->text().contains(QStringLiteral("<font color=red size=7>9.9</font>")));
+    for (QLabel *label : {dialog.lbStatus, dialog.lbCurrVer, dialog.lbLatestTradeVer, dialog.lbLatestVer})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(server.requests.contains(QString::fromLatin1(picture)));
+    QStringList opened;
+    TCheckUpdateFm::OpenUrl = [&](const QString &url) { opened << url; };
     dialog.BtnOkClick();
-    VersionResults().TradeDownloadUrlText = QStringLiteral(" ");
-    VersionResults().DownloadUrlText = QStringLiteral("https://download.example/reg.zip");
-    dialog.BtnOkClick();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://download.example/reg.zip")});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // An ordinary answer and a failure: each text on its own lines, none wrapped, nothing cut.
+    Serve(configure("2005-05-10"));
+    TCheckUpdateFm current(server.baseUrl());
+    current.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current.BtnOk->isEnabled(); }, 5000));
+    QTest::qWait(50);
+    for (QLabel *label : {current.lbCurrVer, current.lbLatestTradeVer, current.lbLatestVer})
+        EXPECT_TRUE(standsWhole(label)) << label->text().toStdString() << " in " << label->width();
+    server.set(QLatin1String(ConfigurePath), FakeHttpServer::Reply{404, {}});
+    TCheckUpdateFm failed(server.baseUrl());
+    failed.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.lbStatus->text() == QStringLiteral("连接服务器失败，无法获得升级信息！"); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(standsWhole(failed.lbStatus)) << failed.lbStatus->width();
 }
 
 TEST_F(VersionCheckTest, TheLogCheckNeedsTheDownloadAddressAndLeavesTheFlag)

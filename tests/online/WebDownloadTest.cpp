@@ -93,11 +93,24 @@ TEST(WebDownload, ATimeOutOrAnAbortEndsTheWaitAndTheNextFetchWorks)
     clock.start();
     EXPECT_FALSE(downloader.Download(server.url(QStringLiteral("/svc/slow"))));
     EXPECT_LT(clock.elapsed(), 2500); // the 400 ms transfer limit, with room for a loaded machine
+    // A time-out is no cancel of the user's.
+    EXPECT_EQ(downloader.ErrorText(), QStringLiteral("连接超时"));
+    EXPECT_EQ(downloader.NoDataText(), QStringLiteral("服务器没有返回数据！(连接超时)"));
 
     QTimer::singleShot(100, [&] { downloader.Abort(); });
     EXPECT_FALSE(downloader.Download(server.url(QStringLiteral("/svc/late"))));
     EXPECT_TRUE(downloader.Aborted());
     EXPECT_TRUE(downloader.GetPageText().isEmpty());
+    EXPECT_EQ(downloader.ErrorText(), QStringLiteral("操作被取消"));
+
+    // The overall deadline too is a time-out.
+    THttpLimits deadline = quickLimits();
+    deadline.transferTimeoutMs = 5000;
+    deadline.deadlineMs = 300;
+    TWebDownloader hurried(server.baseUrl() + QStringLiteral("/svc"), deadline);
+    hurried.OnAccept = acceptXml;
+    EXPECT_FALSE(hurried.Download(server.url(QStringLiteral("/svc/slow"))));
+    EXPECT_EQ(hurried.ErrorText(), QStringLiteral("连接超时"));
 
     EXPECT_TRUE(downloader.Download(server.url(QStringLiteral("/svc/page"))));
     EXPECT_EQ(downloader.GetPageText(), QStringLiteral("xml page"));

@@ -55,14 +55,14 @@ protected:
 
 TEST_F(AdvertisementTest, ThePictureOfTheDayIsDownloadedShownAndLinked)
 {
-    SetConfigure(QStringLiteral("LatestSVer=1.0\r\nADHrefUrl=https://ad.example/spring\r\nDownADUrl=%1\r\n")
+    SetConfigure(QStringLiteral("LatestSVer=1.0\r\nADHrefUrl=https://www.fernquill.example/ad/spring\r\nDownADUrl=%1\r\n")
                      .arg(server.url(QStringLiteral("/ad/spring.gif"))));
     server.set(QStringLiteral("/ad/spring.gif"), pictureBytes(40, 30));
     StartWindow();
 
     EXPECT_EQ(server.requests, (QStringList{QStringLiteral("/download/configure/configure"), QStringLiteral("/ad/spring.gif")}));
     EXPECT_EQ(TempRoot::readBytes(PictureFile()), pictureBytes(40, 30));
-    EXPECT_EQ(Settings().ADHrefUrl(), QStringLiteral("https://ad.example/spring"));
+    EXPECT_EQ(Settings().ADHrefUrl(), QStringLiteral("https://www.fernquill.example/ad/spring"));
     EXPECT_EQ(Settings().LastDownAdPicDate(), Clock::todayValue());
     EXPECT_EQ(ShownPicture(), QSize(40, 30));
 
@@ -83,12 +83,16 @@ struct FailureRow {
 TEST_F(AdvertisementTest, AFailedDownloadKeepsWhatWasThere)
 {
     const FailureRow rows[] = {
-        {"picture missing", "ADHrefUrl=https://ad.example/a\nDownADUrl=%1/ad.gif", {404, "x", FakeHttpServer::Mode::Normal},
-         "https://ad.example/a"},
+        {"picture missing", "ADHrefUrl=https://www.fernquill.example/ad/a\nDownADUrl=%1/ad.gif", {404, "x", FakeHttpServer::Mode::Normal},
+         "https://www.fernquill.example/ad/a"},
         {"picture cut short", "DownADUrl=%1/ad.gif", {200, pictureBytes(40, 30), FakeHttpServer::Mode::Truncate},
          "https://www.fernquill.example/"},
-        {"no picture named", "ADHrefUrl=https://ad.example/b\nDownADUrl= ", {}, "https://ad.example/b"},
+        {"no picture named", "ADHrefUrl=https://www.fernquill.example/ad/b\nDownADUrl= ", {}, "https://www.fernquill.example/ad/b"},
         {"local file named", "ADHrefUrl=file:///etc/hostname\nDownADUrl=file:///etc/hostname", {},
+         "https://www.fernquill.example/"},
+        // A hostile configure file: a link and a picture of other machines, plain http to the maker.
+        {"other hosts", "ADHrefUrl=https://evil.example/a\nDownADUrl=http://192.0.2.1/ad.gif", {}, "https://www.fernquill.example/"},
+        {"plain http", "ADHrefUrl=http://www.fernquill.example/ad/c\nDownADUrl=https://evil.example/ad.gif", {},
          "https://www.fernquill.example/"},
     };
     for (const FailureRow &row : rows) {
@@ -97,7 +101,11 @@ TEST_F(AdvertisementTest, AFailedDownloadKeepsWhatWasThere)
         Settings().IniFile().DeleteKey(QStringLiteral("Ledgerbay"), QStringLiteral("LastDownAdPicDate"));
         SetConfigure(QString::fromUtf8(row.configure).replace(QStringLiteral("%1"), server.baseUrl()));
         server.set(QStringLiteral("/ad.gif"), row.picture);
+        server.requests.clear();
         StartWindow();
+        // Nothing but the download host is asked.
+        for (const QString &asked : server.requests)
+            EXPECT_TRUE(asked == QLatin1String("/download/configure/configure") || asked == QLatin1String("/ad.gif")) << asked.toStdString();
         EXPECT_FALSE(QFileInfo::exists(PictureFile()));
         EXPECT_LT(Settings().LastDownAdPicDate(), Clock::todayValue());
         EXPECT_EQ(Settings().ADHrefUrl(), QLatin1String(row.link));
@@ -112,6 +120,14 @@ TEST_F(AdvertisementTest, AnUnreadablePictureGivesWayToTheBuiltInOne)
     StartWindow();
     EXPECT_TRUE(QFileInfo::exists(PictureFile()));
     EXPECT_EQ(ShownPicture(), builtIn);
+}
+
+TEST_F(AdvertisementTest, TheConfigureFileIsAskedOnlyOfAServiceAddress)
+{
+    QObject window;
+    EXPECT_EQ(TDownAdThread::Start(&window, QStringLiteral("http://192.0.2.1")), nullptr);
+    EXPECT_EQ(TDownAdThread::Start(&window, QStringLiteral("ftp://download.example")), nullptr);
+    EXPECT_TRUE(window.children().isEmpty());
 }
 
 TEST(MainFormConfigure, ValidatorWantsTheConfigureAddressAndTheMakersKey)

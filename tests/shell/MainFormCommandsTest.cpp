@@ -205,16 +205,17 @@ TEST_F(MainFormCommandsTest, SetDefaultPageStoresTheRegister)
               QStringLiteral("您已将 \"TCashRegisterFm\" 设置为首页，下次进入软件时将直接进入该页面。"));
 }
 
-TEST_F(MainFormCommandsTest, UpgradeQuestionClosesTheBookOnlyWhenItGoesOn)
+TEST_F(MainFormCommandsTest, UpgradeQuestionLeavesTheBookOpen)
 {
-    // Forced or not, the upgrade goes on only when the user says so.
+    // Forced or not, the upgrade goes on only when the user says so; it opens a download page only,
+    // so the book stays open either way.
     f.books.ui.boxAnswers = {IDNO};
     EXPECT_FALSE(f.form->ConfirmUpgrade(QStringLiteral("有新版本")));
     EXPECT_TRUE(f.books.book.IsOpen());
     EXPECT_EQ(f.books.ui.boxes.back().text, QStringLiteral("有新版本\n是否继续？"));
     f.books.ui.boxAnswers = {IDYES};
     EXPECT_TRUE(f.form->ConfirmUpgrade(QStringLiteral("有新版本")));
-    EXPECT_FALSE(f.books.book.IsOpen());
+    EXPECT_TRUE(f.books.book.IsOpen());
 }
 
 // --- Register submenus -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -149,6 +150,35 @@ TEST(NavigatePageTest, IdsGiveTheTitlesAndTheShippedFiles)
     page.SetPage(0);
     EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/lcrm.htm")));
     EXPECT_TRUE(page.tbBack->isEnabled());
+}
+
+TEST(NavigatePageTest, TheWeeklyPageIsTheDownloadedOneWhenThereIsOne)
+{
+    BookFixture books;
+    RecordingLinkTarget target;
+    QFile::remove(DownloadedWeeklyPage());
+    EXPECT_TRUE(TNavigateFm::FileOf(0, TNavigateFm::WeeklySubPage).endsWith(QStringLiteral("html/info1.htm")));
+
+    // A downloaded page: shown as the shipped pages are, its commands refused and its pictures
+    // from elsewhere never fetched.
+    QDir().mkpath(QFileInfo(DownloadedWeeklyPage()).absolutePath());
+    QFile file(DownloadedWeeklyPage());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><meta charset=\"utf-8\"><script>alert(1)</script></head><body><p>本周理财 money</p>"
+               "<img src=\"http://127.0.0.1:1/x.png\"><a href=\"x.htm$_BackupBook\">备份</a></body></html>");
+    file.close();
+    EXPECT_EQ(TNavigateFm::FileOf(0, TNavigateFm::WeeklySubPage), DownloadedWeeklyPage());
+    EXPECT_FALSE(IsShippedPage(QUrl::fromLocalFile(DownloadedWeeklyPage())));
+    TNavigateFm page;
+    page.resize(700, 500);
+    page.show();
+    page.SetPage(TNavigateFm::WeeklySubPage);
+    EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/info.htm")));
+    EXPECT_TRUE(page.WebBrowserEx->toPlainText().contains(QStringLiteral("本周理财")));
+    EXPECT_FALSE(page.WebBrowserEx->toPlainText().contains(QStringLiteral("alert")));
+    ASSERT_TRUE(ClickAnchor(*page.WebBrowserEx, QStringLiteral("x.htm$_BackupBook")));
+    EXPECT_TRUE(target.calls.isEmpty());
+    QFile::remove(DownloadedWeeklyPage());
 }
 
 TEST(NavigatePageTest, KnowledgeLinksSwitchTheSubPageAndAreRefusedOnAPlanningPage)

@@ -107,6 +107,8 @@ QString TNavigateFm::TitleOf(int pageId)
 
 QString TNavigateFm::FileOf(int pageId, int subPage)
 {
+    if (pageId == 0 && subPage == WeeklySubPage)
+        return WeeklyPage();
     if (pageId == 0)
         return subPage >= 0 && subPage < SubPageCount ? ShippedPage(QLatin1String(Knowledge[subPage])) : QString();
     return pageId >= 1 && pageId <= GuideCount ? ShippedPage(QLatin1String(Guides[pageId - 1].File)) : QString();
@@ -155,6 +157,16 @@ void TNavigateFm::SetPage(int page)
 
 void TNavigateFm::BeforeNavigate(const QString &url, bool &cancel)
 {
+    // The downloaded weekly page is no shipped page (its commands are refused), yet the knowledge
+    // page shows it as its weekly sub-page.
+    const QUrl target = url.contains(QLatin1String("://")) ? QUrl(url) : QUrl::fromLocalFile(url);
+    const QString weekly = DownloadedWeeklyPage();
+    if (PageId == 0 && target.isLocalFile() && !weekly.isEmpty()
+        && QFileInfo(target.toLocalFile()).absoluteFilePath() == QFileInfo(weekly).absoluteFilePath()) {
+        m_subPage = WeeklySubPage;
+        cancel = false;
+        return;
+    }
     cancel = RouteLink(url, WebBrowserEx->source(), HTMLNavigate) != TLinkRoute::Follow;
     if (cancel)
         return;

@@ -18,6 +18,8 @@ class TNavigateFm : public TChildForm
 public:
     static constexpr int SubPageCount = 4;
     static constexpr int GuideCount = 4;
+    // The knowledge page's weekly page: the downloaded one when the update stored one.
+    static constexpr int WeeklySubPage = 3;
 
     explicit TNavigateFm(QWidget *parent = nullptr);
     ~TNavigateFm() override;

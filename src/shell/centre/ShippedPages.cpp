@@ -6,6 +6,7 @@
 #include "shell/HTMLNavigate.h"
 #include "shell/platform/DocumentOpener.h"
 #include "store/ErrProcess.h"
+#include "store/Settings.h"
 #include "store/platform/Folders.h"
 
 const QString FallbackHtml = QStringLiteral(
@@ -32,6 +33,17 @@ QString ShippedPage(const QString &relative)
     return ResolvePathNoCase(ResourceRoot(), relative);
 }
 
+QString DownloadedWeeklyPage()
+{
+    return SettingsExist() ? PathJoin(Settings().InstallDir(), QStringLiteral("html/info.htm")) : QString();
+}
+
+QString WeeklyPage()
+{
+    const QString downloaded = DownloadedWeeklyPage();
+    return QFileInfo(downloaded).isFile() ? downloaded : ShippedPage(QStringLiteral("html/info1.htm"));
+}
+
 bool IsShippedPage(const QUrl &document)
 {
     if (!document.isLocalFile())
@@ -39,8 +51,10 @@ bool IsShippedPage(const QUrl &document)
     const QString path = QFileInfo(document.toLocalFile()).canonicalFilePath();
     if (path.isEmpty())
         return false;
-    if (path.compare(QFileInfo(ShippedPage(QStringLiteral("html/info.htm"))).absoluteFilePath(), Qt::CaseInsensitive) == 0)
-        return false;
+    // The downloaded weekly page is the maker's server's, not the program's.
+    for (const QString &downloaded : {ShippedPage(QStringLiteral("html/info.htm")), DownloadedWeeklyPage()})
+        if (!downloaded.isEmpty() && path.compare(QFileInfo(downloaded).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+            return false;
     return isBelow(path, ShippedPage(QStringLiteral("Center"))) || isBelow(path, ShippedPage(QStringLiteral("html")));
 }
 

@@ -16,6 +16,12 @@ extern const QString FallbackHtml;
 // A shipped file by its program path ("Center\Rpt_incexp.htm", "html/Plan/car/car.htm"), resolved
 // without regard to case below the resource root.
 QString ShippedPage(const QString &relative);
+// Where the update stores the downloaded weekly page: "html/info.htm" of the installation folder
+// ("" without settings).
+QString DownloadedWeeklyPage();
+// The weekly page to show: the downloaded one when there is one, else the shipped "html/info1.htm".
+QString WeeklyPage();
+
 // Whether a document address names a shipped page (a local file below the resource root's "Center"
 // or "html" folder, but not the downloaded "html/info.htm").
 bool IsShippedPage(const QUrl &document);

@@ -1,9 +1,11 @@
 #include "shell/platform/HttpFetch.h"
 
 #include "store/ErrProcess.h"
+#include "store/Settings.h"
 #include "store/platform/AtomicFile.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -35,6 +37,15 @@ bool IsBelowBase(const QUrl &target, const QUrl &base)
 namespace {
 
 constexpr int MaxRedirects = 5;
+const QString TimedOutText = QStringLiteral("连接超时");
+const QString CancelledText = QStringLiteral("操作被取消");
+
+bool isLoopback(const QUrl &url)
+{
+    const QHostAddress address(url.host());
+    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || (!address.isNull() && address.isLoopback());
+}
 
 // The base of an address's redirects when none is given: its own scheme, host and port.
 QUrl ownOrigin(const QUrl &url)
@@ -49,11 +60,31 @@ QUrl ownOrigin(const QUrl &url)
 
 } // namespace
 
+bool IsServiceUrl(const QString &url, const QString &base)
+{
+    const QUrl target(url.trimmed());
+    const QUrl root(base.trimmed());
+    if (!IsWebUrl(url) || !IsWebUrl(base) || !IsBelowBase(target, root))
+        return false;
+    return target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 || isLoopback(target);
+}
+
+bool IsMakerUrl(const QString &url)
+{
+    if (!SettingsExist())
+        return false;
+    const TSettings &settings = Settings();
+    for (const QString &base : {settings.HomePageUrl(), settings.ForumUrl(), settings.WebServiceUrl(), settings.DownloadHostUrl()})
+        if (!base.trimmed().isEmpty() && IsServiceUrl(url, base))
+            return true;
+    return false;
+}
+
 THttpFetch::THttpFetch(QNetworkAccessManager *manager, QObject *parent)
     : QObject(parent), m_manager(manager), m_deadline(new QTimer(this))
 {
     m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, &THttpFetch::Abort);
+    connect(m_deadline, &QTimer::timeout, this, [this] { Fail(TimedOutText); });
 }
 
 THttpFetch::~THttpFetch()
@@ -96,7 +127,7 @@ bool THttpFetch::Get(const QString &url, const THttpLimits &limits)
 
 void THttpFetch::Abort()
 {
-    Fail(QStringLiteral("下载超时或被中止"));
+    Fail(CancelledText);
 }
 
 void THttpFetch::Fail(const QString &text)
@@ -143,11 +174,14 @@ void THttpFetch::Finish()
     const bool whole = !announced.isValid() || announced.toLongLong() == m_body.size();
     const bool ok = !m_failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
                  && whole && m_body.size() <= m_maxBytes;
-    // The cause in the order a user can act on: the server's answer, a cut reply, the network.
+    // The cause in the order a user can act on: the server's answer, a cut reply, the network. The
+    // network layer ends a transfer that ran out of time as "cancelled": that is no cancel of the user's.
+    const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
     if (!ok && m_errorText.isEmpty())
         m_errorText = status > 0 && (status < 200 || status >= 300) ? QStringLiteral("服务器回答 HTTP %1").arg(status)
-                      : !whole ? QStringLiteral("下载的内容不完整")
-                               : reply->errorString();
+                      : !whole                                       ? QStringLiteral("下载的内容不完整")
+                      : timedOut                                     ? TimedOutText
+                                                                     : reply->errorString();
     reply->deleteLater();
     const QByteArray body = ok ? m_body : QByteArray();
     m_body.clear();

@@ -36,6 +36,14 @@ bool IsBelowBase(const QUrl &target, const QUrl &base);
 // True for an absolute http or https address.
 bool IsWebUrl(const QString &url);
 
+// Whether an address may be fetched from a service base: below the base, and https or http to this
+// machine's loopback address.
+bool IsServiceUrl(const QString &url, const QString &base);
+// Whether an address lies, in that form, below one of the maker's addresses of the installation
+// ("HomePageUrl", "ForumUrl", "WebServiceUrl", "DownloadHostUrl"): the only pages the program opens
+// for a text that came from the maker's files or replies.
+bool IsMakerUrl(const QString &url);
+
 // One asynchronous GET on a manager of the caller's thread. Finished comes exactly once for every
 // started request, also after Abort.
 class THttpFetch : public QObject
@@ -48,8 +56,10 @@ public:
     // Starts the request; false (and no signal) for an address that is not http or https or while
     // a request runs.
     bool Get(const QString &url, const THttpLimits &limits = {});
+    // The user's cancel: the request ends as "操作被取消".
     void Abort();
-    // Why the last request failed ("" after a success): the cause in the program's words.
+    // Why the last request failed ("" after a success): the cause in the program's words; a request
+    // that ran out of time says "连接超时".
     const QString &ErrorText() const { return m_errorText; }
     // The last reply's Content-Type header and the address it finally came from (after redirects).
     const QByteArray &ContentType() const { return m_contentType; }

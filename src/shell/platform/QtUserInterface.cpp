@@ -59,6 +59,9 @@ void closeSplashScreens()
 QMessageBox *TQtUserInterface::CreateBox(const QString &text, const QString &caption, unsigned flags)
 {
     auto *box = new QMessageBox(iconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // Texts are shown as they stand (some come from servers and files) and can be copied.
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QList<ButtonSpec> specs = buttonsOf(flags);
     QList<QPushButton *> buttons;
     for (const ButtonSpec &spec : specs) {
