@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -374,21 +373,13 @@ void TFinanceCenterFm::RefreshData()
     FillAccountTree();
     if (Shown(mpProperty))
         FillPropertySection();
+    if (Shown(PnlChart))
+        FillMonthSection();
     m_arrangeSuppressed = true;
     TreeAcct->expandAll();
     m_arrangeSuppressed = false;
     ArrangePanels();
     m_figuresShown = true;
-    // The balances come from the balance cache at once; the month's figures are read from the
-    // book's lines, after the page with its balances has been painted.
-    if (Shown(PnlChart) && !m_monthQueued) {
-        m_monthQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_monthQueued = false;
-            if (Shown(PnlChart))
-                FillMonthSection();
-        });
-    }
 }
 
 void TFinanceCenterFm::RefreshBookData()

@@ -118,5 +118,4 @@ private:
     int m_monthKind = 0;
     TAssetPie m_pieKind = TAssetPie::Assets;
     bool m_figuresShown = false;
-    bool m_monthQueued = false; // the month section is filled at the next turn of the event loop
 };
