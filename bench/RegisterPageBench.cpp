@@ -5,7 +5,10 @@
 //   - BM_RegisterPageOpen: from creating the page to its first screen of rows painted (the page
 //     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
 //     row query, the rest goes to the running balances and the view;
-//   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted.
+//   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted,
+//     against a raw re-read of the rows those two screens show (the first and the last screenful,
+//     with their running balances).
+// The raw side holds its rows plainly: numbers, and the texts' bytes as the engine gives them.
 // The page is shown on the offscreen platform and rendered into an image, so that its grid paints
 // the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
 // "bytes_per_row" is the peak memory the open page takes, per row.
@@ -14,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <chrono>
 #include <cstdio>
@@ -81,42 +85,105 @@ public:
     " left join TBCategory c on c.ID = t.CategoryID"                                                                  \
     " left join TBStdAcct a on a.ID = " RAW_OTHER_ACCOUNT                                                              \
     " where " side " and t.TDate >= ?2 and t.TDate <= ?3"
-const char *RawRegisterSql = RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all "
-    RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1") " order by 8, 1";
+#define RAW_REGISTER RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all " RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1")
+const char *RawRegisterSql = RAW_REGISTER " order by 8, 1";
+// The same rows, ?4 of them from the first and from the last.
+const char *RawFirstRowsSql = RAW_REGISTER " order by 8, 1 limit ?4";
+const char *RawLastRowsSql = RAW_REGISTER " order by 8 desc, 1 desc limit ?4";
+#undef RAW_REGISTER
 #undef RAW_REGISTER_SIDE
 #undef RAW_OTHER_ACCOUNT
 // ?1 the page's first date, ?2 the account, ?3 its currency: the balance before the first row.
 const char *RawOpeningSql = "select coalesce(sum(Amount), 0) from TBStatement where TransDate < ?1 and AcctID = ?2"
                             " and TransObjectID = ?3";
+// The same up to the page's last date: the balance after the last row.
+const char *RawClosingSql = "select coalesce(sum(Amount), 0) from TBStatement where TransDate <= ?1 and AcctID = ?2"
+                            " and TransObjectID = ?3";
 
+// A row held plainly: its numbers, and its texts as the engine gives them (the floor: no conversion,
+// one buffer for every text).
 struct RawRow {
     int id, person, kind, category, other;
     qint64 amount, balance;
-    QString date, description, fiid, kindName, categoryName, otherName;
+    RawTexts::Span date, description, fiid, kindName, categoryName, otherName;
 };
 
-std::vector<RawRow> rawRegister(int acct, int currency, const QDate &from, const QDate &to)
+struct RawRegister {
+    std::vector<RawRow> rows;
+    RawTexts texts;
+};
+
+// The account's amount of a register row (the side that is the account's, in its currency).
+qint64 rowAmount(const RawStatement &q, int acct, int currency)
 {
-    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
-    RawStatement opening(settings->DBConnect().Handle(), RawOpeningSql);
-    opening.bind(1, first);
+    return q.number(1) == acct && q.number(3) == currency   ? q.number(5)
+           : q.number(2) == acct && q.number(4) == currency ? q.number(6)
+                                                            : 0;
+}
+
+RawRow readRow(const RawStatement &q, qint64 amount, RawTexts &texts)
+{
+    return {int(q.number(0)), int(q.number(12)), int(q.number(13)), int(q.number(14)), int(q.number(16)), amount, 0,
+            q.text(7, texts), q.text(8, texts), q.text(15, texts), q.text(9, texts), q.text(10, texts), q.text(11, texts)};
+}
+
+// The account's balance of the lines dated before a day (or up to it).
+qint64 rawBalanceBefore(int acct, int currency, const QByteArray &day, const char *sql = RawOpeningSql)
+{
+    RawStatement opening(settings->DBConnect().Handle(), sql);
+    opening.bind(1, day);
     opening.bind(2, acct);
     opening.bind(3, currency);
-    qint64 balance = opening.row() ? opening.number(0) : 0;
-    std::vector<RawRow> rows;
+    return opening.row() ? opening.number(0) : 0;
+}
+
+RawRegister rawRegister(int acct, int currency, const QDate &from, const QDate &to)
+{
+    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
+    qint64 balance = rawBalanceBefore(acct, currency, first);
+    RawRegister reg;
     RawStatement q(settings->DBConnect().Handle(), RawRegisterSql);
     q.bind(1, acct);
     q.bind(2, first);
     q.bind(3, last);
     while (q.row()) {
-        const qint64 mine = q.number(1) == acct && q.number(3) == currency   ? q.number(5)
-                            : q.number(2) == acct && q.number(4) == currency ? q.number(6)
-                                                                             : 0;
+        const qint64 mine = rowAmount(q, acct, currency);
         balance += mine;
-        rows.push_back({int(q.number(0)), int(q.number(12)), int(q.number(13)), int(q.number(14)), int(q.number(16)),
-                        mine, balance, q.text(7), q.text(8), q.text(15), q.text(9), q.text(10), q.text(11)});
+        reg.rows.push_back(readRow(q, mine, reg.texts));
+        reg.rows.back().balance = balance;
     }
-    return rows;
+    return reg;
+}
+
+// The rows a screen shows at the top of the register (the first Count) and at its bottom (the last
+// Count), read again from the book with their running balances: what a scroll to both ends needs.
+RawRegister rawScreenRows(int acct, int currency, const QDate &from, const QDate &to, int count)
+{
+    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
+    RawRegister reg;
+    for (const bool top : {true, false}) {
+        RawStatement q(settings->DBConnect().Handle(), top ? RawFirstRowsSql : RawLastRowsSql);
+        q.bind(1, acct);
+        q.bind(2, first);
+        q.bind(3, last);
+        q.bind(4, count);
+        const size_t begin = reg.rows.size();
+        while (q.row())
+            reg.rows.push_back(readRow(q, rowAmount(q, acct, currency), reg.texts));
+        if (top) {
+            qint64 balance = rawBalanceBefore(acct, currency, first);
+            for (size_t k = begin; k < reg.rows.size(); ++k)
+                reg.rows[k].balance = balance += reg.rows[k].amount;
+        } else {
+            // The last rows come newest first: the balance after the last one, taken back row by row.
+            qint64 balance = rawBalanceBefore(acct, currency, last, RawClosingSql);
+            for (size_t k = begin; k < reg.rows.size(); ++k) {
+                reg.rows[k].balance = balance;
+                balance -= reg.rows[k].amount;
+            }
+        }
+    }
+    return reg;
 }
 
 // Counts the paint events of a widget.
@@ -157,7 +224,7 @@ void BM_RegisterPageOpen(benchmark::State &state)
     int rows = 0, rawRows = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        rawRows = int(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()).size());
+        rawRows = int(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()).rows.size());
         raw += seconds(start);
         start = Clock::now();
         {
@@ -197,11 +264,14 @@ void BM_RegisterPageScroll(benchmark::State &state)
 {
     std::unique_ptr<TBenchRegisterFm> page = openPage();
     TLBEditGrid *grid = page->DBGrid;
+    // The rows one screen of the grid shows.
+    const int onScreen = std::max(1, grid->viewport()->height() / std::max(1, grid->verticalHeader()->defaultSectionSize()) + 1);
     gridPaints.paints = 0;
     double ours = 0, raw = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        benchmark::DoNotOptimize(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()));
+        benchmark::DoNotOptimize(rawScreenRows(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(),
+                                               AllEndDate(), onScreen));
         raw += seconds(start);
         start = Clock::now();
         grid->scrollToTop();
@@ -211,10 +281,11 @@ void BM_RegisterPageScroll(benchmark::State &state)
         ours += seconds(start);
     }
     const double n = double(state.iterations());
-    state.counters["raw_query_ms"] = raw / n * 1e3;
+    state.counters["raw_ms"] = raw / n * 1e3;
     state.counters["ours_ms"] = ours / n * 1e3;
     state.counters["ratio"] = raw > 0 ? ours / raw : 0;
     state.counters["rows"] = grid->GridModel()->rowCount();
+    state.counters["rows_on_screen"] = onScreen;
     state.counters["grid_paints"] = double(gridPaints.paints) / n;
     if (gridPaints.paints == 0)
         state.SkipWithError("the grid painted nothing");
@@ -227,6 +298,8 @@ BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    // The page paints on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TBenchRoot root;
     settings = root.Settings.get();

@@ -4,7 +4,8 @@
 //     cache it builds (the accounts' pairs, counter lines left out, as the program reads them);
 //   - the register of the busy account (about 100,000 rows) with the running balances its page
 //     shows, against a raw query of the same rows in the same order with their balances, held
-//     plainly; "bytes_per_row" is the peak memory the register takes, per row;
+//     plainly (numbers, and the texts' bytes as the engine gives them in one buffer: the floor);
+//     "bytes_per_row" is the peak memory the register takes, per row;
 //   - 10,000 incomes and expenses saved through the business objects in one write, against raw
 //     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made;
 //   - the year's income and expense statistic (summed per kind, top category and account) read
@@ -16,7 +17,8 @@
 //     items, rows and pages, before the preview paints them), against the raw aggregate of the same lines per category, currency and
 //     month;
 //   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
-//     header click, against the raw query of the rows in their order and in the sorted order;
+//     header click, against the raw query of the rows in their order (held plainly, as above) and in
+//     the sorted order;
 //   - the interchange document of the book's last year (about 200,000 lines): its transactions
 //     exported into the document's text, against a raw read of the same headers and lines; and that
 //     document imported again in one write, against raw inserts of copies of the same rows. The
@@ -111,19 +113,8 @@ bool openBook()
 // The pairs the aggregate found (their sums go to DoNotOptimize).
 int rawBalanceAggregate()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(scale.File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    qint64 sum = 0;
     int pairs = 0;
-    {
-        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount), sum(Cost), sum(iif(TransDate <= ?1, Amount, 0))"
-                           " from TBStatement where AcctID > 0 group by AcctID, TransObjectID");
-        q.bind(1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-        for (; q.row(); ++pairs)
-            sum += q.number(0) + q.number(1) + q.number(2) + q.number(3) + q.number(4);
-    }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(RawBalanceAggregate(scale.File, &pairs));
     return pairs;
 }
 
@@ -165,16 +156,22 @@ const char *RawRegisterSql = RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all "
     RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1") " order by 13, 1";
 #undef RAW_REGISTER_SIDE
 
-// A register row held plainly.
+// A register row held plainly: its numbers, and its texts as the engine gives them (the floor: no
+// conversion, one buffer for every text).
 struct PlainRow {
     int id, other, acct1, acct2, kind, person, category, asset1, asset2;
     qint64 sum1, sum2, inc, exp, amount, balance;
-    QString description, fiid, date, kindName, categoryName;
+    RawTexts::Span description, fiid, date, kindName, categoryName, otherName;
 };
 
-std::vector<PlainRow> rawRegister(sqlite3 *db, int acct, int currency)
-{
+struct PlainRegister {
     std::vector<PlainRow> rows;
+    RawTexts texts;
+};
+
+PlainRegister rawRegister(sqlite3 *db, int acct, int currency)
+{
+    PlainRegister reg;
     RawStatement q(db, RawRegisterSql);
     q.bind(1, acct);
     q.bind(2, currency);
@@ -187,29 +184,28 @@ std::vector<PlainRow> rawRegister(sqlite3 *db, int acct, int currency)
         r.acct1 = int(q.number(1));
         r.acct2 = int(q.number(2));
         r.other = r.acct1 != acct && r.acct1 > 0 ? r.acct1 : r.acct2 == acct ? 0 : r.acct2;
-        r.description = q.text(3);
+        r.description = q.text(3, reg.texts);
         r.kind = int(q.number(4));
         r.person = int(q.number(5));
-        r.fiid = q.text(6);
+        r.fiid = q.text(6, reg.texts);
         r.category = int(q.number(7));
         r.asset1 = int(q.number(8));
         r.asset2 = int(q.number(9));
         r.sum1 = q.number(10);
         r.sum2 = q.number(11);
-        r.date = q.text(12);
-        r.kindName = q.text(13);
+        r.date = q.text(12, reg.texts);
+        r.kindName = q.text(13, reg.texts);
         const qint64 mine = r.acct1 == acct && r.asset1 == currency ? r.sum1 : r.acct2 == acct && r.asset2 == currency ? r.sum2 : 0;
         r.inc = mine > 0 ? mine : 0;
         r.exp = mine < 0 ? -mine : 0;
         r.amount = mine;
         balance += mine;
         r.balance = balance;
-        r.categoryName = r.kind == 1 || r.kind == 2 ? q.text(14)
-                         : r.other > 0                ? q.text(15) + QLatin1Char('|') + r.kindName
-                                                      : r.kindName;
-        rows.push_back(std::move(r));
+        r.categoryName = q.text(14, reg.texts);
+        r.otherName = q.text(15, reg.texts);
+        reg.rows.push_back(r);
     }
-    return rows;
+    return reg;
 }
 
 // The register as its page holds it: the row set of the list query and the running balances the
@@ -267,8 +263,8 @@ void BM_Register(benchmark::State &state)
     report(state, times, "raw_ms", "ours_ms", 1e3);
     {
         const MemoryMark mark;
-        const std::vector<PlainRow> rows = rawRegister(db, acct.ID, acct.Currency);
-        mark.report(state, "raw_", int(rows.size()));
+        const PlainRegister reg = rawRegister(db, acct.ID, acct.Currency);
+        mark.report(state, "raw_", int(reg.rows.size()));
     }
     const MemoryMark mark;
     const std::unique_ptr<Register> reg = ourRegister(acct.ID, acct.Currency);
@@ -490,7 +486,7 @@ qint64 rawSortedRegister(sqlite3 *db, int acct)
     q.bind(4, scale.LastDay.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
     qint64 sum = 0;
     while (q.row())
-        sum += q.number(0) + q.text(3).size();
+        sum += q.number(0) + sqlite3_column_bytes(q.stmt, 3);
     return sum;
 }
 

@@ -244,6 +244,25 @@ TScaleBook EnsureScaleBook(TBook &book, const QString &folder)
     return scale;
 }
 
+qint64 RawBalanceAggregate(const QString &file, int *pairs)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    qint64 sum = 0;
+    int found = 0;
+    {
+        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount), sum(Cost), sum(iif(TransDate <= ?1, Amount, 0))"
+                           " from TBStatement where AcctID > 0 group by AcctID, TransObjectID");
+        q.bind(1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+        for (; q.row(); ++found)
+            sum += q.number(0) + q.number(1) + q.number(2) + q.number(3) + q.number(4);
+    }
+    sqlite3_close(db);
+    if (pairs)
+        *pairs = found;
+    return sum;
+}
+
 qint64 ResidentMemory() { return statusField("VmRSS"); }
 qint64 PeakMemory() { return statusField("VmHWM"); }
 

@@ -15,6 +15,23 @@
 
 class TBook;
 
+// The texts of raw rows held plainly: the bytes the engine gives, one after the other in one buffer.
+struct RawTexts {
+    struct Span {
+        quint32 offset = 0;
+        quint32 size = 0;
+    };
+    std::vector<char> bytes;
+
+    Span add(sqlite3_stmt *stmt, int column)
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        const Span span{quint32(bytes.size()), quint32(sqlite3_column_bytes(stmt, column))};
+        bytes.insert(bytes.end(), text, text + span.size);
+        return span;
+    }
+};
+
 // A statement on a raw SQLite handle: the benchmarks' side of the comparison, and the book maker's.
 struct RawStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -37,6 +54,8 @@ struct RawStatement {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
                                  sqlite3_column_bytes(stmt, column));
     }
+    // The column's text copied into the plain buffer, without a conversion.
+    RawTexts::Span text(int column, RawTexts &texts) const { return texts.add(stmt, column); }
     void bind(int index, qint64 value) { sqlite3_bind_int64(stmt, index, value); }
     void bind(int index, const QByteArray &value)
     {
@@ -64,6 +83,12 @@ struct TScaleBook {
 // closes a book on Book (the accounts are saved through the business objects); Book is closed
 // afterwards. An empty File when it cannot be made.
 TScaleBook EnsureScaleBook(TBook &book, const QString &folder);
+
+// The raw side of an opening: the aggregate of the balance cache the book builds (every account's
+// pairs with a trade object, counter lines left out: all lines, their cost, and the lines up to
+// today), read through the C API on a connection of its own. The sum of every value read; Pairs
+// receives the pairs found.
+qint64 RawBalanceAggregate(const QString &file, int *pairs);
 
 // The process's resident memory now, and its peak since the start or the last ResetPeakMemory, in
 // bytes (Linux /proc/self); 0 where that is unknown.

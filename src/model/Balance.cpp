@@ -266,6 +266,15 @@ void TAcctObjBalance::CopyItemsTo(std::vector<std::pair<QString, TAcctObjBalance
         list.emplace_back(MakeKey(key.first, key.second), &item);
 }
 
+std::vector<const TAcctObjBalanceItem *> TAcctObjBalance::AcctItems(int acctID)
+{
+    FollowClock();
+    std::vector<const TAcctObjBalanceItem *> items;
+    for (auto it = m_items.lower_bound({acctID, INT_MIN}); it != m_items.end() && it->first.first == acctID; ++it)
+        items.push_back(&it->second);
+    return items;
+}
+
 double TAcctObjBalance::GetAcctValue(int acctID, bool allDates)
 {
     FollowClock();

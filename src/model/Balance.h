@@ -88,6 +88,8 @@ public:
     int Count();
     // Appends every key with its item, in key order; the items stay owned by the cache.
     void CopyItemsTo(std::vector<std::pair<QString, TAcctObjBalanceItem *>> &list);
+    // The items of one account, in object order; they stay owned by the cache.
+    std::vector<const TAcctObjBalanceItem *> AcctItems(int acctID);
     // The account's value in its own currency: Σ price × (Total, or TodaySum without AllDates).
     double GetAcctValue(int acctID, bool allDates);
     // An amount in the account's currency converted into another currency.

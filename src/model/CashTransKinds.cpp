@@ -34,9 +34,17 @@ bool RefuseTransaction(const QString &message)
 
 std::optional<int> AccountCurrency(int acctId)
 {
-    if (acctId <= 0 || !TStdAcct::AcctExists(acctId))
+    if (acctId <= 0)
         return std::nullopt;
-    return TStdAcct::GetCurrTypeByID(acctId);
+    // One read: no row for a missing account, 0 for an account without a currency.
+    TLbQuery q;
+    bool found = false;
+    const int currency = q.GetSQLValue(QStringLiteral("select coalesce(CurrType, 0) as CurrType from TBStdAcct where ID=?"),
+                                       QStringLiteral("CurrType"), {acctId})
+                             .toInt(&found);
+    if (!found)
+        return std::nullopt;
+    return currency;
 }
 
 void SetSummary(TStdTransaction &transaction, int categoryId, int acctNo1, int assetId1, Currency sum1, int acctNo2,

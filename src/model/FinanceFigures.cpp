@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "model/Balance.h"
 #include "model/DicList.h"
@@ -87,55 +88,131 @@ QString AssetKindName(int acctType)
     return acctType >= 0 && acctType <= 15 ? QString::fromUtf16(names[acctType]) : QString();
 }
 
-std::vector<TLegendNode> BuildAssetEntries(TAssetPie pie, bool groupByKind, const TReportSet *given)
+namespace {
+
+// One balance of a pie: an account's quantity of one trade object (a debt account's per person).
+struct TPieBalance {
+    int Acct = 0;
+    Currency Bala;
+    int Object = 0;
+};
+
+// An account as the pies see it.
+struct TPieAccount {
+    QString Name;
+    int Kind = 0;
+    int Currency_ = 0;
+    bool Counts = true; // neither hidden nor a policy without savings value
+};
+
+// The open accounts (neither finished nor written off) by id, in the statistic's order: kind, then id.
+std::vector<std::pair<int, TPieAccount>> pieAccounts()
+{
+    std::vector<std::pair<int, TPieAccount>> accounts;
+    TLbQuery query;
+    if (!query.OpenSQL(QStringLiteral("select ID, Name, AcctType, CurrType, HideFlag from TBStdAcct"
+                                      " where Finished=0 and WriteOff=0 order by AcctType, ID")))
+        return accounts;
+    std::vector<bool> hidden;
+    for (; !query.Eof(); query.Next()) {
+        TPieAccount account;
+        const int id = query.Fields(0)->AsInteger();
+        account.Name = query.Fields(1)->AsString();
+        account.Kind = query.Fields(2)->AsInteger();
+        account.Currency_ = query.Fields(3)->AsInteger();
+        hidden.push_back(query.Fields(4)->AsInteger() != 0);
+        accounts.emplace_back(id, account);
+    }
+    query.Close();
+    for (size_t k = 0; k < accounts.size(); ++k)
+        accounts[k].second.Counts = counts(accounts[k].first, accounts[k].second.Kind, hidden[k]);
+    return accounts;
+}
+
+// The balances of the statistic's query (per account, person and object), in its order.
+std::vector<TPieBalance> bookBalances(const TReportSet &options)
+{
+    std::vector<TPieBalance> rows;
+    TLbQuery query;
+    TStatistic statistic(&query);
+    const TSqlStatement balances = statistic.GetAcctBalanceSQL(options);
+    if (!query.OpenSQL(balances.Text, balances.Params))
+        return rows;
+    const TField *acct = query.FieldByName(QStringLiteral("AcctId"));
+    const TField *object = query.FieldByName(QStringLiteral("TransObjectID"));
+    const TField *bala = query.FieldByName(QStringLiteral("Bala"));
+    for (; !query.Eof(); query.Next())
+        rows.push_back({acct->AsInteger(), bala->AsCurrency(), object->AsInteger()});
+    return rows;
+}
+
+// The options of the pies without given ones: every account, the dates up to today.
+TReportSet upToToday()
 {
     TReportSet options;
+    options.EndDate = Clock::today();
+    return options;
+}
+
+// The balances up to today from the balance cache, in the statistic's order. The cache holds one
+// sum per account and object; a debt account's balance per person (each valued on its own) is asked
+// of the book, for the debt accounts alone.
+std::vector<TPieBalance> cachedBalances(TAcctObjBalance &cache, const std::vector<std::pair<int, TPieAccount>> &accounts)
+{
+    QStringList debtAccounts;
+    for (const auto &[id, account] : accounts)
+        if (account.Kind == DebtAcct)
+            debtAccounts << QString::number(id);
+    std::vector<TPieBalance> debts;
+    if (!debtAccounts.isEmpty()) {
+        TReportSet options = upToToday();
+        options.AcctSetString = debtAccounts.join(QLatin1Char(','));
+        debts = bookBalances(options);
+    }
+    std::vector<TPieBalance> rows;
+    auto debt = debts.cbegin();
+    for (const auto &[id, account] : accounts) {
+        if (account.Kind == DebtAcct) {
+            for (; debt != debts.cend() && debt->Acct == id; ++debt)
+                rows.push_back(*debt);
+            continue;
+        }
+        for (const TAcctObjBalanceItem *item : cache.AcctItems(id))
+            rows.push_back({id, item->TodaySum, item->ObjID});
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<TLegendNode> BuildAssetEntries(TAssetPie pie, bool groupByKind, const TReportSet *given)
+{
+    const std::vector<std::pair<int, TPieAccount>> accountList = pieAccounts();
+    std::vector<TPieBalance> rows;
+    TAcctObjBalance *cache = AcctObjBalance();
     if (given) {
+        TReportSet options;
         options.BeginDate = given->BeginDate;
         options.EndDate = given->EndDate;
         options.AcctSetString = given->AcctSetString;
         options.AcctTypeSetStr = given->AcctTypeSetStr;
         options.AcctTypeSet = given->AcctTypeSet;
+        rows = bookBalances(options);
+    } else if (cache) {
+        rows = cachedBalances(*cache, accountList);
     } else {
-        options.EndDate = Clock::today();
+        rows = bookBalances(upToToday());
     }
-    TLbQuery query;
-    TStatistic statistic(&query);
-    const TSqlStatement balances = statistic.GetAcctBalanceSQL(options);
-    std::vector<TLegendNode> entries;
-    if (!query.OpenSQL(balances.Text, balances.Params))
-        return entries;
-    struct Row {
-        int Acct, Kind, Currency_, Object;
-        QString Name;
-        bool Hidden;
-        Currency Bala;
-    };
-    std::vector<Row> rows;
-    for (; !query.Eof(); query.Next()) {
-        const int acct = query.FieldByName(QStringLiteral("AcctId"))->AsInteger();
-        rows.push_back({acct, query.FieldByName(QStringLiteral("AcctType"))->AsInteger(),
-                        query.FieldByName(QStringLiteral("LocalCurr"))->AsInteger(),
-                        query.FieldByName(QStringLiteral("TransObjectID"))->AsInteger(),
-                        query.FieldByName(QStringLiteral("AcctName"))->AsString(), false,
-                        query.FieldByName(QStringLiteral("Bala"))->AsCurrency()});
-    }
-    query.Close();
-    // Hidden accounts and policies not kept as savings count nowhere.
-    TLbQuery flags;
-    for (Row &row : rows)
-        row.Hidden = !counts(row.Acct, row.Kind,
-                             flags.GetSQLValue(QStringLiteral("select HideFlag from TBStdAcct where ID=?"),
-                                               QStringLiteral("HideFlag"), {row.Acct})
-                                     .toInt() != 0);
+    const std::map<int, TPieAccount> accounts(accountList.begin(), accountList.end());
     const int base = baseCurrency();
-    const auto finish = [&](const Row &row, Currency total) {
-        const bool debt = row.Kind == DebtAcct;
+    std::vector<TLegendNode> entries;
+    const auto finish = [&](const TPieAccount &account, Currency total) {
+        const bool debt = account.Kind == DebtAcct;
         const bool wanted = (pie == TAssetPie::Assets && !debt && total > Currency())
             || (pie == TAssetPie::Claims && debt && total > Currency()) || (pie == TAssetPie::Debts && total < Currency());
         if (!wanted)
             return;
-        const QString name = groupByKind ? AssetKindName(row.Kind) : row.Name;
+        const QString name = groupByKind ? AssetKindName(account.Kind) : account.Name;
         const Currency amount = total < Currency() ? Currency() - total : total;
         if (groupByKind) {
             const auto same = std::find_if(entries.begin(), entries.end(), [&](const TLegendNode &e) { return e.Name == name; });
@@ -146,14 +223,17 @@ std::vector<TLegendNode> BuildAssetEntries(TAssetPie pie, bool groupByKind, cons
         }
         entries.push_back({name, amount});
     };
+    // From the last row to the first, each account's rows totalled in the base currency.
     Currency total;
     for (size_t k = rows.size(); k-- > 0;) {
-        const Row &row = rows[k];
-        if (!row.Hidden)
-            total += valued(valued(row.Bala, price(row.Object, row.Currency_)), price(row.Currency_, base));
+        const TPieBalance &row = rows[k];
+        const auto account = accounts.find(row.Acct);
+        if (account == accounts.end() || !account->second.Counts)
+            continue;
+        const int currency = account->second.Currency_;
+        total += valued(valued(row.Bala, price(row.Object, currency)), price(currency, base));
         if (k == 0 || rows[k - 1].Acct != row.Acct) {
-            if (!row.Hidden)
-                finish(row, total);
+            finish(account->second, total);
             total = Currency();
         }
     }

@@ -37,7 +37,8 @@ TAssetTotals ComputeAssetTotals();
 
 // The entries of a pie from the balances by account and trade object (finished and written-off
 // accounts aside), largest first; by kind name when grouping by kind, else by account name. Without
-// options: every kind, the dates up to today.
+// options: every kind, the dates up to today, read from the balance cache of the open book (only the
+// debt accounts' balances per person are read from the book); with options, read from the book.
 std::vector<TLegendNode> BuildAssetEntries(TAssetPie pie, bool groupByKind, const TReportSet *options = nullptr);
 // The slices of a pie: the first 8 entries, then one "其它" holding the rest when that is above zero.
 std::vector<TLegendNode> PieSlices(const std::vector<TLegendNode> &entries);

@@ -4,18 +4,8 @@
 #include "store/ErrProcess.h"
 #include "store/platform/AtomicFile.h"
 
-#include <QByteArray>
 #include <QString>
 #include <sqlite3.h>
-
-namespace {
-
-QByteArray savepointStatement(const char *verb, int depth)
-{
-    return QByteArray(verb) + " tb_write_" + QByteArray::number(depth);
-}
-
-} // namespace
 
 WriteScope::WriteScope()
     : WriteScope(SharedConnection())
@@ -41,8 +31,11 @@ WriteScope::WriteScope(TDBConnect *connection)
         return;
     }
     // The outermost level takes the book for writing at once (waiting for another writer), so two
-    // programs saving at the same time queue up instead of failing in the middle of a save.
-    m_savepointOpen = m_parent ? exec(savepointStatement("SAVEPOINT", m_depth)) : exec("BEGIN IMMEDIATE");
+    // programs saving at the same time queue up instead of failing in the middle of a save. An inner
+    // level opens nothing of its own: a failure anywhere rolls the whole unit back, so a savepoint
+    // would only cost its sub-journal (every page the level changes copied once more, which made a
+    // batch of saves in one write half as slow again as the plain inserts).
+    m_savepointOpen = m_parent ? m_parent->m_savepointOpen : exec("BEGIN IMMEDIATE");
     if (!m_savepointOpen) {
         fail();
         return;
@@ -91,7 +84,7 @@ bool WriteScope::insideTransaction() const
 bool WriteScope::release()
 {
     if (m_parent)
-        return exec(savepointStatement("RELEASE", m_depth));
+        return true;
     // The commit counts only when the connection is out of the transaction afterwards.
     return exec("COMMIT") && !insideTransaction();
 }
@@ -157,12 +150,9 @@ void WriteScope::rollbackLevel()
     // transaction to roll back.
     if (!m_savepointOpen || !insideTransaction())
         return;
-    if (!m_parent) {
+    // An inner level leaves the rollback to the outermost one, which its failure has doomed.
+    if (!m_parent)
         exec("ROLLBACK");
-        return;
-    }
-    if (exec(savepointStatement("ROLLBACK TO", m_depth)))
-        exec(savepointStatement("RELEASE", m_depth));
 }
 
 void WriteScope::leave()

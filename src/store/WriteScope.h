@@ -3,8 +3,9 @@
 // commit() or by destruction, which rolls it back.
 //
 // Scopes nest (a transaction save runs account and line saves): the outermost level is a
-// transaction that takes the book for writing at once (BEGIN IMMEDIATE), each inner level a
-// SAVEPOINT, and only the outermost commit makes the writes durable. What the writes imply for memory (cache moves, the
+// transaction that takes the book for writing at once (BEGIN IMMEDIATE); an inner level opens no
+// savepoint (a failure anywhere rolls the whole unit back), and only the outermost commit makes the
+// writes durable. What the writes imply for memory (cache moves, the
 // data-change counter) is queued with onCommit() and run when the outermost scope commits, in the
 // order queued; a rollback drops it.
 //

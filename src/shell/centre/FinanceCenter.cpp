@@ -379,6 +379,7 @@ void TFinanceCenterFm::RefreshData()
     TreeAcct->expandAll();
     m_arrangeSuppressed = false;
     ArrangePanels();
+    m_figuresShown = true;
 }
 
 void TFinanceCenterFm::RefreshBookData()

@@ -83,6 +83,8 @@ public:
     void ToggleTable(THeaderPanel *section);
     void ToggleChart(THeaderPanel *section);
 
+    // The page has shown its balances (the account tree and the assets section) since it was made.
+    bool FiguresShown() const { return m_figuresShown; }
     int MonthKind() const { return m_monthKind; }
     TAssetPie PieKind() const { return m_pieKind; }
 
@@ -115,4 +117,5 @@ private:
 
     int m_monthKind = 0;
     TAssetPie m_pieKind = TAssetPie::Assets;
+    bool m_figuresShown = false;
 };

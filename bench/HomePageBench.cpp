@@ -1,0 +1,187 @@
+// The start on the book at scale (ScaleBook.h), in process: from the main window's creation (the
+// book named as the default book, as a later start finds it) to the first paint of the home page
+// "我的账务中心" with its balances, beside raw SQLite aggregating the balances of every account and
+// trade object on the same file through the C API (the sums the home page shows). The counter
+// "ratio" is ours / raw; "peak_mb" is the peak memory the start takes above the process before the
+// window; "longest_block_ms" is the longest time the window's event loop did not run from the
+// window being shown to 1.5 s after the page was painted (a 5 ms heartbeat that falls behind).
+// The window is shown on the offscreen platform; the services are those the program installs.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <sqlite3.h>
+
+#include "BenchRoot.h"
+#include "ScaleBook.h"
+#include "entry/EntryScreens.h"
+#include "interchange/InOutServices.h"
+#include "model/ModelHooks.h"
+#include "reports/MonthIncExpChart.h"
+#include "shell/MainUnit.h"
+#include "shell/centre/FinanceCenter.h"
+#include "store/Book.h"
+#include "store/Settings.h"
+
+#ifndef TALLYBOOK_BENCH_DATA
+#define TALLYBOOK_BENCH_DATA "."
+#endif
+
+namespace {
+
+TSettings *settings = nullptr;
+TBook *book = nullptr;
+TScaleBook scale;
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The sums the home page shows, raw: the balance of every account and trade object.
+int rawBalanceAggregate()
+{
+    int pairs = 0;
+    benchmark::DoNotOptimize(RawBalanceAggregate(scale.File, &pairs));
+    return pairs;
+}
+
+// Watches the application for the first paint of the home page once its balances are shown.
+class THomePainted : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted && watched->isWidgetType()) {
+            for (QObject *o = watched; o; o = o->parent())
+                if (auto *page = qobject_cast<TFinanceCenterFm *>(o); page && page->FiguresShown()) {
+                    painted = true;
+                    if (loop)
+                        loop->quit();
+                    break;
+                }
+        }
+        return false;
+    }
+    bool painted = false;
+    QEventLoop *loop = nullptr;
+};
+
+// Beats every few milliseconds; the longest time between two beats is the longest block.
+struct Heartbeat {
+    static constexpr int IntervalMs = 5;
+    Heartbeat()
+    {
+        timer.setInterval(IntervalMs);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+            last = now;
+        });
+    }
+    void start()
+    {
+        last = Clock::now();
+        longest = 0;
+        timer.start();
+    }
+    QTimer timer;
+    Clock::time_point last;
+    double longest = 0;
+};
+
+// How long the window is watched after the first paint of the home page.
+constexpr int SettleMs = 1500;
+
+void BM_StartToHomePage(benchmark::State &state)
+{
+    double raw = 0, ours = 0, longestBlock = 0;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (rawBalanceAggregate() == 0)
+            state.SkipWithError("the aggregate found nothing");
+        raw += seconds(start);
+
+        settings->SetDefaultDB(scale.File);
+        malloc_trim(0);
+        ResetPeakMemory();
+        const qint64 base = ResidentMemory();
+        THomePainted painted;
+        QEventLoop loop;
+        painted.loop = &loop;
+        qApp->installEventFilter(&painted);
+        Heartbeat heartbeat;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+        start = Clock::now();
+        auto window = std::make_unique<TMainForm>();
+        window->show();
+        heartbeat.start();
+        giveUp.start(60000);
+        if (!painted.painted)
+            loop.exec();
+        ours += seconds(start);
+        // What runs after the first paint (the month's figures, the reminders) counts for the
+        // longest block as well.
+        QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        longestBlock = std::max(longestBlock, heartbeat.longest);
+        peak = std::max(peak, PeakMemory() - base);
+        qApp->removeEventFilter(&painted);
+        if (!painted.painted)
+            state.SkipWithError("the home page was not painted");
+
+        state.PauseTiming();
+        window.reset();
+        if (book->IsOpen())
+            book->CloseBook();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["raw_ms"] = raw / n * 1e3;
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+    state.counters["longest_block_ms"] = longestBlock * 1e3;
+    state.counters["peak_mb"] = double(peak) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToHomePage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    // The window is shown on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TBenchRoot root;
+    settings = root.Settings.get();
+    book = root.Book.get();
+    InstallModelHooks(*book);
+    RegisterModelTransKinds();
+    InstallEntryScreens();
+    InstallInOutServices();
+    InstallReportServices();
+
+    scale = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA));
+    if (scale.File.isEmpty()) {
+        std::fprintf(stderr, "the book at scale could not be made\n");
+        return 1;
+    }
+    if (book->IsOpen())
+        book->CloseBook();
+    // A later start: the default book opens at once.
+    settings->SetUsedTimes(5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
