@@ -25,8 +25,9 @@
 // result is an interchange document (root INOUTDATA) that stays valid until the plug-in is unloaded;
 // the host copies it and never frees it, and takes a null result as an empty one. A plug-in runs in
 // a child process of its own (the program "tallybook-pluginhost" beside the program), so that its
-// crash or hang cannot take the book or the program with it: appWindow is therefore 0, and a plug-in
-// that shows windows opens them as top-level windows of its own toolkit.
+// crash or hang cannot take the book or the program with it, and confined (PluginConfinement.h) so
+// that it reaches neither the book, nor the key, nor the program: appWindow is therefore 0, and the
+// host's cleared environment names no display, so a plug-in works without windows of its own.
 
 #include <QList>
 #include <QString>
