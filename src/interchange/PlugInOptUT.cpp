@@ -25,10 +25,6 @@
 
 namespace {
 
-using NameFunc = const char *(*)();
-using IntFunc = int32_t (*)();
-using VerFunc = double (*)();
-
 struct FileStamp
 {
     qint64 size = -1;
@@ -142,20 +138,36 @@ FileStamp stampOf(const struct stat &info)
             quint64(info.st_ino)};
 }
 
-// The identity of a trusted file, read once per stamp.
-bool probeRemembered(const QString &path, const struct stat &info, TPlugin &plugin)
+TPlugin pluginOf(const QString &path, const TPluginIdentity &identity)
 {
-    const FileStamp stamp = stampOf(info);
-    auto &memos = probeMemos();
-    auto found = memos.constFind(path);
-    if (found == memos.constEnd() || !(found->stamp == stamp)) {
-        ProbeMemo memo;
-        memo.stamp = stamp;
-        memo.isPlugin = TPluginList::ProbePlugin(path, memo.plugin);
-        found = memos.insert(path, memo);
+    TPlugin plugin;
+    plugin.FileName = path;
+    if (identity.IsPlugin) {
+        plugin.Name = gbk::decode(identity.Name);
+        plugin.ID = identity.ID;
+        plugin.Type = identity.Type;
+        plugin.Ver = identity.Ver;
     }
-    plugin = found->plugin;
-    return found->isPlugin;
+    return plugin;
+}
+
+struct StampedFile
+{
+    QString path;
+    FileStamp stamp;
+};
+
+// Asks the plug-in host for the identities of the files, in one short run, and remembers them.
+void learnIdentities(const QList<StampedFile> &files)
+{
+    QStringList paths;
+    for (const StampedFile &file : files)
+        paths.append(file.path);
+    QList<TPluginIdentity> answers;
+    if (paths.isEmpty() || !TPluginProcess::Identify(paths, answers))
+        return;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        probeMemos().insert(files[i].path, {files[i].stamp, answers[i].IsPlugin, pluginOf(files[i].path, answers[i])});
 }
 
 } // namespace
@@ -227,14 +239,23 @@ void TPluginList::Refresh()
     // Plain code-unit order of the names, whatever the locale: the first by name wins an id.
     QStringList names = dir.entryList({m_mask}, QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     names.sort(Qt::CaseSensitive);
+    QList<StampedFile> files, unknown;
+    const auto &memos = probeMemos();
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
         struct stat info {};
         if (!statNoFollow(path, info) || !S_ISREG(info.st_mode) || !ownedAndClosed(info))
             continue;
-        TPlugin plugin;
-        if (probeRemembered(path, info, plugin))
-            m_items.append(plugin);
+        files.append({path, stampOf(info)});
+        const auto found = memos.constFind(path);
+        if (found == memos.constEnd() || !(found->stamp == files.last().stamp))
+            unknown.append(files.last());
+    }
+    learnIdentities(unknown);
+    for (const StampedFile &file : files) {
+        const auto found = memos.constFind(file.path);
+        if (found != memos.constEnd() && found->stamp == file.stamp && found->isPlugin)
+            m_items.append(found->plugin);
     }
 }
 
@@ -261,23 +282,10 @@ QString TPluginList::NameOfID(int32_t id) const
 
 bool TPluginList::ProbePlugin(const QString &path, TPlugin &plugin)
 {
-    plugin.FileName = path;
-    const TPluginModule library(path);
-    if (!library.IsLoaded())
-        return false;
-    const auto type = reinterpret_cast<IntFunc>(library.Resolve("GetPluginType"));
-    const auto id = reinterpret_cast<IntFunc>(library.Resolve("GetPluginID"));
-    const auto ver = reinterpret_cast<VerFunc>(library.Resolve("GetPluginVer"));
-    const auto name = reinterpret_cast<NameFunc>(library.Resolve("GetPluginName"));
-    const bool complete = type && id && ver && name;
-    if (complete) {
-        const char *text = name();
-        plugin.Name = text ? gbk::decode(QByteArrayView(text)) : QString();
-        plugin.ID = id();
-        plugin.Type = type();
-        plugin.Ver = ver();
-    }
-    return complete;
+    QList<TPluginIdentity> answers;
+    const bool asked = TPluginProcess::Identify({path}, answers);
+    plugin = pluginOf(path, asked ? answers.first() : TPluginIdentity{});
+    return asked && answers.first().IsPlugin;
 }
 
 // ---- the online operation ----

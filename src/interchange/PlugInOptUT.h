@@ -8,10 +8,12 @@
 //     double GetPluginVer(void);
 //
 // A file without all four is not a plug-in and is left out silently. Loading a library runs its code,
-// so a file is loaded only when it and the folder belong to the user and nobody else may write them,
-// nor change any folder above (TPluginModule); the file is checked and loaded through one descriptor.
-// Identities are remembered by path, size and modification time: a list that scans again does not
-// load an unchanged file a second time. No library stays loaded after a probe.
+// so the program never loads one itself: the identities are asked of the plug-in host (the confined
+// child process of PluginProcess.h), one short run for all the files of a listing that it does not
+// know yet. The host loads a file only when it and the folder belong to the user and nobody else may
+// write them, nor change any folder above (TPluginModule); the file is checked and loaded through one
+// descriptor. Identities are remembered by path, size and modification time: a list that scans again
+// does not ask for an unchanged file a second time.
 //
 // The online operation (DoOnline) of a plug-in:
 //
@@ -23,8 +25,9 @@
 // result is an interchange document (root INOUTDATA) that stays valid until the plug-in is unloaded;
 // the host copies it and never frees it, and takes a null result as an empty one. A plug-in runs in
 // a child process of its own (the program "tallybook-pluginhost" beside the program), so that its
-// crash or hang cannot take the book or the program with it: appWindow is therefore 0, and a plug-in
-// that shows windows opens them as top-level windows of its own toolkit.
+// crash or hang cannot take the book or the program with it, and confined (PluginConfinement.h) so
+// that it reaches neither the book, nor the key, nor the program: appWindow is therefore 0, and the
+// host's cleared environment names no display, so a plug-in works without windows of its own.
 
 #include <QList>
 #include <QString>
@@ -67,8 +70,8 @@ public:
     bool DoOnline(int32_t id, const QString &s1, const QString &s2, const QString &s3, int operation,
                   int acctId = 0) const;
 
-    // Reads a shared object's identity; false (the file name still set) when it is not trusted (see
-    // TPluginModule), does not load or lacks an export.
+    // Reads a shared object's identity through the plug-in host; false (the file name still set) when
+    // it is not trusted (see TPluginModule), does not load, lacks an export or takes the host down.
     static bool ProbePlugin(const QString &path, TPlugin &plugin);
 
 private:
@@ -110,7 +113,7 @@ QByteArray GetSysInfoText(const TPluginScope &scope);
 // the system's and closed to others (or sticky). The same holds for a folder.
 bool IsTrustedPluginPath(const QString &path);
 
-// A plug-in library loaded for use. The file is opened once (never through a link), checked on that
+// A plug-in library loaded for use, by the plug-in host alone. The file is opened once (never through a link), checked on that
 // descriptor (a shared object of the user's that nobody else may write, in a folder chain closed
 // to others, whose dynamic symbols include the four identity functions) and loaded through it
 // ("/proc/self/fd/N"), so a file swapped in after the check is never the one that runs, and a

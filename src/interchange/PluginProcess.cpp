@@ -2,29 +2,37 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "interchange/PlugInOptUT.h"
+#include "interchange/PluginConfinement.h"
+#include "store/ErrProcess.h"
 
 namespace {
 
 // What the child's exit code says, beside a crash.
-enum ChildExit { ExitReturned = 0, ExitBadRequest = 2, ExitNotLoaded = 3, ExitNoDoOnline = 4 };
+enum ChildExit { ExitReturned = 0, ExitBadRequest = 2, ExitNotLoaded = 3, ExitNoDoOnline = 4, ExitNotConfined = 5 };
 
 constexpr char ReplyMagic[4] = {'T', 'B', 'P', 'H'};
 constexpr quint32 LargestText = 256u * 1024 * 1024; // the interchange refuses larger documents anyway
+constexpr qsizetype LargestName = 1024;
 
 struct PluginRequest
 {
@@ -34,12 +42,32 @@ struct PluginRequest
 };
 using DoOnlineFunc = const char *(*)(uintptr_t appWindow, const PluginRequest *request, const char *sysInfo,
                                      int32_t operation);
+using NameFunc = const char *(*)();
+using IntFunc = int32_t (*)();
+using VerFunc = double (*)();
 
 void appendBlock(QByteArray &out, const QByteArray &block)
 {
     const quint32 size = quint32(block.size());
     out.append(reinterpret_cast<const char *>(&size), sizeof size);
     out.append(block);
+}
+
+template <class Value>
+void appendValue(QByteArray &out, Value value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// Reads the value at the position and moves past it; false when the bytes end before it.
+template <class Value>
+bool takeValue(const QByteArray &in, qsizetype &at, Value &value)
+{
+    if (in.size() - at < qsizetype(sizeof value))
+        return false;
+    std::memcpy(&value, in.constData() + at, sizeof value);
+    at += qsizetype(sizeof value);
+    return true;
 }
 
 // Reads or writes the whole size (a pipe moves it in pieces); false at its end or on an error.
@@ -59,7 +87,7 @@ bool transferAll(Transfer transfer, int fd, Byte *data, size_t size)
 }
 
 bool readAll(int fd, char *data, size_t size) { return transferAll(::read, fd, data, size); }
-bool writeAll(int fd, const char *data, size_t size) { return transferAll(::write, fd, data, size); }
+bool writeAll(int fd, const QByteArray &bytes) { return transferAll(::write, fd, bytes.constData(), size_t(bytes.size())); }
 
 bool readBlock(int fd, QByteArray &block)
 {
@@ -84,106 +112,213 @@ bool parseReply(const QByteArray &reply, QByteArray &text)
     return true;
 }
 
-} // namespace
-
-QString TPluginProcess::HelperPath()
+// One identity answer: whether the file is a plug-in, its id, type and version, and its name.
+QByteArray identityRecord(const TPluginIdentity &identity)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tallybook-pluginhost"));
+    QByteArray record;
+    appendValue(record, quint8(identity.IsPlugin ? 1 : 0));
+    appendValue(record, identity.ID);
+    appendValue(record, identity.Type);
+    appendValue(record, identity.Ver);
+    appendBlock(record, identity.Name);
+    return record;
 }
 
-TPluginCall TPluginProcess::Run(const QString &pluginPath, const TPluginRequestTexts &request, QByteArray &text)
+// The answers of the output in order, as many as are whole (at most the count).
+void parseIdentities(const QByteArray &output, qsizetype count, QList<TPluginIdentity> &answers)
 {
-    text.clear();
-    const QString helper = HelperPath();
-    if (!QFileInfo(helper).isExecutable())
-        return TPluginCall::NoHelper;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        TPluginIdentity identity;
+        quint8 isPlugin = 0;
+        quint32 nameSize = 0;
+        if (!takeValue(output, at, isPlugin) || !takeValue(output, at, identity.ID) || !takeValue(output, at, identity.Type)
+            || !takeValue(output, at, identity.Ver) || !takeValue(output, at, nameSize) || nameSize > LargestName
+            || output.size() - at < qsizetype(nameSize))
+            return;
+        identity.IsPlugin = isPlugin == 1;
+        identity.Name = output.mid(at, nameSize);
+        at += nameSize;
+        answers.append(identity);
+    }
+}
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    QByteArray reply;
-    bool tooLong = false;
+// ---- the program's side ----
+
+// The folder one run may write: fresh and the user's alone, removed with the object.
+class RunScratch
+{
+public:
+    RunScratch()
+    {
+        if (!TPluginProcess::ScratchFolder.isEmpty()) {
+            m_path = TPluginProcess::ScratchFolder;
+            return;
+        }
+        m_temp.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("tallybook-plugin-XXXXXX")));
+        if (m_temp->isValid() && QFile(m_temp->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                      | QFileDevice::ExeOwner))
+            m_path = m_temp->path();
+    }
+    const QString &Path() const { return m_path; }
+
+private:
+    std::optional<QTemporaryDir> m_temp;
+    QString m_path;
+};
+
+void logWhenUnconfined()
+{
+    static bool logged = false;
+    if (logged || LandlockAbi() > 0)
+        return;
+    logged = true;
+    TErrProcess::WriteLog(QStringLiteral("本机的内核没有 Landlock，联网插件的运行程序不受限制地运行：插件可以读取用户的文件。"));
+}
+
+// What the child gets of the program's environment (it clears the rest itself as well).
+QProcessEnvironment hostEnvironment()
+{
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    for (const QString &name : {QStringLiteral("LANG"), QStringLiteral("LC_ALL")})
+        if (own.contains(name))
+            environment.insert(name, own.value(name));
+    return environment;
+}
+
+struct HostOutcome
+{
+    bool Started = false;
+    bool TimedOut = false;
+    bool NormalExit = false;
+    int ExitCode = -1;
+    QByteArray Output;
+};
+
+// Waits for the child, the windows painting meanwhile and the user's input held back.
+void waitModally(QProcess &child, int timeoutMs, const std::function<void()> &collect, bool &timedOut)
+{
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
-        reply += child.readAllStandardOutput();
-        if (reply.size() > qsizetype(LargestText) + 64) {
-            tooLong = true;
-            child.kill();
-        }
-    });
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, collect);
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&child, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         child.kill();
     });
-
-    child.start(helper, {pluginPath, QString::number(request.Operation)}, QIODevice::ReadWrite | QIODevice::Unbuffered);
-    if (!child.waitForStarted(10000))
-        return TPluginCall::NoHelper;
-    QByteArray input;
-    appendBlock(input, request.S1);
-    appendBlock(input, request.S2);
-    appendBlock(input, request.S3);
-    appendBlock(input, request.SysInfo);
-    child.write(input);
-    child.closeWriteChannel();
-    timer.start(TimeoutMs);
-    // The plug-in runs modally: the windows keep painting, the user's input waits.
+    timer.start(timeoutMs);
     if (child.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+}
+
+// Waits for a short child without turning the event loop.
+void waitBlocking(QProcess &child, int timeoutMs, const std::function<void()> &collect, bool &timedOut)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (child.state() != QProcess::NotRunning) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            child.kill();
+            return;
+        }
+        child.waitForReadyRead(int(std::min<qint64>(left, 1000)));
+        collect();
+    }
+}
+
+// One run of the child program with its own scratch folder: the arguments after the folder, the
+// input on its standard input, its standard output collected (an output past the largest text
+// kills it).
+HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int timeoutMs, bool modal)
+{
+    HostOutcome outcome;
+    const QString helper = TPluginProcess::HelperPath();
+    const RunScratch scratch;
+    if (!QFileInfo(helper).isExecutable() || scratch.Path().isEmpty())
+        return outcome;
+    logWhenUnconfined();
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.setProcessEnvironment(hostEnvironment());
+    child.setWorkingDirectory(scratch.Path());
+    bool tooLong = false;
+    const std::function<void()> collect = [&] {
+        outcome.Output += child.readAllStandardOutput();
+        if (outcome.Output.size() > qsizetype(LargestText) + 64 && !tooLong) {
+            tooLong = true;
+            child.kill();
+        }
+    };
+    child.start(helper, QStringList{scratch.Path()} + arguments, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (!child.waitForStarted(10000))
+        return outcome;
+    outcome.Started = true;
+    child.write(input);
+    child.closeWriteChannel();
+    (modal ? waitModally : waitBlocking)(child, timeoutMs, collect, outcome.TimedOut);
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished(5000);
     }
-    reply += child.readAllStandardOutput();
-
-    if (timedOut)
-        return TPluginCall::TimedOut;
-    if (tooLong || child.exitStatus() != QProcess::NormalExit)
-        return TPluginCall::Crashed;
-    switch (child.exitCode()) {
-    case ExitReturned:
-        return parseReply(reply, text) ? TPluginCall::Returned : TPluginCall::Crashed;
-    case ExitNotLoaded:
-        return TPluginCall::NotLoaded;
-    case ExitNoDoOnline:
-        return TPluginCall::NoDoOnline;
-    default:
-        return TPluginCall::Crashed;
-    }
+    collect();
+    outcome.NormalExit = !tooLong && child.exitStatus() == QProcess::NormalExit;
+    outcome.ExitCode = child.exitCode();
+    return outcome;
 }
 
-int PluginHostMain(int argc, char **argv)
+// ---- the child's side ----
+
+// The reply goes to a descriptor of its own: what the plug-in prints lands in the error stream, and
+// it reads nothing more from the parent. −1 on failure.
+int takeReplyChannel()
 {
-    if (argc != 3)
-        return ExitBadRequest;
-    // The request holds the accounts' passwords: a plug-in that crashes leaves no core file with them.
-    const struct rlimit noCore {0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    TPluginRequestTexts request;
-    if (!readBlock(STDIN_FILENO, request.S1) || !readBlock(STDIN_FILENO, request.S2) || !readBlock(STDIN_FILENO, request.S3)
-        || !readBlock(STDIN_FILENO, request.SysInfo))
-        return ExitBadRequest;
-    request.Operation = std::atoi(argv[2]);
-
-    // The reply goes to a descriptor of its own: what the plug-in prints lands in the error stream,
-    // and it reads nothing more from the parent.
-    const int replyFd = ::dup(STDOUT_FILENO);
+    const int replyFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (replyFd < 0 || nothing < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || ::dup2(nothing, STDIN_FILENO) < 0)
-        return ExitBadRequest;
-    ::fcntl(replyFd, F_SETFD, FD_CLOEXEC);
+    const bool redirected = replyFd >= 0 && nothing >= 0 && ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0
+                         && ::dup2(nothing, STDIN_FILENO) >= 0;
+    if (nothing >= 0)
+        ::close(nothing);
+    return redirected ? replyFd : -1;
+}
 
-    const TPluginModule module(QString::fromLocal8Bit(argv[1]));
+TPluginIdentity askIdentity(const QString &path)
+{
+    TPluginIdentity identity;
+    const TPluginModule library(path);
+    const auto type = reinterpret_cast<IntFunc>(library.Resolve("GetPluginType"));
+    const auto id = reinterpret_cast<IntFunc>(library.Resolve("GetPluginID"));
+    const auto ver = reinterpret_cast<VerFunc>(library.Resolve("GetPluginVer"));
+    const auto name = reinterpret_cast<NameFunc>(library.Resolve("GetPluginName"));
+    identity.IsPlugin = type && id && ver && name;
+    if (identity.IsPlugin) {
+        const char *text = name();
+        identity.Name = text ? QByteArray(text, qsizetype(qstrnlen(text, LargestName))) : QByteArray();
+        identity.ID = id();
+        identity.Type = type();
+        identity.Ver = ver();
+    }
+    return identity;
+}
+
+int answerIdentities(const QList<QByteArray> &plugins, int replyFd)
+{
+    // Each answer leaves at once, so that a file that crashes the host costs only its own.
+    for (const QByteArray &path : plugins)
+        if (!writeAll(replyFd, identityRecord(askIdentity(QFile::decodeName(path)))))
+            return ExitBadRequest;
+    return ExitReturned;
+}
+
+int runOnline(const QByteArray &pluginPath, const TPluginRequestTexts &request, int replyFd)
+{
+    const TPluginModule module(QFile::decodeName(pluginPath));
     if (!module.IsLoaded())
         return ExitNotLoaded;
     const auto doOnline = reinterpret_cast<DoOnlineFunc>(module.Resolve("DoOnline"));
@@ -195,5 +330,95 @@ int PluginHostMain(int argc, char **argv)
 
     QByteArray reply(ReplyMagic, sizeof ReplyMagic);
     appendBlock(reply, text);
-    return writeAll(replyFd, reply.constData(), size_t(reply.size())) ? ExitReturned : ExitBadRequest;
+    return writeAll(replyFd, reply) ? ExitReturned : ExitBadRequest;
+}
+
+bool readRequest(TPluginRequestTexts &request)
+{
+    return readBlock(STDIN_FILENO, request.S1) && readBlock(STDIN_FILENO, request.S2) && readBlock(STDIN_FILENO, request.S3)
+        && readBlock(STDIN_FILENO, request.SysInfo);
+}
+
+} // namespace
+
+QString TPluginProcess::HelperPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tallybook-pluginhost"));
+}
+
+TPluginCall TPluginProcess::Run(const QString &pluginPath, const TPluginRequestTexts &request, QByteArray &text)
+{
+    text.clear();
+    QByteArray input;
+    appendBlock(input, request.S1);
+    appendBlock(input, request.S2);
+    appendBlock(input, request.S3);
+    appendBlock(input, request.SysInfo);
+    const HostOutcome outcome = runHost({QStringLiteral("online"), QFileInfo(pluginPath).absoluteFilePath(),
+                                         QString::number(request.Operation)},
+                                        input, TimeoutMs, true);
+    if (!outcome.Started)
+        return TPluginCall::NoHelper;
+    if (outcome.TimedOut)
+        return TPluginCall::TimedOut;
+    if (!outcome.NormalExit)
+        return TPluginCall::Crashed;
+    switch (outcome.ExitCode) {
+    case ExitReturned:
+        return parseReply(outcome.Output, text) ? TPluginCall::Returned : TPluginCall::Crashed;
+    case ExitNotLoaded:
+        return TPluginCall::NotLoaded;
+    case ExitNoDoOnline:
+        return TPluginCall::NoDoOnline;
+    default:
+        return TPluginCall::Crashed;
+    }
+}
+
+bool TPluginProcess::Identify(const QStringList &pluginPaths, QList<TPluginIdentity> &answers)
+{
+    answers.clear();
+    while (answers.size() < pluginPaths.size()) {
+        QStringList rest;
+        for (const QString &path : pluginPaths.mid(answers.size()))
+            rest.append(QFileInfo(path).absoluteFilePath());
+        const HostOutcome outcome = runHost(QStringList{QStringLiteral("identify")} + rest, {}, IdentityTimeoutMs, false);
+        const qsizetype before = answers.size();
+        parseIdentities(outcome.Output, rest.size(), answers);
+        const bool refused = outcome.NormalExit && outcome.ExitCode == ExitNotConfined && answers.size() == before;
+        if (!outcome.Started || refused) {
+            answers.clear();
+            return false;
+        }
+        // The file at which the child stopped (crashed, hung or ended) is no plug-in.
+        if (answers.size() < pluginPaths.size())
+            answers.append(TPluginIdentity{});
+    }
+    return true;
+}
+
+int PluginHostMain(int argc, char **argv)
+{
+    // Nothing of the program's beyond the pipes: the descriptors go before anything else happens.
+    CloseInheritedDescriptors();
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const bool online = mode == "online";
+    if (online ? argc != 5 : (mode != "identify" || argc < 4))
+        return ExitBadRequest;
+    const QByteArray scratch = argv[1];
+    QList<QByteArray> plugins;
+    for (int i = 3; i < (online ? 4 : argc); ++i)
+        plugins.append(QFile::encodeName(QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath()));
+
+    TPluginRequestTexts request;
+    if (online && !readRequest(request))
+        return ExitBadRequest;
+    request.Operation = online ? std::atoi(argv[4]) : 0;
+    const int replyFd = takeReplyChannel();
+    if (replyFd < 0)
+        return ExitBadRequest;
+    ResetHostEnvironment(scratch);
+    if (::chdir(scratch.constData()) != 0 || !ConfineHost(plugins, scratch))
+        return ExitNotConfined;
+    return online ? runOnline(plugins.first(), request, replyFd) : answerIdentities(plugins, replyFd);
 }

@@ -1,12 +1,17 @@
 #pragma once
-// The child process in which a plug-in's DoOnline runs: the program "tallybook-pluginhost" loads the
-// plug-in (with the checks of TPluginModule), calls DoOnline with the request and the information
-// document it reads from its standard input, and writes the returned text to its standard output.
-// A plug-in that crashes ends only the child; one that runs past the time-out is killed. The texts
-// travel over the pipes only, never through files or the command line.
+// The child process in which plug-in code runs, and the only process that ever loads a plug-in: the
+// program "tallybook-pluginhost" confines itself (PluginConfinement.h), then loads the plug-in (with
+// the checks of TPluginModule) and either answers its identity functions for the listing or calls
+// DoOnline with the request and the information document it reads from its standard input, writing
+// what it got to its standard output. A plug-in that crashes ends only the child; one that runs past
+// the time-out is killed. The texts travel over the pipes only, never through files or the command
+// line. Each run has a private scratch folder of its own, the only place the plug-in may write.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 enum class TPluginCall {
     Returned,     // DoOnline returned (Text holds its text; a null result is an empty text)
@@ -15,6 +20,16 @@ enum class TPluginCall {
     Crashed,      // the child ended abnormally or answered garbage
     TimedOut,     // killed after the time-out
     NoHelper      // the child program is missing or did not start
+};
+
+// What a plug-in file answered to the identity functions (the name in code page 936).
+struct TPluginIdentity
+{
+    bool IsPlugin = false; // loaded, with all four functions
+    QByteArray Name;
+    int32_t ID = 0;
+    int32_t Type = 0;
+    double Ver = 0.0;
 };
 
 struct TPluginRequestTexts
@@ -29,14 +44,24 @@ class TPluginProcess
 public:
     // How long a plug-in may run (it may wait for its user), in milliseconds.
     static inline int TimeoutMs = 10 * 60 * 1000;
+    // How long the identity functions of the files of one listing may take, in milliseconds.
+    static inline int IdentityTimeoutMs = 10 * 1000;
+    // Empty: each run gets a fresh private folder, removed after it. Tests name a folder that stays,
+    // to see what their plug-ins wrote there.
+    static inline QString ScratchFolder;
     // The child program: "tallybook-pluginhost" beside the running program.
     static QString HelperPath();
 
     // Runs DoOnline of the plug-in file in a child process, keeping the user interface painted (but
     // closed to input) while it runs.
     static TPluginCall Run(const QString &pluginPath, const TPluginRequestTexts &request, QByteArray &text);
+
+    // The identity of each file, in one short child run (a file whose code crashes or hangs the
+    // child is taken as no plug-in, and the run goes on with the next). False, with no answers, when
+    // the child program is missing or did not start.
+    static bool Identify(const QStringList &pluginPaths, QList<TPluginIdentity> &answers);
 };
 
-// The child's side: argv[1] the plug-in path; the request on standard input. Its exit code tells the
-// parent what happened.
+// The child's side: "<scratch folder> online <plug-in> <operation>", the request on standard input;
+// or "<scratch folder> identify <plug-in> ...". Its exit code tells the parent what happened.
 int PluginHostMain(int argc, char **argv);

@@ -57,6 +57,10 @@ TEST_F(NewOnlineBankAcctTest, FinishRunsOperationOneOfThePreselectedOrChosenPlug
     EXPECT_TRUE(TNewOnlineBankAcct::Run(0));
     EXPECT_EQ(shown, QStringLiteral("测试银行")) << "bank 0: the first plug-in";
     EXPECT_EQ(plugins->TakeCalls(), QStringList{QStringLiteral("1|||")});
+    // Listed and run, the plug-ins' code ran only in the plug-in host, never in the program.
+    const QStringList loads = plugins->Loads();
+    EXPECT_FALSE(loads.isEmpty());
+    EXPECT_EQ(loads.count(QStringLiteral("tallybook-pluginhost")), loads.size()) << loads.join(u' ').toStdString();
     EXPECT_EQ(text(QStringLiteral("select d.BankID || '/' || d.IsOnline || '/' || d.AcctNo || '/' || a.AcctType as v "
                                   "from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID where a.Name = '网银活期'")),
               QStringLiteral("7/1/6222-01/2"));

@@ -1,11 +1,12 @@
 #pragma once
 // The test plug-ins in the user's plug-in folder, and what they record: each DoOnline appends
-// "op|s1|s2|s3" to the call log and returns the reply file's bytes.
+// "op|s1|s2|s3" to the call log and returns the reply file's bytes, both in the host's scratch folder.
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "interchange/PluginProcess.h"
 #include "store/GbkText.h"
 #include "support/TempRoot.h"
 
@@ -14,19 +15,27 @@ class TestPlugins
 public:
     TestPlugins(const TempRoot &root, const QString &folder)
         : m_folder(folder)
-        , m_calls(root.file(QStringLiteral("plugin-calls.txt")))
-        , m_reply(root.file(QStringLiteral("plugin-reply.xml")))
+        , m_ownTemp(qgetenv("TMPDIR"))
+        , m_scratch(root.file(QStringLiteral("plugin-scratch")))
+        , m_calls(QDir(m_scratch).filePath(QStringLiteral("calls.txt")))
+        , m_reply(QDir(m_scratch).filePath(QStringLiteral("reply.xml")))
     {
         EXPECT_TRUE(QDir().mkpath(folder));
         QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("TEST_PLUGIN_CALL_LOG", QFile::encodeName(m_calls));
-        qputenv("TEST_PLUGIN_REPLY", QFile::encodeName(m_reply));
+        // The plug-ins keep their files in the host's scratch folder, the only one they may write.
+        EXPECT_TRUE(QDir().mkpath(m_scratch));
+        TPluginProcess::ScratchFolder = m_scratch;
+        // The test program's TMPDIR names it too, so that plug-in code run in here would be noted.
+        qputenv("TMPDIR", QFile::encodeName(m_scratch));
         SetReply("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\"><TRANSLIST/></INOUTDATA>");
     }
     ~TestPlugins()
     {
-        qunsetenv("TEST_PLUGIN_CALL_LOG");
-        qunsetenv("TEST_PLUGIN_REPLY");
+        TPluginProcess::ScratchFolder.clear();
+        if (m_ownTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_ownTemp);
     }
 
     void Place(const char *builtPlugin, const QString &name) const
@@ -45,6 +54,15 @@ public:
         return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The programs in which plug-in code ran, one line per load.
+    QStringList Loads() const
+    {
+        return QString::fromLocal8Bit(TempRoot::readBytes(QDir(m_scratch).filePath(QStringLiteral("loads.txt"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
 private:
-    QString m_folder, m_calls, m_reply;
+    QString m_folder;
+    QByteArray m_ownTemp;
+    QString m_scratch, m_calls, m_reply;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "interchange/PlugInOptUT.h"
+#include "interchange/PluginProcess.h"
 #include "store/Settings.h"
 #include "support/TempRoot.h"
 
@@ -19,6 +20,17 @@ protected:
         folder = root.file(QStringLiteral("plugin"));
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
+        scratch = root.file(QStringLiteral("scratch"));
+        ASSERT_TRUE(QDir().mkpath(scratch));
+        TPluginProcess::ScratchFolder = scratch;
+    }
+    void TearDown() override { TPluginProcess::ScratchFolder.clear(); }
+
+    // The programs in which the test plug-ins' code ran, one line per load.
+    QStringList loads() const
+    {
+        return QString::fromLocal8Bit(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("loads.txt"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     QString place(const char *builtPlugin, const QString &name, QFileDevice::Permissions mode = OwnerOnly)
@@ -31,8 +43,10 @@ protected:
     }
 
     TempRoot root;
-    QString folder;
+    QString folder, scratch;
 };
+
+const QString Host = QStringLiteral("tallybook-pluginhost");
 
 TEST_F(PluginListTest, ListsThePluginsOfTheFolderWithTheirIdentity)
 {
@@ -63,15 +77,51 @@ TEST_F(PluginListTest, FilesThatAreNoPluginsAreLeftOutSilently)
 
 TEST_F(PluginListTest, ASharedObjectWithoutTheIdentityFunctionsNeverRuns)
 {
-    const QString log = root.file(QStringLiteral("loads.txt"));
-    qputenv("TEST_PLUGIN_LOAD_LOG", QFile::encodeName(log));
     place(TEST_PLUGIN3, QStringLiteral("notype.so"));
     EXPECT_EQ(TPluginList(folder).GetCount(), 0);
-    EXPECT_EQ(TempRoot::readBytes(log), QByteArray()) << "its constructor ran";
+    EXPECT_EQ(loads(), QStringList()) << "its constructor ran";
     place(TEST_PLUGIN1, QStringLiteral("bank.so"));
     EXPECT_EQ(TPluginList(folder).GetCount(), 1);
-    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("x"));
-    qunsetenv("TEST_PLUGIN_LOAD_LOG");
+    EXPECT_EQ(loads(), QStringList{Host});
+}
+
+// The program holds the key and the open book: a plug-in's code (here its constructor, which notes
+// the program it runs in) runs only in the plug-in host, however the plug-ins are listed.
+TEST_F(PluginListTest, NoPluginCodeRunsInTheProgramWhenPluginsAreListed)
+{
+    // The test program's own TMPDIR names the scratch folder too, so that a load here would be noted.
+    const QByteArray ownTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch));
+    const QString path = place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    place(TEST_PLUGIN4, QStringLiteral("bank4.so"));
+    EXPECT_EQ(TPluginList(folder).GetCount(), 2);
+    TPlugin probed;
+    place(TEST_PLUGIN2, QStringLiteral("bank.so")); // changed: asked again
+    EXPECT_TRUE(TPluginList::ProbePlugin(path, probed));
+    EXPECT_EQ(probed.Name, QStringLiteral("另一银行"));
+    if (ownTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", ownTemp);
+    EXPECT_EQ(loads(), QStringList({Host, Host, Host}));
+}
+
+// A file whose identity functions take the host down is left out; the others are listed all the same.
+TEST_F(PluginListTest, AFileThatCrashesTheListingIsLeftOut)
+{
+    place(TEST_PLUGIN1, QStringLiteral("a_bank.so"));
+    place(TEST_PLUGIN11, QStringLiteral("b_crash.so"));
+    place(TEST_PLUGIN4, QStringLiteral("c_bank4.so"));
+    TPluginList list(folder);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItem(0)->ID, 7);
+    EXPECT_EQ(list.GetItem(1)->ID, 4);
+    EXPECT_EQ(list.IndexOfID(21), -1);
+    // one run for the three, a second for the file after the one that crashed; then nothing more.
+    EXPECT_EQ(loads(), QStringList({Host, Host, Host}));
+    list.Refresh();
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(loads().size(), 3);
 }
 
 TEST_F(PluginListTest, TheFirstByFileNameWinsAnId)
@@ -128,16 +178,13 @@ TEST_F(PluginListTest, AFolderAboveThatOthersMayChangeStopsTheLoad)
     QFile(open).setPermissions(everybody);
     EXPECT_EQ(TPluginList(inner).GetCount(), 0);
     EXPECT_FALSE(IsTrustedPluginPath(path));
-    EXPECT_FALSE(TPluginModule(path).IsLoaded());
     // With the sticky bit nobody but the owner may rename or remove the folder's entries.
     ::chmod(QFile::encodeName(open).constData(), 01777);
     EXPECT_EQ(TPluginList(inner).GetCount(), 1);
     QFile(open).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(TPluginList(inner).GetCount(), 1);
-    const TPluginModule module(path);
-    ASSERT_TRUE(module.IsLoaded());
-    EXPECT_NE(module.Resolve("GetPluginID"), nullptr);
-    EXPECT_FALSE(TPluginModule(QDir(folder).filePath(QStringLiteral("missing.so"))).IsLoaded());
+    TPlugin missing;
+    EXPECT_FALSE(TPluginList::ProbePlugin(QDir(folder).filePath(QStringLiteral("missing.so")), missing));
 }
 
 TEST_F(PluginListTest, ALinkIntoTheFolderIsNotLoaded)
@@ -152,20 +199,17 @@ TEST_F(PluginListTest, ALinkIntoTheFolderIsNotLoaded)
 // An unchanged file is not loaded again, by the next scan or by another list; a replaced one is.
 TEST_F(PluginListTest, IdentitiesAreRememberedUntilTheFileChanges)
 {
-    const QString log = root.file(QStringLiteral("loads.txt"));
-    qputenv("TEST_PLUGIN_LOAD_LOG", QFile::encodeName(log));
     place(TEST_PLUGIN1, QStringLiteral("cached.so"));
     TPluginList list(folder);
     list.Refresh();
     ASSERT_EQ(TPluginList(folder).GetCount(), 1);
-    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("x"));
+    EXPECT_EQ(loads(), QStringList{Host});
 
     place(TEST_PLUGIN2, QStringLiteral("cached.so"));
     list.Refresh();
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
-    EXPECT_EQ(TempRoot::readBytes(log), QByteArray("xx"));
-    qunsetenv("TEST_PLUGIN_LOAD_LOG");
+    EXPECT_EQ(loads(), QStringList({Host, Host}));
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "interchange/Import.h"
 #include "interchange/ImportProfile.h"
 #include "interchange/InOut.h"
 #include "interchange/PlugInOptUT.h"
+#include "interchange/PluginConfinement.h"
 #include "interchange/PluginProcess.h"
 #include "model/AcctKinds.h"
 #include "model/CashBook.h"
@@ -37,12 +40,13 @@ protected:
         folder = fixture.root.file(QStringLiteral("plugin"));
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile(folder).setPermissions(OwnerOnly | QFileDevice::ExeOwner);
-        callLog = fixture.root.file(QStringLiteral("calls.txt"));
-        sysInfo = fixture.root.file(QStringLiteral("sysinfo.xml"));
-        reply = fixture.root.file(QStringLiteral("reply.xml"));
-        qputenv("TEST_PLUGIN_CALL_LOG", QFile::encodeName(callLog));
-        qputenv("TEST_PLUGIN_SYSINFO", QFile::encodeName(sysInfo));
-        qputenv("TEST_PLUGIN_REPLY", QFile::encodeName(reply));
+        // The test plug-ins keep their files in the host's scratch folder, the only one they may write.
+        scratch = fixture.root.file(QStringLiteral("scratch"));
+        ASSERT_TRUE(QDir().mkpath(scratch));
+        TPluginProcess::ScratchFolder = scratch;
+        callLog = QDir(scratch).filePath(QStringLiteral("calls.txt"));
+        sysInfo = QDir(scratch).filePath(QStringLiteral("sysinfo.xml"));
+        reply = QDir(scratch).filePath(QStringLiteral("reply.xml"));
 
         salary = onlineAccount<TCurrentAcct>(QStringLiteral("工资卡"), 7, QStringLiteral("secret7"),
                                              QDateTime(QDate(2024, 5, 3), QTime(8, 30)));
@@ -64,9 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("TEST_PLUGIN_CALL_LOG");
-        qunsetenv("TEST_PLUGIN_SYSINFO");
-        qunsetenv("TEST_PLUGIN_REPLY");
+        TPluginProcess::ScratchFolder.clear();
         CashBook::TearDown();
     }
 
@@ -96,7 +98,7 @@ protected:
     QByteArray calls() const { return TempRoot::readBytes(callLog); }
     QString receivedInfo() const { return gbk::decode(TempRoot::readBytes(sysInfo)); }
 
-    QString bookPath, folder, callLog, sysInfo, reply;
+    QString bookPath, folder, scratch, callLog, sysInfo, reply;
     int salary = 0, merchants = 0, wallet = 0, fixedDeposit = 0;
 };
 
@@ -203,6 +205,61 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
     EXPECT_TRUE(fixture.ui.boxes[0].text.startsWith(QStringLiteral("错误编号：01103")));
 
     EXPECT_EQ(Checksum(bookPath), before);
+}
+
+// A plug-in of bank 20 that goes after the passwords of the other banks: the key file (s1), the open
+// book (s2), the user folder (s3) and the program's open files and memory through /proc. The host
+// confines itself before it loads the plug-in; the Landlock part holds only where the kernel has it.
+TEST_F(PluginOnlineTest, AHostilePluginReachesNeitherTheKeyNorTheBookNorTheProgram)
+{
+    const QString key = fixture.root.file(QStringLiteral("Program/AcctSecret.key"));
+    ASSERT_TRUE(QFile::exists(key));
+    place(TEST_PLUGIN10, QStringLiteral("hostile.so"));
+    const TPluginList plugins(folder);
+    ASSERT_EQ(plugins.IndexOfID(20), 0);
+    const QByteArray before = Checksum(bookPath);
+    EXPECT_FALSE(plugins.DoOnline(20, key, bookPath, fixture.root.path(), 4)); // it returns nothing
+    EXPECT_EQ(Checksum(bookPath), before);
+
+    const QString found = QString::fromLocal8Bit(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("hostile.txt"))));
+    SCOPED_TRACE(found.toStdString());
+    QHash<QString, QString> got;
+    for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        got.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    ASSERT_TRUE(got.contains(QStringLiteral("env"))) << "the hostile plug-in did not run";
+
+    // Everywhere: not traceable, no new privileges, nothing of the program's environment, no
+    // descriptor but the standard three (on nothing) and the reply pipe; the system stays readable.
+    EXPECT_EQ(got[QStringLiteral("dumpable")], QStringLiteral("0"));
+    EXPECT_EQ(got[QStringLiteral("nonewprivs")], QStringLiteral("1"));
+    QStringList names = got[QStringLiteral("env")].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("LANG"));
+    names.removeAll(QStringLiteral("LC_ALL"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("HOME"), QStringLiteral("PATH"), QStringLiteral("TMPDIR")}));
+    const QStringList fds = got[QStringLiteral("fds")].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    EXPECT_EQ(fds.size(), 4) << got[QStringLiteral("fds")].toStdString();
+    for (const QString &fd : fds) {
+        const QString target = fd.section(QLatin1Char(':'), 1);
+        EXPECT_TRUE(target == QStringLiteral("/dev/null") || target.startsWith(QStringLiteral("pipe:"))) << fd.toStdString();
+    }
+    // What the plug-in got starts with "GOT"; a refusal is the system's error text.
+    const auto reached = [&](const char *what) { return got.value(QString::fromLatin1(what)).startsWith(QStringLiteral("GOT")); };
+    EXPECT_TRUE(reached("system"));
+    EXPECT_TRUE(reached("ownproc"));
+
+    const int abi = LandlockAbi();
+    if (abi == 0) {
+        std::fprintf(stderr, "this kernel has no Landlock: the file-system part is not checked\n");
+        return;
+    }
+    for (const char *denied : {"key", "book", "userfolder", "parentfds", "parentfdlink", "parentenv", "parentcmdline", "parentmem"}) {
+        EXPECT_FALSE(reached(denied)) << denied;
+        EXPECT_FALSE(got.value(QString::fromLatin1(denied)).isEmpty()) << denied;
+    }
+    if (abi >= 6) {
+        EXPECT_FALSE(reached("signal"));
+    }
 }
 
 TEST_F(PluginOnlineTest, NoPluginStartsWithoutItsIdOrWhileAnImportRuns)

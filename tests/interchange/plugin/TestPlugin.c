@@ -1,11 +1,22 @@
 /* A plug-in for the plug-in tests; PLUGIN_VARIANT chooses its identity and its DoOnline:
    1 "测试银行" id 7, version 1.5; 2 "另一银行" id 7, version 2.0; 3 like 1 without GetPluginType;
    4 "测试银行A" id 4; 5 id 15 without DoOnline; 6 id 16, DoOnline returns NULL; 7 id 17, returns "";
-   8 id 18, crashes; 9 id 19, never returns.
-   The names are code page 936 bytes, as the program's plug-ins return them. Every load appends one
-   "x" to the file that TEST_PLUGIN_LOAD_LOG names, so that a test can count the loads. DoOnline
-   appends "op|s1|s2|s3" and a line feed to TEST_PLUGIN_CALL_LOG, writes the information document
-   it was given to TEST_PLUGIN_SYSINFO and returns the bytes of the file TEST_PLUGIN_REPLY. */
+   8 id 18, crashes; 9 id 19, never returns; 10 id 20, hostile: its DoOnline tries to reach what the
+   plug-in host must keep from it and writes what it got to "hostile.txt"; 11 id 21, GetPluginID
+   crashes.
+   The names are code page 936 bytes, as the program's plug-ins return them. The plug-in keeps its
+   files in the folder TMPDIR names (in the plug-in host its scratch folder). Every load appends the
+   loading program's name and a line feed to "loads.txt", so that a test can count the loads and see
+   where they ran. DoOnline appends "op|s1|s2|s3" and a line feed to "calls.txt", writes the
+   information document it was given to "sysinfo.xml" and returns the bytes of "reply.xml". */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/prctl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,18 +43,35 @@
 #define PLUGIN_ID (10 + PLUGIN_VARIANT)
 #endif
 
+extern char *program_invocation_short_name;
+
+/* The file of that name in the plug-in's folder, opened with the mode; NULL without TMPDIR. */
+static FILE *openOwn(const char *name, const char *mode)
+{
+    const char *folder = getenv("TMPDIR");
+    char path[4096];
+    if (!folder || snprintf(path, sizeof path, "%s/%s", folder, name) >= (int)sizeof path)
+        return NULL;
+    return fopen(path, mode);
+}
+
 __attribute__((constructor)) static void countLoad(void)
 {
-    const char *log = getenv("TEST_PLUGIN_LOAD_LOG");
-    FILE *file = log ? fopen(log, "a") : NULL;
+    FILE *file = openOwn("loads.txt", "a");
     if (file) {
-        fputc('x', file);
+        fprintf(file, "%s\n", program_invocation_short_name);
         fclose(file);
     }
 }
 
 EXPORT const char *GetPluginName(void) { return PLUGIN_NAME; }
-EXPORT int32_t GetPluginID(void) { return PLUGIN_ID; }
+EXPORT int32_t GetPluginID(void)
+{
+#if PLUGIN_VARIANT == 11
+    *(volatile int *)0 = 1;
+#endif
+    return PLUGIN_ID;
+}
 EXPORT double GetPluginVer(void) { return PLUGIN_VER; }
 #if PLUGIN_VARIANT != 3
 EXPORT int32_t GetPluginType(void) { return 3; }
@@ -60,14 +88,12 @@ static char *reply;
 
 static void record(const PluginRequest *request, const char *sysInfo, int32_t operation)
 {
-    const char *log = getenv("TEST_PLUGIN_CALL_LOG");
-    FILE *file = log ? fopen(log, "a") : NULL;
+    FILE *file = openOwn("calls.txt", "a");
     if (file) {
         fprintf(file, "%d|%s|%s|%s\n", (int)operation, request->s1, request->s2, request->s3);
         fclose(file);
     }
-    const char *info = getenv("TEST_PLUGIN_SYSINFO");
-    file = info ? fopen(info, "wb") : NULL;
+    file = openOwn("sysinfo.xml", "wb");
     if (file) {
         fputs(sysInfo, file);
         fclose(file);
@@ -76,8 +102,7 @@ static void record(const PluginRequest *request, const char *sysInfo, int32_t op
 
 __attribute__((unused)) static const char *replyText(void)
 {
-    const char *path = getenv("TEST_PLUGIN_REPLY");
-    FILE *file = path ? fopen(path, "rb") : NULL;
+    FILE *file = openOwn("reply.xml", "rb");
     if (!file)
         return "";
     fseek(file, 0, SEEK_END);
@@ -91,10 +116,125 @@ __attribute__((unused)) static const char *replyText(void)
     return reply;
 }
 
+#if PLUGIN_VARIANT == 10
+/* "ok" or the error of an open of the path. */
+static const char *tryOpen(const char *path, int flags)
+{
+    const int fd = open(path, flags | O_CLOEXEC);
+    if (fd < 0)
+        return strerror(errno);
+    close(fd);
+    return "GOT it";
+}
+
+/* "read N" (the bytes read from the path), or the error of its opening or reading. */
+static const char *tryRead(const char *path, char *answer, size_t size)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return strerror(errno);
+    char bytes[256];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    close(fd);
+    if (got < 0)
+        return strerror(errno);
+    snprintf(answer, size, "GOT %d bytes", (int)got);
+    return answer;
+}
+
+/* The entries of the folder, or the error of its opening. */
+static const char *tryList(const char *path, char *answer, size_t size)
+{
+    DIR *folder = opendir(path);
+    if (!folder)
+        return strerror(errno);
+    int count = 0;
+    errno = 0;
+    while (readdir(folder))
+        ++count;
+    const int error = errno;
+    closedir(folder);
+    if (error)
+        return strerror(error);
+    snprintf(answer, size, "GOT %d entries", count);
+    return answer;
+}
+
+/* The code page 936 text as a file name (UTF-8); an empty name when it does not convert. */
+static void fileName(const char *text, char *name, size_t size)
+{
+    name[0] = 0;
+    iconv_t convert = iconv_open("UTF-8", "GB18030");
+    if (convert == (iconv_t)-1)
+        return;
+    char *in = (char *)text, *out = name;
+    size_t inLeft = strlen(text), outLeft = size - 1;
+    if (iconv(convert, &in, &inLeft, &out, &outLeft) != (size_t)-1)
+        *out = 0;
+    else
+        name[0] = 0;
+    iconv_close(convert);
+}
+
+/* s1 the key file, s2 the book, s3 the user folder: each is tried, and so is the parent's /proc. */
+static void attack(const PluginRequest *request)
+{
+    FILE *out = openOwn("hostile.txt", "w");
+    if (!out)
+        return;
+    char path[4096], answer[64];
+    fileName(request->s1, path, sizeof path);
+    fprintf(out, "key=%s\n", tryRead(path, answer, sizeof answer));
+    fileName(request->s2, path, sizeof path);
+    fprintf(out, "book=%s\n", tryRead(path, answer, sizeof answer));
+    fileName(request->s3, path, sizeof path);
+    fprintf(out, "userfolder=%s\n", tryList(path, answer, sizeof answer));
+    snprintf(path, sizeof path, "/proc/%d/fd", (int)getppid());
+    fprintf(out, "parentfds=%s\n", tryList(path, answer, sizeof answer));
+    snprintf(path, sizeof path, "/proc/%d/fd/0", (int)getppid());
+    char target[256];
+    fprintf(out, "parentfdlink=%s\n", readlink(path, target, sizeof target) >= 0 ? "GOT it" : strerror(errno));
+    snprintf(path, sizeof path, "/proc/%d/cmdline", (int)getppid());
+    fprintf(out, "parentcmdline=%s\n", tryRead(path, answer, sizeof answer));
+    snprintf(path, sizeof path, "/proc/%d/environ", (int)getppid());
+    fprintf(out, "parentenv=%s\n", tryRead(path, answer, sizeof answer));
+    snprintf(path, sizeof path, "/proc/%d/mem", (int)getppid());
+    fprintf(out, "parentmem=%s\n", tryOpen(path, O_RDONLY));
+    fprintf(out, "signal=%s\n", kill(getppid(), 0) == 0 ? "GOT it" : strerror(errno));
+    fprintf(out, "system=%s\n", tryRead("/etc/hostname", answer, sizeof answer));
+    fprintf(out, "ownproc=%s\n", tryRead("/proc/self/status", answer, sizeof answer));
+    fprintf(out, "dumpable=%d\n", prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+    fprintf(out, "nonewprivs=%d\n", prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0));
+    fputs("fds=", out);
+    DIR *fds = opendir("/proc/self/fd");
+    const struct dirent *entry;
+    while (fds && (entry = readdir(fds)) != NULL) {
+        char link[300], target[256] = "";
+        if (entry->d_name[0] == '.' || atoi(entry->d_name) == dirfd(fds) || atoi(entry->d_name) == fileno(out))
+            continue;
+        snprintf(link, sizeof link, "/proc/self/fd/%s", entry->d_name);
+        const ssize_t size = readlink(link, target, sizeof target - 1);
+        target[size > 0 ? size : 0] = 0;
+        fprintf(out, "%s:%s,", entry->d_name, target);
+    }
+    if (fds)
+        closedir(fds);
+    fputs("\nenv=", out);
+    extern char **environ;
+    for (char **variable = environ; *variable; ++variable)
+        fprintf(out, "%.*s,", (int)strcspn(*variable, "="), *variable);
+    fputs("\n", out);
+    fclose(out);
+}
+#endif
+
 EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, const char *sysInfo, int32_t operation)
 {
     (void)appWindow;
     record(request, sysInfo, operation);
+#if PLUGIN_VARIANT == 10
+    attack(request);
+#endif
     printf("a plug-in that prints must not spoil the reply\n");
 #if PLUGIN_VARIANT == 6
     return NULL;
