@@ -152,6 +152,18 @@ QString TfqCalendar::GetCellText(int column, int row) const
     return QString::number(n);
 }
 
+QString TfqCalendar::GetLunarText(int column, int row) const
+{
+    const QDate date = GetCellDate(column, row);
+    if (!date.isValid() || date.year() < 1901 || date.year() > 2050)
+        return {};
+    quint16 year = 0, month = 0, day = 0;
+    bool leap = false;
+    if (const quint16 term = SolarToLunarYMD(date.year(), date.month(), date.day(), year, month, day, leap))
+        return GetSolarTermName(term);
+    return day == 1 ? GetLunarMonthName(month, true, leap) : GetLunarDayName(day);
+}
+
 QDate TfqCalendar::GetCellDate(int column, int row) const
 {
     if (row <= 0 || row >= m_rowCount || column < 0 || column > 6)
@@ -390,10 +402,8 @@ void TfqCalendar::DrawDayCell(QPainter &painter, int column, int row) const
     painter.drawText(cell.adjusted(0, 2, -4, 0), Qt::AlignRight | Qt::AlignTop, text.mid(neighbour ? 1 : 0));
 
     painter.setFont(font());
-    if (date.isValid() && date.year() >= 1901 && date.year() <= 2050) {
-        quint16 year = 0, month = 0, day = 0;
-        const quint16 term = SolarToLunarYMD(date.year(), date.month(), date.day(), year, month, day);
-        QString lunar = term ? GetSolarTermName(term) : day == 1 ? GetLunarMonthName(month, true) : GetLunarDayName(day);
+    if (const QString lunar = GetLunarText(column, row); !lunar.isEmpty()) {
+        const bool term = GetSolarTermIndex(date.year(), date.month(), date.day()) > 0;
         painter.setPen(term ? ToQColor(TermGreen) : ink);
         painter.drawText(cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, lunar);
     }

@@ -91,6 +91,9 @@ public:
 
     // Row 0: the weekday name; a day of the previous month "-n", of the next month "+n", else "n".
     QString GetCellText(int column, int row) const;
+    // The lunar text a day cell draws: the solar term, the month's name ("闰四月") on its first day,
+    // else the lunar day; empty outside 1901-2050.
+    QString GetLunarText(int column, int row) const;
     // The date of a day cell; a null date for row 0 or no valid date.
     QDate GetCellDate(int column, int row) const;
     QDate GetIndexDate(int index) const { return GetCellDate(index % 7, index / 7 + 1); }

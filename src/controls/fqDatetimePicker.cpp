@@ -53,19 +53,38 @@ bool TLBDatetimePicker::TypeKey(QKeyEvent *event)
         ShowTyped();
         return true;
     }
-    if (!printable)
+    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (!printable && !erase)
         return false;
     if (!m_typing) {
-        // Typing starts over the whole text only; a key in a part of it edits that part.
+        // Typing starts over the whole text (or an empty one) only; a key in a part of it edits that part.
         const QLineEdit *edit = lineEdit();
-        if (!edit->hasSelectedText() || edit->selectedText() != edit->text())
+        const bool whole = IsBlank() || (edit->hasSelectedText() && edit->selectedText() == edit->text());
+        if (!whole)
             return false;
         m_typing = true;
         m_typed.clear();
     }
-    m_typed += text;
+    if (printable)
+        m_typed += text;
     ShowTyped();
     return true;
+}
+
+void TLBDatetimePicker::Clear()
+{
+    // The book's empty date, shown as a blank.
+    const QDate empty(1899, 12, 30);
+    m_typing = false;
+    m_unreadable = false;
+    setSpecialValueText(QStringLiteral(" "));
+    setMinimumDate(empty);
+    setDate(empty);
+}
+
+bool TLBDatetimePicker::IsBlank() const
+{
+    return lineEdit()->text().trimmed().isEmpty();
 }
 
 void TLBDatetimePicker::ShowTyped()
@@ -134,7 +153,7 @@ void TLBDatetimePicker::DropDown()
 {
     TDropdowndate popup;
     popup.SetColors(m_titleColor, m_tlFontColor, m_backColor, m_bkFontColor);
-    popup.Date = DateToDateTime(date());
+    popup.Date = DateToDateTime(IsBlank() ? Clock::today() : date());
     if (popup.ShowAt(ScreenRectOf(this)) == QDialog::Accepted && popup.Date > 0)
         SetDate(DateTimeToDate(popup.Date));
 }

@@ -6,7 +6,8 @@
 // A date typed over the whole selected text replaces the whole date: the keys are taken as they
 // come ("2025-11-30", "2025/11/30", "20251130") and read when the edit is left. A typed text that
 // is no date stays shown, the date keeps its last value, and TextIsDate answers false until a date
-// is set or typed, so that a dialog refuses it rather than saving the old date.
+// is set or typed, so that a dialog refuses it rather than saving the old date. The whole text
+// erased (Delete or Backspace over it) leaves the edit blank, which a dialog may take as "no date".
 
 #include <QColor>
 #include <QDateEdit>
@@ -39,6 +40,10 @@ public:
     bool CommitTyping();
     // Whether the text shown is the edit's date (false after a typed text that is no date).
     bool TextIsDate() const { return !m_unreadable; }
+    // Empties the text, for a date left unknown; the date stays for the calendar pop-up.
+    void Clear();
+    // Whether the text is empty (set so, or erased by the user): no date given.
+    bool IsBlank() const;
     // A typed date text as the edit reads it; an invalid date for any other text.
     static QDate ParseTyped(const QString &text);
     // Opens the calendar; a day chosen there becomes the edit's date.

@@ -127,17 +127,7 @@ void TEntryScreens::LoadDiaryNotes(TDateTime date)
         calendar->LoadDiaryNotes(date > 0 ? DateTimeToDate(date) : QDate());
 }
 
-void TEntryScreens::SolarToLunar(TDateTime date, int &year, int &month, int &day)
-{
-    quint16 y = 0, m = 0, d = 0;
-    ::SolarToLunar(date, y, m, d);
-    year = y;
-    month = m;
-    day = d;
-}
-QString TEntryScreens::GetLunarYearName(int year) { return ::GetLunarYearName(quint16(year)); }
-QString TEntryScreens::GetLunarMonthName(int month, bool traditional) { return ::GetLunarMonthName(quint16(month), traditional); }
-QString TEntryScreens::GetLunarDayName(int day) { return ::GetLunarDayName(quint16(day)); }
+QString TEntryScreens::GetLunarDateName(TDateTime date) { return ::GetLunarDateName(date); }
 QString TEntryScreens::GetSolarTerm(TDateTime date) { return ::GetSolarTerm(date); }
 QString TEntryScreens::FormatChineseDate(TDateTime date) { return ::FormatChineseDate(date); }
 QString TEntryScreens::GetChineseWeekday(TDateTime date) { return ::GetChineseWeekday(date); }

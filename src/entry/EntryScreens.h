@@ -29,10 +29,7 @@ public:
     bool WriteDiary(TDateTime date) override;
     void LoadDiaryNotes(TDateTime date) override;
 
-    void SolarToLunar(TDateTime date, int &year, int &month, int &day) override;
-    QString GetLunarYearName(int year) override;
-    QString GetLunarMonthName(int month, bool traditional) override;
-    QString GetLunarDayName(int day) override;
+    QString GetLunarDateName(TDateTime date) override;
     QString GetSolarTerm(TDateTime date) override;
     QString FormatChineseDate(TDateTime date) override;
     QString GetChineseWeekday(TDateTime date) override;

@@ -70,6 +70,13 @@ quint16 GetLunarYearDays(quint16 year)
 
 void DaysToLunar(int days, quint16 &year, quint16 &month, quint16 &day)
 {
+    bool leap = false;
+    DaysToLunar(days, year, month, day, leap);
+}
+
+void DaysToLunar(int days, quint16 &year, quint16 &month, quint16 &day, bool &leap)
+{
+    leap = false;
     if (days < 0) {
         year = month = day = 0;
         return;
@@ -88,7 +95,7 @@ void DaysToLunar(int days, quint16 &year, quint16 &month, quint16 &day)
         year = month = day = 0;
         return;
     }
-    const int leap = GetLeapMonth(y);
+    const int leapMonth = GetLeapMonth(y);
     int m = 1;
     for (;; ++m) {
         const quint32 lengths = GetLunarMonthDays(y, m);
@@ -96,10 +103,12 @@ void DaysToLunar(int days, quint16 &year, quint16 &month, quint16 &day)
         if (d < length)
             break;
         d -= length;
-        if (m == leap) {
+        if (m == leapMonth) {
             const int leapLength = int(lengths >> 16);
-            if (d < leapLength)
+            if (d < leapLength) {
+                leap = true;
                 break;
+            }
             d -= leapLength;
         }
     }
@@ -113,13 +122,25 @@ void SolarToLunar(TDateTime date, quint16 &year, quint16 &month, quint16 &day)
     DaysToLunar(int(DatePart(date)) - Day1901, year, month, day);
 }
 
+void SolarToLunar(TDateTime date, quint16 &year, quint16 &month, quint16 &day, bool &leap)
+{
+    DaysToLunar(int(DatePart(date)) - Day1901, year, month, day, leap);
+}
+
 quint16 SolarToLunarYMD(quint16 year, quint16 month, quint16 day, quint16 &lunarYear, quint16 &lunarMonth,
                         quint16 &lunarDay)
+{
+    bool leap = false;
+    return SolarToLunarYMD(year, month, day, lunarYear, lunarMonth, lunarDay, leap);
+}
+
+quint16 SolarToLunarYMD(quint16 year, quint16 month, quint16 day, quint16 &lunarYear, quint16 &lunarMonth,
+                        quint16 &lunarDay, bool &leap)
 {
     const QDate date(year, month, day);
     if (!inRange(year) || !date.isValid())
         return 0;
-    SolarToLunar(DateToDateTime(date), lunarYear, lunarMonth, lunarDay);
+    SolarToLunar(DateToDateTime(date), lunarYear, lunarMonth, lunarDay, leap);
     return GetSolarTermIndex(year, month, day);
 }
 
@@ -169,6 +190,22 @@ QString GetLunarMonthName(quint16 month, bool traditional)
     if (month == 12)
         return traditional ? QStringLiteral("腊月") : QStringLiteral("十二月");
     return charAt(MonthNumerals, month - 1) + QStringLiteral("月");
+}
+
+QString GetLunarMonthName(quint16 month, bool traditional, bool leap)
+{
+    const QString name = GetLunarMonthName(month, traditional);
+    return leap && !name.isEmpty() ? QStringLiteral("闰") + name : name;
+}
+
+QString GetLunarDateName(TDateTime date)
+{
+    quint16 year = 0, month = 0, day = 0;
+    bool leap = false;
+    SolarToLunar(date, year, month, day, leap);
+    if (year == 0)
+        return {};
+    return GetLunarYearName(year) + GetLunarMonthName(month, true, leap) + GetLunarDayName(day);
 }
 
 QString GetLunarDayName(quint16 day)

@@ -59,12 +59,9 @@ public:
     // Reloads the calendar's diary notes; 0 = the month shown.
     virtual void LoadDiaryNotes(TDateTime date) = 0;
 
-    // The lunar calendar (dates from 1901-01-01; year names 1901 to 2050).
-    virtual void SolarToLunar(TDateTime date, int &year, int &month, int &day) = 0;
-    virtual QString GetLunarYearName(int year) = 0;
-    // With traditional the customary month names ("冬月", "腊月", ...).
-    virtual QString GetLunarMonthName(int month, bool traditional) = 0;
-    virtual QString GetLunarDayName(int day) = 0;
+    // The full lunar date of a day with the customary month names, a leap month marked
+    // ("庚子年(鼠)闰四月初一"); empty outside the lunar years 1901-2050.
+    virtual QString GetLunarDateName(TDateTime date) = 0;
     // The solar term of the day; empty when none.
     virtual QString GetSolarTerm(TDateTime date) = 0;
     // "%d年%d月%d日".

@@ -1062,7 +1062,8 @@ void TMainForm::RestoreUnlock()
             UnlockShell();
             return;
         }
-        ++failures;
+        if (++failures < 3)
+            ShowMsgBox(QStringLiteral("密码错误，请重新输入。"), QString(), MB_OK | MB_ICONWARNING);
     }
     if (failures == 3)
         ShowMsgBox(QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + m_book->BookFile + QStringLiteral("！"), QString(),
@@ -1232,11 +1233,8 @@ QString TMainForm::TodayText() const
     QString lunar;
     if (IEntryServices *entry = EntryServices(); entry && today.year() > 1900 && today.year() <= 2050) {
         const TDateTime value = Clock::todayValue();
-        int year = 0, month = 0, day = 0;
-        entry->SolarToLunar(value, year, month, day);
-        if (year > 0)
-            lunar = QStringLiteral("农历") + entry->GetLunarYearName(year) + entry->GetLunarMonthName(month, true)
-                    + entry->GetLunarDayName(day) + QLatin1Char(' ') + entry->GetSolarTerm(value);
+        if (const QString date = entry->GetLunarDateName(value); !date.isEmpty())
+            lunar = QStringLiteral("农历") + date + QLatin1Char(' ') + entry->GetSolarTerm(value);
     }
     return QStringLiteral("今天是%1 %2 %3")
         .arg(QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()), weekdayName(today), lunar);

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The choice of an event stands this far right of the sound list's left, after the event's name.
+constexpr int ChoiceIndent = 96;
+
 QGroupBox *group(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -134,13 +137,10 @@ QWidget *TSettingFm::SoundPage()
     btnSpeaker->setToolTip(QStringLiteral("试听"));
     cbSelect->hide();
     btnSpeaker->hide();
-    auto *choiceRow = new QHBoxLayout;
-    choiceRow->addWidget(cbSelect, 1);
-    choiceRow->addWidget(btnSpeaker);
+    // The choice and its play button lie over the picked event's row (PickSoundEvent places them).
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(note);
     layout->addWidget(cbList, 1);
-    layout->addLayout(choiceRow);
 
     connect(cbList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { PickSoundEvent(cbList->row(item)); });
     connect(cbList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
@@ -232,8 +232,26 @@ void TSettingFm::PickSoundEvent(int row)
     m_pickedEvent = row;
     const int choice = m_sounds[size_t(row)].Choice;
     cbSelect->setCurrentIndex(choice >= 0 && choice < SoundChoiceCount ? choice : 0);
+    PlaceSoundChoice(row);
     cbSelect->show();
     btnSpeaker->show();
+    cbSelect->raise();
+    btnSpeaker->raise();
+}
+
+void TSettingFm::PlaceSoundChoice(int row)
+{
+    // On the event's row, 96 pixels from the list's left (after the event's name), the play button
+    // right of the choice.
+    QWidget *page = cbList->parentWidget();
+    const QRect item = cbList->visualItemRect(cbList->item(row));
+    const QPoint rowTop = cbList->viewport()->mapTo(page, item.topLeft());
+    const int left = cbList->geometry().left() + ChoiceIndent;
+    const int height = std::max(item.height(), cbSelect->sizeHint().height());
+    const int speaker = height;
+    const int width = std::max(cbList->geometry().right() - left - speaker - 4, 60);
+    cbSelect->setGeometry(left, rowTop.y(), width, height);
+    btnSpeaker->setGeometry(left + width + 1, rowTop.y() + 1, speaker, height - 1);
 }
 
 void TSettingFm::ChoiceChanged(int choice)

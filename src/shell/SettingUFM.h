@@ -30,6 +30,8 @@ public:
     void ShowPage(int page);
     // Picks an event of the sound list: its choice list moves beside it.
     void PickSoundEvent(int row);
+    // Puts the choice and its play button over the event's row of the list.
+    void PlaceSoundChoice(int row);
     void btnOkClick();
 
     QTabWidget *Pages;

@@ -455,8 +455,11 @@ int TBook::CheckPassword(const QString &fileName, TBusiSetting &settings, QStrin
         QString typed;
         if (UserInterface().promptPassword(bookName, typed) != 1)
             return 3;
-        if (!PasswordDigest::Matches(typed, stored))
+        if (!PasswordDigest::Matches(typed, stored)) {
+            if (attempt < 2)
+                ShowMsgBox(QStringLiteral("密码错误，请重新输入。"), QString(), MB_OK | MB_ICONWARNING);
             continue;
+        }
         hash = stored;
         // A book still holding the old unsalted digest gets the salted form now.
         if (PasswordDigest::IsLegacy(stored)) {

@@ -302,6 +302,35 @@ TEST_F(AccountWizardTest, QuickModeFinishesAtOnceWithTheDefaults)
     EXPECT_EQ(transactions(), 0);
 }
 
+// Without a bank plug-in no account can be an online one: "联网账户" cannot be ticked on either page
+// (its hint says why), and what was typed is saved as an ordinary current account.
+TEST_F(AccountWizardTest, WithoutAPlugInTheOnlineBoxCannotBeTicked)
+{
+    TNewCurrentAcct wizard;
+    wizard.Start(0);
+    wizard.show();
+    type(wizard.Basic0.Name, QStringLiteral("工资活期"));
+    next(wizard);
+    for (QCheckBox *box : {wizard.ckbIsOnline0, wizard.ckbIsOnline}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->toolTip(), QStringLiteral("没有发现网银插件，请联网更新插件"));
+    }
+    click(wizard.ckbIsOnline0);
+    EXPECT_FALSE(wizard.ckbIsOnline0->isChecked());
+    EXPECT_EQ(wizard.lbBank0->text(), QStringLiteral("开户银行"));
+    type(wizard.edtAcctNo0, QStringLiteral("6222001"));
+    next(wizard);
+    click(wizard.ckbIsOnline);
+    EXPECT_FALSE(wizard.ckbIsOnline->isChecked());
+    next(wizard);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    const int id = wizard.Result();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(id, acctNamed(QStringLiteral("工资活期")));
+    EXPECT_EQ(value(QStringLiteral("select IsOnline as v from TBAcctDetail where AcctID=?"), {id}), 0);
+    EXPECT_EQ(text(QStringLiteral("select AcctNo as v from TBAcctDetail where AcctID=?"), {id}), QStringLiteral("6222001"));
+}
+
 TEST_F(AccountWizardTest, AnOnlineCurrentAccountNeedsAPlugInAndAnAccountNumber)
 {
     SetOnlineBankSource([] { return QList<TOnlineBank>{{QStringLiteral("甲银行网银"), 7}, {QStringLiteral("乙银行网银"), 9}}; });

@@ -536,6 +536,37 @@ TEST_F(CashRegisterTest, TheEntryRowStaysAfterADeleteAndTakesANewRowAtOnce)
     EXPECT_TRUE(model(*page).IsEntryRow(2));
 }
 
+// A row saved with a date before the rows above it moves to its place: the rows stand in the order
+// the running balances are worked out in, the entry row below them.
+TEST_F(CashRegisterTest, ARowSavedWithAnEarlierDateTakesItsPlaceByDate)
+{
+    const int opening = datedIncExp(A, fees, 500, QDate(2024, 2, 1));
+    auto page = openPage(A);
+    typeRow(QStringLiteral("2024-01-15"), QStringLiteral("KFCY"), QStringLiteral("12.3"), QStringLiteral("zaofan"));
+    QApplication::processEvents();
+    ASSERT_EQ(transactions(), 2) << boxTexts().join(QLatin1Char('/')).toStdString();
+    ASSERT_EQ(model(*page).rowCount(), 3);
+    EXPECT_EQ(cell(*page, 0, "TransDate"), QStringLiteral("2024-01-15"));
+    EXPECT_EQ(cell(*page, 0, "Description"), QStringLiteral("zaofan"));
+    EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("-12.30"));
+    EXPECT_EQ(savedId(*page, 1), opening);
+    EXPECT_EQ(cell(*page, 1, "Bala"), QStringLiteral("487.70"));
+    EXPECT_TRUE(model(*page).Inserting()) << "the new row waits below";
+    EXPECT_EQ(cell(*page, 2, "CategoryID"), QString());
+    EXPECT_EQ(page->editBaba->Value(), Money(487.7));
+
+    // The next row goes in at once, also dated between the two.
+    typeRow(QStringLiteral("2024-01-20"), QStringLiteral("GFSR"), QStringLiteral("100"), QStringLiteral("gaofei"));
+    QApplication::processEvents();
+    ASSERT_EQ(model(*page).rowCount(), 4);
+    EXPECT_EQ(cell(*page, 1, "Description"), QStringLiteral("gaofei"));
+    EXPECT_EQ(cell(*page, 1, "Bala"), QStringLiteral("87.70"));
+    EXPECT_EQ(cell(*page, 2, "Bala"), QStringLiteral("587.70"));
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(cell(*page, 3, "CategoryID"), QString());
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
 TEST_F(CashRegisterTest, ADateTypedIntoTheDateCellReplacesTheWholeDate)
 {
     auto page = openPage(A);

@@ -133,6 +133,24 @@ TEST_F(CreditCardWizardTest, AnUncheckedReminderPointIsNeitherCheckedNorStored)
     EXPECT_EQ(transactions(), 0); // an opening balance of 0 books nothing
 }
 
+TEST_F(CreditCardWizardTest, WithoutAPlugInTheOnlineBoxCannotBeTicked)
+{
+    TNewCreditCardAcct wizard;
+    wizard.Start(1);
+    wizard.show();
+    type(wizard.Basic.Name, QStringLiteral("新卡"));
+    for (QCheckBox *box : {wizard.Bank0.IsOnline, wizard.Bank.IsOnline}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->toolTip(), QStringLiteral("没有发现网银插件，请联网更新插件"));
+    }
+    click(wizard.Bank.IsOnline);
+    EXPECT_FALSE(wizard.Bank.IsOnline->isChecked());
+    next(wizard);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    ASSERT_GT(wizard.Result(), 0);
+    EXPECT_EQ(value(QStringLiteral("select IsOnline as v from TBAcctDetail where AcctID=?"), {wizard.Result()}), 0);
+}
+
 struct CreditCardCheck {
     const char *Case;
     std::function<void(TNewCreditCardAcct &)> Input;

@@ -181,3 +181,39 @@ TEST_F(CurrChgXferDlgTest, APairWithoutAPriceGetsNoRateAndTheRateTakesNoMinus)
     QTest::keyClick(zero.edAmountOut, Qt::Key_Tab);
     EXPECT_EQ(zero.edAmountIn->text(), QStringLiteral("0.00"));
 }
+
+// Two lines as the dialog is laid out: "兑换比率为", the quotation, the rate and the other currency;
+// then the outgoing amount, "兑换为" and the incoming amount. Tab goes along each line.
+TEST_F(CurrChgXferDlgTest, TheRateAndTheAmountsStandOnTwoLines)
+{
+    TCurrChgXferDlgFm dialog;
+    dialog.PresetAcct = dollars;
+    openDialog(dialog);
+    pick(dialog.selAcctIn, salary);
+    const auto top = [&](const QWidget *w) { return w->mapTo(&dialog, QPoint(0, 0)).y(); };
+    const auto left = [&](const QWidget *w) { return w->mapTo(&dialog, QPoint(0, 0)).x(); };
+    const auto right = [&](const QWidget *w) { return w->mapTo(&dialog, QPoint(w->width(), 0)).x(); };
+    const QList<QWidget *> rateLine{dialog.Label6, dialog.LbCurr1, dialog.edRate, dialog.LbCurr2};
+    const QList<QWidget *> amountLine{dialog.LbOutCurr, dialog.edAmountOut, dialog.Label3, dialog.LbInCurr, dialog.edAmountIn};
+    EXPECT_EQ(dialog.Label3->text(), QStringLiteral("兑换为"));
+    for (const QList<QWidget *> &line : {rateLine, amountLine}) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            SCOPED_TRACE(line[i]->objectName().toStdString() + " " + std::to_string(i));
+            EXPECT_TRUE(line[i]->isVisible());
+            EXPECT_LE(std::abs(top(line[i]) - top(line[0])), 2) << "on the line of its first control";
+            if (i > 0)
+                EXPECT_LE(right(line[i - 1]), left(line[i])) << "after the one before it";
+            EXPECT_LE(right(line[i]), right(dialog.RzPanel1));
+        }
+    }
+    EXPECT_GT(top(dialog.edAmountOut), top(dialog.edRate));
+    EXPECT_LT(top(dialog.edAmountOut), top(dialog.selPerson));
+    EXPECT_GE(dialog.edAmountOut->width(), 70);
+    EXPECT_GE(dialog.edAmountIn->width(), 70);
+
+    dialog.edRate->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.edAmountOut);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.edAmountIn);
+}

@@ -235,3 +235,38 @@ TEST_F(FinancialCalendarTest, ADoubleClickOrThePopUpMenuOpensTheEditorForTheDay)
     QApplication::processEvents();
     EXPECT_EQ(opened, other);
 }
+
+// A leap month is named "闰…" on its first day's cell and in every day's hint, so that no two months
+// of a year carry the same name (dates after an almanac).
+TEST_F(FinancialCalendarTest, LeapMonthsAreMarkedInTheGridAndTheHints)
+{
+    auto page = openPage<TFinancialCalendarFm>();
+    struct Case
+    {
+        QDate date;
+        const char *cell; // what the day's cell shows beside its number
+        const char *lunar; // the hint's lunar line
+    } cases[] = {
+        {{2020, 4, 23}, "四月", "农历庚子年(鼠)四月初一"},
+        {{2020, 5, 23}, "闰四月", "农历庚子年(鼠)闰四月初一"},
+        {{2020, 6, 20}, "廿九", "农历庚子年(鼠)闰四月廿九"},
+        {{2023, 3, 22}, "闰二月", "农历癸卯年(兔)闰二月初一"},
+        {{2023, 4, 20}, "谷雨", "农历癸卯年(兔)三月初一"}, // the day's term is shown
+        {{2025, 7, 25}, "闰六月", "农历乙巳年(蛇)闰六月初一"},
+        {{2025, 8, 22}, "廿九", "农历乙巳年(蛇)闰六月廿九"},
+        {{2033, 11, 22}, "小雪", "农历癸丑年(牛)冬月初一"},
+        {{2033, 12, 22}, "闰冬月", "农历癸丑年(牛)闰冬月初一"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        page->RzDTPicker->setFocus();
+        QTest::keyClick(page->RzDTPicker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(page->RzDTPicker, c.date.toString(Qt::ISODate));
+        QTest::keyClick(page->RzDTPicker, Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(page->fqCalendar->CalendarDate(), c.date);
+        const auto [column, row] = cellOf(*page->fqCalendar, c.date);
+        EXPECT_EQ(page->fqCalendar->GetLunarText(column, row), QString::fromUtf8(c.cell));
+        EXPECT_EQ(page->BuildDayHint(column, row).split(QLatin1Char('\n')).value(2), QString::fromUtf8(c.lunar));
+    }
+}

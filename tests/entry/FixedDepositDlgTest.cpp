@@ -8,6 +8,7 @@
 #include "entry/dialogs/CashWithDrawDlg.h"
 #include "entry/dialogs/FixDepMatureDlg.h"
 #include "entry/dialogs/LZCashDepDlg.h"
+#include "model/AcctBalaAdjust.h"
 #include "model/DepositAcct.h"
 #include "model/Xfer.h"
 
@@ -267,4 +268,91 @@ TEST_F(FixedDepositDlgTest, AMaturityRolledOverStartsANewTermWithPrincipalAndInt
     EXPECT_EQ(rolled->EndDate, QDate(2026, 1, 15));
     EXPECT_DOUBLE_EQ(rolled->InitSum, 10225);
     EXPECT_FALSE(rolled->GetFinished());
+}
+
+// A withdrawal (with its interest) or a maturity dated before the deposit began cannot have happened:
+// refused with the date check's message, nothing stored. The deposit began 2024-01-15.
+TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
+{
+    const auto before = liveIds();
+    for (const char16_t *date : {u"1900-01-01", u"2024-01-14"}) {
+        TCashWithDrawDlgFm withdrawal;
+        withdrawal.PresetAcct = deposit;
+        openDialog(withdrawal);
+        typeDate(withdrawal.edTransDate, QString::fromUtf16(date));
+        pick(withdrawal.selCashInAcct, salary);
+        type(withdrawal.EdInterest, QStringLiteral("10"));
+        click(withdrawal.btnSaveExit);
+        expectRefused(withdrawal, u"请输入正确的日期格式", "edTransDate", "withdrawal");
+
+        TFixDepMatureDlgFm maturity;
+        maturity.PresetAcct = deposit;
+        openDialog(maturity);
+        typeDate(maturity.edTransDate, QString::fromUtf16(date));
+        pick(maturity.selCashInAcct, salary);
+        type(maturity.edAmount, QStringLiteral("10000"));
+        click(maturity.btnSaveExit);
+        expectRefused(maturity, u"请输入正确的日期格式", "edTransDate", "maturity");
+    }
+    EXPECT_EQ(liveIds(), before);
+
+    // On its begin date a withdrawal is taken without a question.
+    TCashWithDrawDlgFm withdrawal;
+    withdrawal.PresetAcct = deposit;
+    openDialog(withdrawal);
+    typeDate(withdrawal.edTransDate, QStringLiteral("2024-01-15"));
+    pick(withdrawal.selCashInAcct, salary);
+    type(withdrawal.edAmount, QStringLiteral("100"));
+    click(withdrawal.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(liveIds().size(), before.size() + 1);
+}
+
+// A deposit funded on a date before its source account was opened, or before the deposit itself
+// began, asks first (default 否): 否 stores nothing and keeps the dialog, 是 stores it.
+TEST_F(FixedDepositDlgTest, ADepositDatedBeforeItsAccountsWereOpenedAsksFirst)
+{
+    TCashAdjust opening; // the salary card opened on 2024-03-01 with 20,000.00
+    opening.SetAcct(salary);
+    opening.SetDirection(1);
+    opening.SetAmount(Currency::fromInt(20000));
+    opening.ObjectID = Rmb;
+    opening.TransDate = DateToDateTime(QDate(2024, 3, 1));
+    ASSERT_TRUE(opening.Save());
+    struct Case {
+        const char *name;
+        const char16_t *date;
+        bool asked;
+    } cases[] = {
+        {"before the card", u"2024-02-01", true},
+        {"before the card and the deposit", u"2024-01-10", true},
+        {"on the card's opening", u"2024-03-01", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = liveIds();
+        TLZCashDepDlgFm dialog;
+        dialog.PresetAcct = deposit;
+        openDialog(dialog);
+        typeDate(dialog.edTransDate, QString::fromUtf16(c.date));
+        pick(dialog.SelCAcct, salary);
+        type(dialog.edAmount, QStringLiteral("500"));
+        const QString question = QStringLiteral("日期为%1，是否继续?").arg(QString::fromUtf16(c.date));
+        if (c.asked) {
+            fixture.ui.boxAnswers = {IDNO};
+            click(dialog.btnSaveExit);
+            ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+            EXPECT_EQ(fixture.ui.boxes[0].text, question);
+            EXPECT_EQ(fixture.ui.boxes[0].flags & 0xF, unsigned(MB_YESNO));
+            EXPECT_TRUE(fixture.ui.boxes[0].flags & MB_DEFBUTTON2) << "否 is the default";
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(liveIds(), before);
+            fixture.ui.boxes.clear();
+            fixture.ui.boxAnswers = {IDYES};
+        }
+        click(dialog.btnSaveExit);
+        EXPECT_EQ(warnings(), c.asked ? QStringList{question} : QStringList());
+        EXPECT_EQ(liveIds().size(), before.size() + 1);
+        fixture.ui.boxes.clear();
+    }
 }

@@ -4,6 +4,7 @@
 #include <QTabBar>
 
 #include "TransDlgBook.h"
+#include "controls/LBCalcuEdit.h"
 #include "controls/fqInspector.h"
 #include "entry/registers/FixedAcctRegisterFm.h"
 #include "entry/registers/FixedOverview.h"
@@ -94,8 +95,8 @@ TEST_F(FixedOverviewTest, ATypedTermThatCannotBeStoredIsRefusedWithItsMessage)
     const Case cases[] = {
         {"empty name", &TFixedOverview::fqInspAttrName, u"", u"账户名不能为空"},
         {"taken name", &TFixedOverview::fqInspAttrName, u"钱包", u"账户名不能重复！"},
-        {"rate no number", &TFixedOverview::fqInspAttrYrate, u"abc", u"请检查输入的年利率"},
-        {"term no integer", &TFixedOverview::fqInspAttrTerm, u"abc", u"请在存期中输入整数"},
+        {"rate below zero", &TFixedOverview::fqInspAttrYrate, u"-1", u"请检查输入的年利率"},
+        {"term no integer", &TFixedOverview::fqInspAttrTerm, u"1.5", u"请在存期中输入整数"},
         {"term zero", &TFixedOverview::fqInspAttrTerm, u"0", u"存期应大于0月"},
         {"term too long", &TFixedOverview::fqInspAttrTerm, u"1000000", u"到期日期已超出允许范围，请重新输入存期！"},
     };
@@ -162,6 +163,57 @@ TEST_F(FixedOverviewTest, EachKindShowsItsRows)
     EXPECT_FALSE(captions.contains(QStringLiteral("是否扣税")));
     EXPECT_TRUE(captions.contains(QStringLiteral("月存金额")));
     EXPECT_TRUE(captions.contains(QStringLiteral("存期(月)")));
+}
+
+// Yes-no rows read 是/否 like the other overview's ("是否到期" too), and the rate and the term are
+// typed into calculator edits.
+TEST_F(FixedOverviewTest, YesNoRowsReadInChineseAndRatesTakeACalculator)
+{
+    const int deposit = newDeposit(QStringLiteral("一年定期"), TFixedDepositAcct::LumpSum);
+    {
+        auto page = showOverview(deposit);
+        TFixedOverview &overview = *page->FixedOverview();
+        EXPECT_EQ(overview.fqInspStatIsMature->DisplayText(), QStringLiteral("否"));
+        EXPECT_EQ(overview.fqInspAttrIsRemind->DisplayText(), QStringLiteral("是"));
+        for (TfqInspectorRow *row : {overview.fqInspAttrYrate, overview.fqInspAttrTerm}) {
+            clickValue(overview.fqInspAttr, row);
+            EXPECT_NE(qobject_cast<TLBCalcuEdit *>(overview.fqInspAttr->Editor()), nullptr) << qPrintable(row->Caption());
+        }
+        typeRow(overview.fqInspAttr, overview.fqInspAttrTerm, QStringLiteral("6"));
+        EXPECT_EQ(stored(deposit)->Term, 6);
+    }
+    ASSERT_TRUE(stored(deposit)->SetFinished(true));
+    auto page = showOverview(deposit);
+    EXPECT_EQ(page->FixedOverview()->fqInspStatIsMature->DisplayText(), QStringLiteral("是"));
+}
+
+// A certificate of amount 0 with no movement yet (as the wizard makes it from "存单列表") shows its
+// terms, and they can be changed.
+TEST_F(FixedOverviewTest, ACertificateWithoutAnAmountShowsItsTerms)
+{
+    TFixedDepositAcct acct;
+    acct.Name = QStringLiteral("三个月定期");
+    acct.CurrType = Rmb;
+    acct.DepositType = TFixedDepositAcct::LumpSum;
+    acct.BeginDate = QDate(2024, 6, 15);
+    acct.Term = 3;
+    acct.InitSum = 0;
+    acct.SetYRate(1.35);
+    acct.SetIsRemind(true);
+    ASSERT_TRUE(acct.Save());
+    auto page = showOverview(acct.ID);
+    TFixedOverview &overview = *page->FixedOverview();
+    EXPECT_TRUE(overview.fqInspAttr->isVisible());
+    EXPECT_EQ(overview.fqInspAttrName->Text(), QStringLiteral("三个月定期"));
+    EXPECT_EQ(overview.fqInspAttrInitSum->Text(), QStringLiteral("0.00"));
+    EXPECT_EQ(overview.fqInspAttrTerm->Text(), QStringLiteral("3"));
+    EXPECT_EQ(overview.fqInspAttrBeginDate->Text(), QStringLiteral("2024-06-15"));
+    EXPECT_EQ(overview.fqInspAttrType->Text(), QStringLiteral("整存整取"));
+    EXPECT_EQ(overview.fqInspStatEndBala->Text(), QStringLiteral("0.00"));
+    typeRow(overview.fqInspAttr, overview.fqInspAttrTerm, QStringLiteral("6"));
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(stored(acct.ID)->Term, 6);
+    EXPECT_EQ(stored(acct.ID)->EndDate, QDate(2024, 12, 15));
 }
 
 } // namespace

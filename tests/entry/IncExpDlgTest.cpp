@@ -189,3 +189,44 @@ TEST_F(IncExpDlgTest, ADateTypedOverTheDateReplacesTheWholeDate)
     EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select TDate as v from TBTransaction"), QStringLiteral("v")).left(10),
               QStringLiteral("2023-11-30"));
 }
+
+// A date before 1980 or more than a year after today (2024-06-15) asks "日期为…，是否继续?" before the
+// entry is saved; 否 (the default) stores nothing. The edges themselves are usual.
+TEST_F(IncExpDlgTest, AnUnusualDateAsksBeforeTheEntryIsSaved)
+{
+    struct Case {
+        const char16_t *date;
+        bool asked;
+    } cases[] = {
+        {u"1900-01-01", true}, {u"1979-12-31", true},  {u"1980-01-01", false},
+        {u"2025-06-15", false}, {u"2025-06-16", true}, {u"2999-12-31", true},
+    };
+    for (const Case &c : cases) {
+        const QString date = QString::fromUtf16(c.date);
+        SCOPED_TRACE(date.toStdString());
+        const auto before = liveIds();
+        TIncExpDlgFm dialog;
+        openDialog(dialog);
+        typeDate(dialog.edTransDate, date);
+        pick(dialog.SelCategory, Meals);
+        type(dialog.edAmount, QStringLiteral("8"));
+        pick(dialog.SelAcct, wallet);
+        if (c.asked) {
+            fixture.ui.boxAnswers = {IDNO};
+            click(dialog.btnSaveExit);
+            EXPECT_EQ(warnings(), QStringList{QStringLiteral("日期为%1，是否继续?").arg(date)});
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.focusWidget(), dialog.edTransDate);
+            EXPECT_EQ(liveIds(), before);
+            fixture.ui.boxes.clear();
+            fixture.ui.boxAnswers = {IDYES};
+        }
+        click(dialog.btnSaveExit);
+        EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
+        ASSERT_EQ(liveIds().size(), before.size() + 1);
+        EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select TDate as v from TBTransaction where ID=?"),
+                                         QStringLiteral("v"), {liveIds().back()}).left(10),
+                  date);
+        fixture.ui.boxes.clear();
+    }
+}

@@ -102,7 +102,20 @@ TEST_F(LoanCalcTest, EachQuantityIsSolvedFromTheOtherTwo)
     EXPECT_EQ(solve(dialog.rbPaySum, {"41000", "0", "121", 1, ""}), QStringLiteral("1000.00"));
     // Terms above 600 months count as 600: 600 × 10 without interest.
     EXPECT_EQ(solve(dialog.rbLoanSum, {"", "0", "700", 0, "10"}), QStringLiteral("6000.00"));
+    EXPECT_EQ(dialog.EdTerm->text(), QStringLiteral("600")) << "the field shows the term computed";
     EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+// Ctrl+A selects a field's whole text, which the next keys replace; the solved field stays as it was.
+TEST_F(LoanCalcTest, CtrlASelectsAFieldsText)
+{
+    type(dialog.edLoanSum, QStringLiteral("50000"));
+    dialog.edLoanSum->setFocus();
+    QTest::keyClick(dialog.edLoanSum, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(dialog.edLoanSum->selectedText(), QStringLiteral("50000"));
+    EXPECT_EQ(dialog.edPaySum->text(), QStringLiteral("计算得出"));
+    QTest::keyClicks(dialog.edLoanSum, QStringLiteral("80000"));
+    EXPECT_EQ(dialog.edLoanSum->text(), QStringLiteral("80000"));
 }
 
 TEST_F(LoanCalcTest, PeriodsCountAStartedPeriodWhole)

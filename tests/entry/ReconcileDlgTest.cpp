@@ -51,7 +51,7 @@ TEST_F(ReconcileDlgTest, TheDifferenceIsBookedSoThatTheBalanceIsTheRealOne)
         TReconcileDlgFm dialog;
         dialog.PresetAcct = wallet;
         openDialog(dialog);
-        EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1234.56")) << c.name;
+        EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1,234.56")) << c.name;
         EXPECT_EQ(dialog.selCurr->Key(), Rmb) << c.name;
         EXPECT_FALSE(dialog.selCurr->isEnabled()) << c.name;
         click(c.asIncExp ? dialog.RdIncExp : dialog.RdBala);
@@ -72,9 +72,9 @@ TEST_F(ReconcileDlgTest, TheBookBalanceFollowsTheDate)
     TReconcileDlgFm dialog;
     dialog.PresetAcct = wallet;
     openDialog(dialog);
-    EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1234.56"));
+    EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1,234.56"));
     typeDate(dialog.edTransDate, QStringLiteral("2024-06-20"));
-    EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1334.56"));
+    EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("1,334.56"));
     typeDate(dialog.edTransDate, QStringLiteral("2024-05-31"));
     EXPECT_EQ(dialog.LbOrigin->text(), QStringLiteral("0.00"));
 
@@ -86,7 +86,7 @@ TEST_F(ReconcileDlgTest, TheBookBalanceFollowsTheDate)
     EXPECT_TRUE(none.selCurr->isEnabled());
     EXPECT_EQ(none.LbOrigin->text(), QStringLiteral("0.00"));
     pick(none.selAcct, wallet);
-    EXPECT_EQ(none.LbOrigin->text(), QStringLiteral("1234.56"));
+    EXPECT_EQ(none.LbOrigin->text(), QStringLiteral("1,234.56"));
 }
 
 TEST_F(ReconcileDlgTest, ChecksRefuseInTheirOrder)
@@ -163,6 +163,9 @@ TEST_F(ReconcileDlgTest, TheRealBalanceStartsEmptyAndTheDifferenceShows)
     expectRefused(dialog, u"请输入真实余额", "edNewBalance", "untouched");
     type(dialog.edNewBalance, QStringLiteral("1200"));
     EXPECT_EQ(dialog.LbDiff->text(), QStringLiteral("-34.56"));
+    type(dialog.edNewBalance, QStringLiteral("3775.76"));
+    EXPECT_EQ(dialog.LbDiff->text(), QStringLiteral("2,541.20")) << "amounts show their thousands";
+    type(dialog.edNewBalance, QStringLiteral("1200"));
     click(dialog.btnSaveExit);
     EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved);
     EXPECT_EQ(lines(last()), (std::vector<TLineRow>{{wallet, 0, Rmb, Raw(-34.56)}}));

@@ -1,5 +1,6 @@
 // The financial calendar page and the diary editor, on the sample book with two diary entries.
 #include "Gallery.h"
+#include "controls/fqDatetimePicker.h"
 #include "entry/calendar/EditDiary.h"
 #include "entry/calendar/FinancialCalendar.h"
 #include "model/Diary.h"
@@ -32,6 +33,18 @@ Widget CalendarPage(GalleryContext &)
     return page;
 }
 
+// July 2025: the leap sixth month begins on the 25th ("闰六月"), 2025-07-25 selected.
+Widget CalendarLeapMonth(GalleryContext &)
+{
+    auto page = std::make_unique<TFinancialCalendarFm>();
+    page->resize(760, 460);
+    page->ApplyColorScheme(3);
+    page->RefreshData();
+    page->RzDTPicker->SetDate(QDate(2025, 7, 25));
+    page->LoadDiaryNotes();
+    return page;
+}
+
 Widget DiaryEditor(GalleryContext &)
 {
     const QDate today = Clock::today();
@@ -41,6 +54,7 @@ Widget DiaryEditor(GalleryContext &)
 }
 
 const GalleryTable calendar({{QStringLiteral("TFinancialCalendarFm"), CalendarPage},
+                             {QStringLiteral("TFinancialCalendarFm_LeapMonth"), CalendarLeapMonth},
                              {QStringLiteral("TEditDiaryFm"), DiaryEditor}});
 
 } // namespace

@@ -157,6 +157,42 @@ TEST(ChineseCalendar, Names)
     EXPECT_EQ(GetChineseWeekday(DateToDateTime({2024, 2, 10})), QStringLiteral("星期六"));
 }
 
+// Leap months after an almanac: 2020 repeats the fourth month, 2023 the second, 2025 the sixth and
+// 2033 the eleventh; the first and last day of each leap month and the months on either side.
+TEST(ChineseCalendar, LeapMonthsAreMarked)
+{
+    struct Case
+    {
+        QDate date;
+        quint16 month, day;
+        bool leap;
+        const char *name;
+    } cases[] = {
+        {{2020, 4, 23}, 4, 1, false, "庚子年(鼠)四月初一"},   {{2020, 5, 22}, 4, 30, false, "庚子年(鼠)四月三十"},
+        {{2020, 5, 23}, 4, 1, true, "庚子年(鼠)闰四月初一"},  {{2020, 6, 20}, 4, 29, true, "庚子年(鼠)闰四月廿九"},
+        {{2020, 6, 21}, 5, 1, false, "庚子年(鼠)五月初一"},   {{2023, 2, 20}, 2, 1, false, "癸卯年(兔)二月初一"},
+        {{2023, 3, 22}, 2, 1, true, "癸卯年(兔)闰二月初一"},  {{2023, 4, 19}, 2, 29, true, "癸卯年(兔)闰二月廿九"},
+        {{2023, 4, 20}, 3, 1, false, "癸卯年(兔)三月初一"},   {{2025, 6, 25}, 6, 1, false, "乙巳年(蛇)六月初一"},
+        {{2025, 7, 25}, 6, 1, true, "乙巳年(蛇)闰六月初一"},  {{2025, 8, 22}, 6, 29, true, "乙巳年(蛇)闰六月廿九"},
+        {{2025, 8, 23}, 7, 1, false, "乙巳年(蛇)七月初一"},   {{2033, 11, 22}, 11, 1, false, "癸丑年(牛)冬月初一"},
+        {{2033, 12, 22}, 11, 1, true, "癸丑年(牛)闰冬月初一"}, {{2034, 1, 19}, 11, 29, true, "癸丑年(牛)闰冬月廿九"},
+        {{2034, 1, 20}, 12, 1, false, "癸丑年(牛)腊月初一"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        quint16 year = 0, month = 0, day = 0;
+        bool leap = !c.leap;
+        SolarToLunar(DateToDateTime(c.date), year, month, day, leap);
+        EXPECT_EQ(month, c.month);
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(leap, c.leap);
+        EXPECT_EQ(GetLunarDateName(DateToDateTime(c.date)), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(GetLunarMonthName(4, true, true), QStringLiteral("闰四月"));
+    EXPECT_EQ(GetLunarMonthName(11, false, true), QStringLiteral("闰十一月"));
+    EXPECT_EQ(GetLunarMonthName(13, true, true), QString());
+}
+
 TEST(ChineseCalendar, OutsideTheRangeIsNeutral)
 {
     EXPECT_EQ(GetLeapMonth(2051), 0);

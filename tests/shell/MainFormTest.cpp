@@ -216,7 +216,8 @@ TEST_F(MainFormLockTest, RightPasswordOnTheSecondTryUnlocks)
     EXPECT_TRUE(f.form->Valid());
     EXPECT_TRUE(f.books.book.IsOpen());
     EXPECT_EQ(f.books.ui.promptedBooks, QStringList({QStringLiteral("家庭.tb1"), QStringLiteral("家庭.tb1")}));
-    EXPECT_TRUE(f.books.ui.boxes.empty());
+    ASSERT_EQ(f.books.ui.boxes.size(), 1u);
+    EXPECT_EQ(f.books.ui.boxes[0].text, QStringLiteral("密码错误，请重新输入。"));
 }
 
 TEST_F(MainFormLockTest, ThreeWrongPasswordsCloseTheBook)
@@ -226,8 +227,9 @@ TEST_F(MainFormLockTest, ThreeWrongPasswordsCloseTheBook)
     EXPECT_FALSE(f.books.book.IsOpen());
     EXPECT_FALSE(f.form->Valid());
     EXPECT_EQ(f.books.ui.promptedBooks.size(), 3);
-    ASSERT_EQ(f.books.ui.boxes.size(), 1u);
-    EXPECT_EQ(f.books.ui.boxes[0].text, QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + path + QStringLiteral("！"));
+    ASSERT_EQ(f.books.ui.boxes.size(), 3u) << "two retries, then the refusal";
+    EXPECT_EQ(f.books.ui.boxes[0].text, QStringLiteral("密码错误，请重新输入。"));
+    EXPECT_EQ(f.books.ui.boxes[2].text, QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + path + QStringLiteral("！"));
 }
 
 TEST_F(MainFormLockTest, CancelClosesTheBookWithoutAMessage)

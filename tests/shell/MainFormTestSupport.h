@@ -123,18 +123,7 @@ public:
         return diarySaved;
     }
     void LoadDiaryNotes(TDateTime) override { calls << QStringLiteral("LoadDiaryNotes"); }
-    void SolarToLunar(TDateTime, int &year, int &month, int &day) override
-    {
-        year = 2024;
-        month = 12;
-        day = 1;
-    }
-    QString GetLunarYearName(int) override { return QStringLiteral("甲辰年"); }
-    QString GetLunarMonthName(int, bool traditional) override
-    {
-        return traditional ? QStringLiteral("腊月") : QStringLiteral("十二月");
-    }
-    QString GetLunarDayName(int) override { return QStringLiteral("初一"); }
+    QString GetLunarDateName(TDateTime) override { return QStringLiteral("甲辰年腊月初一"); }
     QString GetSolarTerm(TDateTime) override { return QStringLiteral("小寒"); }
     QString FormatChineseDate(TDateTime) override { return {}; }
     QString GetChineseWeekday(TDateTime) override { return {}; }

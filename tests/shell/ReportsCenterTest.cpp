@@ -198,6 +198,10 @@ TEST(NavigatePageTest, KnowledgeLinksSwitchTheSubPageAndAreRefusedOnAPlanningPag
     EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/rjjs.htm")));
     QTest::mouseClick(page.tbHome, Qt::LeftButton);
     EXPECT_EQ(page.GetPage(), 1);
+    // The shipped pages open whole at once: nothing is ever loading, so "停止" is never offered.
+    EXPECT_FALSE(page.tbStop->isEnabled());
+    QTest::mouseClick(page.tbStop, Qt::LeftButton);
+    EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/scdir.htm")));
 
     // A planning page keeps its guide: a link to a knowledge file is cancelled.
     page.PageId = 1;

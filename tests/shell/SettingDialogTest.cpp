@@ -171,6 +171,33 @@ TEST(SettingDialog, ChangesAreStoredOnlyByOk)
     EXPECT_EQ(again.cbExitKind->currentIndex(), 0);
 }
 
+// The sound choice and its play button stand on the picked event's row, right of its name, and move
+// with the pick.
+TEST(SettingDialog, TheSoundChoiceSitsOnThePickedEventsRow)
+{
+    BookFixture f;
+    TSettingFm form;
+    form.ShowPage(2);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_FALSE(form.cbSelect->isVisible());
+    QWidget *page = form.cbList->parentWidget();
+    for (int event : {3, 0, 2}) {
+        SCOPED_TRACE(event);
+        const QRect item = form.cbList->visualItemRect(form.cbList->item(event));
+        QTest::mouseClick(form.cbList->viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(40, item.height() / 2));
+        ASSERT_TRUE(form.cbSelect->isVisible());
+        ASSERT_TRUE(form.btnSpeaker->isVisible());
+        const int rowMiddle = form.cbList->viewport()->mapTo(page, item.center()).y();
+        EXPECT_LE(form.cbSelect->geometry().top(), rowMiddle);
+        EXPECT_GE(form.cbSelect->geometry().bottom(), rowMiddle);
+        EXPECT_EQ(form.cbSelect->x(), form.cbList->x() + 96);
+        EXPECT_GT(form.btnSpeaker->x(), form.cbSelect->geometry().right());
+        EXPECT_LE(std::abs(form.btnSpeaker->y() - form.cbSelect->y()), 1);
+        EXPECT_LE(form.btnSpeaker->geometry().right(), form.cbList->geometry().right());
+    }
+}
+
 TEST(SettingDialog, AnUnusableBackupFolderStoresNothing)
 {
     BookFixture f;

@@ -112,14 +112,18 @@ TEST_F(BookTest, PasswordIsAskedThreeTimesAtMost)
 
     ui.passwordAnswers = {QStringLiteral("家abc"), QStringLiteral("家Abc ")};
     QString hash;
-    EXPECT_EQ(book.CanOpenBook(file, hash), 3); // two wrong, then cancel
+    EXPECT_EQ(book.CanOpenBook(file, hash), 3); // two wrong, each said so, then cancel
     EXPECT_EQ(ui.promptedBooks.size(), 3);
     EXPECT_EQ(ui.promptedBooks.front(), QStringLiteral("家庭.tb1"));
-    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, QStringLiteral("密码错误，请重新输入。"));
+    EXPECT_EQ(ui.boxes[1].text, QStringLiteral("密码错误，请重新输入。"));
 
+    ui.boxes.clear();
     ui.passwordAnswers = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
     EXPECT_EQ(book.CanOpenBook(file, hash), 4);
-    ASSERT_EQ(ui.boxes.size(), 1u);
+    ASSERT_EQ(ui.boxes.size(), 3u) << "two retries, then the refusal";
+    EXPECT_EQ(ui.boxes[1].text, QStringLiteral("密码错误，请重新输入。"));
     EXPECT_EQ(lastBoxText(), QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + file + QStringLiteral("！"));
 
     ui.passwordAnswers = {QStringLiteral("wrong"), QStringLiteral("家Abc")};

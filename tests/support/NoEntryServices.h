@@ -22,10 +22,7 @@ public:
     void ShowSecuPriceCalc(int, int, Currency, Currency, int) override {}
     bool WriteDiary(TDateTime) override { return false; }
     void LoadDiaryNotes(TDateTime) override {}
-    void SolarToLunar(TDateTime, int &, int &, int &) override {}
-    QString GetLunarYearName(int) override { return {}; }
-    QString GetLunarMonthName(int, bool) override { return {}; }
-    QString GetLunarDayName(int) override { return {}; }
+    QString GetLunarDateName(TDateTime) override { return {}; }
     QString GetSolarTerm(TDateTime) override { return {}; }
     QString FormatChineseDate(TDateTime) override { return {}; }
     QString GetChineseWeekday(TDateTime) override { return {}; }

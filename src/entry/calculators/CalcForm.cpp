@@ -29,6 +29,9 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        // Selecting and copying change nothing: the field keeps its text and its selection.
+        if (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy))
+            return false;
         const QString text = key->text();
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (text.isEmpty() && !enter)

@@ -136,6 +136,9 @@ bool TLoanCalcFm::CheckInput(bool withPayment, int &term)
     if (!IsInteger(EdTerm->text()) || EdTerm->text().toInt() < 1)
         return Warn(QStringLiteral("请在贷款期限输入一个正整数。"), EdTerm);
     term = std::min(EdTerm->text().toInt(), MaxTerm);
+    // A longer term is computed as the longest: the field shows the term that was computed.
+    if (EdTerm->text().toInt() > MaxTerm)
+        EdTerm->setText(QString::number(MaxTerm));
     if (!IsCalculated(edLoanSum) && (!ReadFloat(edLoanSum, value) || value < 0))
         return Warn(QStringLiteral("请在贷款总额输入一个正数。"), edLoanSum);
     if (withPayment && !IsCalculated(edPaySum) && (!ReadFloat(edPaySum, value) || value < 0))

@@ -239,11 +239,8 @@ QString TFinancialCalendarFm::BuildDayHint(int column, int row) const
         return {};
     const TDateTime value = DateToDateTime(date);
     QStringList lines{DateToChineseText(value), GetChineseWeekday(value)};
-    if (date.year() >= 1901 && date.year() <= 2050) {
-        quint16 year = 0, month = 0, day = 0;
-        SolarToLunar(value, year, month, day);
-        lines << QStringLiteral("农历") + GetLunarYearName(year) + GetLunarMonthName(month, true) + GetLunarDayName(day);
-    }
+    if (date.year() >= 1901 && date.year() <= 2050)
+        lines << QStringLiteral("农历") + GetLunarDateName(value);
     lines << Divider;
     bool added = false;
     for (const QString &line : fqCalendar->GetItemLines(column, row))

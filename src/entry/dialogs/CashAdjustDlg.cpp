@@ -93,6 +93,11 @@ void TCashAdjustDlgFm::ClearForNew()
     ApplyAccountRule();
 }
 
+QList<int> TCashAdjustDlgFm::EntryAccounts() const
+{
+    return {selAcct->Key()};
+}
+
 bool TCashAdjustDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput() || !CheckAccountAndCurrency(selAcct, selCurr))

@@ -19,6 +19,7 @@ public:
     void Prepare(TStdTransaction *transaction) override;
     int SaveTransaction() override;
     bool CheckInput() override;
+    QList<int> EntryAccounts() const override;
 
     // The currency follows the chosen account, and can be changed only for a foreign-exchange
     // account; without an account the base currency, changeable.

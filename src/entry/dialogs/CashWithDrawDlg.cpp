@@ -118,7 +118,7 @@ void TCashWithDrawDlgFm::ClearForNew()
 
 bool TCashWithDrawDlgFm::CheckInput()
 {
-    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency())
+    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency() || !CheckNotBeforeBegin())
         return false;
     // The money goes somewhere: a withdrawal to no account would not balance.
     if (selCashInAcct->Key() <= 0)

@@ -112,6 +112,11 @@ void TCashXferDlgFm::ClearForNew()
     ApplyCurrencyRule();
 }
 
+QList<int> TCashXferDlgFm::EntryAccounts() const
+{
+    return {selAcctOut->Key(), selAcctIn->Key()};
+}
+
 bool TCashXferDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput())

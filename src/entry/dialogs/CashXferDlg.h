@@ -17,6 +17,7 @@ public:
     void Prepare(TStdTransaction *transaction) override;
     int SaveTransaction() override;
     bool CheckInput() override;
+    QList<int> EntryAccounts() const override;
 
     // Free when every chosen account is a foreign-exchange account; otherwise the outgoing
     // account's currency, else the incoming one's, and the list locked.

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The right column holds a line of two amounts with their labels.
+constexpr int QuoteLineWidth = 320;
+
 // Cash, current, credit card, cheque and foreign-exchange accounts.
 unsigned exchangeAccountKinds() { return TIndex::SetOf({1, 2, 3, 4, 12}); }
 constexpr int AnyCapitalLink = 3;
@@ -45,11 +48,12 @@ TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent)
     edAmountIn = NewAmountEdit(QStringLiteral("edAmountIn"));
     selPerson = NewPickList(QStringLiteral("selPerson"), QStringLiteral("ID"), QStringLiteral("Name"), true);
 
-    // The quotation: "每100" + out + "兑换" on its row, the rate and the other currency under it.
-    LbCurr1 = new TClickLabel(RzPanel1);
-    LbCurr1->setObjectName(QStringLiteral("LbCurr1"));
+    // Two lines: "兑换比率为" with the quotation "每100" + currency + "兑换", the rate and the other
+    // currency; then the outgoing amount, "兑换为" and the incoming amount.
     auto *quote = new QWidget(RzPanel1);
     quote->setObjectName(QStringLiteral("pnQuote"));
+    LbCurr1 = new TClickLabel(quote);
+    LbCurr1->setObjectName(QStringLiteral("LbCurr1"));
     edRate = new TLBCalcuEdit(quote);
     edRate->setObjectName(QStringLiteral("edRate"));
     edRate->setValidator(nullptr);
@@ -74,16 +78,28 @@ TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent)
     auto *layout = new QHBoxLayout(quote);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
+    layout->addWidget(LbCurr1);
     layout->addWidget(edRate, 1);
     layout->addWidget(LbCurr2);
 
+    auto *amounts = new QWidget(RzPanel1);
+    amounts->setObjectName(QStringLiteral("pnAmounts"));
+    Label3 = new QLabel(QStringLiteral("兑换为"), amounts);
+    LbInCurr = new QLabel(QStringLiteral("转入金额"), amounts);
+    auto *amountLine = new QHBoxLayout(amounts);
+    amountLine->setContentsMargins(0, 0, 0, 0);
+    amountLine->setSpacing(5);
+    amountLine->addWidget(edAmountOut, 1);
+    amountLine->addWidget(Label3);
+    amountLine->addWidget(LbInCurr);
+    amountLine->addWidget(edAmountIn, 1);
+
+    SetControlWidth(QuoteLineWidth);
     AddDateRow();
     AddRow(QStringLiteral("换出账户"), selAcctOut);
     AddRow(QStringLiteral("换入账户"), selAcctIn);
-    Label6 = AddRow(QStringLiteral("兑换比率为"), LbCurr1);
-    AddRow(QString(), quote);
-    LbOutCurr = AddRow(QStringLiteral("转出金额"), edAmountOut);
-    LbInCurr = AddRow(QStringLiteral("转入金额"), edAmountIn);
+    Label6 = AddRow(QStringLiteral("兑换比率为"), quote);
+    LbOutCurr = AddRow(QStringLiteral("转出金额"), amounts);
     AddRow(QStringLiteral("人员"), selPerson);
     AddDescriptionRow();
     FinishLayout();
@@ -239,6 +255,11 @@ void TCurrChgXferDlgFm::ClearForNew()
     m_exactIn.reset();
     selPerson->SetKey(0);
     m_changed = false;
+}
+
+QList<int> TCurrChgXferDlgFm::EntryAccounts() const
+{
+    return {selAcctOut->Key(), selAcctIn->Key()};
 }
 
 bool TCurrChgXferDlgFm::CheckInput()

@@ -31,6 +31,7 @@ public:
     void Prepare(TStdTransaction *transaction) override;
     int SaveTransaction() override;
     bool CheckInput() override;
+    QList<int> EntryAccounts() const override;
 
     // The quotation from the two accounts: out quoted per 100, the rate from the price cache (100
     // for one currency; none, 0, when the cache links no price), direction 1.
@@ -49,6 +50,7 @@ public:
     TClickLabel *LbCurr2;
     QLabel *LbOutCurr;
     TLBCalcuEdit *edAmountOut;
+    QLabel *Label3; // "兑换为", between the two amounts
     QLabel *LbInCurr;
     TLBCalcuEdit *edAmountIn;
     TLBDropDownList *selPerson;

@@ -90,7 +90,7 @@ void TFixDepMatureDlgFm::ClearForNew()
 
 bool TFixDepMatureDlgFm::CheckInput()
 {
-    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency())
+    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency() || !CheckNotBeforeBegin())
         return false;
     // Without the roll-over the money goes to an account: to none it would not balance.
     if (!RzCbContinue->isChecked() && selCashInAcct->Key() <= 0)

@@ -2,6 +2,8 @@
 
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
+#include "controls/fqDatetimePicker.h"
+#include "model/AccountOpening.h"
 #include "model/Balance.h"
 #include "model/DicTableUT.h"
 #include "shell/MainCtrl.h"
@@ -55,6 +57,19 @@ bool TFixedDepositDlgFm::CheckDepositAndCurrency()
         if (a * b != 0 && a != b)
             return Refuse(QStringLiteral("账户的币种不一样，不能保存"), m_other);
     }
+    return true;
+}
+
+QList<int> TFixedDepositDlgFm::EntryAccounts() const
+{
+    return {m_deposit->Key(), m_other->Key()};
+}
+
+bool TFixedDepositDlgFm::CheckNotBeforeBegin()
+{
+    const QDate begin = AccountOpeningDate(m_deposit->Key());
+    if (begin.isValid() && edTransDate->date() < begin)
+        return Refuse(QStringLiteral("请输入正确的日期格式"), edTransDate);
     return true;
 }
 

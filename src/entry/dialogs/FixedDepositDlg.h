@@ -20,6 +20,11 @@ protected:
     void FillLists(unsigned otherKinds, bool anyFinished, bool unlinkedOnly, int deposit, int other);
     // The deposit's check ("请选择一个定期账户") and the currency check ("账户的币种不一样，不能保存").
     bool CheckDepositAndCurrency();
+    // The deposit and the other account.
+    QList<int> EntryAccounts() const override;
+    // A withdrawal, interest or maturity cannot come before the deposit began: refused with the
+    // date check's message.
+    bool CheckNotBeforeBegin();
     // The chosen deposit's current value in its currency, every dated line counted.
     double DepositValue() const;
     // The amount of an edit that passed its text check; 0 for an empty one.

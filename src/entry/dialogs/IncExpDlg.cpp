@@ -86,6 +86,11 @@ void TIncExpDlgFm::ClearForNew()
     SelAcct->SetKey(PresetAcct);
 }
 
+QList<int> TIncExpDlgFm::EntryAccounts() const
+{
+    return {SelAcct->Key()};
+}
+
 bool TIncExpDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput())

@@ -19,6 +19,7 @@ public:
     void Prepare(TStdTransaction *transaction) override;
     int SaveTransaction() override;
     bool CheckInput() override;
+    QList<int> EntryAccounts() const override;
 
     TLBDropDownList *SelCategory;
     TLBCalcuEdit *edAmount;

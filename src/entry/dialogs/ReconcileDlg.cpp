@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "controls/ControlUtils.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
@@ -92,14 +93,14 @@ void TReconcileDlgFm::ApplyBookBalanceRule()
         reconcile.SetTransDate(DateToDateTime(edTransDate->date()));
         m_bookBalance = reconcile.GetBalanceBefore();
     }
-    LbOrigin->setText(m_bookBalance.toString(2));
+    LbOrigin->setText(FormatAmount(m_bookBalance));
     ShowDifference();
 }
 
 void TReconcileDlgFm::ShowDifference()
 {
     Currency balance;
-    LbDiff->setText(ReadAmount(edNewBalance, balance) ? (toCents(balance) - toCents(m_bookBalance)).toString(2) : QString());
+    LbDiff->setText(ReadAmount(edNewBalance, balance) ? FormatAmount(toCents(balance) - toCents(m_bookBalance)) : QString());
 }
 
 void TReconcileDlgFm::ApplyAccountRule(bool keepCurrency)
@@ -143,6 +144,11 @@ void TReconcileDlgFm::ClearForNew()
     selPerson->SetKey(0);
     RdBala->setChecked(true);
     ApplyAccountRule();
+}
+
+QList<int> TReconcileDlgFm::EntryAccounts() const
+{
+    return {selAcct->Key()};
 }
 
 bool TReconcileDlgFm::CheckInput()

@@ -21,6 +21,7 @@ public:
     void Prepare(TStdTransaction *transaction) override;
     int SaveTransaction() override;
     bool CheckInput() override;
+    QList<int> EntryAccounts() const override;
 
     // The book balance of the chosen account and currency before the dialog's date, shown in
     // LbOrigin; 0 without either.

@@ -23,6 +23,7 @@
 #include "entry/dialogs/IncExpDlg.h"
 #include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
+#include "model/AccountOpening.h"
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
 #include "model/CashTransKinds.h"
@@ -44,6 +45,8 @@ namespace {
 // another program while the box is up.
 bool saveFailureToSay = false;
 
+// A date before this one is most likely mistyped.
+const QDate EarliestUsualDate(1980, 1, 1);
 constexpr int LabelLeft = 12;
 constexpr int LabelWidth = 64;
 constexpr int ControlLeft = 82;
@@ -196,7 +199,7 @@ void TTransDlgFm::PlaceRow(QLabel *label, QWidget *control)
     if (label)
         label->setGeometry(LabelLeft, m_nextRowTop, LabelWidth, RowHeight);
     control->setParent(RzPanel1);
-    control->setGeometry(ControlLeft, m_nextRowTop, ControlWidth, RowHeight);
+    control->setGeometry(ControlLeft, m_nextRowTop, m_controlWidth, RowHeight);
     m_rowControls << control;
     m_nextRowTop += RowStep;
 }
@@ -204,7 +207,7 @@ void TTransDlgFm::PlaceRow(QLabel *label, QWidget *control)
 void TTransDlgFm::AddWideRow(QWidget *control)
 {
     control->setParent(RzPanel1);
-    control->setGeometry(LabelLeft, m_nextRowTop, ControlLeft + ControlWidth - LabelLeft, RowHeight);
+    control->setGeometry(LabelLeft, m_nextRowTop, ControlLeft + m_controlWidth - LabelLeft, RowHeight);
     m_rowControls << control;
     m_nextRowTop += RowStep;
 }
@@ -221,7 +224,7 @@ void TTransDlgFm::AddDescriptionRow()
 
 void TTransDlgFm::FinishLayout()
 {
-    const int width = ControlLeft + ControlWidth + 16;
+    const int width = ControlLeft + m_controlWidth + 16;
     RzPanel1->resize(width, m_nextRowTop + 6);
     pnDescribe->setGeometry(1, 1, width - 2, HeaderHeight);
     if (pnDescribe->text().isEmpty())
@@ -428,15 +431,40 @@ int TTransDlgFm::SaveFromControls()
     return result;
 }
 
+bool TTransDlgFm::ConfirmUnusualDate()
+{
+    const QDate date = edTransDate->date();
+    const QDate today = Clock::today();
+    bool unusual = date < EarliestUsualDate || date > today.addYears(1);
+    for (int acct : EntryAccounts()) {
+        if (unusual)
+            break;
+        const QDate opened = acct > 0 ? AccountOpeningDate(acct, TransID) : QDate();
+        unusual = opened.isValid() && date < opened;
+    }
+    if (!unusual)
+        return true;
+    const QString question = QStringLiteral("日期为%1，是否继续?").arg(date.toString(QLatin1String(DateFormat)));
+    if (ShowMsgBox(question, QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        return true;
+    edTransDate->setFocus();
+    return false;
+}
+
+bool TTransDlgFm::ConfirmEntry()
+{
+    return CheckInput() && ConfirmUnusualDate();
+}
+
 void TTransDlgFm::btnSaveExitClick()
 {
-    if (CheckInput() && SaveFromControls() >= 0)
+    if (ConfirmEntry() && SaveFromControls() >= 0)
         done(ResultSaved);
 }
 
 void TTransDlgFm::btnSaveNewClick()
 {
-    if (!CheckInput() || SaveFromControls() < 0)
+    if (!ConfirmEntry() || SaveFromControls() < 0)
         return;
     RefreshCurrentPage();
     if (Plan) {

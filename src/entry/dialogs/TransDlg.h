@@ -43,7 +43,8 @@ public:
     // The modal results.
     static constexpr int ResultSaved = 1;
     static constexpr int ResultCancelled = 2;
-    // The width of the controls in the right column of the panel.
+    // The width of the controls in the right column of the panel (a dialog with several controls
+    // on a row may widen it before its rows are added).
     static constexpr int ControlWidth = 200;
 
     explicit TTransDlgFm(QWidget *parent = nullptr);
@@ -87,6 +88,13 @@ public:
     // The checks, in their order; the first failure is shown as a warning with the focus on its
     // control. The base checks the date.
     virtual bool CheckInput();
+    // The accounts the entry books into, for the date question; none in the base.
+    virtual QList<int> EntryAccounts() const { return {}; }
+    // After the checks: a date before 1980, more than a year after today or before one of the
+    // entry's accounts was opened asks "日期为…，是否继续?" (default 否). True to save.
+    bool ConfirmUnusualDate();
+    // The checks, then the date question: true when the entry is to be saved.
+    bool ConfirmEntry();
 
     void ApplyColorScheme() override;
 
@@ -164,6 +172,7 @@ protected:
     // Lays out the panel row by row: a label (none for a row without one) and its control in the
     // right column; a row is 30 pixels. The label made for the row, or nullptr.
     QLabel *AddRow(const QString &label, QWidget *control);
+    void SetControlWidth(int width) { m_controlWidth = width; }
     void PlaceRow(QLabel *label, QWidget *control);
     // A row without a label whose control takes the panel's whole width.
     void AddWideRow(QWidget *control);
@@ -188,6 +197,7 @@ private:
     void FocusDate();
 
     int m_nextRowTop = 0;
+    int m_controlWidth = ControlWidth;
     QList<QWidget *> m_rowControls; // the rows' controls from the top
     bool m_focusedOnce = false;
 };

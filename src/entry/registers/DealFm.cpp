@@ -1064,9 +1064,43 @@ void TDealFm::AfterPost(int transId)
     if (!DBGrid->GridModel()->ClientSort().isEmpty()) {
         DBGrid->GridModel()->SetClientSort(QString());
         QTimer::singleShot(0, this, [this, transId] { LocateTransaction(transId); });
+    } else if (OutOfDateOrder(rows.RecNo() - 1)) {
+        // The running balances go by date: the rows are read again in that order, unless the
+        // next row is already being typed.
+        QTimer::singleShot(0, this, [this] {
+            if (!GridQuery->RowSet().AnyModified())
+                OpenTransactions();
+        });
     }
     // The balances of the later rows moved.
     DBGrid->viewport()->update();
+}
+
+bool TDealFm::OutOfDateOrder(int record) const
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    const int date = rows.IndexOf(QStringLiteral("TransDate"));
+    const int id = rows.IndexOf(KeyFieldName);
+    if (date < 0 || id < 0 || record < 0)
+        return false;
+    // The rows stand by date and then by id, as the balances are worked out; rows without a date
+    // (the empty entry row) have no place.
+    const auto keyAt = [&](int row) { return std::pair(dateOfValue(rows.Value(row, date)), rows.Value(row, id).toInt()); };
+    const auto own = keyAt(record);
+    for (int before = record - 1; before >= 0; --before) {
+        const auto key = keyAt(before);
+        if (!key.first.isValid())
+            continue;
+        if (own < key)
+            return true;
+        break;
+    }
+    for (int after = record + 1; after < rows.RecordCount(); ++after) {
+        const auto key = keyAt(after);
+        if (key.first.isValid())
+            return key < own;
+    }
+    return false;
 }
 
 void TDealFm::CancelRecord()

@@ -283,6 +283,8 @@ private:
     bool PostStep();
     void PostRefused();
     void AfterPost(int transId);
+    // Whether a record stands out of the order of dates and ids the running balances follow.
+    bool OutOfDateOrder(int record) const;
     void ReturnToEditedRow();
     void RowsDeleted();
     void PopupGridMenu();

@@ -68,8 +68,8 @@ TFixedOverview::TFixedOverview(IDealOverviewHost &host, QWidget *parent) : TDeal
     fqInspAttrBeginDate = AddAttrRow(Row::rkDate, u"起存日期");
     fqInspAttrEndDate = AddAttrRow(Row::rkText, u"到期日期");
     fqInspAttrTaxDeduct = AddAttrRow(Row::rkCheck, u"是否扣税");
-    // The rate and the term take any text: the checks refuse what is no number with their message.
-    fqInspAttrYrate = AddAttrRow(Row::rkText, u"年利率(%)");
+    // The rate and the term are calculator rows; the checks still refuse what is no fit number.
+    fqInspAttrYrate = AddAttrRow(Row::rkCalc, u"年利率(%)");
     fqInspAttrAcctNo = AddAttrRow(Row::rkText, u"银行账号");
     fqInspAttrCardNo = AddAttrRow(Row::rkText, u"卡号");
     fqInspAttrClientNo = AddAttrRow(Row::rkText, u"客户号");
@@ -78,7 +78,7 @@ TFixedOverview::TFixedOverview(IDealOverviewHost &host, QWidget *parent) : TDeal
     fqInspAttrTele = AddAttrRow(Row::rkText, u"联系电话");
     fqInspAttrType = AddAttrRow(Row::rkText, u"定期类型");
     fqInspAttrCurr = AddAttrRow(Row::rkText, u"账户币种");
-    fqInspAttrTerm = AddAttrRow(Row::rkText, u"存期(月)");
+    fqInspAttrTerm = AddAttrRow(Row::rkCalc, u"存期(月)");
     fqInspAttrPassword = AddAttrRow(Row::rkMasked, u"密码");
     fqInspAttrNote = AddAttrRow(Row::rkText, u"备注", 1);
     fqInspAttrIsRemind = AddAttrRow(Row::rkCheck, u"是否提醒");
@@ -87,8 +87,8 @@ TFixedOverview::TFixedOverview(IDealOverviewHost &host, QWidget *parent) : TDeal
         row->ReadOnly = true;
     fqInspAttrName->MaxLength = TStdAcct::NameCap;
 
-    // The status takes no input: the finished flag is the maturity's to set.
-    fqInspStatIsMature = fqInspStat->AddRow(Row::rkText, QStringLiteral("是否到期"));
+    // The status takes no input: the finished flag is the maturity's to set. A check row reads 是/否.
+    fqInspStatIsMature = fqInspStat->AddRow(Row::rkCheck, QStringLiteral("是否到期"));
     fqInspStatIsMature->ReadOnly = true;
     fqInspStatEndBala = fqInspStat->AddRow(Row::rkText, QStringLiteral("余额"));
 }

@@ -1,5 +1,6 @@
 #include "entry/wizards/OnlineBankList.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 namespace {
@@ -28,6 +29,15 @@ void FillOnlineBankCombo(QComboBox &combo)
     for (const TOnlineBank &bank : InstalledOnlineBanks())
         combo.addItem(bank.Name, bank.ID);
     combo.setCurrentIndex(-1);
+}
+
+void OfferOnlineBox(QCheckBox &box)
+{
+    const bool any = !InstalledOnlineBanks().isEmpty();
+    if (!any)
+        box.setChecked(false);
+    box.setEnabled(any);
+    box.setToolTip(any ? QString() : QStringLiteral("没有发现网银插件，请联网更新插件"));
 }
 
 int ChosenOnlineBank(const QComboBox &combo)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 
 struct TOnlineBank {
@@ -24,6 +25,9 @@ QList<TOnlineBank> InstalledOnlineBanks();
 
 // Fills a combo box with the installed plug-ins (the id as each item's data), none chosen.
 void FillOnlineBankCombo(QComboBox &combo);
+// An account can be made an online one only while a plug-in is installed: without one the
+// "联网账户" box is unticked and disabled, its hint saying why.
+void OfferOnlineBox(QCheckBox &box);
 // The id of the chosen plug-in; 0 when none is chosen.
 int ChosenOnlineBank(const QComboBox &combo);
 // Chooses the plug-in with that id; none is chosen when no item has it. True when one was found.

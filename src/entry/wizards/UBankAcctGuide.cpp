@@ -159,6 +159,9 @@ void TBankAcctGuide::Start(int mode)
         FillOnlineBankCombo(*edtOnlineBank0);
         FillOnlineBankCombo(*edtOnlineBank);
         OnlineSwitch(detail.IsOnline);
+        OfferOnlineBox(*ckbIsOnline0);
+        OfferOnlineBox(*ckbIsOnline);
+        OnlineSwitch(ckbIsOnline->isChecked());
     }
 }
 

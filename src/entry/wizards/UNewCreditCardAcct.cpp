@@ -183,6 +183,9 @@ void TNewCreditCardAcct::Start(int mode)
         fields.RemindPoint->setEnabled(false);
     }
     OnlineSwitch(detail.IsOnline);
+    for (const TBankFields &fields : {Bank0, Bank})
+        OfferOnlineBox(*fields.IsOnline);
+    OnlineSwitch(Bank.IsOnline->isChecked());
 }
 
 bool TNewCreditCardAcct::IsOnline() const

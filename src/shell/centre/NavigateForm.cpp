@@ -71,6 +71,9 @@ TNavigateFm::TNavigateFm(QWidget *parent)
     sbClose = NewCloseButton(pnlTool);
     tbBack->setEnabled(false);
     tbForward->setEnabled(false);
+    // The pages are the program's own files, read whole when they are opened: no loading is ever
+    // under way for "停止" to stop, so it stays disabled.
+    tbStop->setEnabled(false);
 
     WebBrowserEx = new TWebBrowserEx(this);
     WebBrowserEx->setObjectName(QStringLiteral("WebBrowserEx"));
