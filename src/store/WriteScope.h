@@ -64,5 +64,6 @@ private:
 };
 
 // The box text for a save that failed: the in-use text when another program held the book past
-// the wait at the last write of the connection, else "保存失败".
+// the wait at the last write of the connection, the read-only text naming the file when the book
+// had been made read-only, else "保存失败".
 QString SaveFailedText(const TDBConnect *connection);

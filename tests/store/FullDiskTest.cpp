@@ -5,6 +5,7 @@
 #include "store/ErrProcess.h"
 #include "store/LBIniFile.h"
 #include "store/platform/LBRegistry.h"
+#include "support/FileLimit.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -16,40 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ChildResult {
-    int exitCode = -1; // Work's answer: 0 when it reported the failure
-    QByteArray stderrText;
-};
-
-// Runs Work in a child whose files cannot grow past Limit bytes (its stderr through a pipe, which
-// the limit does not touch).
-ChildResult runWithFileLimit(rlim_t limit, const std::function<bool()> &work)
-{
-    int pipes[2];
-    if (::pipe(pipes) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipes[1], 2);
-        ::close(pipes[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        ::_exit(work() ? 1 : 0);
-    }
-    ::close(pipes[1]);
-    ChildResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipes[0], buffer, sizeof buffer)) > 0;)
-        result.stderrText.append(buffer, n);
-    ::close(pipes[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    return result;
-}
 
 // The files of a folder, the error log aside.
 QStringList filesIn(const QString &folder)
