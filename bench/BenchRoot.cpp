@@ -1,5 +1,7 @@
 #include "BenchRoot.h"
 
+#include "model/ModelHooks.h"
+
 TBenchRoot::TBenchRoot()
 {
     qputenv("TALLYBOOK_HOME", Dir.path().toLocal8Bit());
@@ -12,4 +14,11 @@ TBenchRoot::~TBenchRoot()
 {
     Book->CloseBook();
     SetBook(nullptr);
+}
+
+TScaleBook TBenchRoot::ScaleBookWithModel(const QString &folder)
+{
+    InstallModelHooks(*Book);
+    RegisterModelTransKinds();
+    return EnsureScaleBook(*Book, folder);
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "ScaleBook.h"
 #include "store/Book.h"
 #include "store/Settings.h"
 
@@ -13,6 +14,10 @@ struct TBenchRoot {
     ~TBenchRoot();
     TBenchRoot(const TBenchRoot &) = delete;
     TBenchRoot &operator=(const TBenchRoot &) = delete;
+
+    // The model's hooks and transaction kinds installed on the book, then the book at scale kept in
+    // Folder (EnsureScaleBook).
+    TScaleBook ScaleBookWithModel(const QString &folder);
 
     QTemporaryDir Dir;
     std::unique_ptr<TSettings> Settings;

@@ -47,6 +47,8 @@ int main(int argc, char **argv)
         SetBook(nullptr);
         QFile::remove(output);
         made = made && QFile::copy(file, output);
+        // A shipped file: every user who starts the program from here reads it.
+        made = made && QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     if (!made)
         std::fprintf(stderr, "sample book: not made\n");

@@ -1,9 +1,13 @@
 #include "interchange/Export.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+
+#include "store/platform/Folders.h"
 
 namespace {
 
@@ -27,22 +31,42 @@ const QString DebtColumns = QStringLiteral(
 
 TExport::TExport() { OptionSection = QStringLiteral("ExportOption"); }
 
+namespace {
+
+// Why a file could not be written into a folder, naming the folder and the system's cause.
+QString folderFailure(const QString &folder, int systemError)
+{
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("文件夹 %1 不存在，数据没有导出。").arg(QDir::toNativeSeparators(folder));
+    int error = ProbeFolderWrite(folder);
+    if (!error)
+        error = systemError;
+    return QStringLiteral("文件夹 %1 不能写入（%2），数据没有导出。").arg(QDir::toNativeSeparators(folder), WriteFailureCause(folder, error));
+}
+
+} // namespace
+
 int TExport::ExportFile(const QString &fileName)
 {
     TInOutBusy busy;
     LastError.clear();
-    m_spool = std::make_unique<QTemporaryFile>(QFileInfo(fileName).absolutePath() + QStringLiteral("/export-XXXXXX.tmp"));
+    m_spoolError = 0;
+    const QString folder = QFileInfo(fileName).absolutePath();
+    m_spool = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/export-XXXXXX.tmp"));
     if (!m_spool->open()) {
-        LastError = m_spool->errorString();
+        LastError = folderFailure(folder, errno);
         return -2;
     }
-    if (!BuildDocument() || !SpoolTransBytes(1)) {
-        LastError = QStringLiteral("读取账簿数据失败！");
+    const bool built = BuildDocument() && SpoolTransBytes(1);
+    if (!built) {
+        // The book was read: it was the spool beside the file that could not be written.
+        LastError = m_spoolError ? folderFailure(folder, m_spoolError) : QStringLiteral("读取账簿数据失败！");
+        m_spool.reset();
         return -2;
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !WriteDocument(file) || !file.commit()) {
-        LastError = file.errorString();
+        LastError = folderFailure(folder, errno);
         return -2;
     }
     return 0;
@@ -52,8 +76,11 @@ bool TExport::SpoolTransBytes(qsizetype atLeast)
 {
     if (!m_spool || m_transBytes.size() < std::max(atLeast, qsizetype(1)))
         return true;
-    if (m_spool->write(m_transBytes) != m_transBytes.size())
+    errno = 0;
+    if (m_spool->write(m_transBytes) != m_transBytes.size() || !m_spool->flush()) {
+        m_spoolError = errno ? errno : EIO;
         return false;
+    }
     m_spooled += m_transBytes.size();
     m_transBytes.clear();
     return true;

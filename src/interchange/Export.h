@@ -155,6 +155,7 @@ private:
     QByteArray m_transBytes; // the section's elements written out as bytes, not yet spooled
     std::unique_ptr<QTemporaryFile> m_spool; // the section's bytes before those, when spooling
     qint64 m_spooled = 0;
+    int m_spoolError = 0; // the system's error number of a failed write of the spool
     // The held section bytes to the spool file when there is one and SpoolBytes are held.
     bool SpoolTransBytes(qsizetype atLeast);
     // The document onto a device, the tree's part given as written.

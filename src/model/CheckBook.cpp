@@ -8,6 +8,7 @@
 #include "store/BaseObject.h"
 #include "store/Book.h"
 #include "store/ErrProcess.h"
+#include "store/Exception.h"
 #include "store/Utils.h"
 #include "store/WriteScope.h"
 
@@ -115,27 +116,43 @@ bool SaveAdjustment(const TCheckBookItem &item, const QDate &settleDate)
 
 } // namespace
 
-TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile)
+TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile, const TSettleProgress &progress,
+                         QString *failure)
 {
     if (!book.IsOpen() || !date.isValid() || backupFile.trimmed().isEmpty())
         return TSettleResult::Failed;
     bool backedUp = false;
+    QString cause;
     try {
         backedUp = book.BackupBook(QString(), backupFile.trimmed(), true) && QFileInfo(backupFile.trimmed()).size() > 0;
+        cause = book.LastFailure();
     } catch (const std::exception &e) {
         TErrProcess::WriteException(&e, QString());
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        cause = own ? own->message() : QString::fromLocal8Bit(e.what());
     }
-    if (!backedUp)
+    if (!backedUp) {
+        if (failure)
+            *failure = cause;
         return TSettleResult::NoBackup;
+    }
+    const auto tell = [&](int done, int total) {
+        if (progress)
+            progress(done, total);
+    };
     const bool ok = GuardedWrite([&] {
         WriteScope scope;
         TCheckBook check;
         check.SetSettleDate(date);
         if (!check.Settle())
             return false;
-        for (const TCheckBookItem &item : check.Items)
-            if (!SaveAdjustment(item, date))
+        const int total = check.GetCount();
+        tell(0, total);
+        for (int done = 0; done < total; ++done) {
+            if (!SaveAdjustment(check.Items[size_t(done)], date))
                 return false;
+            tell(done + 1, total);
+        }
         // The removed lines never moved the cache: it is read anew from the settled book.
         scope.onCommit([] { LoadAcctObjBalance(); });
         return scope.commit();

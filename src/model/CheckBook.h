@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "store/Currency.h"
@@ -51,10 +52,16 @@ private:
 
 enum class TSettleResult { Settled, NoBackup, Failed };
 
+// Told how many of the settlement's records are written: (0, total) once the old transactions are
+// gone, then after each adjustment.
+using TSettleProgress = std::function<void(int done, int total)>;
+
 // The settlement of the open book at Date (transactions up to and including it). Nothing is
 // changed unless the backup to BackupFile (overwritten) was written and checked; a failure after
-// it leaves the book as it was. The balance cache is rebuilt afterwards.
-TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile);
+// it leaves the book as it was. The balance cache is rebuilt afterwards. On NoBackup, Failure
+// (when given) says why, naming the folder.
+TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile,
+                         const TSettleProgress &progress = {}, QString *failure = nullptr);
 // The book's default backup name for a settlement: "<book>_<today> 结算备份.tb1k" in the backup folder,
 // which the pruning of old backups never removes.
 QString SettleBackupFileName(const TBook &book);

@@ -162,11 +162,14 @@ void TCompactBookFm::BtnOkClick()
     SetControlsEnabled(false);
     bool done = false;
     try {
-        // Compaction rewrites the whole file: without the backup the user asked for, it does not start.
-        if (chkBackup->isChecked() && !book->BackupBook(path, QString(), false)) {
-            ShowMsgBox(QStringLiteral("整理前的备份没有完成，账薄没有整理。"));
+        // Compaction rewrites the whole file: when the backup the user asked for failed, it does not
+        // start. Today's backup that the user chose not to write over is a backup all the same.
+        if (chkBackup->isChecked() && !book->BackupBook(path, QString(), false) && !book->LastFailure().isEmpty()) {
+            ShowMsgBox(QStringLiteral("整理前的备份没有完成，账薄没有整理。\n") + book->LastFailure());
         } else if (!book->CompactBook(path, QString())) {
-            ShowErrorMsg(QStringLiteral("账薄整理失败：账薄没有改变。"), QStringLiteral("E_00503"));
+            // Another program's hold on the book has been said already.
+            if (book->LastFailure() != QString::fromUtf16(TDBConnect::BookInUse))
+                ShowErrorMsg(QStringLiteral("账薄整理失败：%1\n账薄没有改变。").arg(book->LastFailure()), QStringLiteral("E_00503"));
         } else {
             refreshCurrentPage();
             ShowMsgBox(QStringLiteral("账薄整理成功！"));
@@ -271,7 +274,12 @@ void TBackupBookFm::BtnOkClick()
         return;
     SetControlsEnabled(false);
     try {
-        ShowMsgBox(book->BackupBook(source, target, false) ? QStringLiteral("备份成功！") : QStringLiteral("备份失败！"));
+        if (book->BackupBook(source, target, false))
+            ShowMsgBox(QStringLiteral("备份成功！"));
+        else if (book->LastFailure().isEmpty()) // the user kept the existing file
+            ShowMsgBox(QStringLiteral("备份失败！"));
+        else
+            ShowMsgBox(QStringLiteral("备份失败！\n") + book->LastFailure());
     } catch (const std::exception &e) {
         ShowErrorMsg(QStringLiteral("备份失败：") + errorText(e), QStringLiteral("E_00603"));
     }
@@ -394,20 +402,24 @@ bool TRestoreBookFm::RestoreFile(const QString &backup)
         ShowMsgBox(QStringLiteral("请打开一个账薄!"));
         return false;
     }
-    if (!AskYesNo(QStringLiteral("软件将关闭当前账簿并恢复备份，") + QLatin1Char('\r') + QStringLiteral("当前账簿将被覆盖，继续吗？")))
-        return false;
-    // A damaged or foreign file never takes the place of the open book.
+    // A damaged or foreign file never takes the place of the open book: that is said before the
+    // user is asked to give the book up.
     if (!CheckBackupFile(backup))
+        return false;
+    if (!AskYesNo(QStringLiteral("软件将关闭当前账簿并恢复备份，") + QLatin1Char('\r') + QStringLiteral("当前账簿将被覆盖，继续吗？")))
         return false;
     const QString target = book->BookFile;
     const QString name = QFileInfo(backup).fileName();
     if (!ctrl->UnloadBook())
         return false;
     bool copied = false;
+    QString cause;
     try {
         copied = book->RestoreBook(backup, target, false);
-    } catch (const std::exception &) {
+        cause = book->LastFailure();
+    } catch (const std::exception &e) {
         copied = false;
+        cause = errorText(e);
     }
     hide();
     // When the copy failed the book file is unchanged: it opens again as it was.
@@ -415,7 +427,9 @@ bool TRestoreBookFm::RestoreFile(const QString &backup)
     if (copied && opened)
         ShowMsgBox(QStringLiteral("备份账薄 ") + name + QStringLiteral(" 恢复成功！"));
     else
-        ShowErrorMsg(QStringLiteral("备份账薄 ") + name + QStringLiteral(" 恢复失败！"), QStringLiteral("E_00702"));
+        ShowErrorMsg(QStringLiteral("备份账薄 ") + name + QStringLiteral(" 恢复失败！")
+                         + (copied || cause.isEmpty() ? QString() : QStringLiteral("\n") + cause),
+                     QStringLiteral("E_00702"));
     return true;
 }
 

@@ -115,17 +115,23 @@ void TCheckBookDlg::RzButtonOkClick()
         return;
     }
     RzButtonCancel->setEnabled(false);
-    ProgressBar->setRange(0, 0);
-    ProgressBar->show();
     TSettleResult result;
+    QString failure;
     {
         TBusyCursor busy;
-        result = SettleBook(*book, date, backup);
+        // The bar counts the records settled; it shows once there are any.
+        result = SettleBook(*book, date, backup, [this](int done, int total) {
+            ProgressBar->setRange(0, total);
+            ProgressBar->setValue(done);
+            if (total > 0 && !ProgressBar->isVisible())
+                ProgressBar->show();
+        }, &failure);
     }
     ProgressBar->hide();
     if (result == TSettleResult::NoBackup) {
         RzButtonCancel->setEnabled(true);
-        ShowMsgBox(QStringLiteral("账簿备份没有成功，结算没有进行，账簿保持不变。"));
+        ShowMsgBox(QStringLiteral("账簿备份没有成功，结算没有进行，账簿保持不变。")
+                   + (failure.isEmpty() ? QString() : QStringLiteral("\n") + failure));
         return;
     }
     if (result == TSettleResult::Failed) {

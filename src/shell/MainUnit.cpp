@@ -470,6 +470,8 @@ void TMainForm::BuildMenus()
                              {u"dxBBBackup", u"账薄备份(&B)", &TMainForm::BackupCmd},
                              {u"dxBBRestore", u"账薄恢复(&R)", &TMainForm::RestoreCmd},
                              {u"dxBBPassword", u"设置账薄密码(&P)", &TMainForm::PasswordCmd},
+                             {u"dxBBCompact", u"账薄整理(&Z)", &TMainForm::CompactCmd},
+                             {u"dxBBCheckBook", u"账簿结算(&J)", &TMainForm::CheckBookCmd},
                              separator});
     addRecent(m_fileMenu);
     AddMenuRows(m_fileMenu, {separator, {u"dxBBExit", u"退出(&X)", &TMainForm::ExitCmd}});
@@ -1335,6 +1337,16 @@ void TMainForm::RestoreCmd()
 void TMainForm::PasswordCmd()
 {
     ShellServices().ShowPasswordDialog();
+}
+
+void TMainForm::CompactCmd()
+{
+    ShellServices().ShowCompactBookDialog();
+}
+
+void TMainForm::CheckBookCmd()
+{
+    ShellServices().ShowCheckBookDialog();
 }
 
 void TMainForm::ExitCmd()

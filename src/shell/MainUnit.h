@@ -191,6 +191,8 @@ private:
     void BackupCmd();
     void RestoreCmd();
     void PasswordCmd();
+    void CompactCmd();
+    void CheckBookCmd();
     void ExitCmd();
     void NewCashAcctCmd();
     void NewFixedAcctCmd();

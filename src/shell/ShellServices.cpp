@@ -23,7 +23,7 @@ bool backUp(TBook &book, QString &failure)
     try {
         if (book.BackupBook(QString(), QString(), true))
             return true;
-        failure = book.BackupFailure().isEmpty() ? QStringLiteral("备份文件没有写成。") : book.BackupFailure();
+        failure = book.LastFailure().isEmpty() ? QStringLiteral("备份文件没有写成。") : book.LastFailure();
     } catch (const Exception &e) {
         failure = e.message();
     } catch (const std::exception &e) {

@@ -18,12 +18,15 @@
 #include "store/platform/Folders.h"
 #include "store/platform/UserInterface.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -46,15 +49,54 @@ void removeStaleJournals(const QString &file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-// A scratch file of an ended program goes; one that a running program still writes is left alone.
+// A scratch file of an ended program goes, with its journal and its lock file; one that a running
+// program still writes is left alone.
 void removeUnlessInUse(const QString &file)
 {
-    if (!QFileInfo::exists(file))
+    const bool traces = QFileInfo::exists(file) || QFileInfo::exists(file + QStringLiteral("-journal"))
+                     || QFileInfo::exists(TBookLock::LockFileName(file));
+    if (!traces)
         return;
-    const TBookSoleUse use(file);
+    const TBookSoleUse use(file); // its lock file goes with it
     if (use.Held()) {
         QFile::remove(file);
         removeStaleJournals(file);
+    }
+}
+
+// The copies that the program writes beside their targets (".~copy", with their journals and lock
+// files) and that an ended program left in a folder, those whose names begin with Prefix when one
+// is given. The snapshots ("~$" names) keep locks of their own and are left to the snapshot.
+void removeCopyLeftovers(const QString &folder, const QString &prefix = QString())
+{
+    const QString copy = QStringLiteral(".~copy");
+    QStringList scratch;
+    const QFileInfoList found = QDir(folder).entryInfoList(
+        {QStringLiteral("*.~copy"), QStringLiteral("*.~copy-journal"), QStringLiteral(".*.~copy-lock")},
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : found) {
+        QString name = f.fileName();
+        if (name.endsWith(QLatin1String("-lock")))
+            name = name.mid(1).chopped(5);
+        else if (name.endsWith(QLatin1String("-journal")))
+            name.chop(8);
+        if (name.endsWith(copy) && !name.startsWith(QLatin1String("~$")) && name.startsWith(prefix, Qt::CaseInsensitive))
+            scratch << PathJoin(folder, name);
+    }
+    scratch.removeDuplicates();
+    for (const QString &file : scratch)
+        removeUnlessInUse(file);
+}
+
+// The lock files of books that no longer exist, once no program holds them.
+void removeOrphanLocks(const QString &folder)
+{
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral(".*-lock")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &f : found) {
+        const QString book = PathJoin(folder, f.fileName().mid(1).chopped(5));
+        if (!book.endsWith(QLatin1String(".~copy")) && !QFileInfo::exists(book)) {
+            const TBookSoleUse use(book); // the last holder's release removes the lock file
+        }
     }
 }
 
@@ -67,14 +109,15 @@ enum class TCopyKind {
 // Copies a file over another in one step: the copy is written beside the target (a consistent copy
 // through the engine when the source is a database), checked when it is a book, and renamed over
 // the target; the target is untouched when any step fails (Failure then names the cause).
-bool replaceWithCopy(const QString &source, const QString &target, TCopyKind kind, QString *failure = nullptr)
+bool replaceWithCopy(const QString &source, const QString &target, TCopyKind kind, QString *failure = nullptr,
+                     int *systemError = nullptr)
 {
     const QString scratch = target + QStringLiteral(".~copy");
     const TBookSoleUse writing(scratch); // tells a running copy from a leftover
     QFile::remove(scratch);
     QString error;
     const bool copied = kind == TCopyKind::Plain ? CopyFileWhole(source, scratch, &error)
-                                                 : TDBConnect::CopyDatabase(source, scratch, &error);
+                                                 : TDBConnect::CopyDatabase(source, scratch, &error, systemError);
     if (!copied) {
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         QFile::remove(scratch);
@@ -482,7 +525,7 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
         CloseBook();
     SetChangeCount(1);
     BookFile = QFileInfo(fileName).absoluteFilePath();
-    TempFile = GetTempBookName(BookFile);
+    TempFile = SnapshotNameFor(BookFile);
     // What a killed program left beside the book goes, once no other program has the book open.
     const bool alone = !TBookLock::OthersHold(BookFile);
     if (alone)
@@ -548,14 +591,14 @@ void TBook::ReleaseBookLock()
 void TBook::RemoveLeftovers()
 {
     const QFileInfo book(BookFile);
-    // An unfinished restore or upgrade copy over the book, the compaction's scratch file, and
-    // unfinished copies of this book's backups.
-    removeUnlessInUse(BookFile + QStringLiteral(".~copy"));
-    removeUnlessInUse(PathJoin(book.absolutePath(), QLatin1String(TDBConnect::CompactScratchName)));
-    const QString prefix = book.completeBaseName() + QLatin1Char('_');
-    for (const QFileInfo &left : QDir(Settings().BackupPath()).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
-        if (left.fileName().startsWith(prefix, Qt::CaseInsensitive))
-            removeUnlessInUse(left.absoluteFilePath());
+    const QString folder = book.absolutePath();
+    // Unfinished restore and upgrade copies over the book and copies of its backups (another book's
+    // are that book's to clean up), the compaction's scratch file, and the lock files of books that
+    // are gone.
+    removeCopyLeftovers(folder, book.fileName() + QLatin1Char('.'));
+    removeCopyLeftovers(Settings().BackupPath(), book.completeBaseName() + QLatin1Char('_'));
+    removeUnlessInUse(PathJoin(folder, QLatin1String(TDBConnect::CompactScratchName)));
+    removeOrphanLocks(folder);
 }
 
 void TBook::RemoveSuperJournals()
@@ -589,24 +632,30 @@ QString TBook::ReadBookVersion()
 
 void TBook::RecoverFromAbnormalEnd()
 {
+    for (const QString &snapshot : {GetTempBookName(BookFile), PrivateTempBookName(BookFile)})
+        RecoverFromSnapshot(snapshot);
+}
+
+void TBook::RecoverFromSnapshot(const QString &snapshot)
+{
     // A snapshot another program keeps while it has the book open is no abnormal end.
-    if (TBookSnapshot::Inspect(TempFile) != TBookSnapshot::TFound::Left)
+    if (TBookSnapshot::Inspect(snapshot) != TBookSnapshot::TFound::Left)
         return;
     // Nor is a file at its name that this program did not make for this book (planted by another
     // user, or copied there): it never goes into the user's backups.
-    if (!TBookSnapshot::IsOwnTrace(TempFile, BookFile)) {
-        TErrProcess::WriteLog(QStringLiteral("文件 %1 不是本程序为账簿 %2 留下的快照，没有用作备份。").arg(TempFile, BookFile));
+    if (!TBookSnapshot::IsOwnTrace(snapshot, BookFile)) {
+        TErrProcess::WriteLog(QStringLiteral("文件 %1 不是本程序为账簿 %2 留下的快照，没有用作备份。").arg(snapshot, BookFile));
         return;
     }
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
     const QString backup = FreeBackupName(GetBackupFileName(BookFile));
     MakePrivatePath(QFileInfo(backup).absolutePath());
-    if (replaceWithCopy(TempFile, backup, TCopyKind::Plain)) {
+    if (replaceWithCopy(snapshot, backup, TCopyKind::Plain)) {
         showError(QStringLiteral("该账薄上次打开后未正常关闭，系统已经自动将其上次打开前的备份文件复制到目录 ")
                       + QFileInfo(backup).absolutePath() + QStringLiteral(" ，") + QStringLiteral("并更名为 ") + backup
                       + QStringLiteral(" 。\n如果您发现该账薄损坏，可以使用菜单[账簿文件]下的[账薄恢复]功能将其恢复！"),
                   "E_01301");
-        QFile::remove(TempFile);
+        QFile::remove(snapshot);
     }
 }
 
@@ -655,6 +704,37 @@ QString TBook::GetTempBookName(const QString &book) const
 {
     const QFileInfo info(book.isEmpty() ? BookFile : book);
     return PathJoin(info.absolutePath(), QStringLiteral("~$") + info.completeBaseName());
+}
+
+QString TBook::PrivateTempBookName(const QString &book)
+{
+    const QFileInfo info(book);
+    return PathJoin({UserRoot(), QStringLiteral("Snapshot"),
+                     QStringLiteral("~$%1-%2").arg(info.completeBaseName()).arg(TBookSnapshot::MarkOf(book), 8, 16, QLatin1Char('0'))});
+}
+
+namespace {
+
+// Whether a name is taken by a file (or a link) of another user: planted in a folder shared with
+// others, it may be neither replaced nor removed by this user.
+bool takenByOther(const QString &file)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(file).constData(), &info) == 0 && info.st_uid != ::geteuid();
+}
+
+} // namespace
+
+QString TBook::SnapshotNameFor(const QString &book) const
+{
+    const QString beside = GetTempBookName(book);
+    if (!takenByOther(beside) && !takenByOther(TBookSnapshot::CopyName(beside)))
+        return beside;
+    // The snapshot goes to the user's own folder then, where nobody else can take its name.
+    TErrProcess::WriteLog(QStringLiteral("快照的文件名 %1 已经被其他用户的文件占用，快照保存在用户文件夹中。").arg(beside));
+    const QString own = PrivateTempBookName(book);
+    MakePrivatePath(QFileInfo(own).absolutePath());
+    return own;
 }
 
 int TBook::SetLinkDB()
@@ -727,6 +807,8 @@ QString TBook::GetBackupFileName(const QString &book) const
 
 bool TBook::BackupBook(const QString &source, const QString &target, bool overwrite)
 {
+    // The copy is checked as a whole: the background check of the book would only hold it meanwhile.
+    StopBackgroundCheck();
     const bool wasOpen = IsOpen();
     if (wasOpen)
         m_connection.Close();
@@ -737,33 +819,33 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
             Reconnect();
         return result;
     };
-    m_backupFailure.clear();
+    m_failure.clear();
     const QString folder = QFileInfo(to).absolutePath();
     if (!MakePrivatePath(folder)) {
         finish(false);
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
     }
     // Copies of backups that an ended program left unfinished.
-    for (const QFileInfo &left : QDir(folder).entryInfoList({QStringLiteral("*.tb1k.~copy")}, QDir::Files | QDir::Hidden))
-        removeUnlessInUse(left.absoluteFilePath());
+    removeCopyLeftovers(folder);
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return finish(false);
     bool ok = false;
-    QString copyFailure;
+    int systemError = 0;
     {
         TBusyCursor busy;
-        // A book that another program has open cannot be compacted: it is backed up as it is.
-        // The old backup stays until the new one is complete and checked.
-        ok = (CompactInPlace(from) || m_compactRefusedInUse)
-          && replaceWithCopy(from, to, TCopyKind::Backup, &copyFailure);
+        // The book is copied as it is, one that cannot be written too: compacting it is a command of
+        // its own. The old backup stays until the new one is complete and checked.
+        ok = replaceWithCopy(from, to, TCopyKind::Backup, nullptr, &systemError);
     }
-    if (!ok)
-        m_backupFailure = BackupFailureCause(from, folder, copyFailure);
+    if (ok)
+        NoteBackup(from);
+    else
+        m_failure = BackupFailureCause(from, folder, systemError);
     return finish(ok);
 }
 
-QString TBook::BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const
+QString TBook::BackupFailureCause(const QString &book, const QString &folder, int systemError) const
 {
     QString found;
     if (!TDBConnect::QuickCheck(book, &found)) {
@@ -771,15 +853,42 @@ QString TBook::BackupFailureCause(const QString &book, const QString &folder, co
         return found == QString::fromUtf16(TDBConnect::BookInUse) ? found
                                                                  : QStringLiteral("账簿文件已经损坏，请从以前的备份恢复。");
     }
+    return FolderFailure(QStringLiteral("备份文件夹"), folder, systemError, QFileInfo(book).size());
+}
+
+QString TBook::FolderFailure(const QString &kind, const QString &folder, int systemError, qint64 needed)
+{
     int error = ProbeFolderWrite(folder);
-    // A disk with room for a small file may still lack room for the backup.
+    if (!error && (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG || systemError == EACCES
+                   || systemError == EPERM || systemError == EROFS))
+        error = systemError;
+    // A disk with room for a small file may still lack room for the whole file.
     const QStorageInfo disk(folder);
-    if (!error && (copyFailure.contains(QLatin1String("full"), Qt::CaseInsensitive)
-                   || (disk.isValid() && disk.bytesAvailable() < QFileInfo(book).size())))
+    if (!error && disk.isValid() && disk.bytesAvailable() < needed)
         error = ENOSPC;
+    const QString shown = QDir::toNativeSeparators(folder);
     if (error)
-        return QStringLiteral("备份文件夹 %1 不能写入（%2）。").arg(QDir::toNativeSeparators(folder), WriteFailureCause(folder, error));
-    return QStringLiteral("备份文件没有写成。");
+        return QStringLiteral("%1 %2 不能写入（%3）。").arg(kind, shown, WriteFailureCause(folder, error));
+    // The engine's words are in the log.
+    return QStringLiteral("%1 %2 中的文件没有写成。").arg(kind, shown);
+}
+
+namespace {
+
+const QString LastBackupSection = QStringLiteral("LastBackup");
+
+// The ini key of a book's last backup: a digest of its full path (a path may hold any character).
+QString lastBackupKey(const QString &book)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFileInfo(book).absoluteFilePath().toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+void TBook::NoteBackup(const QString &book)
+{
+    Settings().IniFile().WriteDateTime(LastBackupSection, lastBackupKey(book), Clock::nowValue());
 }
 
 void TBook::DeleteTooMuchBackupFiles(int keep)
@@ -813,7 +922,9 @@ void TBook::DeleteTooMuchBackupFiles(int keep)
 TDateTime TBook::GetLastBackupDate() const
 {
     const QString prefix = QFileInfo(BookFile).completeBaseName() + QLatin1Char('_');
-    TDateTime newest = 0;
+    // Every backup this program made of the book counts, wherever it went; then the dated backups
+    // of the backup folder (made by an earlier version, or copied there).
+    TDateTime newest = std::max<TDateTime>(0, Settings().IniFile().ReadDate(LastBackupSection, lastBackupKey(BookFile), 0));
     for (const QFileInfo &f : backupFiles(Settings().BackupPath(), prefix))
         if (f.fileName().endsWith(QLatin1String(BackupExt))) // exactly ".tb1k"
             newest = std::max(newest, QDateTimeToDateTime(f.lastModified()));
@@ -830,12 +941,20 @@ bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOv
     // The open book is closed before its file is replaced; the caller opens it again.
     if (IsOpen() && SamePath(target, BookFile))
         CloseBook();
-    MakePrivatePath(QFileInfo(target).absolutePath());
+    m_failure.clear();
+    const QString folder = QFileInfo(target).absolutePath();
+    MakePrivatePath(folder);
+    removeCopyLeftovers(folder, QFileInfo(target).fileName() + QLatin1Char('.'));
     QString failure;
-    if (replaceWithCopy(backup, target, TCopyKind::Book, &failure))
+    int systemError = 0;
+    if (replaceWithCopy(backup, target, TCopyKind::Book, &failure, &systemError))
         return true;
-    if (failure == QString::fromUtf16(TDBConnect::BookInUse))
+    if (failure == QString::fromUtf16(TDBConnect::BookInUse)) {
+        m_failure = failure;
         ShowInUse();
+    } else {
+        m_failure = FolderFailure(QStringLiteral("账簿文件夹"), folder, systemError, QFileInfo(backup).size());
+    }
     return false;
 }
 
@@ -844,8 +963,13 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
     bool ok = CompactInPlace(fileName);
     if (!ok && m_compactRefusedInUse)
         ShowInUse();
-    if (ok && !copyTo.trimmed().isEmpty())
-        ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup);
+    if (ok && !copyTo.trimmed().isEmpty()) {
+        int systemError = 0;
+        ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup, nullptr, &systemError);
+        if (!ok)
+            m_failure = FolderFailure(QStringLiteral("备份文件夹"), QFileInfo(copyTo.trimmed()).absolutePath(),
+                                      systemError, QFileInfo(fileName.trimmed()).size());
+    }
     return ok;
 }
 
@@ -862,6 +986,7 @@ void TBook::ShowInUse()
 bool TBook::CompactInPlace(const QString &fileName)
 {
     m_compactRefusedInUse = false;
+    m_failure.clear();
     if (!Settings().JroInstalled())
         return false;
     if (fileName.contains(QLatin1String("~$"))) {
@@ -874,17 +999,37 @@ bool TBook::CompactInPlace(const QString &fileName)
     if (closedHere)
         m_connection.Close();
     bool ok = false;
+    int systemError = 0;
     try {
         TDBConnect second;
         second.SetDBFile(file);
         ok = second.CompactDB();
         m_compactRefusedInUse = second.RefusedInUse();
+        systemError = second.CompactSystemError();
     } catch (const std::exception &) {
         ok = false;
     }
     if (closedHere)
         Reconnect();
+    if (!ok)
+        m_failure = CompactFailureCause(file, systemError);
     return ok;
+}
+
+QString TBook::CompactFailureCause(const QString &file, int systemError) const
+{
+    if (m_compactRefusedInUse)
+        return QString::fromUtf16(TDBConnect::BookInUse);
+    if (!QFileInfo::exists(file))
+        return QStringLiteral("账簿 %1 不存在！").arg(QDir::toNativeSeparators(file));
+    if (!MayWrite(file))
+        return QStringLiteral("账簿 %1 具有只读属性，不能整理。").arg(QDir::toNativeSeparators(file));
+    QString found;
+    if (!TDBConnect::QuickCheck(file, &found)) {
+        TErrProcess::WriteLog(QStringLiteral("账簿 %1 检查未通过：%2").arg(file, found));
+        return QStringLiteral("账簿文件已经损坏，请从以前的备份恢复。");
+    }
+    return FolderFailure(QStringLiteral("账簿文件夹"), QFileInfo(file).absolutePath(), systemError, QFileInfo(file).size());
 }
 
 // --- The shell's tables ------------------------------------------------------------------------

@@ -99,21 +99,33 @@ public:
 
     // A bare name is refused (false, nothing made) unless IsValidBookName.
     bool CreateBook(const QString &name);
+    // Copies a book (the open one when Source is empty) as it is, through the engine's backup, into
+    // Target (today's backup name when empty), asking before it replaces a file unless Overwrite;
+    // the copy is checked before it replaces anything. It does not compact the book (CompactBook).
     bool BackupBook(const QString &source, const QString &target, bool overwrite);
     void DeleteTooMuchBackupFiles(int keep);
     QString GetBackupFileName(const QString &book) const;
+    // When the open book was last backed up: the newest of the backups this program wrote of it
+    // (to any file) and of its dated backups in the backup folder; 0 when none is known.
     TDateTime GetLastBackupDate() const;
     // Asks before it replaces an existing target unless askOverwrite is false (the caller asked).
     // Refused with "账簿正在被其他程序使用，请稍后再试！" while another program has the book open.
     bool RestoreBook(const QString &backup, const QString &target, bool askOverwrite = true);
+    // Compacts a book in place in one pass (VACUUM INTO a scratch file beside it, checked, then
+    // renamed over it), only while no other program has it open.
     bool CompactBook(const QString &fileName, const QString &copyTo);
     // The compaction of an exit: nothing is said when another program has the book open.
     bool CompactBookIfAlone(const QString &fileName);
-    // Why the last BackupBook wrote no backup, in the program's words (damage, a full disk naming
-    // the disk, no permission); empty after a backup that was written.
-    const QString &BackupFailure() const { return m_backupFailure; }
+    // Why the last BackupBook, CompactBook or RestoreBook failed, in the program's words, naming the
+    // folder and the cause (damage, a full disk naming the disk, no permission, a read-only book,
+    // another program); empty after one that succeeded, and after a backup the user declined to
+    // write over an existing one.
+    const QString &LastFailure() const { return m_failure; }
     int SetLinkDB();
     QString GetTempBookName(const QString &book = QString()) const;
+    // Where the snapshot of a book goes when its name beside the book is taken by another user's
+    // file (a folder shared with others): a name of its own in the user root.
+    static QString PrivateTempBookName(const QString &book);
     // Whether the snapshot of the open book is complete under its name (it is taken in the
     // background when the file system cannot clone the book), waiting for it first when Wait.
     bool TempBookReady(bool wait);
@@ -144,7 +156,13 @@ private:
     void CheckOpen() const;
     bool CompactInPlace(const QString &fileName);
     static void ShowInUse();
-    QString BackupFailureCause(const QString &book, const QString &folder, const QString &copyFailure) const;
+    QString BackupFailureCause(const QString &book, const QString &folder, int systemError) const;
+    QString CompactFailureCause(const QString &file, int systemError) const;
+    // Why a file of Needed bytes could not be written into Folder (Kind names the folder), given the
+    // system's error number of the failed write (0 when unknown).
+    static QString FolderFailure(const QString &kind, const QString &folder, int systemError, qint64 needed);
+    // Keeps the time of a book's backup that was just written (its last backup, GetLastBackupDate).
+    static void NoteBackup(const QString &book);
     void ReleaseBookLock();
     void ReopenReplacedBook();
     bool KeepDeletedBook();
@@ -155,6 +173,8 @@ private:
     bool CreateTempBook();
     void DeleteTempBook();
     void RecoverFromAbnormalEnd();
+    void RecoverFromSnapshot(const QString &snapshot);
+    QString SnapshotNameFor(const QString &book) const;
     int CheckPassword(const QString &fileName, class TBusiSetting &settings, QString &hash);
     void WarnWhenDamaged(const QString &fileName);
     void WarnDamaged(const QString &fileName, const QString &found);
@@ -170,7 +190,7 @@ private:
     QObject m_quietMoment; // receives the reopening after the book was replaced
     bool m_shared = false; // this program's open-book lock on BookFile
     bool m_compactRefusedInUse = false;
-    QString m_backupFailure;
+    QString m_failure;
     QString m_checkLater; // a book passed on to the background check
     std::function<void()> m_onDeleted;
     QString m_deletedCopy; // the new file that holds the open book whose file was deleted

@@ -309,9 +309,25 @@ void TDBConnect::Optimize()
 {
     if (!m_db || m_scope || !sqlite3_get_autocommit(m_db))
         return;
-    const QByteArray sql = "PRAGMA analysis_limit=" + QByteArray::number(AnalysisLimit) + "; PRAGMA main.optimize";
-    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        logFailure(engineMessage(m_db), "ESqlError", QString::fromLatin1(sql));
+    // The analyses the engine would run now (its own quoting of each table, "ANALYZE "main"."T"").
+    // The index of an empty table never gets statistics, so the engine asks for it again at every
+    // close: an analysis that writes nothing useful, but commits (and flushes) all the same. Only
+    // the tables with rows are analysed, all in one write; mostly there is none and nothing is written.
+    const QString analyze = QStringLiteral("ANALYZE ");
+    QStringList wanted;
+    for (const QString &statement : textsOf(m_db, "PRAGMA main.optimize(3)"))
+        if (statement.startsWith(analyze)
+            && !textsOf(m_db, ("select 1 from " + statement.mid(analyze.size()) + " limit 1").toUtf8().constData()).isEmpty())
+            wanted << statement;
+    if (wanted.isEmpty())
+        return;
+    const QByteArray sql = "PRAGMA analysis_limit=" + QByteArray::number(AnalysisLimit) + "; BEGIN; "
+                         + wanted.join(QStringLiteral("; ")).toUtf8() + "; COMMIT";
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logFailure(engineMessage(m_db), "ESqlError", QString::fromUtf8(sql));
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void TDBConnect::SetConnected(bool connected)
@@ -392,19 +408,30 @@ bool TDBConnect::FieldExists(const QString &table, const QString &field, QString
 
 namespace {
 
+void removeJournalsOf(const QString &file)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 // A connection that holds a book exclusively while it lives: no other connection, of this program or
 // another, reads or writes it meanwhile. Busy when another connection kept the book past the wait;
 // a file the engine cannot read as a database is held by nobody (and Busy is false).
 class ExclusiveHold
 {
 public:
-    // Exclusive at once, or (Exclusive false) only reading until Escalate.
+    // Exclusive at once, or (Exclusive false) open for reading, each statement in its own read,
+    // until Escalate.
     explicit ExclusiveHold(const QString &book, bool exclusive = true)
     {
         if (sqlite3_open_v2(QFile::encodeName(book).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             TDBConnect::ConfigureHandle(m_db);
-            if (exclusive ? run("BEGIN EXCLUSIVE") : run("BEGIN; select count(*) from sqlite_master")) {
-                m_held = true;
+            // Work on the whole book keeps its scratch data on disk, not in memory.
+            run("PRAGMA temp_store=FILE");
+            if (exclusive ? run("BEGIN EXCLUSIVE") : run("select count(*) from sqlite_master")) {
+                m_version = dataVersion();
+                m_held = exclusive;
+                m_open = true;
                 return;
             }
         }
@@ -412,17 +439,17 @@ public:
         release();
     }
     ~ExclusiveHold() { release(); }
-    // From reading to exclusive; false when another connection committed meanwhile (Changed) or
-    // kept the book past the wait (Busy).
+    // From reading to exclusive; false when another connection committed since the hold was
+    // opened (Changed) or kept the book past the wait (Busy).
     bool escalate()
     {
-        const int before = dataVersion();
-        if (!run("COMMIT") || !run("BEGIN EXCLUSIVE")) {
+        if (!run("BEGIN EXCLUSIVE")) {
             noteFailure();
             release();
             return false;
         }
-        m_changed = dataVersion() != before;
+        m_held = true;
+        m_changed = dataVersion() != m_version;
         return !m_changed;
     }
     void release()
@@ -430,11 +457,13 @@ public:
         if (m_held)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_held = false;
+        m_open = false;
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
     sqlite3 *handle() const { return m_db; }
-    bool held() const { return m_held; }
+    // Whether the book was opened (and, when asked at once, held exclusively).
+    bool held() const { return m_open; }
     bool busy() const { return m_busy; }
     bool changed() const { return m_changed; }
     const QString &error() const { return m_error; }
@@ -453,44 +482,58 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    bool m_held = false;
+    int m_version = -1; // the book's data version when the hold was opened
+    bool m_open = false;
+    bool m_held = false; // inside the exclusive transaction
     bool m_busy = false;
     bool m_changed = false;
     QString m_error;
 };
 
-// Copies the whole database of a connection into a new file through the engine's backup, inside
-// the connection's own transaction when it has one; the copy is compacted when asked.
-bool backupInto(sqlite3 *source, const QString &target, bool compact, QString &error)
+// Writes the compacted copy of a connection's book into a new file in one pass (VACUUM INTO, in
+// one read of the book); false with the engine's message, and no Target left.
+bool vacuumInto(sqlite3 *source, const QString &target, QString &error, int &systemError)
+{
+    QString failure;
+    const bool ok = execWithFileName(source, "VACUUM INTO ?", target, &failure);
+    if (!ok) {
+        error = failure;
+        systemError = sqlite3_system_errno(source);
+        QFile::remove(target);
+        removeJournalsOf(target);
+    }
+    return ok;
+}
+
+// Copies the whole database of a connection into a new file through the engine's backup.
+bool backupInto(sqlite3 *source, const QString &target, QString &error, int &systemError)
 {
     sqlite3 *to = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(target).constData(), &to,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
         TDBConnect::ConfigureHandle(to);
+        // A new file that is checked and flushed before it is used, and removed when it fails:
+        // it needs no journal of its own.
+        sqlite3_exec(to, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
         sqlite3_backup *backup = sqlite3_backup_init(to, "main", source, "main");
         ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
         if (sqlite3_backup_finish(backup) != SQLITE_OK)
             ok = false;
-        if (!ok)
+        if (!ok) {
             error = engineMessage(to);
-        if (ok && compact && sqlite3_exec(to, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            error = engineMessage(to);
-            ok = false;
+            systemError = sqlite3_system_errno(to);
         }
     } else {
         error = engineMessage(to);
+        systemError = sqlite3_system_errno(to);
     }
     sqlite3_close_v2(to);
-    if (!ok)
+    if (!ok) {
         QFile::remove(target);
+        removeJournalsOf(target);
+    }
     return ok;
-}
-
-void removeJournalsOf(const QString &file)
-{
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
 }
 
 } // namespace
@@ -521,6 +564,7 @@ bool TDBConnect::RefuseInUse(const QString &file)
 bool TDBConnect::CompactDB()
 {
     m_refusedInUse = false;
+    m_compactSystemError = 0;
     if (m_file.isEmpty() || !QFileInfo(m_file).isFile() || m_scope)
         return false;
     // A read-only book stays as it is: the compacted file would replace it.
@@ -539,12 +583,14 @@ bool TDBConnect::CompactDB()
     const TBookSoleUse sole(m_file);
     if (!sole.Held())
         return RefuseInUse(m_file);
+    const TBookSoleUse writing(target); // tells the running compaction's scratch from a leftover
     const bool wasOpen = GetConnected();
     Close(); // no handle of this connection may stay on the file that is replaced
     bool ok = false;
     // The copy is read under a read lock; a write of another connection that falls between the
     // copy and the exclusive lock makes the copy stale, and it is made again.
     for (int attempt = 0; attempt < 3 && !ok && !m_refusedInUse; ++attempt) {
+        QFile::remove(target); // a stale copy of the attempt before
         ExclusiveHold hold(m_file, false);
         QString error;
         if (hold.busy()) {
@@ -552,8 +598,8 @@ bool TDBConnect::CompactDB()
         } else if (!hold.held()) {
             logFailure(hold.error(), "ESqlError", QStringLiteral("BEGIN"));
             break;
-        } else if (!backupInto(hold.handle(), target, true, error)) {
-            logFailure(error, "ESqlError", QStringLiteral("VACUUM"));
+        } else if (!vacuumInto(hold.handle(), target, error, m_compactSystemError)) {
+            logFailure(error, "ESqlError", QStringLiteral("VACUUM INTO"));
             break;
         } else if (hold.escalate()) {
             ok = ReplaceBook(target);
@@ -565,25 +611,29 @@ bool TDBConnect::CompactDB()
     }
     if (!ok && QFileInfo(target).isFile())
         QFile::remove(target);
+    removeJournalsOf(target);
     if (wasOpen)
         Open();
     return ok;
 }
 
-bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QString *error)
+bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QString *error, int *systemError)
 {
     sqlite3 *from = nullptr;
     QString failure;
+    int code = 0;
     bool ok = false;
     if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         ConfigureHandle(from);
-        ok = backupInto(from, target, false, failure);
+        ok = backupInto(from, target, failure, code);
     } else {
         failure = engineMessage(from);
     }
     sqlite3_close_v2(from);
     if (!ok && error)
         *error = failure;
+    if (!ok && systemError)
+        *systemError = code;
     return ok;
 }
 

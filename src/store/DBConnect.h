@@ -71,10 +71,14 @@ public:
     bool CompactDB();
     // Whether the last compaction was refused because another program uses the book.
     bool RefusedInUse() const { return m_refusedInUse; }
+    // The system's error number of the last compaction's failed write of its copy (0 when none).
+    int CompactSystemError() const { return m_compactSystemError; }
 
     // A consistent copy of a database into a new file through the engine's backup (another
-    // program's write waits meanwhile); false with the engine's message, and no Target left.
-    static bool CopyDatabase(const QString &source, const QString &target, QString *error = nullptr);
+    // program's write waits meanwhile); false with the engine's message and the system's error
+    // number (0 when the system reported none), and no Target left.
+    static bool CopyDatabase(const QString &source, const QString &target, QString *error = nullptr,
+                             int *systemError = nullptr);
     // Renames NewFile over a book while this program is its sole user and holds it exclusively;
     // false with BookInUse (nothing changed) when another program has it open, else the system's
     // message. Stale journals of the book are removed first.
@@ -122,15 +126,18 @@ public:
     // Notes why a write just failed, from the engine's last error (the two answers above); the
     // outermost write scope clears both when it begins.
     void NoteWriteFailure();
+    // Whether the last write was refused because the book's file had been made read-only.
+    bool WriteRefusedReadOnly() const { return m_writeRefusedReadOnly; }
 
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
     bool InWriteScope() const { return m_scope != nullptr; }
 
-    // Keeps the book's statistics for the query planner as SQLite advises for applications: PRAGMA
-    // optimize of the book (not of the common database, which may be read-only), its analysis
-    // bounded by AnalysisLimit rows per index. Run when the book closes and
-    // after a large write (WriteScope, LargeWriteRows). Nothing while closed or inside a write.
+    // Keeps the book's statistics for the query planner as SQLite advises for applications: the
+    // analyses PRAGMA optimize asks for in the book (not in the common database, which may be
+    // read-only), of tables that hold rows, in one write, each bounded by AnalysisLimit rows per
+    // index; nothing is written when none is due. Run when the book closes and after a large write
+    // (WriteScope, LargeWriteRows). Nothing while closed or inside a write.
     static constexpr int AnalysisLimit = 400;
     static constexpr int LargeWriteRows = 1000;
     void Optimize();
@@ -166,8 +173,10 @@ private:
     QString m_workgroupFile;
     WriteScope *m_scope = nullptr;
     bool m_refusedInUse = false;
+    int m_compactSystemError = 0;
     bool m_writeRefusedInUse = false;
     int m_writeDiskError = 0;
+    bool m_writeRefusedReadOnly = false;
     bool m_waitNoted = false;
     bool m_replacedSeen = false;
     std::function<void()> m_onReplaced;

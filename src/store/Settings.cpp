@@ -37,7 +37,11 @@ bool hasBookExtension(const QString &path)
 
 // Copies every shipped file that the user root does not hold yet; existing files are the user's.
 // False when there are no shipped files; Unwritable names the first folder a copy failed in.
-bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoot, QString &unwritable)
+// Copies the shipped files that the user root lacks. A failure is told by what caused it: the first
+// shipped file that cannot be read (Unreadable), else the first folder of the user's that takes no
+// file (Unwritable).
+bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoot, QString &unwritable,
+                             QString &unreadable)
 {
     if (!QFileInfo(resourceRoot).isDir())
         return false;
@@ -52,8 +56,12 @@ bool copyMissingShippedFiles(const QString &resourceRoot, const QString &userRoo
         QString error;
         if (CopyFileWhole(source, target, &error))
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-        else if (unwritable.isEmpty())
+        else if (!QFileInfo(source).isReadable()) {
+            if (unreadable.isEmpty())
+                unreadable = source;
+        } else if (unwritable.isEmpty()) {
             unwritable = folder;
+        }
     }
     return true;
 }
@@ -108,9 +116,13 @@ void TSettings::Load()
     machine.OpenProductKey(TRootKey::HKEY_LOCAL_MACHINE);
     if (QDir::cleanPath(machine.ReadString(QStringLiteral("InstallDir"))) != m_installDir)
         SetInstallDir(m_installDir);
-    QString unwritable;
-    const bool shipped = copyMissingShippedFiles(ResourceRoot(), m_installDir, unwritable);
-    if (!unwritable.isEmpty())
+    QString unwritable, unreadable;
+    const bool shipped = copyMissingShippedFiles(ResourceRoot(), m_installDir, unwritable, unreadable);
+    if (!unreadable.isEmpty())
+        ShowErrorMsg(QStringLiteral("您没有正确安装本软件：文件 %1 不能读取（没有读取权限），程序某些功能可能无法正常使用！")
+                         .arg(QDir::toNativeSeparators(unreadable)),
+                     QStringLiteral("E_01202"), QString(), MB_ICONERROR);
+    else if (!unwritable.isEmpty())
         ShowErrorMsg(FolderNotWritableText(unwritable, ProbeFolderWrite(unwritable)), QStringLiteral("E_01203"),
                      QString(), MB_ICONERROR);
     else if (!shipped || !QFileInfo::exists(PathJoin(GetDataPath(), QStringLiteral("blank4"))))

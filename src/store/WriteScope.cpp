@@ -3,7 +3,10 @@
 #include "store/DBConnect.h"
 #include "store/ErrProcess.h"
 #include "store/platform/AtomicFile.h"
+#include "store/platform/Folders.h"
 
+#include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <sqlite3.h>
 
@@ -23,6 +26,7 @@ WriteScope::WriteScope(TDBConnect *connection)
     if (connection && !m_parent) {
         connection->m_writeRefusedInUse = false;
         connection->m_writeDiskError = 0;
+        connection->m_writeRefusedReadOnly = false;
     }
     if (!m_parent && insideTransaction()) {
         TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
@@ -47,6 +51,14 @@ WriteScope::WriteScope(TDBConnect *connection)
         TErrProcess::WriteException(deleted ? QStringLiteral("账簿文件已被删除") : QStringLiteral("账簿文件已经被其他程序替换"),
                                     QStringLiteral("EFileError"), connection->GetDBFile());
         connection->m_replacedSeen = true;
+        fail();
+        return;
+    }
+    // A book made read-only while it is open takes no more saves.
+    if (!m_parent && !connection->GetDBFile().isEmpty() && !MayWrite(connection->GetDBFile())) {
+        TErrProcess::WriteException(QStringLiteral("账簿文件具有只读属性"), QStringLiteral("EFileError"),
+                                    connection->GetDBFile());
+        connection->m_writeRefusedReadOnly = true;
         fail();
         return;
     }
@@ -93,6 +105,8 @@ QString SaveFailureCause(const TDBConnect *connection)
 {
     if (connection && connection->WriteRefusedInUse())
         return QString::fromUtf16(TDBConnect::BookInUse);
+    if (connection && connection->WriteRefusedReadOnly())
+        return QStringLiteral("账簿文件 %1 具有只读属性，修改不能保存！").arg(QDir::toNativeSeparators(connection->GetDBFile()));
     if (connection && connection->WriteDiskError())
         return FileNotWrittenText(connection->GetDBFile(), connection->WriteDiskError());
     return {};

@@ -29,6 +29,8 @@ const CommandRow CommandRows[] = {
     {"menu:账簿文件>账薄备份", "modal:TBackupBookFm"},
     {"menu:账簿文件>账薄恢复", "modal:TRestoreBookFm"},
     {"menu:账簿文件>设置账薄密码", "modal:TPwdChangeFm"},
+    {"menu:账簿文件>账薄整理", "modal:TCompactBookFm"},
+    {"menu:账簿文件>账簿结算", "modal:TCheckBookDlg"},
     {"menu:账簿文件>退出", "modal:TExitDialogFm"},
     {"menu:记账>我的账务中心", "page:TFinanceCenterFm"},
     {"menu:记账>收支记账>新建账户", "modal:TGuideMainFrm"},

@@ -1,7 +1,9 @@
 // The main window at work: the sample book loaded through its controller (menus, navigation bar and
 // home page as after an open) and the register of the sample's busiest cash or bank account shown.
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "Gallery.h"
 #include "entry/registers/CashRegisterFm.h"
@@ -47,6 +49,27 @@ std::unique_ptr<QWidget> MainWindowWithRegister(GalleryContext &context)
     return form;
 }
 
-const GalleryTable mainWindow({{QStringLiteral("TMainForm_Register"), MainWindowWithRegister}});
+// The book-file menu ("账簿文件") as it drops down, its items those of the main window's own menu.
+std::unique_ptr<QWidget> FileMenu(GalleryContext &context)
+{
+    auto holder = std::make_unique<QWidget>();
+    // Never shown, so its start-up timer never opens a book; it goes with the holder.
+    auto *form = new TMainForm(&context.Book);
+    form->setParent(holder.get(), Qt::Window);
+    const auto *source = form->findChild<QMenu *>(QStringLiteral("mnuFile"));
+    if (!source)
+        return nullptr;
+    auto *menu = new QMenu(holder.get());
+    menu->setWindowFlags(Qt::Widget);
+    menu->addActions(source->actions());
+    auto *layout = new QVBoxLayout(holder.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(menu);
+    holder->resize(menu->sizeHint());
+    return holder;
+}
+
+const GalleryTable mainWindow({{QStringLiteral("TMainForm_Register"), MainWindowWithRegister},
+                               {QStringLiteral("TMainForm_FileMenu"), FileMenu}});
 
 } // namespace

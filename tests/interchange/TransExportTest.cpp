@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "model/TransRows.h"
+#include "support/FileLimit.h"
 
 namespace {
 
@@ -191,6 +193,28 @@ TEST_F(TransExportTest, TheSpooledSectionWritesTheSameFileAsTheTree)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), tree.DocumentBytes());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("导出.xml")});
+}
+
+// On a full disk the spool beside the file cannot be written: the export says so, naming the
+// folder, and leaves nothing there.
+TEST_F(TransExportTest, ASpoolThatCannotBeWrittenNamesTheFolderAndTheCause)
+{
+    const QByteArray every = fixtureFile("alltrans.xml");
+    while (count() <= TTransRowsAhead::DefaultBatchSize)
+        ASSERT_EQ(import(every), 0);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("导出.xml"));
+    const TChildResult child = RunWithFileLimit(4096, [&] {
+        TExport spooled;
+        spooled.SelectAll();
+        spooled.SpoolBytes = 1000;
+        const int result = spooled.ExportFile(file);
+        std::fprintf(stderr, "%s\n", qPrintable(spooled.LastError));
+        return result == -2
+            && spooled.LastError.startsWith(QStringLiteral("文件夹 %1 不能写入（磁盘空间已满").arg(QDir::toNativeSeparators(folder.path())));
+    });
+    EXPECT_EQ(child.exitCode, 1) << child.stderrText.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Rows asked for across several batches, with transactions between them that are not asked for

@@ -249,6 +249,21 @@ TEST_F(BookDialogsTest, TheExitDialogTellsTheLastBackupAndBacksUpBeforeLeaving)
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_EQ(form.Answer(), 2);
     }
+    {
+        // A backup to a file of the user's choice is the book's last backup too.
+        QTemporaryDir elsewhere;
+        TBackupBookFm backup;
+        Open(backup);
+        f.books.ui.boxes.clear();
+        TypeOver(backup.edDBookName, elsewhere.filePath(QStringLiteral("U盘备份.tb1k")));
+        Click(backup.BtnOk);
+        ASSERT_EQ(Boxes(), QStringList{QStringLiteral("备份成功！")});
+        const QDate today = Clock::today();
+        TExitDialogFm form;
+        form.show();
+        EXPECT_EQ(form.lblLastBackupInfo->text(),
+                  QStringLiteral("上次备份日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    }
     TExitDialogFm form;
     form.show();
     Click(form.btnBackup);
@@ -258,6 +273,43 @@ TEST_F(BookDialogsTest, TheExitDialogTellsTheLastBackupAndBacksUpBeforeLeaving)
 }
 
 // --- 账薄备份 -------------------------------------------------------------------------------------
+
+TEST_F(BookDialogsTest, AFailedBackupOrRestoreNamesTheCauseAndTheFolder)
+{
+    const QString path = OpenInShell();
+    f.books.settings.SetDefaultDB(path);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("盘.tb1k"));
+    {
+        QDir().mkpath(target + QStringLiteral(".~copy/keep")); // the copy cannot take its name
+        TBackupBookFm form;
+        Open(form);
+        f.books.ui.boxes.clear();
+        TypeOver(form.edDBookName, target);
+        Click(form.BtnOk);
+        ASSERT_EQ(Boxes().size(), 1);
+        EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("备份失败！\n备份文件夹 ") + QDir::toNativeSeparators(elsewhere.path())))
+            << Boxes().front().toStdString();
+        QDir(target + QStringLiteral(".~copy")).removeRecursively();
+    }
+    ASSERT_TRUE(f.books.book.BackupBook(QString(), target, true));
+    // The restore's copy cannot take its name beside the book: the book opens again as it was.
+    f.books.book.SetLastRegisterAcct(QStringLiteral("原样"));
+    QDir().mkpath(path + QStringLiteral(".~copy/keep"));
+    SetFileChooser([target](QWidget *, const TFileChoice &) { return target; });
+    TRestoreBookFm form;
+    Open(form);
+    f.books.ui.boxes.clear();
+    f.books.ui.boxAnswers = {IDYES};
+    Click(form.btnOther);
+    ASSERT_EQ(Boxes().size(), 2);
+    EXPECT_TRUE(Boxes().value(1).contains(QStringLiteral("恢复失败！")));
+    EXPECT_TRUE(Boxes().value(1).contains(QStringLiteral("账簿文件夹 ") + QDir::toNativeSeparators(QFileInfo(path).absolutePath())))
+        << Boxes().value(1).toStdString();
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("原样"));
+    QDir(path + QStringLiteral(".~copy")).removeRecursively();
+}
 
 TEST_F(BookDialogsTest, TheBackupDialogChecksItsFilesThenBacksUpAndStaysOpen)
 {
@@ -331,7 +383,9 @@ TEST_F(BookDialogsTest, ADamagedOrForeignBackupNeverReplacesTheBook)
     EXPECT_FALSE(form.BtnRestore->isEnabled()); // an empty backup folder
     f.books.ui.boxAnswers = {IDYES};
     Click(form.btnOther);
-    EXPECT_TRUE(Shown(QStringLiteral("不能恢复")));
+    // The file is checked before the user is asked to give up the open book.
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes().front().contains(QStringLiteral("不能恢复")));
     ASSERT_TRUE(f.books.book.IsOpen());
     EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("原样"));
 
@@ -426,28 +480,52 @@ TEST_F(BookDialogsTest, TheSixthWrongOldPasswordClosesTheDialog)
 
 // --- 账薄整理 -------------------------------------------------------------------------------------
 
-TEST_F(BookDialogsTest, CompactionRunsOnlyAfterTheBackupItWasAskedFor)
+TEST_F(BookDialogsTest, CompactionGoesOnWhenTodaysBackupIsKeptAndStopsWhenTheBackupFails)
 {
     const QString path = OpenInShell();
     f.books.settings.SetDefaultDB(path);
+    const QString today = f.books.book.GetBackupFileName(path);
+    {
+        // The backup fails: its copy cannot take its name. Nothing is compacted, and the cause names
+        // the backup folder.
+        QDir().mkpath(today + QStringLiteral(".~copy/keep"));
+        TCompactBookFm form;
+        Open(form);
+        EXPECT_EQ(form.edBookName->text(), path);
+        EXPECT_TRUE(form.chkBackup->isChecked());
+        f.books.ui.boxes.clear();
+        Click(form.BtnOk);
+        ASSERT_EQ(Boxes().size(), 1);
+        EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("整理前的备份没有完成，账薄没有整理。")));
+        EXPECT_TRUE(Boxes().front().contains(QDir::toNativeSeparators(f.books.settings.BackupPath()))) << Boxes().front().toStdString();
+        EXPECT_TRUE(form.isVisible());
+        QDir(today + QStringLiteral(".~copy")).removeRecursively();
+    }
     ASSERT_TRUE(f.books.book.BackupBook(QString(), QString(), true)); // today's backup exists
+    const QByteArray kept = TempRoot::readBytes(today);
+    f.books.book.SetLastRegisterAcct(QStringLiteral("备份后"));
 
     TCompactBookFm form;
     Open(form);
-    EXPECT_EQ(form.edBookName->text(), path);
-    EXPECT_TRUE(form.chkBackup->isChecked());
-    f.books.ui.boxAnswers = {IDNO}; // do not overwrite today's backup
-    Click(form.BtnOk);
-    EXPECT_TRUE(Shown(QStringLiteral("已经存在，是否覆盖？")));
-    EXPECT_FALSE(Shown(QStringLiteral("账薄整理成功！")));
-    EXPECT_TRUE(form.isVisible());
-
     f.books.ui.boxes.clear();
-    QTest::mouseClick(form.chkBackup, Qt::LeftButton, {}, QPoint(6, form.chkBackup->height() / 2));
-    ASSERT_FALSE(form.chkBackup->isChecked());
+    f.books.ui.boxAnswers = {IDNO}; // today's backup is kept as it is
     Click(form.BtnOk);
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("账薄整理成功！")});
+    EXPECT_EQ(Boxes().size(), 2);
+    EXPECT_TRUE(Shown(QStringLiteral("已经存在，是否覆盖？")));
+    EXPECT_EQ(Boxes().value(1), QStringLiteral("账薄整理成功！"));
     EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(TempRoot::readBytes(today), kept);
+    ASSERT_TRUE(f.books.book.IsOpen());
+    EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("备份后"));
+
+    TCompactBookFm unchecked;
+    Open(unchecked);
+    f.books.ui.boxes.clear();
+    QTest::mouseClick(unchecked.chkBackup, Qt::LeftButton, {}, QPoint(6, unchecked.chkBackup->height() / 2));
+    ASSERT_FALSE(unchecked.chkBackup->isChecked());
+    Click(unchecked.BtnOk);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("账薄整理成功！")});
+    EXPECT_FALSE(unchecked.isVisible());
     EXPECT_TRUE(f.books.book.IsOpen());
 
     TCompactBookFm missing;
@@ -543,10 +621,23 @@ TEST_F(BookDialogsTest, ASettlementKeepsEveryBalanceAndLeavesItsBackup)
     ASSERT_GT(transactionsBefore(dayText), 0);
     const QStringList before = pairTotals();
 
+    // The records to settle: one per account and trade object with lines up to the day.
+    TLbQuery pairs;
+    ASSERT_TRUE(pairs.OpenSQL(QStringLiteral("select count(*) from (select distinct AcctID, TransObjectID from TBStatement "
+                                             "where AcctID>0 and TransDate<=?)"), {day}));
+    const int records = pairs.Fields(0)->AsInteger();
+    ASSERT_GT(records, 1);
+
     TCheckBookDlg form;
     form.show();
     const QString backup = form.btnBakFile->text();
     EXPECT_TRUE(backup.endsWith(QStringLiteral(" 结算备份.tb1k")));
+    // What the bar shows while the settlement runs: the records settled, out of all of them.
+    QList<int> counted;
+    QObject::connect(form.ProgressBar, &QProgressBar::valueChanged, [&](int value) {
+        if (form.ProgressBar->isVisible() && form.ProgressBar->maximum() == records)
+            counted << value;
+    });
     form.DateEdit->setFocus();
     QTest::keyClick(form.DateEdit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form.DateEdit, dayText);
@@ -555,6 +646,10 @@ TEST_F(BookDialogsTest, ASettlementKeepsEveryBalanceAndLeavesItsBackup)
     QTest::mouseClick(form.RzButtonOk, Qt::LeftButton);
 
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("结算成功！")});
+    QList<int> expected;
+    for (int done = 1; done <= records; ++done)
+        expected << done;
+    EXPECT_EQ(counted, expected);
     ASSERT_TRUE(f.books.book.IsOpen());
     EXPECT_EQ(pairTotals(), before);
     // Only the adjustments, dated the day before, stand before the settlement day.

@@ -88,7 +88,8 @@ TEST_F(MainFormCommandsTest, DialogCommandsCallTheirServices)
 {
     const ServiceCommand shellRows[] = {
         {"dxBBOpenBook", "OpenBook"}, {"dxBBBackup", "Backup"}, {"dxBBRestore", "Restore"},
-        {"dxBBPassword", "Password"}, {"dxBBSetting", "Setting1"}, {"dxBBAbout", "About"},
+        {"dxBBPassword", "Password"}, {"dxBBCompact", "Compact"}, {"dxBBCheckBook", "CheckBook"},
+        {"dxBBSetting", "Setting1"}, {"dxBBAbout", "About"},
     };
     for (const ServiceCommand &row : shellRows) {
         f.services.calls.clear();

@@ -193,9 +193,17 @@ TEST(NavigatePageTest, KnowledgeLinksSwitchTheSubPageAndAreRefusedOnAPlanningPag
     ASSERT_TRUE(ClickAnchor(*page.WebBrowserEx, QStringLiteral("rjjs.htm")));
     EXPECT_EQ(page.GetPage(), 2);
     EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/rjjs.htm")));
-    ASSERT_TRUE(ClickAnchor(*page.WebBrowserEx, QStringLiteral("rjjs.htm$_BackupBook")));
-    EXPECT_EQ(target.calls, QStringList{QStringLiteral("Run %1").arg(int(TLinkCommand::BackupBook))});
-    EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/rjjs.htm")));
+    // The book tools the page offers, each clicked as a user clicks it.
+    const std::pair<const char *, TLinkCommand> tools[] = {{"rjjs.htm$_BackupBook", TLinkCommand::BackupBook},
+                                                           {"rjjs.htm$_CompactBook", TLinkCommand::CompactBook},
+                                                           {"rjjs.htm$_CheckBook", TLinkCommand::CheckBook}};
+    for (const auto &[anchor, command] : tools) {
+        SCOPED_TRACE(anchor);
+        target.calls.clear();
+        ASSERT_TRUE(ClickAnchor(*page.WebBrowserEx, QLatin1String(anchor)));
+        EXPECT_EQ(target.calls, QStringList{QStringLiteral("Run %1").arg(int(command))});
+        EXPECT_TRUE(page.WebBrowserEx->LocationURL().endsWith(QStringLiteral("/rjjs.htm")));
+    }
     QTest::mouseClick(page.tbHome, Qt::LeftButton);
     EXPECT_EQ(page.GetPage(), 1);
     // The shipped pages open whole at once: nothing is ever loading, so "停止" is never offered.

@@ -237,10 +237,11 @@ TEST(CrashReport, AnUnexpectedErrorIsReportedWithTheProgramAndThePage)
     EXPECT_EQ(lines.value(5), QStringLiteral("异常错误..."));
     EXPECT_TRUE(lines.value(6).startsWith(QStringLiteral("  发生日期: ")));
     EXPECT_EQ(lines.value(7), QStringLiteral("  错误类型: std::bad_alloc"));
-    EXPECT_EQ(lines.value(8), QStringLiteral("  错误信息: 内存不够"));
-    EXPECT_EQ(lines.value(10), QStringLiteral("其它信息..."));
-    EXPECT_EQ(lines.value(11), QStringLiteral("  激活窗口: ")); // no page shown
-    EXPECT_TRUE(lines.value(12).startsWith(QStringLiteral("  操作系统: ")));
+    EXPECT_EQ(lines.value(8), QStringLiteral("  发生地址: 未知")); // an error caught has no fault address
+    EXPECT_EQ(lines.value(9), QStringLiteral("  错误信息: 内存不够"));
+    EXPECT_EQ(lines.value(11), QStringLiteral("其它信息..."));
+    EXPECT_EQ(lines.value(12), QStringLiteral("  激活窗口: ")); // no page shown
+    EXPECT_TRUE(lines.value(13).startsWith(QStringLiteral("  操作系统: ")));
     EXPECT_FALSE(text.contains(QStringLiteral("信息参考")));
 
     ASSERT_TRUE(WriteCrashReport(root.path(), text));
@@ -255,13 +256,16 @@ TEST(CrashReport, AnUnexpectedErrorIsReportedWithTheProgramAndThePage)
 
 TEST(CrashReport, AFatalSignalLeavesAReportForTheNextStart)
 {
+    // An address in the first page, which is never mapped.
+    constexpr std::uintptr_t FaultAddress = 0x10;
     QTemporaryDir root;
     InstallCrashHandler(root.path());
     NoteActivePage(QStringLiteral("TCashRegisterFm - 钱包"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::raise(SIGSEGV);
+        // A real fault at a known address: a write through a pointer to an unmapped page.
+        *reinterpret_cast<volatile int *>(FaultAddress) = 1;
         _exit(0);
     }
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
@@ -273,6 +277,7 @@ TEST(CrashReport, AFatalSignalLeavesAReportForTheNextStart)
     const QString report = TakeCrashReport(root.path());
     EXPECT_TRUE(report.startsWith(QStringLiteral("应用程序...\n  软件名称: 岚澄记账本")));
     EXPECT_TRUE(report.contains(QStringLiteral("  错误类型: SIGSEGV")));
+    EXPECT_TRUE(report.contains(QStringLiteral("\n  发生地址: 0000000000000010\n  错误信息: "))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("  激活窗口: TCashRegisterFm - 钱包\n")));
     EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("  发生日期: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))));
     EXPECT_TRUE(TakeCrashReport(root.path()).isEmpty());

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include "store/BaseQuery.h"
 #include "store/BusiSetting.h"
@@ -13,8 +14,10 @@
 #include "store/Exception.h"
 #include "store/PasswordDigest.h"
 #include "store/WriteScope.h"
+#include "store/platform/BookLock.h"
 #include "store/platform/Folders.h"
 #include "support/BookFixture.h"
+#include "support/FileLimit.h"
 #include "support/OtherUser.h"
 
 #include <cerrno>
@@ -294,6 +297,39 @@ TEST_F(BookTest, OnlyTheUsersOwnSnapshotOfTheBookIsTakenForACrash)
     }
 }
 
+TEST_F(BookTest, ASnapshotNameTakenByAnotherUserInASharedFolderStillLeavesASnapshotToRecoverFrom)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file away";
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString file = QDir(shared.path()).filePath(QStringLiteral("家庭.tb1"));
+    ASSERT_TRUE(QFile::copy(createBook(), file));
+    const QString planted = QDir(shared.path()).filePath(QStringLiteral("~$家庭"));
+    TempRoot::writeBytes(planted, "planted");
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), otheruser::UnusedUid(), gid_t(-1)), 0);
+
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    ASSERT_TRUE(book.TempBookReady(true));
+    EXPECT_EQ(book.TempFile, TBook::PrivateTempBookName(file));
+    EXPECT_TRUE(book.TempFile.startsWith(root.path()));
+    EXPECT_EQ(TempRoot::readBytes(planted), QByteArray("planted"));
+    const QByteArray snapshotBytes = TempRoot::readBytes(book.TempFile);
+    book.CloseBook();
+    EXPECT_FALSE(QFileInfo::exists(TBook::PrivateTempBookName(file)));
+
+    // The program ended without closing the book: the next opening recovers from that snapshot.
+    TempRoot::writeBytes(TBook::PrivateTempBookName(file), snapshotBytes);
+    ui.boxes.clear();
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：01301")));
+    EXPECT_EQ(TempRoot::readBytes(settings.BackupPath() + QStringLiteral("/家庭_2006-03-08.tb1k")), snapshotBytes);
+    EXPECT_EQ(TempRoot::readBytes(planted), QByteArray("planted"));
+}
+
 TEST_F(BookTest, BackupAsksBeforeReplacingAndPruningSparesSettlementBackups)
 {
     const QString file = openNewBook();
@@ -403,6 +439,159 @@ TEST_F(BookTest, CompactionKeepsTheDataAndRefusesTheSnapshot)
     EXPECT_EQ(TempRoot::readBytes(book.TempFile), snapshot);
 }
 
+namespace {
+
+// A number a PRAGMA answers on a connection of its own.
+int pragmaOf(const QString &file, const char *pragma)
+{
+    TDBConnect c;
+    c.SetDBFile(file);
+    c.Open();
+    TBaseQuery q(&c);
+    return q.OpenSQL(QStringLiteral("PRAGMA ") + QLatin1String(pragma)) ? q.Fields(0)->AsInteger() : -1;
+}
+
+// Leaves free pages in a closed book: a table of a thousand rows of 1,000 bytes, dropped again.
+void leaveFreePages(const QString &file)
+{
+    TDBConnect c;
+    c.SetDBFile(file);
+    c.Open();
+    TBaseQuery q(&c);
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create table Scratch (Junk)")));
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1000) "
+                                         "insert into Scratch select randomblob(1000) from n")));
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("drop table Scratch")));
+}
+
+} // namespace
+
+TEST_F(BookTest, ABackupCopiesTheBookAsItIsAndOnlyTheCompactionCompactsIt)
+{
+    const QString file = createBook();
+    leaveFreePages(file);
+    const int freePages = pragmaOf(file, "freelist_count");
+    ASSERT_GE(freePages, 1000 * 1000 / 4096);
+    const QByteArray bookBytes = TempRoot::readBytes(file);
+    const QString backup = settings.BackupPath() + QStringLiteral("/原样.tb1k");
+    ASSERT_TRUE(book.BackupBook(file, backup, true));
+    EXPECT_EQ(TempRoot::readBytes(file), bookBytes) << "a backup changed the book";
+    EXPECT_EQ(pragmaOf(backup, "freelist_count"), freePages);
+    EXPECT_EQ(pragmaOf(backup, "page_count"), pragmaOf(file, "page_count"));
+
+    // A book that cannot be written is backed up as it is, and refused for compaction with the cause.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    const QString readOnlyBackup = settings.BackupPath() + QStringLiteral("/只读.tb1k");
+    ASSERT_TRUE(book.BackupBook(file, readOnlyBackup, true)) << book.LastFailure().toStdString();
+    EXPECT_EQ(pragmaOf(readOnlyBackup, "page_count"), pragmaOf(file, "page_count"));
+    EXPECT_FALSE(book.CompactBook(file, QString()));
+    EXPECT_TRUE(book.LastFailure().contains(QStringLiteral("具有只读属性"))) << book.LastFailure().toStdString();
+    EXPECT_EQ(TempRoot::readBytes(file), bookBytes);
+
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(book.CompactBook(file, QString()));
+    EXPECT_TRUE(book.LastFailure().isEmpty());
+    EXPECT_EQ(pragmaOf(file, "freelist_count"), 0);
+    EXPECT_EQ(pragmaOf(file, "page_count"), pragmaOf(backup, "page_count") - freePages);
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const QString &left : {QStringLiteral("~$TMP_DB.$$$"), QStringLiteral("~$TMP_DB.$$$-journal")})
+        EXPECT_FALSE(QFileInfo::exists(PathJoin(folder, left))) << left.toStdString();
+}
+
+TEST_F(BookTest, ASaveIntoABookMadeReadOnlyWhileOpenIsRefusedWithTheCause)
+{
+    const QString file = openNewBook();
+    book.SetLastRegisterAcct(QStringLiteral("可写"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    book.SetLastRegisterAcct(QStringLiteral("只读时"));
+    const QString said = SaveFailedText(&settings.DBConnect());
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("可写"));
+    EXPECT_TRUE(said.contains(QStringLiteral("具有只读属性")) && said.contains(QDir::toNativeSeparators(file)))
+        << said.toStdString();
+    book.SetLastRegisterAcct(QStringLiteral("又可写"));
+    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("又可写"));
+    EXPECT_EQ(SaveFailedText(&settings.DBConnect()), QStringLiteral("保存失败"));
+}
+
+TEST_F(BookTest, TheNextOpeningRemovesWhatEndedProgramsLeftOfTheirOwnFiles)
+{
+    const QString file = createBook(QStringLiteral("R"));
+    const QString data = QFileInfo(file).absolutePath();
+    const QString backups = settings.BackupPath();
+    QDir().mkpath(backups);
+    const QStringList leftovers = {
+        PathJoin(backups, QStringLiteral(".R_2006-03-08 结算备份.tb1k.~copy-lock")), // a settlement killed
+        PathJoin(backups, QStringLiteral("R_2006-03-08 结算备份.tb1k.~copy-journal")),
+        PathJoin(data, QStringLiteral(".R.tb1.~copy-lock")),       // a restore killed
+        PathJoin(data, QStringLiteral("R.tb1.~copy-journal")),     // a restore refused by a full disk
+        PathJoin(data, QStringLiteral("R.tb1.~copy")),
+        PathJoin(data, QStringLiteral("~$TMP_DB.$$$-journal")),    // a compaction refused by a full disk
+        PathJoin(data, QStringLiteral(".S.tb1-lock")),             // the lock of a book that is gone
+    };
+    for (const QString &left : leftovers)
+        TempRoot::writeBytes(left, "left");
+    // What a running program writes now, and the lock of a book that exists, stay.
+    const QString running = PathJoin(data, QStringLiteral("W.tb1.~copy"));
+    TempRoot::writeBytes(running, "being written");
+    const TBookSoleUse writing(running);
+    ASSERT_TRUE(writing.Held());
+    const QString other = createBook(QStringLiteral("T"));
+    ASSERT_TRUE(TBookLock::Share(other));
+
+    QString hash;
+    ASSERT_EQ(book.CanOpenBook(file, hash), 0);
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    for (const QString &left : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(TBookLock::LockFileName(other)));
+    TBookLock::Unshare(other);
+}
+
+TEST_F(BookTest, ABackupToAChosenFileIsTheBooksLastBackup)
+{
+    const QString file = openNewBook();
+    EXPECT_EQ(book.GetLastBackupDate(), 0);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(book.BackupBook(QString(), elsewhere.filePath(QStringLiteral("U盘.tb1k")), true));
+    EXPECT_EQ(DateToText(book.GetLastBackupDate()), QStringLiteral("2006-03-08"));
+    // Only this book's: another book has none.
+    book.CloseBook();
+    const QString other = openNewBook(QStringLiteral("其他"));
+    EXPECT_EQ(book.GetLastBackupDate(), 0);
+    EXPECT_NE(other, file);
+}
+
+TEST_F(BookTest, OnAFullDiskBackupCompactionAndRestoreNameTheCauseAndTheFolder)
+{
+    const QString file = createBook();
+    const QString backup = settings.BackupPath() + QStringLiteral("/满.tb1k");
+    ASSERT_TRUE(book.BackupBook(file, backup, true));
+    const QByteArray bookBytes = TempRoot::readBytes(file);
+    const QString data = QFileInfo(file).absolutePath();
+    const QString backups = QFileInfo(backup).absolutePath();
+    ASSERT_GT(bookBytes.size(), 16384);
+    const auto names = [](const QString &said, const QString &folder) {
+        std::fprintf(stderr, "%s\n", qPrintable(said));
+        return said.contains(QStringLiteral("%1 不能写入（磁盘空间已满").arg(QDir::toNativeSeparators(folder)));
+    };
+    const TChildResult child = RunWithFileLimit(16384, [&] {
+        const bool backedUp = book.BackupBook(file, settings.BackupPath() + QStringLiteral("/新.tb1k"), true);
+        const bool backupSaid = names(book.LastFailure(), backups);
+        const bool compacted = book.CompactBook(file, QString());
+        const bool compactSaid = names(book.LastFailure(), data);
+        const bool restored = book.RestoreBook(backup, file, false);
+        const bool restoreSaid = names(book.LastFailure(), data);
+        return !backedUp && backupSaid && !compacted && compactSaid && !restored && restoreSaid;
+    });
+    EXPECT_EQ(child.exitCode, 1) << child.stderrText.toStdString();
+    EXPECT_EQ(TempRoot::readBytes(file), bookBytes);
+    // Nothing of the failed copies is left beside the book or in the backup folder.
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("*~*")}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("满.tb1k")});
+}
+
 TEST_F(BookTest, ReadOnlyCommonDatabaseStopsTheOpeningCleanly)
 {
     const QString file = createBook();
@@ -434,13 +623,21 @@ TEST_F(BookTest, FailedStepsLeaveBooksAndBackupsAsTheyWere)
     const QString backup = book.GetBackupFileName(file);
     TempRoot::writeBytes(backup, "older backup");
 
-    // The backup's compaction fails: no new backup, the old one and the book untouched.
+    // The backup's copy fails: no new backup, the old one and the book untouched.
     book.CloseBook();
     const QByteArray bookBytes = TempRoot::readBytes(file);
-    blockScratch(QFileInfo(file).absolutePath() + QStringLiteral("/~$TMP_DB.$$$"));
+    blockScratch(backup + QStringLiteral(".~copy"));
     EXPECT_FALSE(book.BackupBook(file, backup, true));
     EXPECT_EQ(TempRoot::readBytes(backup), QByteArray("older backup"));
     EXPECT_EQ(TempRoot::readBytes(file), bookBytes);
+    QDir(backup + QStringLiteral(".~copy")).removeRecursively();
+
+    // The compaction's scratch cannot be written: the book stays, and the failure names its folder.
+    blockScratch(QFileInfo(file).absolutePath() + QStringLiteral("/~$TMP_DB.$$$"));
+    EXPECT_FALSE(book.CompactBook(file, QString()));
+    EXPECT_EQ(TempRoot::readBytes(file), bookBytes);
+    EXPECT_TRUE(book.LastFailure().contains(QDir::toNativeSeparators(QFileInfo(file).absolutePath())))
+        << book.LastFailure().toStdString();
     QDir(QFileInfo(file).absolutePath() + QStringLiteral("/~$TMP_DB.$$$")).removeRecursively();
 
     // The copy of a restore fails: the book stays as it was.
@@ -619,8 +816,8 @@ TEST_F(BookTest, AFailedBackupNamesItsCause)
     damaged.write(noise);
     damaged.close();
     EXPECT_FALSE(book.BackupBook(file, QString(), true));
-    EXPECT_TRUE(book.BackupFailure().contains(QStringLiteral("损坏"))) << book.BackupFailure().toStdString();
-    EXPECT_FALSE(book.BackupFailure().contains(QStringLiteral("freelist"))) << "the engine's words are for the log";
+    EXPECT_TRUE(book.LastFailure().contains(QStringLiteral("损坏"))) << book.LastFailure().toStdString();
+    EXPECT_FALSE(book.LastFailure().contains(QStringLiteral("freelist"))) << "the engine's words are for the log";
 
     // A full disk is named, where the system tells which disk it is (a changed root may not).
     const QString folder = settings.BackupPath();
@@ -655,4 +852,19 @@ TEST_F(BookTest, ClosingKeepsTheStatisticsOfWhatThePlannerMet)
     TBaseQuery stats(&raw);
     ASSERT_TRUE(stats.OpenSQL(QStringLiteral("select count(*) as n from sqlite_stat1 where tbl = 'TBStatement'")));
     EXPECT_GT(stats.Fields(0)->AsInteger(), 0);
+    stats.Close();
+    raw.Close();
+
+    // Closing again after queries of the same table and of an empty one (whose indexes never get
+    // statistics) writes nothing: the file is byte for byte as it was.
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select sum(Amount) as s from TBStatement where AcctID = ? and TransID = ?"), {1, 4}));
+    q.Close();
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select count(*) from TBRollOver where TransID = ?"), {4}));
+    q.Close();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from TBRollOver")), QStringLiteral("0"));
+    const QByteArray before = TempRoot::readBytes(file);
+    book.CloseBook();
+    EXPECT_EQ(TempRoot::readBytes(file), before);
 }

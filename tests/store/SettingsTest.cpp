@@ -13,6 +13,7 @@
 #include "store/DBConnect.h"
 #include "store/Settings.h"
 #include "store/platform/Folders.h"
+#include "support/OtherUser.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempRoot.h"
 
@@ -70,6 +71,22 @@ TEST_F(SettingsTest, MissingShippedResourcesAreReportedOnce)
         EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("错误编号：01202")));
     }
     qputenv("TALLYBOOK_RESOURCE_ROOT", resources);
+}
+
+TEST_F(SettingsTest, EveryShippedFileOfTheBuildTreeIsReadableByAnotherUser)
+{
+    QDirIterator it(QStringLiteral(TALLYBOOK_TEST_RESOURCE_ROOT), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const std::optional<bool> read = otheruser::CanRead(file);
+        if (!read)
+            GTEST_SKIP() << "the tests cannot act as another user";
+        EXPECT_TRUE(*read) << file.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TALLYBOOK_TEST_RESOURCE_ROOT "/Data/例子账簿.tb1")));
 }
 
 TEST_F(SettingsTest, UsedTimesCountsEveryStartAndNeverBelowZero)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -21,6 +22,8 @@ namespace {
 constexpr size_t PathMax = 4096;
 constexpr size_t TextMax = 4096;
 constexpr size_t PageMax = 512;
+// The address line of an error that has no address (one the program caught, a signal sent to it).
+constexpr char UnknownAddress[] = "未知";
 
 char reportPath[PathMax];
 // The report is written under this name beside it and renamed when whole: a full disk never leaves
@@ -100,15 +103,35 @@ const char *signalName(int sig)
     }
 }
 
-void onFatalSignal(int sig)
+// The fault's address as sixteen hexadecimal digits, by arithmetic only; "未知" for a signal that
+// was sent (raise, kill) rather than raised by a fault, which has no address.
+void formatAddress(const siginfo_t *info, char *out)
+{
+    if (!info || info->si_code <= 0 || info->si_addr == nullptr) {
+        std::memcpy(out, UnknownAddress, sizeof UnknownAddress);
+        return;
+    }
+    auto value = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    constexpr int Digits = int(sizeof(std::uintptr_t) * 2);
+    for (int k = Digits - 1; k >= 0; --k) {
+        out[k] = "0123456789ABCDEF"[value & 0xf];
+        value >>= 4;
+    }
+    out[Digits] = '\0';
+}
+
+void onFatalSignal(int sig, siginfo_t *info, void *)
 {
     const int fd = ::open(scratchPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char when[32];
         formatTime(::time(nullptr), when);
+        char address[2 * sizeof(std::uintptr_t) + 1];
+        formatAddress(info, address);
         bool whole = true;
         for (const char *part : {static_cast<const char *>(header), "  发生日期: ", static_cast<const char *>(when),
-                                 " (UTC)\n  错误类型: ", signalName(sig), "\n  错误信息: 程序意外终止\n\n其它信息...\n  激活窗口: ",
+                                 " (UTC)\n  错误类型: ", signalName(sig), "\n  发生地址: ",
+                                 static_cast<const char *>(address), "\n  错误信息: 程序意外终止\n\n其它信息...\n  激活窗口: ",
                                  static_cast<const char *>(pageLines[pageIndex.load(std::memory_order_acquire)]), "\n",
                                  static_cast<const char *>(systemLine)})
             whole = whole && writeAll(fd, part);
@@ -147,9 +170,9 @@ void InstallCrashHandler(const QString &userRoot)
     copyBytes(header, sizeof header, programLines().toUtf8());
     copyBytes(systemLine, sizeof systemLine, systemText().toUtf8());
     struct sigaction action {};
-    action.sa_handler = onFatalSignal;
+    action.sa_sigaction = onFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | SA_SIGINFO;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         sigaction(sig, &action, nullptr);
 }
@@ -169,7 +192,8 @@ QString NotedActivePage()
 QString CrashReportText(const QString &errorKind, const QString &message, const QString &activePage)
 {
     return programLines() + QStringLiteral("  发生日期: ") + QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss")
-           + QStringLiteral("\n  错误类型: ") + errorKind + QStringLiteral("\n  错误信息: ") + message
+           + QStringLiteral("\n  错误类型: ") + errorKind + QStringLiteral("\n  发生地址: ") + QString::fromUtf8(UnknownAddress)
+           + QStringLiteral("\n  错误信息: ") + message
            + QStringLiteral("\n\n其它信息...\n  激活窗口: ") + activePage + QLatin1Char('\n') + systemText();
 }
 
