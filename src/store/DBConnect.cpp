@@ -640,7 +640,8 @@ bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QStr
 bool TDBConnect::CopyOpenDatabase(const QString &target)
 {
     QString error;
-    if (m_db && !m_scope && backupInto(m_db, target, false, error)) {
+    int systemError = 0;
+    if (m_db && !m_scope && backupInto(m_db, target, error, systemError)) {
         // Flushed before anyone is told that it holds the book.
         const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
         const bool flushed = fd >= 0 && ::fsync(fd) == 0;
