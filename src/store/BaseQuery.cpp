@@ -150,10 +150,12 @@ void TBaseQuery::SetConnect(TDBConnect *connect)
 bool TBaseQuery::Fail(const QString &message, const QString &sql)
 {
     TErrProcess::WriteException(message, QStringLiteral("ESqlError"), sql);
-    if (WriteScope *scope = m_connect ? m_connect->ActiveScope() : nullptr) {
-        m_connect->NoteWriteFailure();
+    if (!m_connect)
+        return false;
+    // A read of the save that found the book held counts as the save's cause too.
+    m_connect->NoteWriteFailure();
+    if (WriteScope *scope = m_connect->ActiveScope())
         scope->fail();
-    }
     return false;
 }
 

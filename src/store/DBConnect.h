@@ -123,7 +123,7 @@ public:
     // The system's error number when the last write on this connection failed for want of room (a
     // full disk, a quota, a file-size limit); 0 otherwise.
     int WriteDiskError() const { return m_writeDiskError; }
-    // Notes why a write just failed, from the engine's last error (the two answers above); the
+    // Notes why a statement just failed, from the engine's last error (the two answers above); the
     // outermost write scope clears both when it begins.
     void NoteWriteFailure();
     // Whether the last write was refused because the book's file had been made read-only.

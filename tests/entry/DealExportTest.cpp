@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
 
 #include "support/WorkbookReader.h"
 #include "controls/LBBrowseGrid.h"
@@ -163,18 +162,16 @@ TEST_F(DealExportTest, AnExportOntoAFullDiskKeepsTheOldFileAndNamesTheCause)
 {
     TempRoot::writeBytes(file, "old workbook");
     SetExportFileChooser([&](QWidget *, const QString &) { return file; });
-    const TChildResult child = RunWithFileLimit(2000, [&] {
-        RecordingUserInterface ui;
-        const bool exported = ExportToExcel(grid, QStringLiteral("现金"));
-        for (const auto &box : ui.boxes)
-            fputs(box.text.toUtf8().constData(), stderr);
-        return exported;
-    });
+    RecordingUserInterface ui;
+    {
+        const TFileLimitHere full(2000);
+        EXPECT_FALSE(ExportToExcel(grid, QStringLiteral("现金")));
+    }
     SetExportFileChooser([](QWidget *, const QString &) { return QString(); });
-    EXPECT_EQ(child.exitCode, 0);
-    const QString said = QString::fromUtf8(child.stderrText);
-    EXPECT_TRUE(said.contains(QStringLiteral("导出失败！\n文件“%1”无法写入：磁盘空间已满").arg(QDir::toNativeSeparators(file))))
-        << said.toStdString();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(
+        QStringLiteral("导出失败！\n文件“%1”无法写入：磁盘空间已满").arg(QDir::toNativeSeparators(file))))
+        << ui.boxes[0].text.toStdString();
     EXPECT_EQ(TempRoot::readBytes(file), QByteArray("old workbook"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("现金_2026-12-15.xlsx")});
 }

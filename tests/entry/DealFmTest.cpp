@@ -27,7 +27,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -242,8 +241,8 @@ TEST_F(DealFmTest, AFailingSaveKeepsTheRowAndSaysSo)
 }
 
 // A save refused for a cause outside what was typed says that cause, keeps the row, and the retry
-// saves it: another program holding the book past the wait, and a full disk (a file-size limit in a
-// child process, lifted before its retry).
+// saves it: another program holding the book past the wait, and a full disk (a file-size limit,
+// lifted before the retry).
 TEST_F(DealFmTest, ASaveRefusedByAnotherProgramOrAFullDiskSaysTheCauseKeepsTheRowAndTheRetrySaves)
 {
     auto page = openPage(A);
@@ -274,19 +273,19 @@ TEST_F(DealFmTest, ASaveRefusedByAnotherProgramOrAFullDiskSaysTheCauseKeepsTheRo
     EXPECT_EQ(transactions(), 1);
 
     row = typeRow("30");
-    const QString full = QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(QDir::toNativeSeparators(connection.GetDBFile()));
-    const TChildResult child = RunWithFileLimit(1000, [&] {
-        fixture.ui.boxes.clear();
-        const bool refused = !page->PostRecord() && model(*page).Inserting() && cell(*page, row, "Exp") == QStringLiteral("30.00");
-        for (const auto &box : fixture.ui.boxes)
-            fprintf(stderr, "\nbox: %s\n", box.text.toUtf8().constData());
-        LiftFileLimit();
-        return refused && transactions() == 1 && page->PostRecord() && transactions() == 2;
-    });
-    EXPECT_EQ(child.exitCode, 1);
-    EXPECT_TRUE(child.stderrText.contains("\nbox: " + full.toUtf8() + "\n")) << child.stderrText.toStdString();
-    EXPECT_EQ(child.stderrText.count("\nbox: "), 1) << child.stderrText.toStdString();
-    EXPECT_EQ(transactions(), 2) << "the retry's save is in the book";
+    fixture.ui.boxes.clear();
+    {
+        const TFileLimitHere full(1000);
+        EXPECT_FALSE(page->PostRecord());
+    }
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text,
+              QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(QDir::toNativeSeparators(connection.GetDBFile())));
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("30.00"));
+    EXPECT_EQ(transactions(), 1);
+    EXPECT_TRUE(page->PostRecord());
+    EXPECT_EQ(transactions(), 2);
 }
 
 TEST_F(DealFmTest, ARefusedCheckKeepsTheRowWithItsOwnMessageOnly)

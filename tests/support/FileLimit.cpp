@@ -14,9 +14,7 @@ TChildResult RunWithFileLimit(rlim_t limit, const std::function<bool()> &work)
         ::dup2(pipes[1], 2);
         ::close(pipes[0]);
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{};
-        ::getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = limit; // the hard limit stays, so that LiftFileLimit can lift it
+        const rlimit small{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &small);
         ::_exit(work() ? 1 : 0);
     }
@@ -33,10 +31,17 @@ TChildResult RunWithFileLimit(rlim_t limit, const std::function<bool()> &work)
     return result;
 }
 
-void LiftFileLimit()
+TFileLimitHere::TFileLimitHere(rlim_t limit)
 {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::getrlimit(RLIMIT_FSIZE, &m_former);
+    m_formerHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = m_former;
+    small.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+}
+
+TFileLimitHere::~TFileLimitHere()
+{
+    ::setrlimit(RLIMIT_FSIZE, &m_former);
+    std::signal(SIGXFSZ, m_formerHandler);
 }

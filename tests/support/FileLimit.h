@@ -13,5 +13,18 @@ struct TChildResult {
 };
 
 TChildResult RunWithFileLimit(rlim_t limit, const std::function<bool()> &work);
-// Inside Work: the disk has room again (the limit is lifted).
-void LiftFileLimit();
+
+// The same limit on this process for the life of the object, for screens, whose process cannot be
+// forked safely (Qt's threads may hold locks); the former limit comes back at the end.
+class TFileLimitHere
+{
+public:
+    explicit TFileLimitHere(rlim_t limit);
+    ~TFileLimitHere();
+    TFileLimitHere(const TFileLimitHere &) = delete;
+    TFileLimitHere &operator=(const TFileLimitHere &) = delete;
+
+private:
+    rlimit m_former{};
+    void (*m_formerHandler)(int) = nullptr;
+};
