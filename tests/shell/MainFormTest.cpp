@@ -84,7 +84,7 @@ TEST_P(MainFormExitTest, ExitKindDecidesBackupAndCompaction)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MainFormExitTest,
-    ::testing::Values(ExitRow{"Kind0BacksUp", 0, true, 2, true, false, true, true},
+    ::testing::Values(ExitRow{"Kind0BacksUp", 0, true, 2, true, false, true, false}, // a backup copies the book as it is
                       ExitRow{"Kind1Compacts", 1, true, 2, true, false, false, true},
                       ExitRow{"Kind7Compacts", 7, true, 2, true, false, false, true},
                       ExitRow{"DialogBackedUp", 2, true, 0, true, true, false, false},
