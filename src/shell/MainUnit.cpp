@@ -1252,7 +1252,10 @@ void TMainForm::TitleClick()
 
 void TMainForm::AdvertClick()
 {
-    openWebAddress(Settings().ADHrefUrl());
+    // The link came with the downloaded configure file: only the maker's own pages are opened.
+    const QString link = Settings().ADHrefUrl();
+    if (IsMakerUrl(link))
+        openWebAddress(link);
 }
 
 // --- Commands ----------------------------------------------------------------------------------

@@ -124,17 +124,21 @@ TEST_F(MainFormCommandsTest, WebCommandsOpenOnlyTheirAddresses)
     EXPECT_TRUE(opener.opened[2].isLocalFile());
     EXPECT_TRUE(opener.opened[2].toLocalFile().endsWith(QStringLiteral("Help/advice.htm")));
 
-    // The advertisement picture opens the advertisement link, the title area the home page.
-    Settings().SetADHrefUrl(QStringLiteral("https://ad.example/"));
+    // The advertisement picture opens the advertisement link when it lies below the maker's pages
+    // (a link of another host, however it got stored, opens nothing), the title area the home page.
     const auto click = [](QWidget *target) {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QCoreApplication::sendEvent(target, &release);
     };
+    Settings().SetADHrefUrl(QStringLiteral("https://elsewhere.example/ad"));
+    click(f.form->Component(QStringLiteral("ImgAD")));
+    ASSERT_EQ(opener.opened.size(), 3);
+    Settings().SetADHrefUrl(QStringLiteral("https://home.example/ad/today.htm"));
     click(f.form->Component(QStringLiteral("ImgAD")));
     click(f.form->Component(QStringLiteral("ImageTitle")));
     ASSERT_EQ(opener.opened.size(), 5);
-    EXPECT_EQ(opener.opened[3], QUrl(QStringLiteral("https://ad.example/")));
+    EXPECT_EQ(opener.opened[3], QUrl(QStringLiteral("https://home.example/ad/today.htm")));
     EXPECT_EQ(opener.opened[4], QUrl(QStringLiteral("https://home.example/")));
 }
 
