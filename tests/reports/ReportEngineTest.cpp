@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PdfText.h"
-#include "FileSizeLimit.h"
+#include "support/FileLimit.h"
 #include "reports/ReportEngine.h"
 #include "support/WorkbookReader.h"
 #include "store/Clock.h"
@@ -349,7 +349,7 @@ TEST(ReportEngineTest, AFullDiskKeepsTheFormerFileAndNamesTheCause)
         QString error;
         bool written = true;
         {
-            const TFileSizeLimit full(1024);
+            const TFileLimitHere full(1024);
             written = name.endsWith(QLatin1String(".pdf")) ? rpt::WritePdf(doc, target, &error)
                                                            : rpt::ExportToFile(doc, target, &error);
         }

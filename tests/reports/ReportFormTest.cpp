@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "FileSizeLimit.h"
+#include "support/FileLimit.h"
 #include "PdfText.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportPreview.h"
@@ -369,7 +369,7 @@ TEST_F(ReportFormTest, ExportSaysWhereTheFileWentOrWhyItWasNot)
     const QByteArray former = TempRoot::readBytes(target);
     const QString pdf = fixture.root.file(QStringLiteral("报表.pdf"));
     {
-        const TFileSizeLimit full(2048);
+        const TFileLimitHere full(2048);
         QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
         EXPECT_TRUE(messages().last().startsWith(QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(target)))
             << messages().last().toStdString();
