@@ -71,17 +71,6 @@ bool TLBDatetimePicker::TypeKey(QKeyEvent *event)
     return true;
 }
 
-void TLBDatetimePicker::Clear()
-{
-    // The book's empty date, shown as a blank.
-    const QDate empty(1899, 12, 30);
-    m_typing = false;
-    m_unreadable = false;
-    setSpecialValueText(QStringLiteral(" "));
-    setMinimumDate(empty);
-    setDate(empty);
-}
-
 bool TLBDatetimePicker::IsBlank() const
 {
     return lineEdit()->text().trimmed().isEmpty();

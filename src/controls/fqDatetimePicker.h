@@ -40,8 +40,6 @@ public:
     bool CommitTyping();
     // Whether the text shown is the edit's date (false after a typed text that is no date).
     bool TextIsDate() const { return !m_unreadable; }
-    // Empties the text, for a date left unknown; the date stays for the calendar pop-up.
-    void Clear();
     // Whether the text is empty (set so, or erased by the user): no date given.
     bool IsBlank() const;
     // A typed date text as the edit reads it; an invalid date for any other text.

@@ -484,13 +484,11 @@ QByteArray ExportText(const Document &doc)
 bool ExportWorkbook(const Document &doc, const QString &fileName, QString *error)
 {
     // Written beside the target and renamed over it only when whole.
-    const QFileInfo target(fileName);
-    QTemporaryFile scratch(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    errno = 0;
-    bool written = scratch.open();
+    TFileReplacement file(fileName);
+    bool written = file.Begin();
     if (written) {
-        scratch.close();
-        TWorkbookWriter book(scratch.fileName());
+        errno = 0;
+        TWorkbookWriter book(file.ScratchName());
         written = book.AddSheet(sheetNameOf(doc.Title), 9, QStringLiteral("yyyy-mm-dd"));
         int r = 0;
         for (const auto &row : DocumentRows(doc)) {
@@ -500,14 +498,13 @@ bool ExportWorkbook(const Document &doc, const QString &fileName, QString *error
             ++r;
         }
         written = book.Close() && written;
+        if (!written)
+            file.Abandon(errno);
     }
-    if (written && ReplaceFileAtomically(scratch.fileName(), fileName)) {
-        scratch.setAutoRemove(false);
+    if (written && file.Commit())
         return true;
-    }
-    const int cause = errno;
     if (error)
-        *error = FileNotWrittenText(fileName, cause);
+        *error = file.FailureText();
     return false;
 }
 

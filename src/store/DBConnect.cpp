@@ -198,8 +198,8 @@ void TDBConnect::ConfigureHandle(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollate, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
-    // Each save is a savepoint inside its caller's write; its statement journal stays in memory
-    // rather than in a temporary file written for every nested save.
+    // Statement journals and sorts of everyday work stay in memory rather than in temporary files;
+    // work on the whole book sets its own temporary store on disk.
     sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
 }
 
