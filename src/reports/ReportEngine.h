@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -79,11 +80,59 @@ struct Document {
     bool IsEmpty() const { return Pages.empty(); }
 };
 
+// The pages of a prepared report as the preview, the printer and the exports read them: a whole
+// document, or a build whose pages are laid out when they are asked for.
+class PageSource
+{
+public:
+    PageSource(QString title, QSizeF pageSize, bool landscape);
+    virtual ~PageSource() = default;
+    PageSource(const PageSource &) = delete;
+    PageSource &operator=(const PageSource &) = delete;
+
+    const QString &Title() const { return m_title; }
+    QSizeF PageSize() const { return m_pageSize; }
+    bool Landscape() const { return m_landscape; }
+
+    // The pages whose place in the report is known so far; all of them once Complete.
+    virtual int PagesKnown() const = 0;
+    virtual bool Complete() const = 0;
+    // Finds where further pages begin until Count pages are known or the report ends; with a
+    // budget (milliseconds, 0 for none) it stops when that has run out.
+    virtual void Paginate(int count, int budgetMs = 0) = 0;
+    // A known page (from 0) with its items.
+    virtual std::shared_ptr<const Page> PageAt(int index) = 0;
+    // The document itself when the pages are one, else none.
+    virtual const Document *Whole() const { return nullptr; }
+
+    // Whether page Index (from 0) exists, finding its place when needed.
+    bool HasPage(int index);
+    // Every page, found to the end.
+    int PageCount();
+
+private:
+    QString m_title;
+    QSizeF m_pageSize;
+    bool m_landscape;
+};
+
+// The pages of a whole document (shared, not copied).
+std::shared_ptr<PageSource> DocumentPages(std::shared_ptr<const Document> doc);
+// Every page of a source laid out into one document.
+Document WholeDocument(PageSource &pages);
+
+struct ManualBuild;
+
 class Report
 {
 public:
     static constexpr double UnitsPerInch = 96;
     static double MmToUnits(double mm) { return mm * UnitsPerInch / 25.4; }
+
+    Report();
+    ~Report();
+    Report(Report &&) noexcept;
+    Report &operator=(Report &&) noexcept;
 
     // Template.
     void SetLandscape(bool landscape) { m_landscape = landscape; }
@@ -114,62 +163,73 @@ public:
     void ShowBand(const QString &name);
     const Document &End();
 
-    // Data-driven build: the master-data band once per row; Field answers a field of a row.
-    const Document &BuildFromRows(int rowCount, const std::function<bool(int row, const QString &field, QString &value)> &field);
-
+    // Field answers a field of a row for the row-driven builds.
+    using RowField = std::function<bool(int row, const QString &field, QString &value)>;
     // Row-driven build: each row prints the master-data bands, framed by the group bands (a group
-    // footer before each change of its header's condition and at the end), then the summary.
-    const Document &Prepared() const { return m_doc; }
-    int CurrentPageNumber() const { return int(m_doc.Pages.size()); }
+    // footer before each change of its header's condition and at the end), then the summary. The
+    // whole document is laid out at once, each band's hook called once, in print order.
+    const Document &BuildFromRows(int rowCount, const RowField &field);
+    // The same build laid out page by page as its pages are asked for, on a copy of the template,
+    // its variables and hooks: the first pages are there at once however many rows follow. A page
+    // is laid out again when it is asked for again, so the hooks and Field must answer the same for
+    // the same row each time (no running sums in the hooks: the page works them out beforehand).
+    std::shared_ptr<PageSource> LayOutFromRows(int rowCount, RowField field);
+
+    // The pages of the last build (none before the first).
+    std::shared_ptr<PageSource> Pages() const { return m_pages; }
+    // The last build whole (a build laid out page by page is laid out to its end first).
+    const Document &Prepared() const;
+    int CurrentPageNumber() const;
     // Room left on the current page above the page footer; a new page on request.
-    double SpaceLeft() const { return Bottom() - m_y; }
-    void NewPageNow() { NewPage(); }
+    double SpaceLeft() const;
+    void NewPageNow();
 
     // The text of a memo with its brackets replaced.
     QString Substitute(const QString &text) const;
 
 private:
     void NewPage();
-    void Emit(const Band &band);
-    void EmitKind(BandKind kind);
-    double FooterHeight() const;
-    double Bottom() const;
 
     bool m_landscape = false;
     std::vector<Band> m_bands;
     QHash<QString, QString> m_variables;
-    Document m_doc;
-    double m_y = 0;
-    bool m_building = false;
-    bool m_inPageFrame = false;
-    std::function<bool(const QString &, QString &)> m_field;
+    mutable std::shared_ptr<Document> m_doc;
+    std::shared_ptr<PageSource> m_pages;
+    std::unique_ptr<ManualBuild> m_build; // while a manual build runs
 };
 
 // Painting.
 void PaintPage(QPainter &painter, const Page &page);
-// Prints every page onto a printer or PDF writer (each page after the first on a new sheet).
-void PrintDocument(const Document &doc, QPagedPaintDevice &device);
-// Writes the document as a PDF file, whole or not at all: false when it cannot be written, the
-// former file then kept and Error saying why.
+// Prints every page onto a printer or PDF writer (each page after the first on a new sheet), one
+// page laid out after the other.
+void PrintDocument(PageSource &pages, QPagedPaintDevice &device);
+// Writes the pages as a PDF file, whole or not at all (written beside it, page by page): false when
+// it cannot be written, the former file then kept and Error saying why.
+bool WritePdf(PageSource &pages, const QString &fileName, QString *error = nullptr);
 bool WritePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
 
-// Exports. The rows of a document: items with the same top (to a unit) form a row, in reading order.
+// Exports. The rows of a page: items with the same top (to a unit) form a row, in reading order;
+// a document's rows are its pages' rows one page after the other.
+std::vector<std::vector<const PageItem *>> PageRows(const Page &page);
 std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
 QString HtmlEscape(const QString &text);
 // The HTML table that a spreadsheet opens as a sheet: the 209-byte head, a <TR> per row, in GBK.
+QByteArray ExportHtmlTable(PageSource &pages);
 QByteArray ExportHtmlTable(const Document &doc);
 // Whether a text reads as a number once its thousands separators are gone.
 bool IsNumberText(const QString &text);
 // Tab-separated rows, UTF-8; tabs and line breaks inside a text become blanks. A text that is no
 // number and begins with =, +, -, @, a tab or a carriage return gets a leading apostrophe, so that a
 // spreadsheet reads it as text and never as a formula; in the HTML table such a cell is typed as text.
+QByteArray ExportText(PageSource &pages);
 QByteArray ExportText(const Document &doc);
 // A workbook with one sheet of the rows: amounts ("#,##0.00", "0") as numbers in that form, days
 // ("yyyy-MM-dd") as dates, other texts as texts.
-bool ExportWorkbook(const Document &doc, const QString &fileName, QString *error = nullptr);
+bool ExportWorkbook(PageSource &pages, const QString &fileName, QString *error = nullptr);
 // By the file's extension: .xlsx a workbook, .txt text, anything else the HTML table. Each is
 // written beside the file and replaces it only when whole: false when it cannot be written, the
 // former file then kept and Error saying why.
+bool ExportToFile(PageSource &pages, const QString &fileName, QString *error = nullptr);
 bool ExportToFile(const Document &doc, const QString &fileName, QString *error = nullptr);
 
 } // namespace rpt

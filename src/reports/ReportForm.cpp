@@ -2,10 +2,9 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QPrintPreviewWidget>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsView>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -292,7 +291,7 @@ void TReportFormFm::BuildFrame()
     connect(exportToExcel, &QToolButton::clicked, this, [this] { exportToExcelClick(); });
     connect(RzTabControl, &QTabBar::currentChanged, this, [this] { RzTabControlChange(); });
     connect(SPZoom, &QToolButton::clicked, this, [this] {
-        if (ReportView->PageCount() > 0)
+        if (ReportView->HasPage(1))
             ProcMenu->popup(SPZoom->mapToGlobal(QPoint(0, SPZoom->height())));
     });
     connect(SpZoomout, &QToolButton::clicked, this, [this] { SetZoomSize(m_zoom + ZoomStep); });
@@ -302,7 +301,7 @@ void TReportFormFm::BuildFrame()
             ReportView->Prior();
     });
     connect(Spnext, &QToolButton::clicked, this, [this] {
-        if (ReportView->CurrentPage() < ReportView->PageCount())
+        if (ReportView->HasPage(ReportView->CurrentPage() + 1))
             ReportView->Next();
     });
 
@@ -409,7 +408,7 @@ int TReportFormFm::BuildChart()
 
 void TReportFormFm::ShowPrepared()
 {
-    ReportView->SetDocument(Report.Prepared());
+    ReportView->SetPages(Report.Pages());
     ReportView->SetZoom(m_zoom);
 }
 
@@ -520,17 +519,17 @@ void TReportFormFm::Print()
         PrintToPdf();
         return;
     }
-    if (ReportView->PageCount() < 1)
+    if (!ReportView->HasPage(1))
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        rpt::PrintDocument(ReportView->Document(), printer);
+        rpt::PrintDocument(*ReportView->Pages(), printer);
 }
 
 void TReportFormFm::PrintToPdf()
 {
-    if (!GetCanPrint() || ReportView->PageCount() < 1)
+    if (!GetCanPrint() || !ReportView->HasPage(1))
         return;
     QString title;
     GetPageTitle(title);
@@ -543,7 +542,7 @@ void TReportFormFm::PrintToPdf()
     choice.Save = true;
     const QString file = ChooseFile(this, choice);
     QString error;
-    if (!file.isEmpty() && !rpt::WritePdf(ReportView->Document(), file, &error))
+    if (!file.isEmpty() && !rpt::WritePdf(*ReportView->Pages(), file, &error))
         ShowMsgBox(error);
 }
 
@@ -576,7 +575,7 @@ QString TReportFormFm::ProposedExportName()
 
 void TReportFormFm::exportToExcelClick()
 {
-    if (!GetCanPrint())
+    if (!GetCanPrint() || !ReportView->Pages())
         return;
     TFileChoice choice;
     choice.Caption = QStringLiteral("导出文件");
@@ -588,7 +587,7 @@ void TReportFormFm::exportToExcelClick()
     if (file.isEmpty())
         return;
     QString error;
-    if (rpt::ExportToFile(ReportView->Document(), file, &error))
+    if (rpt::ExportToFile(*ReportView->Pages(), file, &error))
         ShowMsgBox(QStringLiteral("报表已导出到文件：\n%1").arg(QDir::toNativeSeparators(file)), QString(), MB_OK | MB_ICONINFORMATION);
     else
         ShowMsgBox(error);
@@ -619,9 +618,7 @@ bool TReportFormFm::eventFilter(QObject *watched, QEvent *event)
 
 void TReportFormFm::ScrollPreview(int key)
 {
-    auto *view = ReportView->View()->findChild<QGraphicsView *>();
-    if (!view)
-        return;
+    QAbstractScrollArea *view = ReportView->View();
     QScrollBar *v = view->verticalScrollBar();
     QScrollBar *h = view->horizontalScrollBar();
     switch (key) {

@@ -1,14 +1,18 @@
 #pragma once
-// The preview of a prepared report: its pages through QPrintPreviewWidget, with zoom in percent,
-// page width, one page and two pages side by side, and page navigation (pages counted from 1; 0
-// when there are none).
+// The preview of a prepared report: its pages one below the other (or two side by side, the first
+// on the right as in a book) on a grey ground, each painted when it comes into view, with zoom in
+// percent of the page's real size, page width, one page and two pages, and page navigation (pages
+// counted from 1; 0 when there are none). A report laid out page by page shows its first pages at
+// once: the pages further on are found while the preview is idle or when the user goes there.
 
 #include <QWidget>
+#include <memory>
 
 #include "reports/ReportEngine.h"
 
-class QPrinter;
-class QPrintPreviewWidget;
+class QAbstractScrollArea;
+class QTimer;
+class TReportPageView;
 
 class TReportPreview : public QWidget
 {
@@ -19,12 +23,19 @@ public:
     explicit TReportPreview(QWidget *parent = nullptr);
     ~TReportPreview() override;
 
+    void SetPages(std::shared_ptr<rpt::PageSource> pages);
     void SetDocument(const rpt::Document &doc);
-    const rpt::Document &Document() const { return m_doc; }
+    // The pages shown (none while cleared), for printing and export.
+    std::shared_ptr<rpt::PageSource> Pages() const { return m_pages; }
+    // Every page shown, laid out whole (kept until the pages change).
+    const rpt::Document &Document() const;
     // Drops the prepared pages.
     void Clear();
 
-    int PageCount() const { return int(m_doc.Pages.size()); }
+    // Every page (the pages further on are found first).
+    int PageCount() const;
+    // Whether the report has that page (from 1), finding it when needed.
+    bool HasPage(int page) const;
     int CurrentPage() const;
     void SetCurrentPage(int page);
     void Next() { SetCurrentPage(CurrentPage() + 1); }
@@ -36,18 +47,14 @@ public:
     void SetMode(Mode mode);
     Mode CurrentMode() const { return m_mode; }
 
-    QPrintPreviewWidget *View() const { return m_view; }
-    QPrinter &Printer() { return *m_printer; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    QAbstractScrollArea *View() const;
 
 private:
-    void Paint(QPrinter *printer);
-    void ShowPageTop();
+    void FindMorePages();
 
-    rpt::Document m_doc;
-    std::unique_ptr<QPrinter> m_printer;
-    QPrintPreviewWidget *m_view;
+    std::shared_ptr<rpt::PageSource> m_pages;
+    mutable std::unique_ptr<rpt::Document> m_whole;
+    TReportPageView *m_view;
+    QTimer *m_finder;
     Mode m_mode = Mode::Zoom;
 };

@@ -1,10 +1,9 @@
 #include "reports/RptAcctCapitalDetail.h"
 
 #include <QCheckBox>
-#include <QGraphicsView>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -15,7 +14,6 @@
 #include "reports/ReportPreview.h"
 #include "store/BaseObject.h"
 #include "store/DateTime.h"
-#include "store/GbkText.h"
 
 namespace {
 
@@ -49,46 +47,125 @@ QString currencyName(int id)
     return DicPlainText(GetCurrencyName(id));
 }
 
-} // namespace
-
-std::vector<TCapitalRow> ReadCapitalRows(const TReportSet &o)
+// The names of the transaction kinds by their number.
+QHash<int, QString> kindNames()
 {
-    std::vector<TCapitalRow> rows;
-    const TSqlStatement s = capitalStatement(o);
+    QHash<int, QString> names;
     TLbQuery q;
-    if (!q.OpenSQL(s.Text, s.Params))
-        return rows;
+    if (q.OpenSQL(QStringLiteral("select ID, Name from TBTransType")))
+        for (; !q.Eof(); q.Next())
+            names.insert(q.Fields(0)->AsInteger(), q.Fields(1)->AsString());
+    return names;
+}
+
+// Each row's names, looked up once per account, category and currency.
+void nameRows(TCapitalTable &table)
+{
     TDicTableList *dics = DicTableList();
-    TQueryFields field(q);
-    for (; !q.Eof(); q.Next()) {
-        TCapitalRow row;
-        row.AcctID = field("AcctID")->AsInteger();
-        row.TransObjectID = field("TransObjectID")->AsInteger();
-        row.TransDate = DateTimeToDate(field("TransDate")->AsDateTime());
-        row.Amount = field("Amount")->AsCurrency();
-        row.TransType = field("TransType")->AsInteger();
-        row.AcctType = field("AcctType")->AsInteger();
-        row.AcctCurrType = field("AcctCurrType")->AsInteger();
-        row.AcctTypeName = field("AcctTypeName")->AsString();
-        row.TransName = field("TransName")->AsString();
-        row.CategoryID = field("CategoryID")->AsInteger();
-        row.Cashflow = field("Cashflow")->AsString();
-        row.AcctLocalAmount = ConvertAmount(row.Amount, row.TransObjectID, row.AcctCurrType);
-        row.AcctName = dics ? DicPlainText(dics->GetAcctDicTable().GetText(row.AcctID)) : QString();
-        row.ObjName = currencyName(row.TransObjectID);
-        row.ActName = row.TransName;
-        row.AcctCurrName = currencyName(row.AcctCurrType);
-        row.CategoryName = dics ? DicPlainText(dics->GetCategoryDicTable().GetText(row.CategoryID)) : QString();
-        rows.push_back(std::move(row));
+    const auto name = [](QHash<int, QString> &names, int id, const auto &lookUp) {
+        if (!names.contains(id))
+            names.insert(id, lookUp(id));
+    };
+    const auto acct = [dics](int id) { return dics ? DicPlainText(dics->GetAcctDicTable().GetText(id)) : QString(); };
+    const auto category = [dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); };
+    for (const TCapitalRow &row : table.Rows) {
+        name(table.AcctNames, row.AcctID, acct);
+        name(table.CategoryNames, row.CategoryID, category);
+        name(table.CurrencyNames, row.TransObjectID, currencyName);
+        name(table.CurrencyNames, row.AcctCurrType, currencyName);
     }
-    const bool byAcct = o.GroupByAcct;
-    std::stable_sort(rows.begin(), rows.end(), [byAcct](const TCapitalRow &a, const TCapitalRow &b) {
+    table.KindNames = kindNames();
+}
+
+// The report's order: per account kind and account, or outflows before inflows (流出 before 流入
+// in the code page's order), then per account kind.
+void sortRows(std::vector<TCapitalRow> &rows, bool byAcct)
+{
+    const auto before = [byAcct](const TCapitalRow &a, const TCapitalRow &b) {
         if (byAcct)
             return a.AcctType != b.AcctType ? a.AcctType < b.AcctType : a.AcctID < b.AcctID;
-        const int c = gbk::compare(a.Cashflow, b.Cashflow);
-        return c != 0 ? c < 0 : a.AcctType < b.AcctType;
+        return a.Inflow() != b.Inflow() ? !a.Inflow() : a.AcctType < b.AcctType;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
+}
+
+// The band scripts' sums: each group's flows in the account's currency up to each row, and the
+// totals in the base currency.
+void sumRows(TCapitalTable &table, bool byAcct)
+{
+    std::vector<TCapitalRow> &rows = table.Rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TCapitalRow &row = rows[i];
+        const bool groupGoesOn = i > 0 && !(byAcct && row.AcctID != rows[i - 1].AcctID);
+        const bool in = row.Inflow();
+        (in ? table.InAll : table.OutAll) += ToLocalAmount(row.TransObjectID, in ? row.Amount : -row.Amount);
+        row.GroupIn = (groupGoesOn ? rows[i - 1].GroupIn : Currency()) + (in ? row.AcctLocalAmount : Currency());
+        row.GroupOut = (groupGoesOn ? rows[i - 1].GroupOut : Currency()) - (in ? Currency() : row.AcctLocalAmount);
+    }
+}
+
+// A field of a row as the template reads it.
+bool capitalField(const TCapitalTable &table, bool detail, int i, const QString &field, QString &value)
+{
+    const TCapitalRow &row = table.Rows[size_t(i)];
+    const auto text = [](Currency amount) { return FormatReportNumber(2, true, amount.toDouble()); };
+    const auto is = [&field](const char *name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("AcctID"))
+        value = QString::number(row.AcctID);
+    else if (is("AcctName"))
+        value = table.AcctNames.value(row.AcctID);
+    else if (is("ActName"))
+        value = table.KindNames.value(row.TransType);
+    else if (is("CategoryNames"))
+        value = detail ? table.CategoryNames.value(row.CategoryID) : QString();
+    else if (is("TransDatev"))
+        value = detail ? QDate::fromJulianDay(row.Day).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    else if (is("InAmount"))
+        value = row.Inflow() ? text(row.Amount) : QString();
+    else if (is("OutAmount"))
+        value = row.Inflow() ? QString() : text(-row.Amount);
+    else if (is("ObjName"))
+        value = table.CurrencyNames.value(row.TransObjectID);
+    else if (is("AcctCurrName"))
+        value = table.CurrencyNames.value(row.AcctCurrType);
+    else if (is("GroupIn"))
+        value = text(row.GroupIn);
+    else if (is("GroupOut"))
+        value = text(row.GroupOut);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+TCapitalTable ReadCapitalTable(const TReportSet &o)
+{
+    TCapitalTable table;
+    const TSqlStatement s = capitalStatement(o);
+    // Numbers only, read row by row: the day as a julian day.
+    const QString sql = QStringLiteral("select AcctID, TransObjectID, cast(julianday(TransDate) + 0.5 as integer), Amount, TransType, "
+                                       "AcctType, AcctCurrType, CategoryID from (%1)")
+                            .arg(s.Text);
+    TLbQuery q;
+    q.ForEachIntegerRow(sql, s.Params, 8, [&table](const qint64 *v) {
+        TCapitalRow row;
+        row.AcctID = int(v[0]);
+        row.TransObjectID = int(v[1]);
+        row.Day = v[2];
+        row.Amount = Currency::fromRaw(v[3]);
+        row.TransType = int(v[4]);
+        row.AcctType = int(v[5]);
+        row.AcctCurrType = int(v[6]);
+        row.CategoryID = int(v[7]);
+        row.AcctLocalAmount = ConvertAmount(row.Amount, row.TransObjectID, row.AcctCurrType);
+        table.Rows.push_back(row);
     });
-    return rows;
+    sortRows(table.Rows, o.GroupByAcct);
+    sumRows(table, o.GroupByAcct);
+    nameRows(table);
+    return table;
 }
 
 // ---- the page ----
@@ -230,28 +307,13 @@ int TRptAcctCapitalDetailFm::BuildReport()
 {
     TReportFormFm::BuildReport();
     SetStandardVariables();
-    m_rows = ReadCapitalRows(Options);
+    auto table = std::make_shared<const TCapitalTable>(ReadCapitalTable(Options));
+    m_table = table;
     const bool byAcct = Options.GroupByAcct, detail = Options.ListDetail;
     Report.SetVariable(QStringLiteral("GroupByAcct"), byAcct ? QStringLiteral("True") : QStringLiteral("False"));
     Report.SetVariable(QStringLiteral("Listchild"), detail ? QStringLiteral("True") : QStringLiteral("False"));
-
-    // The band scripts' sums, worked out once from the rows: each line's flow in its own currency,
-    // the group's in the account's currency and the totals in the base currency.
-    std::vector<Currency> groupIn(m_rows.size()), groupOut(m_rows.size());
-    Currency inAll, outAll;
-    size_t first = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const TCapitalRow &row = m_rows[i];
-        if (byAcct && i > 0 && row.AcctID != m_rows[i - 1].AcctID)
-            first = i;
-        const bool in = row.Amount.raw() >= 0;
-        (in ? inAll : outAll) += ToLocalAmount(row.TransObjectID, in ? row.Amount : -row.Amount);
-        groupIn[i] = (i > first ? groupIn[i - 1] : Currency()) + (in ? row.AcctLocalAmount : Currency());
-        groupOut[i] = (i > first ? groupOut[i - 1] : Currency()) - (in ? Currency() : row.AcctLocalAmount);
-    }
-    const auto text = [](Currency amount) { return FormatReportNumber(2, true, amount.toDouble()); };
-    Report.SetVariable(QStringLiteral("InAll"), text(inAll));
-    Report.SetVariable(QStringLiteral("OutAll"), text(outAll));
+    Report.SetVariable(QStringLiteral("InAll"), FormatReportNumber(2, true, table->InAll.toDouble()));
+    Report.SetVariable(QStringLiteral("OutAll"), FormatReportNumber(2, true, table->OutAll.toDouble()));
 
     Report.FindBand(QStringLiteral("GroupHeader1"))->Condition = byAcct ? QStringLiteral("[AcctID]") : QString();
     for (const char *band : {"GroupHeader1", "GroupFooter1"})
@@ -262,36 +324,10 @@ int TRptAcctCapitalDetailFm::BuildReport()
     for (const char *memo : {"mCategoryName", "mTransDate"})
         Report.FindBand(QStringLiteral("MasterData1"))->FindMemo(QLatin1String(memo))->Visible = detail;
 
-    SetHasData(!m_rows.empty());
-    Report.BuildFromRows(int(m_rows.size()), [&](int i, const QString &field, QString &value) {
-        const TCapitalRow &row = m_rows[size_t(i)];
-        const bool in = row.Amount.raw() >= 0;
-        const auto is = [&field](const char *name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-        if (is("AcctID"))
-            value = QString::number(row.AcctID);
-        else if (is("AcctName"))
-            value = row.AcctName;
-        else if (is("ActName"))
-            value = row.ActName;
-        else if (is("CategoryNames"))
-            value = detail ? row.CategoryName : QString();
-        else if (is("TransDatev"))
-            value = detail ? row.TransDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        else if (is("InAmount"))
-            value = in ? text(row.Amount) : QString();
-        else if (is("OutAmount"))
-            value = in ? QString() : text(-row.Amount);
-        else if (is("ObjName"))
-            value = row.ObjName;
-        else if (is("AcctCurrName"))
-            value = row.AcctCurrName;
-        else if (is("GroupIn"))
-            value = text(groupIn[size_t(i)]);
-        else if (is("GroupOut"))
-            value = text(groupOut[size_t(i)]);
-        else
-            return false;
-        return true;
+    SetHasData(!table->Rows.empty());
+    // Laid out page by page: the sums are in the rows, so a page reads the same each time.
+    Report.LayOutFromRows(int(table->Rows.size()), [table, detail](int i, const QString &field, QString &value) {
+        return capitalField(*table, detail, i, field, value);
     });
     ShowPrepared();
     return 0;
@@ -314,6 +350,6 @@ void TRptAcctCapitalDetailFm::OptionsChanged()
 void TRptAcctCapitalDetailFm::resizeEvent(QResizeEvent *event)
 {
     TReportFormFm::resizeEvent(event);
-    if (auto *view = ReportView->View()->findChild<QGraphicsView *>())
-        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+    QScrollBar *across = ReportView->View()->horizontalScrollBar();
+    across->setValue(across->maximum() / 2);
 }

@@ -5,7 +5,8 @@
 // optionally grouped per account with subtotals in the account's currency, and the totals in the
 // base currency.
 
-#include <QDate>
+#include <QHash>
+#include <memory>
 #include <vector>
 
 #include "reports/ReportForm.h"
@@ -15,24 +16,32 @@ class QCheckBox;
 class TReportDateBar;
 
 // One row of the report: a line (or, without ListDetail, a kind of transaction in one currency and
-// one direction, per account when grouping by account) with its names.
+// one direction, per account when grouping by account), held as numbers; the names it prints are
+// in its table.
 struct TCapitalRow {
     int AcctID = 0;
     int TransObjectID = 0;
-    QDate TransDate;
-    Currency Amount;           // in the line's currency
     int TransType = 0;
     int AcctType = 0;
     int AcctCurrType = 0;
-    QString AcctTypeName, TransName;
     int CategoryID = 0;
-    QString Cashflow;          // "流入" (amount 0 included) or "流出"
+    qint64 Day = 0;            // the transaction date as a julian day
+    Currency Amount;           // in the line's currency; 0 and above flows in
     Currency AcctLocalAmount;  // in the account's currency
-    QString AcctName, ObjName, ActName, AcctCurrName, CategoryName;
+    Currency GroupIn, GroupOut; // the account's flows up to this row, in the account's currency
+
+    bool Inflow() const { return Amount.raw() >= 0; }
 };
 
-// The rows of the options' range, summed without ListDetail, in the report's order.
-std::vector<TCapitalRow> ReadCapitalRows(const TReportSet &options);
+// The rows of the options' range, summed without ListDetail, in the report's order, with the names
+// they print as they were when the rows were read, and the totals in the base currency.
+struct TCapitalTable {
+    std::vector<TCapitalRow> Rows;
+    QHash<int, QString> AcctNames, KindNames, CurrencyNames, CategoryNames;
+    Currency InAll, OutAll;
+};
+
+TCapitalTable ReadCapitalTable(const TReportSet &options);
 
 class TRptAcctCapitalDetailFm : public TReportFormFm
 {
@@ -48,7 +57,8 @@ public:
     TReportDateBar *DateBar = nullptr;
     QCheckBox *AcctGroupCk = nullptr, *RzCBListChild = nullptr;
 
-    const std::vector<TCapitalRow> &Rows() const { return m_rows; }
+    // The rows of the last build.
+    const TCapitalTable &Table() const { return *m_table; }
 
 protected:
     void SetDefaultOptions() override;
@@ -58,5 +68,5 @@ protected:
 private:
     void BuildTemplate();
 
-    std::vector<TCapitalRow> m_rows;
+    std::shared_ptr<const TCapitalTable> m_table = std::make_shared<TCapitalTable>();
 };

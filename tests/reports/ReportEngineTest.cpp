@@ -365,3 +365,95 @@ TEST(ReportEngineTest, AFullDiskKeepsTheFormerFileAndNamesTheCause)
         QFile::remove(target);
     }
 }
+
+namespace {
+
+// A report with every kind of band: the page number in the page header and footer, a title on the
+// first page, groups of seven rows with a footer each, and the summary.
+rpt::Report groupedReport()
+{
+    rpt::Report report;
+    report.AddBand(rpt::BandKind::PageHeader, QStringLiteral("PH"), 30)
+        .AddMemo(QStringLiteral("ph"), QRectF(0, 0, 700, 30), QStringLiteral("[rptitle] 第[PAGE#]页"));
+    report.AddBand(rpt::BandKind::ReportTitle, QStringLiteral("T"), 100).AddMemo(QStringLiteral("t"), QRectF(0, 0, 700, 100), QStringLiteral("标题"));
+    rpt::Band &head = report.AddBand(rpt::BandKind::GroupHeader, QStringLiteral("GH"), 40);
+    head.Condition = QStringLiteral("[Group]");
+    head.AddMemo(QStringLiteral("gh"), QRectF(0, 0, 700, 40), QStringLiteral("组[Group]"));
+    report.AddBand(rpt::BandKind::MasterData, QStringLiteral("MD"), 60).AddMemo(QStringLiteral("md"), QRectF(0, 0, 700, 60), QStringLiteral("[Row]"));
+    report.AddBand(rpt::BandKind::GroupFooter, QStringLiteral("GF"), 50)
+        .AddMemo(QStringLiteral("gf"), QRectF(0, 0, 700, 50), QStringLiteral("小计 组[Group] 末行[Row]"));
+    report.AddBand(rpt::BandKind::ReportSummary, QStringLiteral("S"), 80).AddMemo(QStringLiteral("s"), QRectF(0, 0, 700, 80), QStringLiteral("合计"));
+    report.AddBand(rpt::BandKind::PageFooter, QStringLiteral("PF"), 20)
+        .AddMemo(QStringLiteral("pf"), QRectF(0, 0, 700, 20), QStringLiteral("第[PAGE#]页"));
+    report.SetVariable(QStringLiteral("RpTitle"), QStringLiteral("月报"));
+    return report;
+}
+
+rpt::Report::RowField groupedRows(int *lastAsked = nullptr)
+{
+    return [lastAsked](int row, const QString &field, QString &value) {
+        if (lastAsked)
+            *lastAsked = std::max(*lastAsked, row);
+        if (field == QLatin1String("Row"))
+            value = QStringLiteral("行%1").arg(row + 1);
+        else if (field == QLatin1String("Group"))
+            value = QString::number(row / 7 + 1);
+        else
+            return false;
+        return true;
+    };
+}
+
+QStringList pageTexts(const rpt::Page &page)
+{
+    QStringList texts;
+    for (const rpt::PageItem &item : page.Items)
+        texts << QStringLiteral("%1@%2,%3:%4").arg(item.MemoName).arg(item.Rect.left(), 0, 'f', 2).arg(item.Rect.top(), 0, 'f', 2).arg(item.Text);
+    return texts;
+}
+
+} // namespace
+
+// A build laid out page by page gives the pages of the whole build, whichever page is asked for
+// first and however often (a page asked for again after others is laid out again).
+TEST(ReportEngineTest, APageByPageBuildGivesTheWholeBuildsPages)
+{
+    for (int rows : {0, 1, 13, 14, 15, 57, 200}) {
+        rpt::Report whole = groupedReport();
+        const rpt::Document expected = whole.BuildFromRows(rows, groupedRows());
+        rpt::Report lazy = groupedReport();
+        const std::shared_ptr<rpt::PageSource> pages = lazy.LayOutFromRows(rows, groupedRows());
+        const int count = int(expected.Pages.size());
+        ASSERT_EQ(pages->PageCount(), count) << rows;
+        // The last page first, then from the first on, then every page again backwards.
+        std::vector<int> order{count - 1};
+        for (int i = 0; i < count; ++i)
+            order.push_back(i);
+        for (int i = count - 1; i >= 0; --i)
+            order.push_back(i);
+        for (int i : order)
+            EXPECT_EQ(pageTexts(*pages->PageAt(i)), pageTexts(expected.Pages[size_t(i)])) << rows << " rows, page " << i + 1;
+        EXPECT_FALSE(pages->HasPage(count));
+        // The whole document of the last build is the same.
+        EXPECT_EQ(rpt::DocumentRows(lazy.Prepared()).size(), rpt::DocumentRows(expected).size()) << rows;
+    }
+}
+
+// The first page of a long report is there without the rows further on being read.
+TEST(ReportEngineTest, TheFirstPageOfALongReportNeedsOnlyItsOwnRows)
+{
+    rpt::Report report = groupedReport();
+    int lastAsked = -1;
+    const std::shared_ptr<rpt::PageSource> pages = report.LayOutFromRows(100000, groupedRows(&lastAsked));
+    const QStringList first = pageTexts(*pages->PageAt(0));
+    // 37.80 + 30 + 100 = 167.80 down to 1064.72: a group of 7 rows (40 + 7 × 60 + 50 = 510), the next
+    // group's head and 5 of its rows (40 + 5 × 60 = 340) reach 1017.80, the fifth of them (行12) from
+    // 957.80; the sixth would end at 1077.80 and does not fit.
+    EXPECT_TRUE(first.contains(QStringLiteral("md@37.80,957.80:行12"))) << first.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.filter(QStringLiteral("行13")).isEmpty());
+    EXPECT_LE(lastAsked, 13);
+    EXPECT_FALSE(pages->Complete());
+    EXPECT_LE(pages->PagesKnown(), 2);
+    // The next page begins with the row that did not fit.
+    EXPECT_EQ(pageTexts(*pages->PageAt(1)).value(1), QStringLiteral("md@37.80,67.80:行13"));
+}
