@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -438,4 +439,37 @@ TEST_F(ReportFormTest, ZoomMenuAndShortCutKeys)
     const int builds = page.Builds;
     SendMessage(&page, WM_HOTKEY, 0, 0x74);
     EXPECT_EQ(page.Builds, builds + 1);
+}
+
+// The preview goes from page to page from each page's top, and the keys scroll it.
+TEST_F(ReportFormTest, ThePreviewGoesFromPageToPageAndScrollsByKeys)
+{
+    fixture.openNewBook();
+    TRptSampleFm page(numberedRows(QStringLiteral("餐饮"), -10, 110));
+    page.resize(800, 600);
+    page.RefreshData();
+    page.show();
+    QScrollBar *down = page.ReportView->View()->verticalScrollBar();
+    ASSERT_GE(page.ReportView->PageCount(), 3);
+    EXPECT_EQ(page.ReportView->CurrentPage(), 1);
+    const int firstTop = down->value();
+    QTest::mouseClick(page.Spnext, Qt::LeftButton);
+    EXPECT_EQ(page.ReportView->CurrentPage(), 2);
+    const int secondTop = down->value();
+    EXPECT_GT(secondTop, firstTop + page.ReportView->View()->viewport()->height());
+    // The page down key scrolls by a screen; the page is still the second.
+    SendMessage(&page, WM_HOTKEY, 0, 0x22);
+    EXPECT_EQ(down->value(), secondTop + down->pageStep());
+    EXPECT_EQ(page.ReportView->CurrentPage(), 2);
+    QTest::mouseClick(page.SpPre, Qt::LeftButton);
+    EXPECT_EQ(page.ReportView->CurrentPage(), 1);
+    EXPECT_EQ(down->value(), firstTop);
+    // Two pages side by side: the whole of the first page fits, and the pages still follow.
+    for (QAction *action : page.ProcMenu->actions())
+        if (action->text() == QStringLiteral("显示两页(&T)"))
+            action->trigger();
+    EXPECT_EQ(page.ReportView->CurrentMode(), TReportPreview::Mode::TwoPages);
+    EXPECT_LT(page.ZoomSize(), 50);
+    QTest::mouseClick(page.Spnext, Qt::LeftButton);
+    EXPECT_EQ(page.ReportView->CurrentPage(), 2);
 }

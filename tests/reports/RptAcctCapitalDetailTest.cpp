@@ -1,16 +1,20 @@
 // The cash-flow report on the report book over all dates: the flows per account in the account's
 // currency and the totals in RMB, as worked out by hand in ReportFixtureBook.h.
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "PdfText.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
+#include "shell/FileChooser.h"
 #include "store/BaseObject.h"
 
 namespace {
@@ -21,6 +25,24 @@ class RptAcctCapitalDetailTest : public ReportBookTest
 {
 protected:
     static std::unique_ptr<TRptAcctCapitalDetailFm> open() { return OpenReportPage<TRptAcctCapitalDetailFm>(); }
+
+    // A gift (礼金收入) of 2024-04-15 into an account, in a currency, written straight into the book.
+    static bool bookGift(int acct, int currency, Currency amount)
+    {
+        TLbQuery q;
+        qint64 trans = 0;
+        return q.InsertRow(QStringLiteral("TBTransaction"), {{QStringLiteral("TransType"), 1},
+                                                             {QStringLiteral("TDate"), QDate(2024, 4, 15)},
+                                                             {QStringLiteral("CategoryID"), ReportFixtureBook::Gifts},
+                                                             {QStringLiteral("AcctNo1"), acct}},
+                           &trans)
+               && q.InsertRow(QStringLiteral("TBStatement"), {{QStringLiteral("TransID"), trans},
+                                                              {QStringLiteral("AcctID"), acct},
+                                                              {QStringLiteral("CategoryID"), ReportFixtureBook::Gifts},
+                                                              {QStringLiteral("TransObjectID"), currency},
+                                                              {QStringLiteral("Amount"), amount},
+                                                              {QStringLiteral("TransDate"), QDate(2024, 4, 15)}});
+    }
 };
 
 } // namespace
@@ -107,19 +129,7 @@ TEST_F(RptAcctCapitalDetailTest, WithoutSingleLinesEachKindCurrencyAndDirectionI
 
 TEST_F(RptAcctCapitalDetailTest, ALineOfNoAmountCountsAsAnInflow)
 {
-    TLbQuery q;
-    qint64 trans = 0;
-    ASSERT_TRUE(q.InsertRow(QStringLiteral("TBTransaction"), {{QStringLiteral("TransType"), 1},
-                                                              {QStringLiteral("TDate"), QDate(2024, 4, 15)},
-                                                              {QStringLiteral("CategoryID"), ReportFixtureBook::Gifts},
-                                                              {QStringLiteral("AcctNo1"), data.dollars}},
-                            &trans));
-    ASSERT_TRUE(q.InsertRow(QStringLiteral("TBStatement"), {{QStringLiteral("TransID"), trans},
-                                                            {QStringLiteral("AcctID"), data.dollars},
-                                                            {QStringLiteral("CategoryID"), ReportFixtureBook::Gifts},
-                                                            {QStringLiteral("TransObjectID"), ReportFixtureBook::Usd},
-                                                            {QStringLiteral("Amount"), Currency()},
-                                                            {QStringLiteral("TransDate"), QDate(2024, 4, 15)}}));
+    ASSERT_TRUE(bookGift(data.dollars, ReportFixtureBook::Usd, Currency()));
     auto page = open();
     const Rows rows = ReportRows(page->ReportView->Document());
     const Rows dollars = {{"收入", "其他收入", "2024-03-18", "100.00", "美元"},
@@ -151,4 +161,85 @@ TEST_F(RptAcctCapitalDetailTest, TheOptionsDialogTurnsTheAccountGroupsOff)
     EXPECT_EQ(rows[16], (QStringList{"转账", "2024-04-02", "500.00", "人民币"}));
     EXPECT_EQ(rows.back(), (QStringList{"合计（按人民币）", "20,188.00", "2,420.00"}));
     EXPECT_TRUE(MemoItems(page->ReportView->Document(), QStringLiteral("mSubtotal")).empty());
+}
+
+namespace {
+
+// The texts of a page of the preview.
+QStringList pageTexts(TReportFormFm &page, int number)
+{
+    QStringList texts;
+    for (const rpt::PageItem &item : page.ReportView->Pages()->PageAt(number - 1)->Items)
+        texts << item.Text;
+    return texts;
+}
+
+// The preview as the user sees it: whether its viewport shows dark pixels (the texts of a page).
+bool previewShowsText(TReportFormFm &page)
+{
+    QWidget *viewport = page.ReportView->View()->viewport();
+    QImage image(viewport->size(), QImage::Format_RGB32);
+    viewport->render(&image);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 60)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// 150 gifts of 2.00 into 现金 on 2024-04-15 make the report 174 rows: the 3 account heads, 158 + 2 +
+// 7 lines and 3 subtotals (22 units each), and the total (24). A page holds the rows from 37.80 +
+// 90 = 127.80 while they end by 1084.72 (no page footer): 43 rows. 173 rows of 22 fill four pages
+// and one row of the fifth, which takes the total: five pages.
+TEST_F(RptAcctCapitalDetailTest, AManyPageReportIsPagedThroughToItsLastPageAndPrintsEveryPage)
+{
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(bookGift(data.cash, 1, Currency::fromInt(2)));
+    auto page = open();
+    // The first page shows at once, from its top.
+    EXPECT_EQ(page->ReportView->CurrentPage(), 1);
+    EXPECT_TRUE(previewShowsText(*page));
+    const QStringList first = pageTexts(*page, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("资金流量表")));
+    EXPECT_TRUE(first.contains(QStringLiteral("第1页")));
+    EXPECT_TRUE(first.contains(QStringLiteral("现金")));
+
+    // "下一页" to the last page, and no further; "上一页" back.
+    for (int expected = 2; expected <= 5; ++expected) {
+        QTest::mouseClick(page->Spnext, Qt::LeftButton);
+        EXPECT_EQ(page->ReportView->CurrentPage(), expected);
+    }
+    QTest::mouseClick(page->Spnext, Qt::LeftButton);
+    EXPECT_EQ(page->ReportView->CurrentPage(), 5);
+    EXPECT_EQ(page->ReportView->PageCount(), 5);
+    EXPECT_TRUE(previewShowsText(*page));
+    const QStringList last = pageTexts(*page, 5);
+    EXPECT_TRUE(last.contains(QStringLiteral("第5页")));
+    EXPECT_TRUE(last.contains(QStringLiteral("合计（按人民币）")));
+    EXPECT_TRUE(last.contains(QStringLiteral("20,488.00")));
+    EXPECT_TRUE(last.contains(QStringLiteral("2,420.00")));
+    QTest::mouseClick(page->SpPre, Qt::LeftButton);
+    EXPECT_EQ(page->ReportView->CurrentPage(), 4);
+
+    // The rows: the gifts at the end of 现金, its subtotal 1,888.00 + 300.00 in.
+    const Rows rows = ReportRows(page->ReportView->Document());
+    const QStringList gift = {"收入", "礼金收入", "2024-04-15", "2.00", "人民币"};
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), gift), 150);
+    EXPECT_EQ(rows[9], gift) << RowsText(rows);
+    EXPECT_EQ(rows[159], (QStringList{"小计（按人民币）", "2,188.00", "1,070.00"})) << RowsText(rows);
+    EXPECT_EQ(rows.back(), (QStringList{"合计（按人民币）", "20,488.00", "2,420.00"}));
+
+    // Without a printer the report goes to a PDF file: every page, each with its number.
+    const QString target = fixture.root.file(QStringLiteral("资金流量.pdf"));
+    SetFileChooser([&](QWidget *, const TFileChoice &) { return target; });
+    page->Print();
+    SetFileChooser({});
+    EXPECT_EQ(PdfPageCount(target), 5);
+    const QString text = PdfGlyphs(target);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("第%1页").arg(n)))) << n;
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("2,188.00"))));
+    EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("20,488.00"))));
 }
