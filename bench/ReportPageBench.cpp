@@ -7,7 +7,9 @@
 //     per account), from creating the page to its first page painted, against the raw read of the
 //     same lines grouped and ordered as the report reads them. "peak_mb" is the process's peak
 //     resident memory while the page opens, "lines" the report's rows, "last_page_ms" the time the
-//     page then takes to find its last page and paint it (a time only).
+//     page then takes to find its last page and paint it (a time only);
+//   - BM_CashFlowReportPdf: the same report written whole as a PDF file from the open page, page by
+//     page (a time only), with its pages and the peak memory while it is written.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@
 
 namespace {
 
+TBenchRoot *root = nullptr;
 TSettings *settings = nullptr;
 TBook *book = nullptr;
 TScaleBook scale;
@@ -137,19 +140,40 @@ void BM_CashFlowReport(benchmark::State &state)
     state.counters["last_page_ms"] = lastPage / double(state.iterations()) * 1e3;
 }
 
+// The whole report as a PDF file, page by page, from the open page (a time only): "pages" its pages,
+// "peak_mb" the process's peak resident memory while it is written.
+void BM_CashFlowReportPdf(benchmark::State &state)
+{
+    const auto page = OpenPaintedReportPage<TRptAcctCapitalDetailFm>(yearBegin(), scale.LastDay);
+    const QString pdf = root->Dir.filePath(QStringLiteral("资金流量.pdf"));
+    double peak = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        ResetPeakMemory();
+        if (!rpt::WritePdf(*page->ReportView->Pages(), pdf))
+            state.SkipWithError("the PDF could not be written");
+        peak = std::max(peak, double(PeakMemory()) / 1e6);
+    }
+    state.counters["pages"] = page->ReportView->PageCount();
+    state.counters["peak_mb"] = peak;
+    state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_CashFlowReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
     // The report pages paint on the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TBenchRoot root;
-    settings = root.Settings.get();
-    book = root.Book.get();
-    scale = root.ScaleBookWithModel(QStringLiteral(TALLYBOOK_BENCH_DATA));
+    TBenchRoot benchRoot;
+    root = &benchRoot;
+    settings = benchRoot.Settings.get();
+    book = benchRoot.Book.get();
+    scale = benchRoot.ScaleBookWithModel(QStringLiteral(TALLYBOOK_BENCH_DATA));
     if (scale.File.isEmpty()) {
         std::fprintf(stderr, "the book at scale could not be made\n");
         return 1;
