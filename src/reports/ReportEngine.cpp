@@ -140,6 +140,7 @@ struct LayoutTemplate {
     const std::function<void(Band &)> *BeforeBand = nullptr;
     double Margin = 0;
     QSizeF PageSize;
+    QString Today; // "[DATE]": the day the build began, on every page
 };
 
 // Lays bands onto one page after the other: the page frame (its header, the report title on the
@@ -234,7 +235,7 @@ public:
             if (name.compare(QLatin1String("PAGE#"), Qt::CaseInsensitive) == 0)
                 value = QString::number(PageNumber);
             else if (name.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0)
-                value = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+                value = m_t.Today;
             else if (const auto found = m_t.Variables->constFind(name.toLower()); found != m_t.Variables->constEnd())
                 value = *found;
             else if (!(Field && FieldRow >= 0 && (*Field)(FieldRow, name, value)) && *m_t.UserFunction)
@@ -519,6 +520,7 @@ LayoutTemplate liveTemplate(const Report &report, const std::vector<Band> &bands
     t.BeforeBand = &report.BeforeBand;
     t.Margin = report.Margin;
     t.PageSize = report.PageSize();
+    t.Today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     return t;
 }
 

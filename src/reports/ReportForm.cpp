@@ -305,7 +305,6 @@ void TReportFormFm::BuildFrame()
             ReportView->Next();
     });
 
-    Report.BeforePrint = [this](rpt::Memo &memo, QString &text) { ApplyMemoStyle(memo, memo.Tag, text, ReportStyles()); };
     ApplyColorScheme(0);
 }
 
@@ -393,6 +392,10 @@ int TReportFormFm::BuildReport()
 {
     RedMemoNames.clear();
     ReportStyles().LoadFromIni();
+    // The styles as they are now print the whole report, its pages laid out later too.
+    Report.BeforePrint = [this, styles = std::make_shared<const TReportTypeSet>(ReportStyles())](rpt::Memo &memo, QString &text) {
+        ApplyMemoStyle(memo, memo.Tag, text, *styles);
+    };
     ReportView->Clear();
     if (isVisible() && ReportView->isVisible())
         ReportView->View()->setFocus();
