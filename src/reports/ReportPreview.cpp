@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -31,6 +32,7 @@ public:
     {
         setObjectName(QStringLiteral("ReportView"));
         viewport()->setAutoFillBackground(false);
+        viewport()->setCursor(Qt::OpenHandCursor);
     }
 
     std::shared_ptr<rpt::PageSource> Pages;
@@ -111,6 +113,32 @@ protected:
         Relayout();
         if (Current > 0)
             ShowPage(Current);
+    }
+
+    // The pages are dragged with the mouse, as a hand moves paper.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QAbstractScrollArea::mousePressEvent(event);
+        m_dragFrom = event->position().toPoint();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return QAbstractScrollArea::mouseMoveEvent(event);
+        const QPoint at = event->position().toPoint();
+        const QPoint moved = at - m_dragFrom;
+        m_dragFrom = at;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - moved.y());
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        viewport()->setCursor(Qt::OpenHandCursor);
+        QAbstractScrollArea::mouseReleaseEvent(event);
     }
 
     void scrollContentsBy(int, int) override
@@ -237,6 +265,8 @@ private:
         }
         Current = page;
     }
+
+    QPoint m_dragFrom;
 
     static void PaintShadow(QPainter &painter, const QRectF &sheet)
     {

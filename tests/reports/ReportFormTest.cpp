@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -472,4 +473,42 @@ TEST_F(ReportFormTest, ThePreviewGoesFromPageToPageAndScrollsByKeys)
     EXPECT_LT(page.ZoomSize(), 50);
     QTest::mouseClick(page.Spnext, Qt::LeftButton);
     EXPECT_EQ(page.ReportView->CurrentPage(), 2);
+}
+
+// A long report laid out page by page shows its first page at once; while the preview is idle it
+// finds the pages further on, so that its scroll bar comes to span them all, and the last page can
+// be dragged into view with the mouse.
+TEST_F(ReportFormTest, ALongReportShowsAtOnceAndIsFoundToItsEndWhileIdle)
+{
+    rpt::Report report;
+    report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 100)
+        .AddMemo(QStringLiteral("mRow"), QRectF(0, 0, 700, 100), QStringLiteral("[Row]"));
+    // 10 rows of 100 a page (37.80 to 1084.72): 20,000 rows are 2,000 pages.
+    const auto rows = report.LayOutFromRows(20000, [](int row, const QString &, QString &value) {
+        value = QStringLiteral("行%1").arg(row + 1);
+        return true;
+    });
+    TReportPreview preview;
+    preview.resize(600, 500);
+    preview.show();
+    preview.SetPages(rows);
+    preview.SetZoom(50);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    EXPECT_FALSE(rows->Complete());
+    QScrollBar *down = preview.View()->verticalScrollBar();
+    const int early = down->maximum();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->Complete(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows->PagesKnown(), 2000);
+    EXPECT_GT(down->maximum(), early);
+    // Dragged up from the foot: the view moves down by as much.
+    down->setValue(down->maximum() - 300);
+    QWidget *paper = preview.View()->viewport();
+    QTest::mousePress(paper, Qt::LeftButton, {}, QPoint(300, 400));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 150), paper->mapToGlobal(QPointF(300, 150)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(paper, &move);
+    QTest::mouseRelease(paper, Qt::LeftButton, {}, QPoint(300, 150));
+    EXPECT_EQ(down->value(), down->maximum() - 50);
+    EXPECT_EQ(preview.CurrentPage(), 2000);
+    EXPECT_TRUE(rows->PageAt(1999)->ItemsWithText(QStringLiteral("行20000")).size() == 1);
 }
