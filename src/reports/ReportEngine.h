@@ -1,12 +1,14 @@
 #pragma once
 // The report engine of the report pages: a template of bands holding memos, laid out into pages of
 // positioned text items (the page model), painted with QPainter onto the preview, a printer or a PDF
-// file, and written out as an HTML table, plain text or a workbook.
+// file, and written out as an HTML table, plain text or a workbook. A build is laid out whole, or page
+// by page as its pages are asked for (a row-driven build of many rows); either way the preview, the
+// printer and the exports read it through its page source, one page after the other.
 //
 // Lengths are template units of 1/96 inch. Memo texts name variables in brackets: "[Name]" prints a
 // variable (names compared without regard to case), a field of the current data row or a user
-// function's answer; "[PAGE#]" prints the page number and "[DATE]" today as yyyy-MM-dd. A text is
-// substituted once: what a variable brings in is never read for brackets again.
+// function's answer; "[PAGE#]" prints the page number and "[DATE]" the day the build began as
+// yyyy-MM-dd. A text is substituted once: what a variable brings in is never read for brackets again.
 
 #include <QColor>
 #include <QHash>
