@@ -99,6 +99,15 @@ void report(benchmark::State &state, const Times &times, const char *rawName, co
         state.counters["ratio"] = times.ours / times.raw;
 }
 
+// The rows are measured once the opening's snapshot copy and its check have ended: both read the
+// whole file in the background and would weigh on whichever side of a row they overlap.
+void waitForTheOpeningsCopy()
+{
+    book->TempBookReady(true);
+    while (book->BackgroundCheckRunning())
+        QThread::msleep(20);
+}
+
 // The book opened with its balances: the wait for the cache built in the background included.
 bool openBook()
 {
@@ -134,6 +143,7 @@ void BM_Opening(benchmark::State &state)
     }
     if (!book->IsOpen())
         openBook();
+    waitForTheOpeningsCopy();
     report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
@@ -838,11 +848,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the book at scale did not open\n");
             return false;
         }
-        // The rows are measured once the opening's snapshot copy and its check have ended: both
-        // read the whole file in the background and would weigh on whichever side they overlap.
-        book->TempBookReady(true);
-        while (book->BackgroundCheckRunning())
-            QThread::msleep(20);
+        waitForTheOpeningsCopy();
         std::printf("book %s: %.1f MB; peak memory after opening it %.1f MB\n", qPrintable(scale.File),
                     double(QFileInfo(scale.File).size()) / 1e6, double(PeakMemory()) / 1e6);
         return true;
