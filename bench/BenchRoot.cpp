@@ -1,6 +1,7 @@
 #include "BenchRoot.h"
 
 #include <QApplication>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -29,6 +30,13 @@ TScaleBook TBenchRoot::ScaleBookWithModel(const QString &folder)
     InstallModelHooks(*Book);
     RegisterModelTransKinds();
     return EnsureScaleBook(*Book, folder);
+}
+
+void TBenchRoot::WaitForTheOpeningsCopy(TBook &book)
+{
+    book.TempBookReady(true);
+    while (book.BackgroundCheckRunning())
+        QThread::msleep(20);
 }
 
 int TBenchMain::Run(int argc, char **argv) const

@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QThread>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
@@ -99,15 +98,6 @@ void report(benchmark::State &state, const Times &times, const char *rawName, co
         state.counters["ratio"] = times.ours / times.raw;
 }
 
-// The rows are measured once the opening's snapshot copy and its check have ended: both read the
-// whole file in the background and would weigh on whichever side of a row they overlap.
-void waitForTheOpeningsCopy()
-{
-    book->TempBookReady(true);
-    while (book->BackgroundCheckRunning())
-        QThread::msleep(20);
-}
-
 // The book opened with its balances: the wait for the cache built in the background included.
 bool openBook()
 {
@@ -143,7 +133,7 @@ void BM_Opening(benchmark::State &state)
     }
     if (!book->IsOpen())
         openBook();
-    waitForTheOpeningsCopy();
+    TBenchRoot::WaitForTheOpeningsCopy(*book);
     report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
@@ -848,7 +838,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the book at scale did not open\n");
             return false;
         }
-        waitForTheOpeningsCopy();
+        TBenchRoot::WaitForTheOpeningsCopy(*book);
         std::printf("book %s: %.1f MB; peak memory after opening it %.1f MB\n", qPrintable(scale.File),
                     double(QFileInfo(scale.File).size()) / 1e6, double(PeakMemory()) / 1e6);
         return true;
