@@ -1,6 +1,15 @@
 #include "BenchRoot.h"
 
+#include <QApplication>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
 #include "model/ModelHooks.h"
+
+#ifndef TALLYBOOK_BENCH_DATA
+#define TALLYBOOK_BENCH_DATA "."
+#endif
 
 TBenchRoot::TBenchRoot()
 {
@@ -21,4 +30,34 @@ TScaleBook TBenchRoot::ScaleBookWithModel(const QString &folder)
     InstallModelHooks(*Book);
     RegisterModelTransKinds();
     return EnsureScaleBook(*Book, folder);
+}
+
+void TBenchRoot::WaitForTheOpeningsCopy(TBook &book)
+{
+    book.TempBookReady(true);
+    while (book.BackgroundCheckRunning())
+        QThread::msleep(20);
+}
+
+int TBenchMain::Run(int argc, char **argv) const
+{
+    std::unique_ptr<QCoreApplication> app;
+    if (Screens) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    TBenchRoot root;
+    const TScaleBook scale = root.ScaleBookWithModel(QStringLiteral(TALLYBOOK_BENCH_DATA));
+    if (scale.File.isEmpty()) {
+        std::fprintf(stderr, "the book at scale could not be made\n");
+        return 1;
+    }
+    if (Ready && !Ready(root, scale))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

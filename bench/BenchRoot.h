@@ -3,6 +3,7 @@
 // book object on the settings' connection, made the program's book for as long as it lives.
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "ScaleBook.h"
@@ -18,8 +19,26 @@ struct TBenchRoot {
     // The model's hooks and transaction kinds installed on the book, then the book at scale kept in
     // Folder (EnsureScaleBook).
     TScaleBook ScaleBookWithModel(const QString &folder);
+    // Waits for the opening's snapshot copy and its check to end: both read the whole file in the
+    // background and would weigh on whichever side of a row they overlap.
+    static void WaitForTheOpeningsCopy(TBook &book);
 
     QTemporaryDir Dir;
     std::unique_ptr<TSettings> Settings;
     std::unique_ptr<TBook> Book;
+};
+
+// The main of a bench program on the book at scale.
+struct TBenchMain {
+    // A QApplication on the offscreen platform (for benchmarks that show screens), else a
+    // QCoreApplication.
+    bool Screens = true;
+    // The program's own set-up once the book at scale is there (its services, its globals, the book
+    // opened or not); false ends the program with 1 before any benchmark runs.
+    std::function<bool(TBenchRoot &root, const TScaleBook &scale)> Ready;
+
+    // The platform, the application, the root (TBenchRoot), the model's hooks and transaction
+    // kinds, the book at scale in TALLYBOOK_BENCH_DATA, Ready, then the benchmarks the command line
+    // names; what main returns.
+    int Run(int argc, char **argv) const;
 };

@@ -311,20 +311,17 @@ BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    TBenchRoot root;
-    book = root.Book.get();
-    scale = root.ScaleBookWithModel(QStringLiteral(TALLYBOOK_BENCH_DATA));
-    if (scale.File.isEmpty()) {
-        std::fprintf(stderr, "the book at scale could not be made\n");
-        return 1;
-    }
-    // The copies live beside the kept book, on its disk.
-    QTemporaryDir copies(QDir(QStringLiteral(TALLYBOOK_BENCH_DATA)).filePath(QStringLiteral("bookops-XXXXXX")));
-    work = &copies;
-    std::printf("book %s: %.1f MB\n", qPrintable(scale.File), double(QFileInfo(scale.File).size()) / 1e6);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchMain program;
+    program.Screens = false;
+    // The copies live beside the kept book, on its disk, for as long as the benchmarks run.
+    std::unique_ptr<QTemporaryDir> copies;
+    program.Ready = [&copies](TBenchRoot &root, const TScaleBook &made) {
+        book = root.Book.get();
+        scale = made;
+        copies = std::make_unique<QTemporaryDir>(QDir(QStringLiteral(TALLYBOOK_BENCH_DATA)).filePath(QStringLiteral("bookops-XXXXXX")));
+        work = copies.get();
+        std::printf("book %s: %.1f MB\n", qPrintable(scale.File), double(QFileInfo(scale.File).size()) / 1e6);
+        return true;
+    };
+    return program.Run(argc, argv);
 }

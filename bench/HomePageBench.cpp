@@ -22,16 +22,11 @@
 #include "ScaleBook.h"
 #include "entry/EntryScreens.h"
 #include "interchange/InOutServices.h"
-#include "model/ModelHooks.h"
 #include "reports/MonthIncExpChart.h"
 #include "shell/MainUnit.h"
 #include "shell/centre/FinanceCenter.h"
 #include "store/Book.h"
 #include "store/Settings.h"
-
-#ifndef TALLYBOOK_BENCH_DATA
-#define TALLYBOOK_BENCH_DATA "."
-#endif
 
 namespace {
 
@@ -160,28 +155,19 @@ BENCHMARK(BM_StartToHomePage)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char **argv)
 {
     // The window is shown on the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchRoot root;
-    settings = root.Settings.get();
-    book = root.Book.get();
-    InstallModelHooks(*book);
-    RegisterModelTransKinds();
-    InstallEntryScreens();
-    InstallInOutServices();
-    InstallReportServices();
-
-    scale = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA));
-    if (scale.File.isEmpty()) {
-        std::fprintf(stderr, "the book at scale could not be made\n");
-        return 1;
-    }
-    if (book->IsOpen())
-        book->CloseBook();
-    // A later start: the default book opens at once.
-    settings->SetUsedTimes(5);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchMain program;
+    program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
+        settings = root.Settings.get();
+        book = root.Book.get();
+        scale = made;
+        InstallEntryScreens();
+        InstallInOutServices();
+        InstallReportServices();
+        if (book->IsOpen())
+            book->CloseBook();
+        // A later start: the default book opens at once.
+        settings->SetUsedTimes(5);
+        return true;
+    };
+    return program.Run(argc, argv);
 }

@@ -32,15 +32,10 @@
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/DealOption.h"
 #include "model/BussAccountUT.h"
-#include "model/ModelHooks.h"
 #include "model/TranslList.h"
 #include "store/Book.h"
 #include "store/DBConnect.h"
 #include "store/Settings.h"
-
-#ifndef TALLYBOOK_BENCH_DATA
-#define TALLYBOOK_BENCH_DATA "."
-#endif
 
 namespace {
 
@@ -299,22 +294,17 @@ BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
 int main(int argc, char **argv)
 {
     // The page paints on the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchRoot root;
-    settings = root.Settings.get();
-    book = root.Book.get();
-    InstallModelHooks(*book);
-    RegisterModelTransKinds();
-
-    scale = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA));
-    QString hash;
-    if (scale.File.isEmpty() || book->CanOpenBook(scale.File, hash) != 0 || book->OpenBook(scale.File, hash) != 0) {
-        std::fprintf(stderr, "the book at scale could not be opened\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchMain program;
+    program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
+        settings = root.Settings.get();
+        book = root.Book.get();
+        scale = made;
+        QString hash;
+        if (book->CanOpenBook(scale.File, hash) != 0 || book->OpenBook(scale.File, hash) != 0) {
+            std::fprintf(stderr, "the book at scale could not be opened\n");
+            return false;
+        }
+        return true;
+    };
+    return program.Run(argc, argv);
 }

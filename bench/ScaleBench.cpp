@@ -43,6 +43,7 @@
 #include <sqlite3.h>
 
 #include "BenchRoot.h"
+#include "model/Balance.h"
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
 #include "interchange/Export.h"
@@ -50,7 +51,6 @@
 #include "model/BussAccountUT.h"
 #include "model/IncExp.h"
 #include "model/IterBalance.h"
-#include "model/ModelHooks.h"
 #include "model/Statistic.h"
 #include "model/PriceMemory.h"
 #include "model/TranslList.h"
@@ -60,10 +60,6 @@
 #include "store/DBConnect.h"
 #include "store/Settings.h"
 #include "store/WriteScope.h"
-
-#ifndef TALLYBOOK_BENCH_DATA
-#define TALLYBOOK_BENCH_DATA "."
-#endif
 
 namespace {
 
@@ -102,10 +98,11 @@ void report(benchmark::State &state, const Times &times, const char *rawName, co
         state.counters["ratio"] = times.ours / times.raw;
 }
 
+// The book opened with its balances: the wait for the cache built in the background included.
 bool openBook()
 {
     QString hash;
-    return book->CanOpenBook(scale.File, hash) == 0 && book->OpenBook(scale.File, hash) == 0;
+    return book->CanOpenBook(scale.File, hash) == 0 && book->OpenBook(scale.File, hash) == 0 && AcctObjBalance();
 }
 
 // ---- opening ----
@@ -136,6 +133,7 @@ void BM_Opening(benchmark::State &state)
     }
     if (!book->IsOpen())
         openBook();
+    TBenchRoot::WaitForTheOpeningsCopy(*book);
     report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
@@ -829,30 +827,21 @@ BENCHMARK(BM_InterchangeImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 int main(int argc, char **argv)
 {
     // The grid rows paint on the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchRoot root;
-    settings = root.Settings.get();
-    book = root.Book.get();
-    InstallModelHooks(*book);
-    RegisterModelTransKinds();
-
-    scale = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA));
-    if (scale.File.isEmpty()) {
-        std::fprintf(stderr, "the book at scale could not be made\n");
-        return 1;
-    }
-    malloc_trim(0);
-    ResetPeakMemory();
-    if (!openBook()) {
-        std::fprintf(stderr, "the book at scale did not open\n");
-        return 1;
-    }
-    std::printf("book %s: %.1f MB; peak memory after opening it %.1f MB\n", qPrintable(scale.File),
-                double(QFileInfo(scale.File).size()) / 1e6, double(PeakMemory()) / 1e6);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchMain program;
+    program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
+        settings = root.Settings.get();
+        book = root.Book.get();
+        scale = made;
+        malloc_trim(0);
+        ResetPeakMemory();
+        if (!openBook()) {
+            std::fprintf(stderr, "the book at scale did not open\n");
+            return false;
+        }
+        TBenchRoot::WaitForTheOpeningsCopy(*book);
+        std::printf("book %s: %.1f MB; peak memory after opening it %.1f MB\n", qPrintable(scale.File),
+                    double(QFileInfo(scale.File).size()) / 1e6, double(PeakMemory()) / 1e6);
+        return true;
+    };
+    return program.Run(argc, argv);
 }

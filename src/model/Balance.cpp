@@ -1,9 +1,12 @@
 #include "model/Balance.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <climits>
 #include <memory>
 #include <set>
 
+#include "model/BalanceBuild.h"
 #include "model/BalanceLookups.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"
@@ -39,6 +42,11 @@ const char *PairStatement =
 
 quint64 lastEpoch = 0;
 std::unique_ptr<TAcctObjBalance> cache;
+// The opening's build while it runs or waits to be installed; only the opening's thread touches it.
+std::unique_ptr<TBalanceBuild> opening;
+// The calls waiting for the cache to be ready; none is made once the book it waited for is closed.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> readyCalls;
+quint64 closings = 0;
 
 bool InWriteScope()
 {
@@ -96,7 +104,7 @@ void TAcctObjBalance::LoadFromQuery(TBaseQuery *query)
 {
     // Inside a write scope the book holds lines that may yet be rolled back: the process-wide cache
     // is rebuilt on the commit instead.
-    if (!query && this == AcctObjBalance() && InWriteScope()) {
+    if (!query && this == cache.get() && InWriteScope()) {
         SharedConnection()->ActiveScope()->onCommit([] {
             if (TAcctObjBalance *current = AcctObjBalance())
                 current->Rebuild(nullptr);
@@ -104,6 +112,13 @@ void TAcctObjBalance::LoadFromQuery(TBaseQuery *query)
         return;
     }
     Rebuild(query);
+}
+
+void TAcctObjBalance::TakeItems(TBalanceItems items, const QDate &today)
+{
+    m_items = std::move(items);
+    m_epoch = ++lastEpoch;
+    m_today = today;
 }
 
 void TAcctObjBalance::Rebuild(TBaseQuery *query)
@@ -334,32 +349,114 @@ QString TAcctObjBalance::GetHeldObjectIDs(const QStringList &acctIDs)
 
 // ---- The process-wide cache ----
 
+namespace {
+
+void callWhenReady(QPointer<QObject> receiver, std::function<void()> call)
+{
+    if (receiver)
+        QMetaObject::invokeMethod(
+            receiver.data(), [receiver, call = std::move(call), book = closings] {
+                if (receiver && book == closings)
+                    call();
+            },
+            Qt::QueuedConnection);
+}
+
+// The opening's build waited for and put in place: its items, or (when its read failed) a rebuild
+// from the book's own connection. The calls waiting for the cache follow from the event loop.
+void installOpening()
+{
+    if (!opening)
+        return;
+    std::optional<TBalanceItems> items = opening->Finish();
+    const QDate today = opening->Today();
+    opening.reset();
+    if (items)
+        cache->TakeItems(std::move(*items), today);
+    else
+        cache->LoadFromQuery();
+    for (auto &[receiver, call] : std::exchange(readyCalls, {}))
+        callWhenReady(receiver, std::move(call));
+}
+
+// The build's end, told from its thread: the cache goes in place at the next turn of the event loop.
+void openingEnded()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] {
+                if (opening && opening->Ended())
+                    installOpening();
+            },
+            Qt::QueuedConnection);
+}
+
+} // namespace
+
 TAcctObjBalance *AcctObjBalance()
 {
+    installOpening();
     return cache.get();
+}
+
+bool AcctObjBalanceReady()
+{
+    if (opening && opening->Ended())
+        installOpening();
+    return !opening;
+}
+
+void WhenAcctObjBalanceReady(QObject *receiver, std::function<void()> call)
+{
+    if (AcctObjBalanceReady())
+        callWhenReady(receiver, std::move(call));
+    else
+        readyCalls.emplace_back(receiver, std::move(call));
 }
 
 void LoadAcctObjBalance()
 {
+    installOpening();
     if (!cache)
         cache = std::make_unique<TAcctObjBalance>();
     cache->LoadFromQuery();
 }
 
+void StartLoadingAcctObjBalance()
+{
+    installOpening();
+    TDBConnect *shared = SharedConnection();
+    // Inside a write scope the book holds lines that may yet be rolled back; without an event loop
+    // nobody would put the build in place before its first user: the cache is built at once then.
+    if (!shared || shared->InWriteScope() || !QCoreApplication::instance()) {
+        LoadAcctObjBalance();
+        return;
+    }
+    cache = std::make_unique<TAcctObjBalance>();
+    opening = std::make_unique<TBalanceBuild>();
+    if (!opening->Start(shared->GetDBFile(), cache->BuildSQL, cache->Today(), openingEnded)) {
+        opening.reset();
+        cache->LoadFromQuery();
+    }
+}
+
 void FreeAcctObjBalance()
 {
+    opening.reset();
+    readyCalls.clear();
+    ++closings;
     cache.reset();
 }
 
 void InstallBalanceHooks(TBook &book)
 {
-    book.SetHook(TBookHook::LoadBalances, LoadAcctObjBalance);
+    book.SetHook(TBookHook::LoadBalances, StartLoadingAcctObjBalance);
     book.SetHook(TBookHook::FreeBalances, FreeAcctObjBalance);
 }
 
 void QueueBalanceMoves(WriteScope &scope, std::vector<TBalanceMove> moves)
 {
-    if (!cache || moves.empty())
+    if (!AcctObjBalance() || moves.empty())
         return;
     scope.onCommit([moves = std::move(moves), epoch = cache->Epoch()] {
         TAcctObjBalance *current = AcctObjBalance();

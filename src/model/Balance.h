@@ -2,7 +2,9 @@
 // The balance cache: for every (account, trade object) pair that has statement lines in the live
 // store, the quantity over all lines (Total), the quantity dated up to the cache's day (TodaySum)
 // and the cost (Cost). One process-wide instance, AcctObjBalance(), serves the open book: built when
-// the book opens, freed when it closes, moved by every save and delete of a live transaction.
+// the book opens (in the background, so that the window answers meanwhile; its users wait for the
+// build, see AcctObjBalance), freed when it closes, moved by every save and delete of a live
+// transaction.
 //
 // What holds, after every outermost commit: each item equals the sums over the pair's lines in
 // TBStatement, exactly (fixed-point sums), as a rebuild from the book would give them:
@@ -17,8 +19,10 @@
 // voids the moves of the same commit that have not run yet (it has read them from the book).
 
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -46,6 +50,9 @@ struct TAcctObjBalanceItem {
     const QString &GetObjName();
     void SetObjName(const QString &name) { ObjName = name; }
 };
+
+// The items of a cache by (account, trade object).
+using TBalanceItems = std::map<std::pair<int, int>, TAcctObjBalanceItem>;
 
 // One statement line's move of a pair: +line to add it, −line to take it back.
 struct TBalanceMove {
@@ -118,6 +125,8 @@ public:
 
     // Identifies the last rebuild; moves queued before it are not applied after it.
     quint64 Epoch() const { return m_epoch; }
+    // Takes the items a build read from the book as a rebuild would, counting up to Today: a rebuild.
+    void TakeItems(TBalanceItems items, const QDate &today);
 
 private:
     using Key = std::pair<int, int>;
@@ -135,19 +144,29 @@ private:
     TAcctObjBalanceItem *AddKnownPair(int acctID, int objID);
     static bool CachesLive();
 
-    std::map<Key, TAcctObjBalanceItem> m_items;
+    TBalanceItems m_items;
     TLbQuery m_query;
     QDate m_asOf;
     QDate m_today;
     quint64 m_epoch = 0;
 };
 
-// The process-wide cache; none while no book is open.
+// The process-wide cache; none while no book is open. While the opening's build still runs, this
+// waits for its end: no user ever reads a cache half built, nor moves one.
 TAcctObjBalance *AcctObjBalance();
+// Whether the process-wide cache can be read without waiting (no build of the opening still runs).
+bool AcctObjBalanceReady();
+// Calls back on the receiver's thread, from its event loop, once no build of the opening runs (at the
+// next turn of the loop when none does now); never after the receiver is gone or the cache freed.
+void WhenAcctObjBalanceReady(QObject *receiver, std::function<void()> call);
 // Creates the cache when missing and rebuilds it from the book.
 void LoadAcctObjBalance();
+// The opening's build: the cache is built from the open book in the background, on a read
+// connection of its own, holding the book as it is now (or at once, as LoadAcctObjBalance, when that
+// read cannot begin).
+void StartLoadingAcctObjBalance();
 void FreeAcctObjBalance();
-// The book's opening builds the cache, its closing frees it.
+// The book's opening builds the cache (in the background), its closing frees it.
 void InstallBalanceHooks(TBook &book);
 
 // Queues the moves of a save or delete on the process-wide cache for the scope's outermost commit.

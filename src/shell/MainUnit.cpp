@@ -31,6 +31,7 @@
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
 #include "controls/ViewBarList.h"
+#include "model/Balance.h"
 #include "model/ModelHooks.h"
 #include "shell/ChildFormUnt.h"
 #include "shell/DownAdThread.h"
@@ -1086,7 +1087,9 @@ void TMainForm::ReminderPoll()
     try {
         IReminder *reminder = Reminder();
         TChildForm *page = m_ctrl->CurrentPage();
-        if (!BookOpen() || !page)
+        // The reminders read the balances: right after an opening the check waits for the first
+        // poll after they are summed, rather than for the sums.
+        if (!BookOpen() || !page || !AcctObjBalanceReady())
             return;
         if (isClass(PageClassName(page), RecentRemindsFm)) {
             if (reminder)

@@ -228,6 +228,9 @@ bool writeValue(const QString &fileName, const QString &section, const QString &
         return save(fileName, ini);
     }
     const qsizetype i = findKey(ini, r, ident);
+    // A value the file holds already in these very words is not written again.
+    if (i >= 0 && ini.lines[size_t(i)].text == entry.text)
+        return true;
     if (i >= 0) {
         ini.lines[size_t(i)] = entry;
     } else {

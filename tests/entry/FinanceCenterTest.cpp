@@ -176,6 +176,51 @@ TEST_F(FinanceCenterFlow, TheSampleBookOpensOnTheFinanceCentreWithItsBalancesAnd
     EXPECT_EQ(sliceNames(page->ChartProperty), (QStringList{QStringLiteral("活期"), QStringLiteral("定期"), QStringLiteral("现金")}));
 }
 
+TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfterTheOpening)
+{
+    openSample();
+    const QString file = books.book.BookFile;
+    const int salaryCard = accountId(QStringLiteral("工资卡"));
+    const qint64 before = balanceCents(salaryCard);
+    ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+
+    // The start on that day: the home page is there at once; until the balances are summed it
+    // shows no figure of them, only that they are being summed.
+    ASSERT_TRUE(form->Ctrl().LoadBook(file));
+    TFinanceCenterFm *page = centre();
+    ASSERT_NE(page, nullptr);
+    const QString pending = QString::fromUtf16(TFinanceCenterFm::BalancesPendingText);
+    if (!page->FiguresShown()) {
+        for (int row = TFinanceCenterFm::RowAssets; row <= TFinanceCenterFm::RowNet; ++row)
+            EXPECT_EQ(page->RzPanelTreeList->Value(row), pending) << row;
+        EXPECT_EQ(page->RzLabelAllSum->text(), pending);
+        EXPECT_EQ(accountNode(*page, QStringLiteral("工资卡")), nullptr);
+    }
+
+    // An income of 123.45 saved into the salary card before the event loop ran once.
+    TStdTransaction income(tsLive);
+    income.TransDate = DateToDateTime(day);
+    income.Category.TransType = 1;
+    income.Lines.Add({salaryCard, 0, 1, Currency::fromDouble(123.45), Currency(), Currency()});
+    income.Lines.Add({-1, 0, 1, Currency::fromDouble(-123.45), Currency(), Currency()});
+    ASSERT_TRUE(income.Save());
+    ASSERT_EQ(balanceCents(salaryCard), before + 12345);
+
+    // Once summed the page shows the book's own sums, the saved income among them.
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->FiguresShown(); }, 5000));
+    IncChangeCount();
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->FiguresShown(); }, 5000));
+    QTreeWidgetItem *node = accountNode(*page, QStringLiteral("工资卡"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(cents(node->text(TCenterFm::ColSum)), before + 12345);
+    qint64 total = 0;
+    for (const char *name : {"钱包现金", "工资卡", "信用卡", "一年定期"})
+        total += balanceCents(accountId(QString::fromUtf8(name)));
+    EXPECT_EQ(cents(page->RzLabelAllSum->text()), total);
+    EXPECT_EQ(cents(page->RzPanelTreeList->Value(TFinanceCenterFm::RowNet)), total);
+}
+
 TEST_F(FinanceCenterFlow, ClickingAnAccountInTheTreeOpensItsRegister)
 {
     openSample();

@@ -1,6 +1,10 @@
 #include "model/PriceMemory.h"
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <map>
 #include <random>
 #include <tuple>
@@ -169,6 +173,69 @@ TEST_F(BalanceTest, TodaySumFollowsTheClockAndRebuildsWaitForTheCommit)
     }
     expectItem(cash, 1, 43, 43);
     expectInvariant();
+}
+
+TEST_F(BalanceTest, TheOpeningsBuildInTheBackgroundCountsEverySaveMadeWhileItRuns)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    const int card = addAccount(QStringLiteral("信用卡"), 3);
+    for (int day = 0; day < 40; ++day)
+        saved(TestToday.addDays(day - 30), {line(cash, 1, 10), line(card, 1, -2.5), line(-1, 1, -7.5)});
+    const QString file = fixture.book.BookFile;
+    const auto reopen = [&] {
+        fixture.book.CloseBook();
+        QString hash;
+        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+        fixture.book.OpenBook(file, hash);
+    };
+
+    // Saves right after the opening, before the event loop ran once: each is counted once, on top
+    // of the book as it was opened (31 days up to today, 9 after it).
+    reopen();
+    saved(TestToday, {line(cash, 1, 1000)});
+    saved(TestToday.addDays(3), {line(card, 1, -40)});
+    expectItem(cash, 1, 400 + 1000, 310 + 1000);
+    expectItem(card, 1, -100 - 40, -77.5);
+    expectInvariant();
+
+    // A rebuild asked for while the build runs, and a delete: the same sums as the lines.
+    reopen();
+    LoadAcctObjBalance();
+    const int late = saved(TestToday, {line(cash, 1, 5)});
+    ASSERT_TRUE(TStdTransaction::CreateFromID(late)->Delete());
+    expectItem(cash, 1, 1400, 1310);
+    expectInvariant();
+
+    // A waiting page is called back from the event loop once the cache is ready, never at once,
+    // and never once it is gone.
+    reopen();
+    int calls = 0;
+    bool readyWhenCalled = false;
+    QObject receiver, gone;
+    auto *leaving = new QObject;
+    QEventLoop loop;
+    WhenAcctObjBalanceReady(&receiver, [&] {
+        ++calls;
+        readyWhenCalled = AcctObjBalanceReady();
+        loop.quit();
+    });
+    WhenAcctObjBalanceReady(leaving, [&] { ++calls; });
+    delete leaving;
+    EXPECT_EQ(calls, 0);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(readyWhenCalled);
+    expectItem(cash, 1, 1400, 1310);
+
+    // A book closed while its build runs leaves no cache and calls nobody.
+    reopen();
+    WhenAcctObjBalanceReady(&gone, [&] { ++calls; });
+    fixture.book.CloseBook();
+    EXPECT_EQ(AcctObjBalance(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(BalanceTest, ThousandsOfSmallMovesComeBackToExactlyNothing)

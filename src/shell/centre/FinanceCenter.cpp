@@ -370,16 +370,43 @@ void TFinanceCenterFm::SaveSectionFlags()
 void TFinanceCenterFm::RefreshData()
 {
     TCenterFm::RefreshData();
-    FillAccountTree();
-    if (Shown(mpProperty))
-        FillPropertySection();
+    // Right after a book's opening the balances may still be summed in the background: the page
+    // says so rather than wait, and shows them as soon as they are ready.
+    const bool balancesReady = AcctObjBalanceReady();
+    if (balancesReady) {
+        FillAccountTree();
+        if (Shown(mpProperty))
+            FillPropertySection();
+    } else {
+        ShowBalancesPending();
+    }
     if (Shown(PnlChart))
         FillMonthSection();
     m_arrangeSuppressed = true;
     TreeAcct->expandAll();
     m_arrangeSuppressed = false;
     ArrangePanels();
-    m_figuresShown = true;
+    m_figuresShown = balancesReady;
+}
+
+void TFinanceCenterFm::ShowBalancesPending()
+{
+    TreeAcct->clear();
+    for (int kind : {1, 2, 3, 5})
+        AddKindNode(kind);
+    RzLabelAll->setText(QStringLiteral("按%1合计：").arg(baseCurrencyName()));
+    RzLabelAllSum->setText(QString::fromUtf16(BalancesPendingText));
+    for (int row = RowAssets; row <= RowNet; ++row)
+        RzPanelTreeList->SetValue(row, QString::fromUtf16(BalancesPendingText));
+    ChartProperty->chart()->removeAllSeries();
+    ChartProperty->chart()->setTitle(QString::fromUtf16(BalancesPendingText));
+    if (m_awaitingBalances)
+        return;
+    m_awaitingBalances = true;
+    WhenAcctObjBalanceReady(this, [this] {
+        m_awaitingBalances = false;
+        RefreshData();
+    });
 }
 
 void TFinanceCenterFm::RefreshBookData()

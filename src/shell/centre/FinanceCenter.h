@@ -83,7 +83,10 @@ public:
     void ToggleTable(THeaderPanel *section);
     void ToggleChart(THeaderPanel *section);
 
-    // The page has shown its balances (the account tree and the assets section) since it was made.
+    // What the balances show while they are still summed after the book's opening.
+    static constexpr const char16_t *BalancesPendingText = u"正在计算……";
+
+    // The page shows its balances (the account tree and the assets section), not the text above.
     bool FiguresShown() const { return m_figuresShown; }
     int MonthKind() const { return m_monthKind; }
     TAssetPie PieKind() const { return m_pieKind; }
@@ -105,6 +108,9 @@ public:
 
 private:
     void BuildPropertySection();
+    // The account tree's kinds and the assets section saying that the balances are being summed;
+    // the page fills itself again once they are ready.
+    void ShowBalancesPending();
     void BuildMonthSection();
     void BuildCustomMenu();
     void BuildHelpMenu();
@@ -118,4 +124,5 @@ private:
     int m_monthKind = 0;
     TAssetPie m_pieKind = TAssetPie::Assets;
     bool m_figuresShown = false;
+    bool m_awaitingBalances = false;
 };
