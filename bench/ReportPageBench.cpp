@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
 #include <malloc.h>
@@ -167,27 +166,21 @@ BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char **argv)
 {
     // The report pages paint on the offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchRoot benchRoot;
-    root = &benchRoot;
-    settings = benchRoot.Settings.get();
-    book = benchRoot.Book.get();
-    scale = benchRoot.ScaleBookWithModel(QStringLiteral(TALLYBOOK_BENCH_DATA));
-    if (scale.File.isEmpty()) {
-        std::fprintf(stderr, "the book at scale could not be made\n");
-        return 1;
-    }
-    if (!openBook()) {
-        std::fprintf(stderr, "the book at scale did not open\n");
-        return 1;
-    }
-    malloc_trim(0);
-    std::printf("book %s: %.1f MB; resident memory with it open %.1f MB\n", qPrintable(scale.File),
-                double(QFileInfo(scale.File).size()) / 1e6, double(ResidentMemory()) / 1e6);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TBenchMain program;
+    program.Ready = [](TBenchRoot &benchRoot, const TScaleBook &made) {
+        root = &benchRoot;
+        settings = benchRoot.Settings.get();
+        book = benchRoot.Book.get();
+        scale = made;
+        if (!openBook()) {
+            std::fprintf(stderr, "the book at scale did not open\n");
+            return false;
+        }
+        TBenchRoot::WaitForTheOpeningsCopy(*book);
+        malloc_trim(0);
+        std::printf("book %s: %.1f MB; resident memory with it open %.1f MB\n", qPrintable(scale.File),
+                    double(QFileInfo(scale.File).size()) / 1e6, double(ResidentMemory()) / 1e6);
+        return true;
+    };
+    return program.Run(argc, argv);
 }
