@@ -113,6 +113,17 @@ TEST_F(RegisterDisplayTest, TheColumnsFillAWidePageAndKeepTheirWidthsOnANarrowOn
     EXPECT_EQ(columnsWidth(), page->DBGrid->viewport()->width());
 }
 
+// The column widths a narrow page stored are read back on a wide one: the columns still fill it.
+TEST_F(RegisterDisplayTest, TheColumnsFillTheWidePageAfterANarrowOneStoredItsLayout)
+{
+    openPage(600).reset();
+    auto page = openPage(1200);
+    int sum = 0;
+    for (int c = 0; c < page->DBGrid->GridColumnCount(); ++c)
+        sum += page->DBGrid->ColumnVisible(c) ? page->DBGrid->columnWidth(c) : 0;
+    EXPECT_EQ(sum, page->DBGrid->viewport()->width());
+}
+
 } // namespace
 
 namespace {
