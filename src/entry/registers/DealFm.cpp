@@ -1194,6 +1194,8 @@ void TDealFm::DeleteCurrentRecord()
     } else {
         rows.SetRecNo(std::min(recNo, rows.RecordCount()));
         DBGrid->FollowCursor();
+        // The cursor rests on the stored row: no row is being edited until the user picks one.
+        DBGrid->SetRowSelect(true);
     }
     UpdateEditButtons();
 }
