@@ -75,6 +75,7 @@ void setPanelColor(QWidget *panel, TColor color)
 {
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, ToQColor(color));
+    SetReadableDisabledText(pal);
     panel->setPalette(pal);
     panel->setAutoFillBackground(true);
 }
