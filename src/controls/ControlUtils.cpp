@@ -1,6 +1,10 @@
 #include "controls/ControlUtils.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
@@ -69,4 +73,41 @@ QString FormatNumber(Currency value, const QString &displayFormat)
          point >= 0 && i < positive.size() && (positive[i] == QLatin1Char('0') || positive[i] == QLatin1Char('#')); ++i)
         ++decimals;
     return positive.contains(QLatin1Char(',')) ? FormatAmount(value, decimals) : value.toString(decimals);
+}
+
+namespace {
+
+// The relative luminance of a colour, each channel linearised from its sRGB value.
+double RelativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor &one, const QColor &other)
+{
+    const double a = RelativeLuminance(one), b = RelativeLuminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+void SetReadableDisabledText(QPalette &palette)
+{
+    constexpr double Readable = 4.5;
+    const QColor ground = palette.color(QPalette::Active, QPalette::Window);
+    const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
+    // From halfway between the bar and the text towards the text, until the caption reads well.
+    QColor caption = text;
+    for (int share = 50; share < 100; share += 5) {
+        const QColor mixed((ground.red() * (100 - share) + text.red() * share) / 100,
+                           (ground.green() * (100 - share) + text.green() * share) / 100,
+                           (ground.blue() * (100 - share) + text.blue() * share) / 100);
+        if (ContrastRatio(mixed, ground) >= Readable) {
+            caption = mixed;
+            break;
+        }
+    }
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, caption);
 }

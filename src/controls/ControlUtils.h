@@ -3,6 +3,7 @@
 // program's font and its built-in pictures.
 
 #include <QColor>
+#include <QPalette>
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -16,6 +17,11 @@
 QColor ToQColor(TColor color);
 // A Qt colour as a stored colour value.
 TColor FromQColor(const QColor &color);
+
+// The captions of disabled controls on a coloured bar: lighter than the enabled text of the palette,
+// yet readable on the bar's colour (Window), with the contrast of 4.5 : 1 that accessibility rules
+// ask of text.
+void SetReadableDisabledText(QPalette &palette);
 
 // The font of the program's forms: "宋体" 12 pixels high (9 points on the 96-dpi screens the layouts
 // were made for); the shell maps "宋体" to an installed Chinese font.

@@ -193,6 +193,7 @@ void TLBBrowseGrid::SetColumns(std::vector<TGridColumn> columns)
         setColumnWidth(c, GridColumn(c).Width);
         setColumnHidden(c, !GridColumn(c).Visible);
     }
+    FitFillColumn();
 }
 
 int TLBBrowseGrid::GridColumnCount() const
@@ -510,6 +511,7 @@ void TLBBrowseGrid::RestoreLayout()
         horizontalHeader()->restoreState(QByteArray::fromHex(state.toLatin1()));
     // The headers claim no order the query does not have.
     ClearSortMarks();
+    FitFillColumn();
 }
 
 void TLBBrowseGrid::StoreLayout() const
@@ -678,6 +680,15 @@ void TLBEditGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     TLBBrowseGrid::keyPressEvent(event);
+}
+
+void TLBEditGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (m_isEditGrid && RowSelect() && event->button() == Qt::LeftButton && at.isValid()
+        && at.row() == currentIndex().row() && AfterScroll)
+        AfterScroll();
+    TLBBrowseGrid::mousePressEvent(event);
 }
 
 bool TLBEditGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

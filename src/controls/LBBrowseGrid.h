@@ -104,7 +104,11 @@ public:
 
     // ---- columns ----
     bool ColumnVisible(int column) const { return !isColumnHidden(column); }
-    void SetColumnVisible(int column, bool visible) { setColumnHidden(column, !visible); }
+    void SetColumnVisible(int column, bool visible)
+    {
+        setColumnHidden(column, !visible);
+        FitFillColumn();
+    }
     int FirstVisibleColumn() const;
     int LastVisibleColumn() const;
     // The column that takes the room the other visible columns leave, so that the columns fill a
@@ -227,6 +231,9 @@ protected:
     virtual void DrawFocusedRow(QPainter &painter);
     int FirstRowNumber() const override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A click on the row the cursor rests on (row selection after a delete) lets the page decide
+    // again whether its cells are edited, as moving onto it does.
+    void mousePressEvent(QMouseEvent *event) override;
     // A row selected as a whole is read-only: no cell editor opens in it.
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

@@ -446,10 +446,10 @@ void TfqCalendar::DrawDayCell(QPainter &painter, int column, int row) const
         painter.setPen(ToQColor(LineColor));
         painter.drawLine(cell.left() - 1, cell.top() - 1, cell.left() - 1, cell.bottom() + 1);
     }
-    // Without the focus the frame also marks the shown day in the selected date's month.
-    const bool shownDay = !hasFocus() && date.isValid() && date.year() == m_date.year()
-                          && date.month() == m_date.month() && date.day() == m_shown.day();
-    if (selected || shownDay)
+    // Only the picked day is framed, with or without the focus: a second frame on the shown day's
+    // number in the picked date's month would mark a day nobody picked (after a pick in the next
+    // month's days).
+    if (selected)
         DrawFocusFrame(painter, cell);
 }
 

@@ -299,12 +299,15 @@ void TfqInspector::OpenEditor(TfqInspectorRow *row)
     editor->setGeometry(visualRect(indexFromItem(row, 1)));
     if (hasFocus())
         editor->setFocus();
+    // A click elsewhere in the window leaves the editor even where the click takes no focus.
+    qApp->installEventFilter(this);
 }
 
 void TfqInspector::CloseEditor()
 {
     if (!m_editor)
         return;
+    qApp->removeEventFilter(this);
     QWidget *editor = m_editor;
     m_editor = nullptr;
     TfqInspectorRow *row = m_editorRow;
@@ -331,8 +334,19 @@ void TfqInspector::EditorChanged()
         OnEditChange(this, m_editorRow);
 }
 
+void TfqInspector::LeaveOnClickElsewhere(QWidget *target)
+{
+    // The editor's pop-ups and other windows are no part of the page.
+    if (!m_editor || Holds(target) || target->window() != window())
+        return;
+    if (QWidget *focus = QApplication::focusWidget(); Holds(focus))
+        focus->clearFocus();
+}
+
 bool TfqInspector::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+        LeaveOnClickElsewhere(static_cast<QWidget *>(watched));
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -108,6 +108,8 @@ private:
     void CurrentRowChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void FocusChanged(QWidget *old, QWidget *now);
     bool Holds(QWidget *widget) const;
+    // A press on another part of the window takes the focus from the editor, so that it closes.
+    void LeaveOnClickElsewhere(QWidget *target);
     void OpenEditor(TfqInspectorRow *row);
     void CloseEditor();
     QWidget *CreateEditor(TfqInspectorRow &row);

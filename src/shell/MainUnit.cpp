@@ -676,12 +676,7 @@ void TMainForm::ApplyColors()
         const QColor fill = ToQColor(SchemeColor(key));
         palette.setColor(QPalette::Window, fill);
         palette.setColor(QPalette::Button, fill);
-        // A disabled caption stays readable on the scheme's colour: halfway between it and the text.
-        const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
-        const QColor disabled((fill.red() + text.red()) / 2, (fill.green() + text.green()) / 2,
-                              (fill.blue() + text.blue()) / 2);
-        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-            palette.setColor(QPalette::Disabled, role, disabled);
+        SetReadableDisabledText(palette);
         widget->setPalette(palette);
     };
     for (QWidget *main : {m_toolBarPanel, static_cast<QWidget *>(m_toolBar), m_statusBar, static_cast<QWidget *>(m_statusDiary),

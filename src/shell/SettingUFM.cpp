@@ -13,7 +13,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,9 +28,6 @@
 #include "store/Settings.h"
 
 namespace {
-
-// The choice of an event stands this far right of the sound list's left, after the event's name.
-constexpr int ChoiceIndent = 96;
 
 QGroupBox *group(const QString &title, QWidget *parent)
 {
@@ -129,15 +129,18 @@ QWidget *TSettingFm::SoundPage()
     note->setWordWrap(true);
     cbList = named(new QListWidget(page), "cbList");
     cbList->setMinimumHeight(110);
-    cbSelect = named(new QComboBox(page), "cbSelect");
+    // The choice and its play button lie on the picked event's row, inside the list: children of its
+    // viewport, so that the list's frame clips them and a scrolled row carries them along.
+    cbSelect = named(new QComboBox(cbList->viewport()), "cbSelect");
     for (int choice = 0; choice < SoundChoiceCount; ++choice)
         cbSelect->addItem(SoundCaption(choice).trimmed(), choice);
-    btnSpeaker = named(new QToolButton(page), "btnSpeaker");
+    btnSpeaker = named(new QToolButton(cbList->viewport()), "btnSpeaker");
     btnSpeaker->setText(QStringLiteral("♪"));
     btnSpeaker->setToolTip(QStringLiteral("试听"));
     cbSelect->hide();
     btnSpeaker->hide();
-    // The choice and its play button lie over the picked event's row (PickSoundEvent places them).
+    cbList->viewport()->installEventFilter(this);
+    connect(cbList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceSoundChoice(m_pickedEvent); });
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(note);
     layout->addWidget(cbList, 1);
@@ -189,6 +192,8 @@ void TSettingFm::LoadSettings()
     for (int row = 0; row < 4; ++row) {
         auto *item = new QListWidgetItem(cbList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        // Each row is as tall as the choice that stands on it.
+        item->setSizeHint(QSize(1, cbSelect->sizeHint().height()));
         ShowSoundItem(row);
     }
     // Linux has no input methods to choose per control: the stored name is kept only while it is
@@ -241,17 +246,41 @@ void TSettingFm::PickSoundEvent(int row)
 
 void TSettingFm::PlaceSoundChoice(int row)
 {
-    // On the event's row, 96 pixels from the list's left (after the event's name), the play button
-    // right of the choice.
-    QWidget *page = cbList->parentWidget();
-    const QRect item = cbList->visualItemRect(cbList->item(row));
-    const QPoint rowTop = cbList->viewport()->mapTo(page, item.topLeft());
-    const int left = cbList->geometry().left() + ChoiceIndent;
-    const int height = std::max(item.height(), cbSelect->sizeHint().height());
-    const int speaker = height;
-    const int width = std::max(cbList->geometry().right() - left - speaker - 4, 60);
-    cbSelect->setGeometry(left, rowTop.y(), width, height);
-    btnSpeaker->setGeometry(left + width + 1, rowTop.y() + 1, speaker, height - 1);
+    // On the event's row over the choice's caption, right after the event's name, the play button
+    // right of the choice, both within the list.
+    QListWidgetItem *item = cbList->item(row);
+    if (!item)
+        return;
+    const QRect rect = cbList->visualItemRect(item);
+    const int left = CaptionLeft(*item, rect);
+    const int speaker = rect.height();
+    const int width = std::max(cbList->viewport()->width() - left - speaker - 1, 40);
+    cbSelect->setGeometry(left, rect.top(), width, rect.height());
+    btnSpeaker->setGeometry(left + width + 1, rect.top() + 1, speaker - 1, rect.height() - 1);
+}
+
+int TSettingFm::CaptionLeft(const QListWidgetItem &item, const QRect &rect) const
+{
+    // Where the list draws the item's text (after its check box), then past the event's name and the
+    // caption's leading blanks.
+    QStyleOptionViewItem option;
+    option.initFrom(cbList);
+    option.rect = rect;
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item.text();
+    option.font = cbList->font();
+    QStyle *style = cbList->style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, cbList);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cbList) + 1;
+    const int row = cbList->row(&item);
+    return text.left() + margin + cbList->fontMetrics().horizontalAdvance(SoundEventName(row) + QStringLiteral("    "));
+}
+
+bool TSettingFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cbList->viewport() && event->type() == QEvent::Resize)
+        PlaceSoundChoice(m_pickedEvent);
+    return TDialogForm::eventFilter(watched, event);
 }
 
 void TSettingFm::ChoiceChanged(int choice)

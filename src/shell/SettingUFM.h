@@ -10,6 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QRect;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -33,6 +35,12 @@ public:
     // Puts the choice and its play button over the event's row of the list.
     void PlaceSoundChoice(int row);
     void btnOkClick();
+
+protected:
+    // The choice follows its row when the list is resized.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
 
     QTabWidget *Pages;
     QComboBox *cbExitKind;
@@ -60,6 +68,8 @@ private:
     QWidget *SystemPage();
     void LoadSettings();
     void ShowSoundItem(int row);
+    // The left of the choice's caption in the event's row (viewport coordinates).
+    int CaptionLeft(const QListWidgetItem &item, const QRect &rect) const;
     void ChoiceChanged(int choice);
 
     TSoundItems m_sounds;

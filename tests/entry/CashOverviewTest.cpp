@@ -196,6 +196,15 @@ protected:
         QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, QPoint(inspector->DividerPos() + 20, at.center().y()));
         QApplication::processEvents();
     }
+    // A point of the widget where none of its children lies and which is seen; (−1, −1) without one.
+    static QPoint blankPoint(QWidget &widget)
+    {
+        for (int y = 2; y < widget.height(); y += 3)
+            for (int x = widget.width() - 3; x > 2; x -= 3)
+                if (!widget.childAt(x, y) && widget.visibleRegion().contains(QPoint(x, y)))
+                    return {x, y};
+        return {-1, -1};
+    }
     static int storedOwner(int acct)
     {
         TCurrentAcct stored;
@@ -204,7 +213,7 @@ protected:
     }
 };
 
-TEST_F(OverviewOnScreenTest, TheOwnerOffersNoneAndItsEditorClosesWhenTheInspectorIsLeft)
+TEST_F(OverviewOnScreenTest, TheOwnerOffersNoneAndItsEditorClosesWhenTheInspectorIsLeftOrThePageClicked)
 {
     TFamilies mother;
     mother.Name = QStringLiteral("妈妈");
@@ -233,6 +242,21 @@ TEST_F(OverviewOnScreenTest, TheOwnerOffersNoneAndItsEditorClosesWhenTheInspecto
     ASSERT_NE(combo, nullptr);
     QTest::keyClick(combo, Qt::Key_Up);
     QApplication::processEvents();
+    EXPECT_EQ(storedOwner(acct), 0);
+
+    // A click elsewhere on the page closes the editor too: on the sheet's ground, on the title bar and
+    // on the tool bar's free end, where no control takes the focus.
+    for (QWidget *elsewhere : {overview.Sheet, static_cast<QWidget *>(page->pnlTop), static_cast<QWidget *>(page->pnlTool)}) {
+        SCOPED_TRACE(elsewhere->objectName().toStdString());
+        clickValue(overview.fqInspAttr, overview.fqInspOwner);
+        ASSERT_NE(qobject_cast<QComboBox *>(overview.fqInspAttr->Editor()), nullptr);
+        const QPoint blank = blankPoint(*elsewhere);
+        ASSERT_GE(blank.x(), 0) << "some of its own ground shows";
+        QTest::mouseClick(elsewhere, Qt::LeftButton, {}, blank);
+        QApplication::processEvents();
+        EXPECT_EQ(overview.fqInspAttr->Editor(), nullptr);
+        EXPECT_EQ(overview.fqInspOwner->DisplayText(), QStringLiteral("<无>"));
+    }
     EXPECT_EQ(storedOwner(acct), 0);
 }
 

@@ -75,6 +75,23 @@ protected:
     }
 
     static TRowSetModel &model(TCashRegisterFm &page) { return *page.DBGrid->GridModel(); }
+    // Whether the row shows the edit frame: the black rule under its cells, across the whole row.
+    static bool framedAsEdited(TCashRegisterFm &page, int row)
+    {
+        QApplication::processEvents();
+        const QImage shown = page.DBGrid->viewport()->grab().toImage();
+        const QRect first = page.DBGrid->visualRect(model(page).index(row, page.DBGrid->FirstVisibleColumn()));
+        const QRect last = page.DBGrid->visualRect(model(page).index(row, page.DBGrid->LastVisibleColumn()));
+        const int left = first.left() + 4, right = std::min(last.right(), shown.width() - 1) - 4;
+        for (int y = std::max(first.bottom() - 2, 0); y <= std::min(first.bottom() + 2, shown.height() - 1); ++y) {
+            int black = 0;
+            for (int x = left; x <= right; ++x)
+                black += qGray(shown.pixel(x, y)) < 40 ? 1 : 0;
+            if (black > (right - left) * 9 / 10)
+                return true;
+        }
+        return false;
+    }
     static int newRow(TCashRegisterFm &page) { return model(page).rowCount() - 1; }
     static QString cell(TCashRegisterFm &page, int row, const char *field)
     {
@@ -511,13 +528,22 @@ TEST_F(CashRegisterTest, TheEntryRowStaysAfterADeleteAndTakesANewRowAtOnce)
     QApplication::processEvents();
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where ID=?"), {lunch}), 0);
 
-    // The cursor rests on the stored row left, and the empty entry row waits below it.
+    // The cursor rests on the stored row left, not framed as a row being edited, and the empty entry
+    // row waits below it.
     ASSERT_EQ(model(*page).rowCount(), 2);
     EXPECT_EQ(savedId(*page, 0), coffeeRow);
     EXPECT_EQ(page->DBGrid->currentIndex().row(), 0);
     EXPECT_FALSE(page->GridQuery->RowSet().Editing());
+    EXPECT_FALSE(framedAsEdited(*page, 0)) << "the stored row after a delete";
+    EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
     EXPECT_TRUE(model(*page).IsEntryRow(1));
     EXPECT_EQ(cell(*page, 1, "CategoryID"), QString());
+
+    // A click on it takes it into editing as on any stored row.
+    clickCell(*page, 0, "Description");
+    EXPECT_TRUE(framedAsEdited(*page, 0));
+    QTest::keyClick(page->DBGrid, Qt::Key_Escape);
+    QApplication::processEvents();
 
     // A row typed into it at once is booked, and the entry row waits again.
     clickCell(*page, 1, "TransDate");

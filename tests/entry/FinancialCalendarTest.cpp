@@ -93,6 +93,57 @@ TEST_F(FinancialCalendarTest, LeavingTheMemoForAnotherDayStoresIt)
     EXPECT_TRUE(noteOn(*page->fqCalendar, Day).isEmpty());
 }
 
+namespace {
+
+// The days whose cells show the focus frame (its thick right and bottom rules), as painted.
+QList<QDate> framedDays(TfqCalendar &grid)
+{
+    QApplication::processEvents();
+    const QImage shown = grid.grab().toImage();
+    const auto black = [&](int x, int y) { return qGray(shown.pixel(x, y)) < 40; };
+    QList<QDate> framed;
+    for (int index = 0; index < grid.Count(); ++index) {
+        const int column = index % 7, row = index / 7 + 1;
+        const QRect cell = grid.CellRect(column, row);
+        const int right = cell.left() + cell.width() - 3, bottom = cell.top() + cell.height() - 3;
+        if (black(right, cell.center().y()) && black(cell.center().x(), bottom))
+            framed << grid.GetCellDate(column, row);
+    }
+    return framed;
+}
+
+} // namespace
+
+// Only the picked day is framed, also when it is a day of the next month shown below June and the
+// diary's deletion has sent the focus to the memo.
+TEST_F(FinancialCalendarTest, OnlyThePickedDayIsFramed)
+{
+    const QDate july(2024, 7, 2);
+    addDiary(july, QStringLiteral("交房租"));
+    auto page = openPage<TFinancialCalendarFm>();
+    TfqCalendar *grid = page->fqCalendar;
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{QDate(2024, 6, 15)}) << "today, as the page opens";
+
+    clickDay(grid, QDate(2024, 6, 5));
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{QDate(2024, 6, 5)});
+    // June's grid ends with 1 to 6 July.
+    clickDay(grid, july);
+    EXPECT_EQ(grid->CalendarDate(), july);
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("交房租"));
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{july});
+    fixture.ui.boxAnswers = {IDYES};
+    click(page->RzToolButton2);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("您是否真的要删除此日记？")});
+    EXPECT_EQ(diaries(), 0);
+    ASSERT_FALSE(grid->hasFocus()) << "the memo has the focus now";
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{july});
+
+    // Back in June, the picked day alone again.
+    clickDay(grid, QDate(2024, 6, 20));
+    page->RzMemo->setFocus();
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{QDate(2024, 6, 20)});
+}
+
 TEST_F(FinancialCalendarTest, EveryShownDayCarriesItsNote)
 {
     // June 2024 starts on a Saturday: the grid shows 2024-05-26 to 2024-07-06.

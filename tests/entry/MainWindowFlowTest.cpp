@@ -8,6 +8,8 @@
 
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -98,6 +100,21 @@ protected:
     {
         return PickMenuItem(*form, MenuOfCaption(form->menuBar()->actions(), menuCaption), caption);
     }
+
+    // A fixed deposit in yuan without a reminder, stored; its id.
+    static int newDeposit(const QString &name, const QDate &begin, int term, double initSum, double endAmount)
+    {
+        TFixedDepositAcct deposit;
+        deposit.Name = name;
+        deposit.CurrType = 1;
+        deposit.BeginDate = begin;
+        deposit.Term = term;
+        deposit.InitSum = initSum;
+        deposit.EndAmount = endAmount;
+        deposit.SetIsRemind(false);
+        return deposit.Save() ? deposit.ID : 0;
+    }
+    static int threeYearDeposit() { return newDeposit(QStringLiteral("三年定期"), QDate(2024, 3, 1), 36, 0, 1000); }
 
     TCashRegisterFm *currentRegister() const { return qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage()); }
 
@@ -370,20 +387,13 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     wallet.Name = QStringLiteral("钱包");
     wallet.CurrType = 1;
     ASSERT_TRUE(wallet.Save());
-    TFixedDepositAcct deposit;
-    deposit.Name = QStringLiteral("一年定期");
-    deposit.CurrType = 1;
-    deposit.BeginDate = QDate(2024, 1, 15);
-    deposit.Term = 12;
-    deposit.InitSum = 5000;
-    deposit.EndAmount = 5112.5;
-    deposit.SetIsRemind(false);
-    ASSERT_TRUE(deposit.Save());
+    const int deposit = newDeposit(QStringLiteral("一年定期"), QDate(2024, 1, 15), 12, 5000, 5112.5);
+    ASSERT_GT(deposit, 0);
 
     ASSERT_TRUE(triggerTallyMenuItem(QStringLiteral("定期存款记账"), QStringLiteral("一年定期")));
     auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
     ASSERT_NE(page, nullptr) << "the fixed deposit's register opens";
-    ASSERT_EQ(page->PageId, deposit.ID);
+    ASSERT_EQ(page->PageId, deposit);
     EXPECT_EQ(page->DBGrid->GridModel()->rowCount(), 0);
     EXPECT_FALSE(page->SBModify->isEnabled());
 
@@ -392,14 +402,14 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
         TypeAmount(dialog.edAmount, QStringLiteral("5000"));
         WizardBook::click(dialog.btnSaveExit);
     });
-    EXPECT_EQ(balanceOf(deposit.ID), Currency::fromInt(5000).raw());
+    EXPECT_EQ(balanceOf(deposit), Currency::fromInt(5000).raw());
     ClickWithDialog<TCashWithDrawDlgFm>(*page, QStringLiteral("取款"), [&wallet](TCashWithDrawDlgFm &dialog) {
         pick(dialog.selCashInAcct, wallet.ID);
         TypeAmount(dialog.edAmount, QStringLiteral("1000"));
         TypeAmount(dialog.EdInterest, QStringLiteral("12.5"));
         WizardBook::click(dialog.btnSaveExit);
     });
-    EXPECT_EQ(balanceOf(deposit.ID), Currency::fromInt(4000).raw());
+    EXPECT_EQ(balanceOf(deposit), Currency::fromInt(4000).raw());
     QApplication::processEvents();
     page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
     ASSERT_NE(page, nullptr);
@@ -422,7 +432,7 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     QApplication::processEvents();
     auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->CurrentAccount(), deposit.ID);
+    EXPECT_EQ(list->CurrentAccount(), deposit);
 }
 
 TEST_F(MainWindowFlow, AFixedDepositMadeInItsWizardOpensItsRegister)
@@ -461,14 +471,8 @@ TEST_F(MainWindowFlow, AFixedDepositMadeInItsWizardOpensItsRegister)
 TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItWithItsRegister)
 {
     ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
-    TFixedDepositAcct deposit;
-    deposit.Name = QStringLiteral("三年定期");
-    deposit.CurrType = 1;
-    deposit.BeginDate = QDate(2024, 3, 1);
-    deposit.Term = 36;
-    deposit.EndAmount = 1000;
-    deposit.SetIsRemind(false);
-    ASSERT_TRUE(deposit.Save());
+    const int deposit = threeYearDeposit();
+    ASSERT_GT(deposit, 0);
 
     ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
     auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
@@ -485,7 +489,7 @@ TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItW
     QApplication::processEvents();
     auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
     ASSERT_NE(page, nullptr) << "a double click opens the certificate's register";
-    EXPECT_EQ(page->PageId, deposit.ID);
+    EXPECT_EQ(page->PageId, deposit);
     EXPECT_EQ(page->GetPage(), TDealFm::TabOverview);
 
     ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
@@ -494,10 +498,68 @@ TEST_F(MainWindowFlow, TheCertificateListOpensACertificatesOverviewAndDeletesItW
     QTest::mouseClick(list->LBBGAccount->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseClick(list->sbDelete, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_FALSE(TStdAcct::AcctExists(deposit.ID));
-    EXPECT_LT(form->Ctrl().PageCache().IndexOf(QStringLiteral("TFixedAcctRegisterFm"), deposit.ID), 0)
+    EXPECT_FALSE(TStdAcct::AcctExists(deposit));
+    EXPECT_LT(form->Ctrl().PageCache().IndexOf(QStringLiteral("TFixedAcctRegisterFm"), deposit), 0)
         << "the deleted certificate's register is closed";
     EXPECT_EQ(list->LBBGAccount->GridModel()->rowCount(), 0);
+}
+
+// The visible columns' widths together, and whether every visible caption fits its column.
+int visibleColumnsWidth(const TLBBrowseGrid &grid)
+{
+    int sum = 0;
+    for (int c = 0; c < grid.GridColumnCount(); ++c)
+        sum += grid.ColumnVisible(c) ? grid.columnWidth(c) : 0;
+    return sum;
+}
+
+// At the window's default size the certificate list shows every column, its captions whole, without a
+// scroll bar, and the deposit's grid fills its page as the other registers do.
+TEST_F(MainWindowFlow, TheCertificateListAndTheDepositGridFitThePageAtTheDefaultSize)
+{
+    form->resize(1024, 768);
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    const int deposit = threeYearDeposit();
+    ASSERT_GT(deposit, 0);
+
+    ASSERT_TRUE(triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")));
+    auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr);
+    TLBBrowseGrid &grid = *list->LBBGAccount;
+    // The default size, and a narrower window that leaves the page some 740 pixels.
+    for (const int windowWidth : {1024, 920}) {
+        SCOPED_TRACE(windowWidth);
+        form->resize(windowWidth, 768);
+        QApplication::processEvents();
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(visibleColumnsWidth(grid), grid.viewport()->width());
+        for (int c = 0; c < grid.GridColumnCount(); ++c) {
+            if (!grid.ColumnVisible(c))
+                continue;
+            const QString caption = grid.GridColumn(c).Caption;
+            SCOPED_TRACE(caption.toStdString());
+            EXPECT_LE(grid.columnViewportPosition(c) + grid.columnWidth(c), grid.viewport()->width());
+            EXPECT_LE(grid.horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 8, grid.columnWidth(c));
+        }
+        const QModelIndex matureCell = grid.GridModel()->index(0, grid.GridColumnCount() - 1);
+        EXPECT_EQ(grid.GridColumn(matureCell.column()).Caption, QStringLiteral("是否到期"));
+        EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(matureCell)));
+    }
+    form->resize(1024, 768);
+    QApplication::processEvents();
+
+    // The certificate opened with a double click, its grid picked on the page's tab.
+    const QPoint at = grid.visualRect(grid.GridModel()->index(0, 3)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->RzTabControl, Qt::LeftButton, {}, page->RzTabControl->tabRect(TDealFm::TabGrid).center());
+    QApplication::processEvents();
+    ASSERT_EQ(page->GetPage(), TDealFm::TabGrid);
+    EXPECT_GT(page->DBGrid->viewport()->width(), 700);
+    EXPECT_EQ(visibleColumnsWidth(*page->DBGrid), page->DBGrid->viewport()->width());
 }
 
 TEST_F(MainWindowFlow, ACurrencyExchangeFromTheCashRegister)

@@ -13,6 +13,7 @@
 #include "controls/RowSetModel.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "model/CashBook.h"
+#include "support/ColorContrast.h"
 
 namespace {
 
@@ -111,6 +112,39 @@ TEST_F(RegisterDisplayTest, TheColumnsFillAWidePageAndKeepTheirWidthsOnANarrowOn
     page->resize(1000, 500);
     QApplication::processEvents();
     EXPECT_EQ(columnsWidth(), page->DBGrid->viewport()->width());
+}
+
+// The page's disabled tool-bar captions (修改 and 删除 while the entry row waits) read as well as text
+// must on the bar (4.5 : 1), and still look lighter than an enabled one.
+TEST_F(RegisterDisplayTest, DisabledToolBarCaptionsAreReadable)
+{
+    auto page = openPage(900);
+    page->ApplyColorScheme(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(page->sbSearch->isEnabled());
+    const QImage enabledImage = page->sbSearch->grab().toImage();
+    const QColor enabled = DarkestStroke(enabledImage, 0);
+    for (QToolButton *button : {page->SBModify, page->sbDelete}) {
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_FALSE(button->isEnabled());
+        const QImage image = button->grab().toImage();
+        const QColor background = image.pixelColor(1, 1);
+        const QColor disabled = DarkestStroke(image, 0);
+        EXPECT_GE(Contrast(disabled, background), 4.5) << disabled.name().toStdString() << " on "
+                                                        << background.name().toStdString();
+        EXPECT_GT(Luminance(disabled), Luminance(enabled) + 0.02) << "a disabled caption looks disabled";
+    }
+}
+
+// The column widths a narrow page stored are read back on a wide one: the columns still fill it.
+TEST_F(RegisterDisplayTest, TheColumnsFillTheWidePageAfterANarrowOneStoredItsLayout)
+{
+    openPage(600).reset();
+    auto page = openPage(1200);
+    int sum = 0;
+    for (int c = 0; c < page->DBGrid->GridColumnCount(); ++c)
+        sum += page->DBGrid->ColumnVisible(c) ? page->DBGrid->columnWidth(c) : 0;
+    EXPECT_EQ(sum, page->DBGrid->viewport()->width());
 }
 
 } // namespace

@@ -43,6 +43,18 @@ Widget OnlineCurrentAccount(GalleryContext &)
     return wizard;
 }
 
+// The current-account wizard's summary page while no bank plug-in is installed: "联网账户" cannot be
+// ticked (its hint says why).
+Widget CurrentAccountWithoutPlugins(GalleryContext &)
+{
+    SetOnlineBankSource([] { return QList<TOnlineBank>{}; });
+    auto wizard = std::make_unique<TNewCurrentAcct>();
+    wizard->Start(1);
+    SetOnlineBankSource({});
+    wizard->WizardCtrl->SetPageIndex(2);
+    return wizard;
+}
+
 Widget DetailDialog(GalleryContext &)
 {
     auto dialog = std::make_unique<TAcctDetailDlg>();
@@ -63,6 +75,7 @@ const GalleryTable wizards({
     wizardPage<TNewCurrentAcct>(QStringLiteral("TNewCurrentAcct.Two"), 0, 1),
     wizardPage<TNewCurrentAcct>(QStringLiteral("TNewCurrentAcct"), 1, 2),
     {QStringLiteral("TNewCurrentAcct.Online"), OnlineCurrentAccount},
+    {QStringLiteral("TNewCurrentAcct.NoOnlineBank"), CurrentAccountWithoutPlugins},
     wizardPage<TNewCheckAcct>(QStringLiteral("TNewCheckAcct.One"), 0, 0),
     wizardPage<TNewCheckAcct>(QStringLiteral("TNewCheckAcct.Two"), 0, 1),
     wizardPage<TNewCheckAcct>(QStringLiteral("TNewCheckAcct"), 1, 2),

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "MainFormTestSupport.h"
+#include "support/ColorContrast.h"
 #include "controls/ViewBarList.h"
 #include "model/AcctKinds.h"
 #include "model/DicTableUT.h"
@@ -391,19 +392,8 @@ TEST_F(MainFormCommandsTest, ANewBooksEmptyBudgetRemindsOfNothing)
 
 // --- The look of the frame ---------------------------------------------------------------------
 
-// The relative luminance of a colour and the contrast of two (as the web's accessibility rules
-// measure them).
-double Luminance(const QColor &c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double Contrast(const QColor &a, const QColor &b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
+// A disabled caption reads as well as text must (4.5 : 1 on the bar) and still looks lighter than an
+// enabled one.
 TEST_F(MainFormCommandsTest, DisabledToolBarCaptionsStayReadable)
 {
     f.form->resize(1000, 700);
@@ -412,17 +402,19 @@ TEST_F(MainFormCommandsTest, DisabledToolBarCaptionsStayReadable)
     auto *toolBar = qobject_cast<QToolBar *>(f.form->Component(QStringLiteral("RzToolbar")));
     ASSERT_NE(toolBar, nullptr);
     QWidget *back = toolBar->widgetForAction(f.form->Action(QStringLiteral("tbBack")));
+    QWidget *calculator = toolBar->widgetForAction(f.form->Action(QStringLiteral("tbCalculator")));
     ASSERT_NE(back, nullptr);
+    ASSERT_NE(calculator, nullptr);
     ASSERT_FALSE(back->isEnabled()); // nothing to go back to
+    ASSERT_TRUE(calculator->isEnabled());
     const QImage image = back->grab().toImage();
     const QColor background = image.pixelColor(1, 1);
     // The caption stands right of the icon; its darkest stroke against the bar.
-    QColor darkest = background;
-    for (int x = image.width() / 2; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
-                darkest = image.pixelColor(x, y);
-    EXPECT_GE(Contrast(darkest, background), 3.0) << darkest.name().toStdString() << " on " << background.name().toStdString();
+    const QColor disabled = DarkestStroke(image, image.width() / 2);
+    EXPECT_GE(Contrast(disabled, background), 4.5) << disabled.name().toStdString() << " on " << background.name().toStdString();
+    const QImage enabledImage = calculator->grab().toImage();
+    const QColor enabled = DarkestStroke(enabledImage, enabledImage.width() / 2);
+    EXPECT_GT(Luminance(disabled), Luminance(enabled) + 0.02) << "a disabled caption looks disabled";
 }
 
 TEST_F(MainFormCommandsTest, TheShapeButtonsArrowShowsWhereThePanelGoes)

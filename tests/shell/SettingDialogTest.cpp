@@ -14,11 +14,15 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,8 +175,8 @@ TEST(SettingDialog, ChangesAreStoredOnlyByOk)
     EXPECT_EQ(again.cbExitKind->currentIndex(), 0);
 }
 
-// The sound choice and its play button stand on the picked event's row, right of its name, and move
-// with the pick.
+// The sound choice and its play button stand on the picked event's row, 96 pixels from the list's
+// left, wholly inside the list; they follow another pick, a resize of the dialog and a scroll of the list.
 TEST(SettingDialog, TheSoundChoiceSitsOnThePickedEventsRow)
 {
     BookFixture f;
@@ -180,22 +184,85 @@ TEST(SettingDialog, TheSoundChoiceSitsOnThePickedEventsRow)
     form.ShowPage(2);
     form.show();
     QApplication::setActiveWindow(&form);
+    (void)QTest::qWaitForWindowExposed(&form);
     EXPECT_FALSE(form.cbSelect->isVisible());
-    QWidget *page = form.cbList->parentWidget();
-    for (int event : {3, 0, 2}) {
+    QListWidget &list = *form.cbList;
+    const auto expectOnRow = [&](int event) {
         SCOPED_TRACE(event);
-        const QRect item = form.cbList->visualItemRect(form.cbList->item(event));
-        QTest::mouseClick(form.cbList->viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(40, item.height() / 2));
         ASSERT_TRUE(form.cbSelect->isVisible());
         ASSERT_TRUE(form.btnSpeaker->isVisible());
-        const int rowMiddle = form.cbList->viewport()->mapTo(page, item.center()).y();
-        EXPECT_LE(form.cbSelect->geometry().top(), rowMiddle);
-        EXPECT_GE(form.cbSelect->geometry().bottom(), rowMiddle);
-        EXPECT_EQ(form.cbSelect->x(), form.cbList->x() + 96);
-        EXPECT_GT(form.btnSpeaker->x(), form.cbSelect->geometry().right());
-        EXPECT_LE(std::abs(form.btnSpeaker->y() - form.cbSelect->y()), 1);
-        EXPECT_LE(form.btnSpeaker->geometry().right(), form.cbList->geometry().right());
+        const QRect row = list.visualItemRect(list.item(event));
+        // Where the user sees them, in the list's own coordinates.
+        const QRect choice(form.cbSelect->mapTo(&list, QPoint(0, 0)), form.cbSelect->size());
+        const QRect speaker(form.btnSpeaker->mapTo(&list, QPoint(0, 0)), form.btnSpeaker->size());
+        const QRect rowInList(list.viewport()->mapTo(&list, row.topLeft()), row.size());
+        EXPECT_EQ(choice.top(), rowInList.top());
+        EXPECT_EQ(choice.height(), rowInList.height());
+        // Left of the choice the row shows the event's name whole and nothing of the caption the
+        // choice stands over.
+        const QImage shown = list.viewport()->grab().toImage();
+        const int choiceLeft = form.cbSelect->x();
+        // The row's ground is its commonest colour (a picked row is highlighted); ink differs from it.
+        std::map<QRgb, int> colours;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 0; x < choiceLeft; ++x)
+                ++colours[shown.pixel(x, y)];
+        const QRgb ground = std::max_element(colours.begin(), colours.end(), [](const auto &a, const auto &b) {
+                                return a.second < b.second;
+                            })->first;
+        int inkRight = -1;
+        for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+            for (int x = 0; x < choiceLeft; ++x)
+                if (std::abs(qGray(shown.pixel(x, y)) - qGray(ground)) > 80)
+                    inkRight = std::max(inkRight, x);
+        EXPECT_LE(inkRight, choiceLeft - 3) << "a piece of the caption beside the choice";
+        EXPECT_GE(inkRight, list.fontMetrics().horizontalAdvance(SoundEventName(event))) << "the name is cut";
+        EXPECT_GT(speaker.left(), choice.right());
+        EXPECT_LE(std::abs(speaker.top() - choice.top()), 1);
+        EXPECT_LE(speaker.bottom(), rowInList.bottom());
+        const QRect inside(list.viewport()->mapTo(&list, QPoint(0, 0)), list.viewport()->size());
+        EXPECT_TRUE(inside.contains(choice)) << "the choice stays inside the list";
+        EXPECT_TRUE(inside.contains(speaker)) << "the play button is seen whole";
+        EXPECT_EQ(form.cbSelect->currentText(), SoundCaption(form.SoundItems()[size_t(event)].Choice).trimmed());
+    };
+    for (int event : {3, 0, 2}) {
+        const QRect item = list.visualItemRect(list.item(event));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(40, item.height() / 2));
+        expectOnRow(event);
     }
+
+    // A wider dialog: the choice stretches with the list, still on its row.
+    form.resize(form.width() + 120, form.height());
+    QApplication::processEvents();
+    expectOnRow(2);
+}
+
+// A list lower than its four rows scrolls; the choice moves with its row and stays clipped by the list.
+TEST(SettingDialog, TheSoundChoiceFollowsItsRowWhenTheListScrolls)
+{
+    BookFixture f;
+    TSettingFm form;
+    form.ShowPage(2);
+    // Lower than its rows, as a crowded layout may leave it.
+    form.cbList->setMinimumHeight(0);
+    form.cbList->setFixedHeight(form.cbList->sizeHintForRow(0) * 2 + 2 * form.cbList->frameWidth());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    (void)QTest::qWaitForWindowExposed(&form);
+    QListWidget &list = *form.cbList;
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    QApplication::processEvents();
+    const int scrolled = list.verticalScrollBar()->value();
+    const QRect last = list.visualItemRect(list.item(3));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, last.topLeft() + QPoint(40, last.height() / 2));
+    EXPECT_EQ(form.cbSelect->geometry().top(), list.visualItemRect(list.item(3)).top());
+    QTest::keyClick(&list, Qt::Key_Home);
+    QApplication::processEvents();
+    ASSERT_GT(scrolled, 0) << list.height() << " " << last.height();
+    ASSERT_EQ(list.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form.cbSelect->geometry().top(), list.visualItemRect(list.item(3)).top());
+    EXPECT_EQ(form.btnSpeaker->geometry().top(), list.visualItemRect(list.item(3)).top() + 1);
 }
 
 TEST(SettingDialog, AnUnusableBackupFolderStoresNothing)

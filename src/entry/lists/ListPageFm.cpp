@@ -35,6 +35,7 @@ void setPanelColor(QWidget *panel, TColor color)
 {
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, ToQColor(color));
+    SetReadableDisabledText(pal);
     panel->setPalette(pal);
 }
 

@@ -94,18 +94,20 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
     LBBGAccount->SetColumns({
         {.FieldName = QStringLiteral("HideFlag"), .Caption = QStringLiteral("隐藏"), .Width = 40, .Visible = false},
         {.FieldName = QStringLiteral("AcctID"), .Caption = QString(), .Width = 40, .Visible = false},
-        {.FieldName = QStringLiteral("BeginDate"), .Caption = QStringLiteral("存入日期"), .Width = 90, .Kind = TColumnKind::Date},
-        {.FieldName = QStringLiteral("Name"), .Caption = QStringLiteral("存单名称"), .Width = 120},
-        {.FieldName = QStringLiteral("TypeName"), .Caption = QStringLiteral("存单类型"), .Width = 80},
-        {.FieldName = QStringLiteral("TermStr"), .Caption = QStringLiteral("存期"), .Width = 60},
-        {.FieldName = QStringLiteral("EndDate"), .Caption = QStringLiteral("到期日期"), .Width = 90, .Kind = TColumnKind::Date},
-        {.FieldName = QStringLiteral("ChineseName"), .Caption = QStringLiteral("币种"), .Width = 60},
+        {.FieldName = QStringLiteral("BeginDate"), .Caption = QStringLiteral("存入日期"), .Width = 80, .Kind = TColumnKind::Date},
+        {.FieldName = QStringLiteral("Name"), .Caption = QStringLiteral("存单名称"), .Width = 100},
+        {.FieldName = QStringLiteral("TypeName"), .Caption = QStringLiteral("存单类型"), .Width = 70},
+        {.FieldName = QStringLiteral("TermStr"), .Caption = QStringLiteral("存期"), .Width = 50},
+        {.FieldName = QStringLiteral("EndDate"), .Caption = QStringLiteral("到期日期"), .Width = 80, .Kind = TColumnKind::Date},
+        {.FieldName = QStringLiteral("ChineseName"), .Caption = QStringLiteral("币种"), .Width = 50},
         sum,
         endAmount,
         mature,
     });
     LBBGAccount->SetColumnVisible(0, false);
     LBBGAccount->SetColumnVisible(1, false);
+    // The certificate's name takes the room the other columns leave.
+    LBBGAccount->SetFillColumn(3);
     SetListView(LBBGAccount);
 
     // The bottom bar: the total in the base currency and the options.

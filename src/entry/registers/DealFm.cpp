@@ -75,6 +75,7 @@ void setPanelColor(QWidget *panel, TColor color)
 {
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, ToQColor(color));
+    SetReadableDisabledText(pal);
     panel->setPalette(pal);
     panel->setAutoFillBackground(true);
 }
@@ -1194,6 +1195,8 @@ void TDealFm::DeleteCurrentRecord()
     } else {
         rows.SetRecNo(std::min(recNo, rows.RecordCount()));
         DBGrid->FollowCursor();
+        // The cursor rests on the stored row: no row is being edited until the user picks one.
+        DBGrid->SetRowSelect(true);
     }
     UpdateEditButtons();
 }
