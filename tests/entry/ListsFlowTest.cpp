@@ -107,6 +107,8 @@ TEST_F(ListsFlowTest, AddNewInATransactionDialogsListsAddsAndSelectsWhatWasAdded
     ASSERT_GT(id, 0);
     EXPECT_EQ(dialog.SelPerson->Key(), id) << "the list selects the new person";
     EXPECT_EQ(dialog.SelPerson->text(), QStringLiteral("小明"));
+    EXPECT_EQ(WizardBook::value(QStringLiteral("select Birth is null as v from TBPerson where ID=?"), {id}), 1)
+        << "a person added from a pick list has no birthday until one is given";
 
     ASSERT_TRUE(addNewThrough<TEditCategoryFm>(dialog.SelCategory, [](TEditCategoryFm &editor) {
         WizardBook::type(editor.RzEditName, QStringLiteral("宠物"));
