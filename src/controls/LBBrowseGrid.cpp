@@ -757,6 +757,10 @@ void TLBEditGrid::ShowCellEditor()
     QWidget *focus = QApplication::focusWidget();
     if (!isEnabled() || !isVisible() || !(focus == this || isAncestorOf(focus)) || !currentIndex().isValid())
         return;
+    // The request may have been posted while the grid was still editable (a register reading its
+    // rows makes it so for a moment): a read-only grid or cell opens no editor.
+    if (!m_isEditGrid || !(model()->flags(currentIndex()) & Qt::ItemIsEditable))
+        return;
     if (state() != EditingState)
         edit(currentIndex());
     if (dropDown && GridDelegate()->OpenEditor())

@@ -7,6 +7,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/PopupHook.h"
 #include "store/Clock.h"
+#include "store/DateTime.h"
 
 TLBDatetimePicker::TLBDatetimePicker(QWidget *parent) : QDateEdit(parent)
 {
@@ -69,6 +70,16 @@ bool TLBDatetimePicker::TypeKey(QKeyEvent *event)
         m_typed += text;
     ShowTyped();
     return true;
+}
+
+void TLBDatetimePicker::SetBlank()
+{
+    m_typing = false;
+    m_unreadable = false;
+    // The spin box shows its special text at its minimum, whatever repaints the text.
+    setSpecialValueText(QStringLiteral(" "));
+    setMinimumDate(DateZero());
+    setDate(DateZero());
 }
 
 bool TLBDatetimePicker::IsBlank() const

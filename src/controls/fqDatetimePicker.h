@@ -40,6 +40,9 @@ public:
     bool CommitTyping();
     // Whether the text shown is the edit's date (false after a typed text that is no date).
     bool TextIsDate() const { return !m_unreadable; }
+    // Shows no date, for a date left unknown: the edit holds the book's empty date (1899-12-30) and
+    // shows a blank until a date is set, typed or chosen.
+    void SetBlank();
     // Whether the text is empty (set so, or erased by the user): no date given.
     bool IsBlank() const;
     // A typed date text as the edit reads it; an invalid date for any other text.

@@ -31,13 +31,6 @@ Currency Abs(Currency value)
     return value < Currency() ? -value : value;
 }
 
-// The currency's name in round brackets; nothing when it has no name.
-QString CurrencyLabel(int currency)
-{
-    const QString name = GetCurrencyName(currency).section(QChar(4), 0, 0);
-    return name.isEmpty() ? QString() : QLatin1Char('(') + name + QLatin1Char(')');
-}
-
 // A null date for an empty column.
 QDate RowDate(TBaseQuery &q, const char *column)
 {
@@ -62,6 +55,12 @@ QString DayText(const QDate &date)
 }
 
 } // namespace
+
+QString CurrencyLabel(int currency)
+{
+    const QString name = GetCurrencyName(currency).section(QChar(4), 0, 0);
+    return name.isEmpty() ? QString() : QLatin1Char('(') + name + QLatin1Char(')');
+}
 
 QString RemindAmountText(Currency amount)
 {

@@ -132,3 +132,5 @@ void InstallReminderHooks(TBook &book);
 
 // "%.2n" of the absolute value followed by "元": 1,234.56元.
 QString RemindAmountText(Currency amount);
+// The currency's name in round brackets: "(人民币)"; nothing when it has no name.
+QString CurrencyLabel(int currency);

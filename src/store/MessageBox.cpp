@@ -31,3 +31,8 @@ bool AskYesNo(const QString &text, const QString &caption)
 {
     return ShowMsgBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
+
+bool AskYesNoDefaultNo(const QString &text, const QString &caption)
+{
+    return ShowMsgBox(text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}

@@ -21,3 +21,5 @@ int ShowErrorMsg(const QString &msg, const QString &errId, const QString &captio
 
 // A Yes/No question with the question icon; true exactly when Yes was chosen.
 bool AskYesNo(const QString &text, const QString &caption = {});
+// The same with No as the default button, for a question whose safe answer is No.
+bool AskYesNoDefaultNo(const QString &text, const QString &caption = {});

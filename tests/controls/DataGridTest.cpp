@@ -199,6 +199,38 @@ TEST(EditGridTest, RegisterKeysAppendRowsAndEditorsWriteTheRowSet)
     EXPECT_EQ(grid.currentIndex().row(), 5);
 }
 
+// A cell editor asked for while the grid was editable and shown after it became read-only (a
+// register that edits no cell reads its rows through the editable state) opens nothing, and Qt is
+// never asked to edit what cannot be edited ("edit: editing failed").
+TEST(EditGridTest, AnEditorAskedForBeforeTheGridTurnedReadOnlyOpensNothing)
+{
+    static QStringList warnings;
+    for (const bool readOnlyColumns : {false, true}) {
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+        QueryGrid g;
+        TLBEditGrid grid;
+        grid.SetRowSelect(false);
+        std::vector<TGridColumn> columns = PersonColumns();
+        for (TGridColumn &column : columns)
+            column.ReadOnly = readOnlyColumns;
+        grid.SetColumns(columns);
+        grid.SetQuery(&g.query);
+        ShowFocused(grid);
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        grid.setCurrentIndex(grid.model()->index(1, 1)); // posts the editor's opening
+        grid.SetIsEditGrid(false);
+        QApplication::processEvents();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(grid.GridDelegate()->OpenEditor(), nullptr) << readOnlyColumns;
+        const QString said = warnings.join(QLatin1Char('\n'));
+        EXPECT_FALSE(said.contains(QStringLiteral("editing failed"))) << qPrintable(said);
+    }
+}
+
 TEST(EditGridTest, ANewRowDropsThePickListOfTheColumnItEnters)
 {
     for (bool canPopup : {true, false}) {

@@ -590,7 +590,8 @@ TEST_F(CashRegisterTest, ARowSavedWithAnEarlierDateTakesItsPlaceByDate)
     EXPECT_EQ(cell(*page, 2, "Bala"), QStringLiteral("587.70"));
     EXPECT_TRUE(model(*page).Inserting());
     EXPECT_EQ(cell(*page, 3, "CategoryID"), QString());
-    EXPECT_TRUE(boxTexts().isEmpty());
+    // Only the first row came before the account's first entry, and that was asked (and answered 是).
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("日期为2024-01-15，是否继续?")});
 }
 
 TEST_F(CashRegisterTest, ADateTypedIntoTheDateCellReplacesTheWholeDate)

@@ -97,7 +97,18 @@ TEST_F(CurrChgXferDlgTest, TheCachedRateIsProposedAndTheIncomingAmountFilled)
     type(dialog.edAmountOut, QStringLiteral("100"));
     QTest::keyClick(dialog.edAmountOut, Qt::Key_Tab);
     EXPECT_EQ(dialog.edAmountIn->text(), QStringLiteral("827.00"));
+    // The dollar account holds nothing: the exchange overdraws it, which is asked first (否 stores nothing).
+    const QString overdraft =
+        QStringLiteral("账户\"美元存折\"透支100.00元(%1)，是否继续?").arg(GetCurrencyName(Usd));
+    fixture.ui.boxAnswers = {IDNO};
     click(dialog.btnSaveExit);
+    EXPECT_EQ(warnings(), QStringList{overdraft});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(liveIds().empty());
+    fixture.ui.boxes.clear();
+    fixture.ui.boxAnswers = {IDYES};
+    click(dialog.btnSaveExit);
+    EXPECT_EQ(warnings(), QStringList{overdraft});
     ASSERT_EQ(liveIds().size(), 1u);
     const int id = liveIds()[0];
     EXPECT_EQ(kindOf(id), 6);

@@ -62,6 +62,17 @@ protected:
     }
     static int firstDeposit() { return int(value(QStringLiteral("select min(ID) as v from TBTransaction"))); }
 
+    // The salary card opened on the day with 20,000.00.
+    void openSalaryCard(const QDate &day)
+    {
+        TCashAdjust opening;
+        opening.SetAcct(salary);
+        opening.SetDirection(1);
+        opening.SetAmount(Currency::fromInt(20000));
+        opening.ObjectID = Rmb;
+        opening.TransDate = DateToDateTime(day);
+        ASSERT_TRUE(opening.Save());
+    }
     // The check box ticked with the space bar.
     static void check(QCheckBox *box)
     {
@@ -104,6 +115,7 @@ TEST_F(FixedDepositDlgTest, ADepositMovesTheAmountFromItsSourceInTheDepositsCurr
     }
     EXPECT_EQ(count("TBTransaction"), before);
 
+    openSalaryCard(QDate(2024, 1, 1));
     TLZCashDepDlgFm dialog;
     dialog.PresetAcct = deposit;
     openDialog(dialog);
@@ -112,8 +124,8 @@ TEST_F(FixedDepositDlgTest, ADepositMovesTheAmountFromItsSourceInTheDepositsCurr
     type(dialog.edAmount, QStringLiteral("2500.5"));
     click(dialog.btnSaveExit);
     EXPECT_TRUE(warnings().isEmpty());
-    ASSERT_EQ(transactionsAfterSetUp().size(), 1u);
-    const int id = transactionsAfterSetUp()[0];
+    ASSERT_EQ(transactionsAfterSetUp().size(), 2u);
+    const int id = transactionsAfterSetUp()[1];
     EXPECT_EQ(kindOf(id), 8);
     EXPECT_EQ(lines(id), (std::vector<TLineRow>{{salary, 0, Rmb, Raw(-2500.5)}, {deposit, 0, Rmb, Raw(2500.5)}}));
 }
@@ -312,21 +324,16 @@ TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
 // began, asks first (default 否): 否 stores nothing and keeps the dialog, 是 stores it.
 TEST_F(FixedDepositDlgTest, ADepositDatedBeforeItsAccountsWereOpenedAsksFirst)
 {
-    TCashAdjust opening; // the salary card opened on 2024-03-01 with 20,000.00
-    opening.SetAcct(salary);
-    opening.SetDirection(1);
-    opening.SetAmount(Currency::fromInt(20000));
-    opening.ObjectID = Rmb;
-    opening.TransDate = DateToDateTime(QDate(2024, 3, 1));
-    ASSERT_TRUE(opening.Save());
+    openSalaryCard(QDate(2024, 3, 1));
     struct Case {
         const char *name;
         const char16_t *date;
         bool asked;
+        const char16_t *overdraft;
     } cases[] = {
-        {"before the card", u"2024-02-01", true},
-        {"before the card and the deposit", u"2024-01-10", true},
-        {"on the card's opening", u"2024-03-01", false},
+        {"before the card", u"2024-02-01", true, u"500.00"},
+        {"before the card and the deposit", u"2024-01-10", true, u"1,000.00"},
+        {"on the card's opening", u"2024-03-01", false, u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +358,10 @@ TEST_F(FixedDepositDlgTest, ADepositDatedBeforeItsAccountsWereOpenedAsksFirst)
             fixture.ui.boxAnswers = {IDYES};
         }
         click(dialog.btnSaveExit);
-        EXPECT_EQ(warnings(), c.asked ? QStringList{question} : QStringList());
+        // Before the card was opened it held nothing: the amount overdraws it (with what the cases
+        // before booked then), and that is asked too.
+        const QString overdraft = QStringLiteral("账户\"工资卡\"透支%1元(人民币)，是否继续?").arg(QString::fromUtf16(c.overdraft));
+        EXPECT_EQ(warnings(), (c.asked ? QStringList{question, overdraft} : QStringList()));
         EXPECT_EQ(liveIds().size(), before.size() + 1);
         fixture.ui.boxes.clear();
     }

@@ -20,6 +20,8 @@
 #include "entry/lists/PersonList.h"
 #include "entry/lists/PersonUDG.h"
 #include "model/PriceMemory.h"
+#include "model/Reminder.h"
+#include "controls/fqDatetimePicker.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainFormTestSupport.h"
 
@@ -105,6 +107,8 @@ TEST_F(ListsFlowTest, AddNewInATransactionDialogsListsAddsAndSelectsWhatWasAdded
     ASSERT_GT(id, 0);
     EXPECT_EQ(dialog.SelPerson->Key(), id) << "the list selects the new person";
     EXPECT_EQ(dialog.SelPerson->text(), QStringLiteral("小明"));
+    EXPECT_EQ(WizardBook::value(QStringLiteral("select Birth is null as v from TBPerson where ID=?"), {id}), 1)
+        << "a person added from a pick list has no birthday until one is given";
 
     ASSERT_TRUE(addNewThrough<TEditCategoryFm>(dialog.SelCategory, [](TEditCategoryFm &editor) {
         WizardBook::type(editor.RzEditName, QStringLiteral("宠物"));
@@ -150,6 +154,90 @@ TEST_F(ListsFlowTest, AddNewInARegistersCategoryCellAddsAndTakesWhatWasAdded)
     const int pets = int(WizardBook::value(QStringLiteral("select ID as v from TBCategory where CName='宠物'")));
     ASSERT_GT(pets, 0);
     EXPECT_EQ(list->Key(), pets) << "the cell takes the new category";
+}
+
+// The birthday reminders of the book as the engine works them out today.
+QStringList birthdayReminders()
+{
+    TReminder reminder;
+    QStringList texts;
+    for (const TRemindEntry &entry : reminder.GetReminders())
+        if (entry.Remind.RemindText.contains(QStringLiteral("的生日")))
+            texts << entry.Remind.RemindText;
+    return texts;
+}
+
+// A new person's birthday starts unknown and reminds of nothing; a birthday typed over the blank is
+// stored and reminded; one that is no date is refused with nothing written; erased with Delete over
+// the whole text it is unknown again. On a new book and on the sample book.
+TEST_F(ListsFlowTest, ABirthdayStartsUnknownCanBeGivenAndErasedAndAnUnknownOneRemindsOfNothing)
+{
+    for (const bool sample : {false, true}) {
+        SCOPED_TRACE(sample ? "sample book" : "new book");
+        if (sample)
+            ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+        auto *persons = openFromBar<TPersonListFm>(QStringLiteral("人员机构设置"));
+        ASSERT_NE(persons, nullptr);
+        const QStringList remindedBefore = birthdayReminders();
+        ASSERT_TRUE(ListsBook::pressWithDialog<TPersonDlg>(persons->sbAdd, [](TPersonDlg &dialog) {
+            EXPECT_EQ(dialog.cbType->currentIndex(), 0) << "a family member";
+            EXPECT_TRUE(dialog.dpkDate->isVisible());
+            EXPECT_TRUE(dialog.dpkDate->IsBlank()) << "a new person's birthday is unknown";
+            EXPECT_EQ(dialog.dpkDate->text().trimmed(), QString());
+            WizardBook::type(dialog.edName, QStringLiteral("张三"));
+            WizardBook::click(dialog.btnSaveExit);
+        }));
+        const int id = int(WizardBook::value(QStringLiteral("select ID as v from TBPerson where Name='张三'")));
+        ASSERT_GT(id, 0);
+        const auto birth = [id] { return WizardBook::text(QStringLiteral("select coalesce(Birth, 'none') as v from TBPerson where ID=?"), {id}); };
+        const auto birthCell = [&] {
+            const int row = ListsBook::gridRow(persons->DBGRID, QStringLiteral("ID"), id);
+            return row < 0 ? QStringLiteral("not listed") : persons->DBGRID->model()->index(row, 4).data().toString();
+        };
+        EXPECT_EQ(birth(), QStringLiteral("none")) << "stored as no date";
+        EXPECT_EQ(birthCell(), QString());
+        EXPECT_EQ(birthdayReminders(), remindedBefore) << "an unknown birthday reminds of nothing";
+
+        // Tomorrow's birthday typed over the blank.
+        ListsBook::clickGridRow(persons->DBGRID, QStringLiteral("ID"), id);
+        ASSERT_TRUE(ListsBook::pressWithDialog<TPersonDlg>(persons->sbEdit, [](TPersonDlg &dialog) {
+            EXPECT_TRUE(dialog.dpkDate->IsBlank()) << "the unknown birthday shows blank";
+            dialog.dpkDate->setFocus();
+            QTest::keyClicks(dialog.dpkDate, QStringLiteral("1990-06-16"));
+            WizardBook::click(dialog.btnSaveExit);
+        }));
+        EXPECT_EQ(birth(), QStringLiteral("1990-06-16"));
+        EXPECT_EQ(birthCell(), QStringLiteral("1990-06-16"));
+        EXPECT_EQ(birthdayReminders(), remindedBefore + QStringList{QStringLiteral("今天离\"张三\"的生日[2024-06-16]还有1天")});
+
+        // A text that is no date is refused and nothing is written; Delete over the whole text erases
+        // the birthday.
+        books.ui.takeBoxTexts();
+        ListsBook::clickGridRow(persons->DBGRID, QStringLiteral("ID"), id);
+        ASSERT_TRUE(ListsBook::pressWithDialog<TPersonDlg>(persons->sbEdit, [&](TPersonDlg &dialog) {
+            EXPECT_EQ(dialog.dpkDate->text(), QStringLiteral("1990-06-16"));
+            dialog.dpkDate->setFocus();
+            QTest::keyClick(dialog.dpkDate, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog.dpkDate, QStringLiteral("1990-13-45"));
+            WizardBook::click(dialog.btnSaveExit);
+            EXPECT_EQ(books.ui.takeBoxTexts(), QStringList{QStringLiteral("请输入正确的日期格式！")});
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(birth(), QStringLiteral("1990-06-16"));
+            dialog.dpkDate->setFocus();
+            QTest::keyClick(dialog.dpkDate, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(dialog.dpkDate, Qt::Key_Delete);
+            EXPECT_TRUE(dialog.dpkDate->IsBlank());
+            WizardBook::click(dialog.btnSaveExit);
+        }));
+        EXPECT_EQ(birth(), QStringLiteral("none"));
+        EXPECT_EQ(birthCell(), QString());
+        EXPECT_EQ(birthdayReminders(), remindedBefore);
+        ListsBook::clickGridRow(persons->DBGRID, QStringLiteral("ID"), id);
+        ASSERT_TRUE(ListsBook::pressWithDialog<TPersonDlg>(persons->sbEdit, [](TPersonDlg &dialog) {
+            EXPECT_TRUE(dialog.dpkDate->IsBlank()) << "erased, the birthday shows blank when opened again";
+            WizardBook::click(dialog.btnCancel);
+        }));
+    }
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "RegisterButtons.h"
 #include "WizardTestSupport.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -29,9 +31,13 @@
 #include "entry/dialogs/CashWithDrawDlg.h"
 #include "entry/dialogs/CashXferDlg.h"
 #include "entry/dialogs/CurrChgXferDlg.h"
+#include "entry/dialogs/FixDepMatureDlg.h"
 #include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/lists/SavingAccountList.h"
 #include "entry/registers/FixedAcctRegisterFm.h"
+#include "entry/registers/FixedOverview.h"
+#include "controls/fqInspector.h"
+#include "model/AcctBalaAdjust.h"
 #include "model/DepositAcct.h"
 #include "model/DicTableUT.h"
 #include "entry/EntryScreens.h"
@@ -717,6 +723,410 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
     QApplication::processEvents();
     ASSERT_NE(currentRegister(), nullptr) << "the bar opens the register";
     EXPECT_EQ(currentRegister()->PageId, cash);
+}
+
+} // namespace
+
+namespace {
+
+// Qt's warnings while a test runs ("edit: editing failed" when a view is asked to edit a cell it
+// cannot edit).
+QStringList qtWarnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        qtWarnings << text;
+}
+
+class CertificateFlow : public MainWindowFlow
+{
+protected:
+    // The book's cash account "钱包" (made when the book has none).
+    int wallet()
+    {
+        if (const int sampleWallet = accountNamed(QStringLiteral("钱包现金")); sampleWallet > 0)
+            return sampleWallet;
+        TCashAcct cash;
+        cash.Name = QStringLiteral("钱包");
+        cash.CurrType = 1;
+        EXPECT_TRUE(cash.Save());
+        return cash.ID;
+    }
+    TSavingAccountListFm *openList()
+    {
+        if (!triggerMenuItem(QStringLiteral("记账"), QStringLiteral("存单列表")))
+            return nullptr;
+        return qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    }
+    // "新建存单" in the list: 整存整取 of three months, the amount left at 0.00, funded from the wallet.
+    void makeCertificate(TSavingAccountListFm &list, int capital)
+    {
+        bool ran = false;
+        WizardBook::whenModal<TNewFixedDepositAcct>([&](TNewFixedDepositAcct &wizard) {
+            ran = true;
+            WizardBook::next(wizard);
+            EXPECT_EQ(WizardBook::page(wizard), QStringLiteral("zczq"));
+            WizardBook::type(wizard.Zczq.Basic.Name, QStringLiteral("三个月定期"));
+            wizard.Zczq.Term->setFocus();
+            wizard.Zczq.Term->selectAll();
+            QTest::keyClicks(wizard.Zczq.Term, QStringLiteral("3"));
+            QTest::keyClick(wizard.Zczq.Term, Qt::Key_Tab);
+            pick(wizard.Zczq.CapitalAcct, capital);
+            EXPECT_EQ(wizard.Zczq.InitSum->text(), QStringLiteral("0.00"));
+            WizardBook::next(wizard);
+            if (wizard.isVisible())
+                wizard.reject(); // a refusal is not waited on
+        });
+        QTest::mouseClick(list.sbAdd, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(ran) << "新建存单 opens the fixed-deposit wizard";
+    }
+    // The overview of the register shown now: its terms as the user reads them.
+    void expectTerms(const char *way, const QString &term, const QString &balance)
+    {
+        auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+        ASSERT_NE(page, nullptr) << way;
+        EXPECT_EQ(page->GetPage(), TDealFm::TabOverview) << way;
+        TFixedOverview &overview = *page->FixedOverview();
+        EXPECT_TRUE(overview.fqInspAttr->isVisible()) << way;
+        EXPECT_EQ(overview.fqInspAttrName->Text(), QStringLiteral("三个月定期")) << way;
+        EXPECT_EQ(overview.fqInspAttrType->Text(), QStringLiteral("整存整取")) << way;
+        EXPECT_EQ(overview.fqInspAttrInitSum->Text(), QStringLiteral("0.00")) << way;
+        EXPECT_EQ(overview.fqInspAttrTerm->Text(), term) << way;
+        EXPECT_EQ(overview.fqInspAttrBeginDate->Text(), QStringLiteral("2024-06-15")) << way;
+        EXPECT_EQ(overview.fqInspStatEndBala->Text(), balance) << way;
+    }
+    void clickTab(int tab)
+    {
+        auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+        ASSERT_NE(page, nullptr);
+        QTabBar *tabs = page->RzTabControl;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QApplication::processEvents();
+    }
+    // The navigation bar's entry of the caption clicked.
+    bool clickBar(const QString &caption)
+    {
+        auto *bar = form->findChild<TViewBarList *>();
+        for (int i = 0; bar && i < bar->Count(); ++i)
+            if (bar->ItemText(i).trimmed() == caption) {
+                QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    }
+    // The list's row of the certificate double-clicked.
+    static void doubleClickRow(TSavingAccountListFm &list, int acct)
+    {
+        TRowSetModel &rows = *list.LBBGAccount->GridModel();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (rows.data(rows.index(row, 1)).toInt() == acct) {
+                const QPoint at = list.LBBGAccount->visualRect(rows.index(row, 3)).center();
+                QTest::mouseClick(list.LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list.LBBGAccount->viewport(), Qt::LeftButton, {}, at);
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "the list does not show the certificate";
+    }
+    static qint64 depositValue(const char *column, int acct)
+    {
+        return value(QStringLiteral("select %1 as v from TBDepositAcct where AcctID=?").arg(QLatin1String(column)), {acct});
+    }
+};
+
+// A certificate made in the certificate list with no amount yet shows its terms on its overview
+// however it is opened: from the list (修改存单, a double click), from the navigation bar, after a
+// deposit and after its maturity; its term is changed there; nothing asks a view to edit a cell it
+// cannot edit.
+TEST_F(CertificateFlow, ACertificateWithoutAnAmountMadeInTheListShowsItsTermsEveryWayItIsOpened)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    for (const bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "sample book" : "new book");
+        qtWarnings.clear();
+        ASSERT_TRUE(form->Ctrl().LoadBook(sample ? books.dataFile(QStringLiteral("例子账簿.tb1"))
+                                                 : books.createBook(QStringLiteral("新家"))));
+        const int capital = wallet();
+        const qint64 transactionsBefore = transactions();
+        TSavingAccountListFm *list = openList();
+        ASSERT_NE(list, nullptr);
+        makeCertificate(*list, capital);
+        for (const auto &box : books.ui.boxes)
+            ADD_FAILURE() << qPrintable(box.text);
+        books.ui.boxes.clear();
+        const int deposit = accountNamed(QStringLiteral("三个月定期"));
+        ASSERT_GT(deposit, 0);
+        // Stored as typed: a lump sum of three months begun today at 0.00; no opening deposit.
+        EXPECT_EQ(depositValue("Type", deposit), 0);
+        EXPECT_EQ(depositValue("Term", deposit), 3);
+        EXPECT_EQ(depositValue("InitSum", deposit), 0);
+        EXPECT_EQ(transactions(), transactionsBefore);
+        list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->CurrentAccount(), deposit);
+
+        QTest::mouseClick(list->sbEdit, Qt::LeftButton);
+        QApplication::processEvents();
+        expectTerms("修改存单", QStringLiteral("3"), QStringLiteral("0.00"));
+
+        list = openList();
+        ASSERT_NE(list, nullptr);
+        doubleClickRow(*list, deposit);
+        expectTerms("double click", QStringLiteral("3"), QStringLiteral("0.00"));
+
+        // From the navigation bar the register comes back on the sheet it was left on; the grid
+        // and back to the overview, whose term is changed.
+        list = openList();
+        ASSERT_TRUE(clickBar(QStringLiteral("三个月定期")));
+        expectTerms("navigation bar", QStringLiteral("3"), QStringLiteral("0.00"));
+        clickTab(TDealFm::TabGrid);
+        clickTab(TDealFm::TabOverview);
+        expectTerms("tab strip", QStringLiteral("3"), QStringLiteral("0.00"));
+        auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());
+        ASSERT_NE(page, nullptr);
+        TFixedOverview &overview = *page->FixedOverview();
+        const QRect termRow = overview.fqInspAttr->visualItemRect(overview.fqInspAttrTerm);
+        QTest::mouseClick(overview.fqInspAttr->viewport(), Qt::LeftButton, {},
+                          QPoint(overview.fqInspAttr->DividerPos() + 20, termRow.center().y()));
+        auto *termEdit = qobject_cast<QLineEdit *>(overview.fqInspAttr->Editor());
+        ASSERT_NE(termEdit, nullptr);
+        QTest::keyClick(termEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(termEdit, QStringLiteral("6"));
+        QTest::keyClick(termEdit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(depositValue("Term", deposit), 6);
+        EXPECT_EQ(WizardBook::text(QStringLiteral("select EndDate as v from TBDepositAcct where AcctID=?"), {deposit}),
+                  QStringLiteral("2024-12-15"))
+            << "the end date follows the term";
+
+        // A deposit of 1,000.00 from the wallet, then its maturity into the wallet.
+        clickTab(TDealFm::TabGrid);
+        ClickWithDialog<TLZCashDepDlgFm>(*page, QStringLiteral("存款"), [capital](TLZCashDepDlgFm &dialog) {
+            pick(dialog.SelCAcct, capital);
+            TypeAmount(dialog.edAmount, QStringLiteral("1000"));
+            WizardBook::click(dialog.btnSaveExit);
+        });
+        EXPECT_EQ(balanceOf(deposit), Currency::fromInt(1000).raw());
+        // The deposit's row clicked and double-clicked opens it (the grid edits no cell).
+        ASSERT_EQ(page->DBGrid->GridModel()->rowCount(), 1);
+        const QPoint rowAt = page->DBGrid->visualRect(page->DBGrid->GridModel()->index(0, 1)).center();
+        page->DBGrid->setFocus();
+        QTest::mouseClick(page->DBGrid->viewport(), Qt::LeftButton, {}, rowAt);
+        QApplication::processEvents();
+        WizardBook::whenModal<TLZCashDepDlgFm>([](TLZCashDepDlgFm &dialog) { WizardBook::click(dialog.btnCancel); });
+        QTest::mouseDClick(page->DBGrid->viewport(), Qt::LeftButton, {}, rowAt);
+        QApplication::processEvents();
+        // The grid focused while the register reads its rows again (after any change of the book).
+        page->DBGrid->setFocus();
+        page->RefreshData();
+        QApplication::processEvents();
+        books.ui.boxes.clear(); // the new book's wallet is overdrawn: asked and answered 是
+        clickTab(TDealFm::TabOverview);
+        expectTerms("after the deposit", QStringLiteral("6"), QStringLiteral("1,000.00"));
+
+        clickTab(TDealFm::TabGrid);
+        ClickWithDialog<TFixDepMatureDlgFm>(*page, QStringLiteral("到期或续存"), [capital](TFixDepMatureDlgFm &dialog) {
+            pick(dialog.selCashInAcct, capital);
+            TypeAmount(dialog.edAmount, QStringLiteral("1000"));
+            TypeAmount(dialog.edInterest, QStringLiteral("5"));
+            WizardBook::click(dialog.btnSaveExit);
+        });
+        for (const auto &box : books.ui.boxes)
+            ADD_FAILURE() << qPrintable(box.text);
+        EXPECT_EQ(balanceOf(deposit), 0);
+        clickTab(TDealFm::TabOverview);
+        expectTerms("after the maturity", QStringLiteral("6"), QStringLiteral("0.00"));
+        list = openList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(clickBar(QStringLiteral("三个月定期")));
+        expectTerms("navigation bar after the maturity", QStringLiteral("6"), QStringLiteral("0.00"));
+
+        for (const QString &warning : std::as_const(qtWarnings))
+            EXPECT_FALSE(warning.contains(QStringLiteral("editing failed"))) << qPrintable(warning);
+        form->Ctrl().UnloadBook(true);
+    }
+    qInstallMessageHandler(previous);
+}
+
+// The book's cash register for the questions: the sample book's "钱包现金", or a new book's "钱包"
+// opened on 2024-06-01 with 100.00.
+class EntryQuestionFlow : public MainWindowFlow
+{
+protected:
+    TCashRegisterFm *openCashRegister(bool sample)
+    {
+        if (!form->Ctrl().LoadBook(sample ? books.dataFile(QStringLiteral("例子账簿.tb1"))
+                                          : books.createBook(QStringLiteral("新家"))))
+            return nullptr;
+        QString name = QStringLiteral("钱包现金");
+        if (sample) {
+            // The sample book runs up to the day it was made: that day is today.
+            Clock::setFixed(QDateTime(QDate::fromString(WizardBook::text(QStringLiteral("select max(TransDate) as v from TBStatement")),
+                                                        QStringLiteral("yyyy-MM-dd")),
+                                      QTime(10, 30)));
+        } else {
+            name = QStringLiteral("钱包");
+            TCashAcct cash;
+            cash.Name = name;
+            cash.CurrType = 1;
+            EXPECT_TRUE(cash.Save());
+            TCashAdjust opening;
+            opening.SetAcct(cash.ID);
+            opening.SetDirection(1);
+            opening.SetAmount(Currency::fromInt(100));
+            opening.ObjectID = 1;
+            opening.TransDate = DateToDateTime(QDate(2024, 6, 1));
+            EXPECT_TRUE(opening.Save());
+            TCurrentAcct salary;
+            salary.Name = QStringLiteral("工资卡");
+            salary.CurrType = 1;
+            EXPECT_TRUE(salary.Save());
+        }
+        if (!triggerCashMenuItem(name) || !currentRegister())
+            return nullptr;
+        currentRegister()->DBGrid->setFocus();
+        QApplication::processEvents();
+        return currentRegister();
+    }
+    // An expense of 12.50 typed into the entry row with its date, Enter on the last cell.
+    void typeExpense(const QString &date)
+    {
+        press(Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, date);
+        ChooseKeyInNextList(expenseCategory());
+        press(Qt::Key_Return);
+        press(Qt::Key_Tab);
+        QWidget *amount = QApplication::focusWidget();
+        ASSERT_NE(amount, nullptr);
+        QTest::keyClicks(amount, QStringLiteral("12.5"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    }
+};
+
+// A row typed into the register dated before 1980, more than a year after today or before the
+// account's first entry asks "日期为…，是否继续?" (default 否) before it is booked: 否 books nothing and
+// keeps the row being edited, 是 books it. A usual date asks nothing.
+TEST_F(EntryQuestionFlow, AnUnusualDateTypedIntoTheRegisterAsksBeforeTheRowIsBooked)
+{
+    for (const bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "sample book" : "new book");
+        TCashRegisterFm *page = openCashRegister(sample);
+        ASSERT_NE(page, nullptr);
+        const int cash = page->PageId;
+        const QDate today = Clock::today();
+        const auto firstEntry = [cash] {
+            return QDate::fromString(
+                WizardBook::text(QStringLiteral("select min(TransDate) as v from TBStatement where AcctID=?"), {cash}),
+                QStringLiteral("yyyy-MM-dd"));
+        };
+        ASSERT_TRUE(firstEntry().isValid());
+        // Each row booked with 是 in its turn: the first entry moves to the day before it at once.
+        struct Case {
+            const char *name;
+            std::function<QDate()> date;
+            bool asked;
+        };
+        const Case cases[] = {
+            {"before the account's first entry", [&] { return firstEntry().addDays(-1); }, true},
+            {"on the first entry's day", firstEntry, false},
+            {"before 1980", [] { return QDate(1979, 12, 31); }, true},
+            {"in 1980", [] { return QDate(1980, 1, 1); }, false},
+            {"more than a year ahead", [&] { return today.addYears(1).addDays(1); }, true},
+            {"a year ahead", [&] { return today.addYears(1); }, false},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString dateText = c.date().toString(QStringLiteral("yyyy-MM-dd"));
+            const qint64 stored = transactions();
+            books.ui.boxes.clear();
+            books.ui.boxAnswers = {IDNO};
+            typeExpense(dateText);
+            QApplication::processEvents();
+            if (c.asked) {
+                ASSERT_EQ(books.ui.boxes.size(), 1u);
+                EXPECT_EQ(books.ui.boxes[0].text, QStringLiteral("日期为%1，是否继续?").arg(dateText));
+                EXPECT_TRUE(books.ui.boxes[0].flags & MB_DEFBUTTON2) << "否 is the default";
+                EXPECT_EQ(transactions(), stored) << "否 books nothing";
+                EXPECT_TRUE(page->GridQuery->RowSet().Editing()) << "the row stays to be edited";
+                // Enter once more on the row, answered 是, books it.
+                books.ui.boxes.clear();
+                books.ui.boxAnswers = {IDYES};
+                press(Qt::Key_Return);
+                QApplication::processEvents();
+                EXPECT_EQ(books.ui.boxes.size(), 1u);
+            } else {
+                books.ui.boxAnswers.clear();
+                EXPECT_TRUE(books.ui.boxes.empty()) << qPrintable(books.ui.boxes.empty() ? QString() : books.ui.boxes[0].text);
+            }
+            ASSERT_EQ(transactions(), stored + 1);
+            EXPECT_EQ(WizardBook::text(QStringLiteral("select TDate as v from TBTransaction where ID=?"), {lastTransaction()}),
+                      dateText);
+        }
+        books.ui.boxAnswers.clear();
+        form->Ctrl().UnloadBook(true);
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+    }
+}
+
+// A transfer that takes the cash account below zero on its day asks as the card's overdraft reminder
+// words it (default 否): 否 stores nothing and keeps the dialog, 是 stores it; a transfer the account
+// can pay asks nothing.
+TEST_F(EntryQuestionFlow, ATransferThatOverdrawsTheCashAccountAsksFirst)
+{
+    for (const bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "sample book" : "new book");
+        TCashRegisterFm *page = openCashRegister(sample);
+        ASSERT_NE(page, nullptr);
+        const int cash = page->PageId;
+        const int salary = accountNamed(QStringLiteral("工资卡"));
+        ASSERT_GT(salary, 0);
+        // What the wallet holds today and after (the sample book has no later entries): 50.00 more
+        // than that overdraws it by 50.00.
+        const Currency held = Currency::fromRaw(balanceOf(cash));
+        ASSERT_GT(held, Currency());
+        const QString accountName = sample ? QStringLiteral("钱包现金") : QStringLiteral("钱包");
+        const qint64 stored = transactions();
+        const auto transfer = [&](const Currency &amount, int answer) {
+            books.ui.boxes.clear();
+            books.ui.boxAnswers = {answer};
+            bool stayed = false;
+            ClickWithDialog<TCashXferDlgFm>(*page, QStringLiteral("转账"), [&](TCashXferDlgFm &dialog) {
+                pick(dialog.selAcctIn, salary);
+                TypeAmount(dialog.edAmount, QString::number(amount.toDouble(), 'f', 2));
+                WizardBook::click(dialog.btnSaveExit);
+                stayed = dialog.isVisible();
+                if (stayed)
+                    WizardBook::click(dialog.btnCancel);
+            });
+            books.ui.boxAnswers.clear();
+            page = currentRegister();
+            return stayed;
+        };
+        EXPECT_TRUE(transfer(held + Currency::fromInt(50), IDNO)) << "否 keeps the dialog";
+        ASSERT_EQ(books.ui.boxes.size(), 1u);
+        EXPECT_EQ(books.ui.boxes[0].text, QStringLiteral("账户\"%1\"透支50.00元(人民币)，是否继续?").arg(accountName));
+        EXPECT_TRUE(books.ui.boxes[0].flags & MB_DEFBUTTON2) << "否 is the default";
+        EXPECT_EQ(transactions(), stored);
+        EXPECT_EQ(balanceOf(cash), held.raw());
+
+        EXPECT_FALSE(transfer(held, IDNO)) << "all the wallet holds: no question";
+        EXPECT_TRUE(books.ui.boxes.empty());
+        EXPECT_EQ(transactions(), stored + 1);
+        EXPECT_EQ(balanceOf(cash), 0);
+
+        EXPECT_FALSE(transfer(Currency::fromInt(10), IDYES));
+        EXPECT_EQ(books.ui.boxes.size(), 1u);
+        EXPECT_EQ(transactions(), stored + 2) << "是 stores it";
+        EXPECT_EQ(balanceOf(cash), Currency::fromInt(-10).raw());
+        form->Ctrl().UnloadBook(true);
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+    }
 }
 
 } // namespace

@@ -45,8 +45,8 @@ TEST_F(PersonListTest, SaveAndNewTwiceThenCancelGivesTheSecondEntry)
     EXPECT_EQ(result, tom) << "cancelling after two saves gives the last saved id";
     EXPECT_EQ(value(QStringLiteral("select Sex as v from TBPerson where ID=?"), {lily}), 1);
     EXPECT_EQ(text(QStringLiteral("select Connect as v from TBPerson where ID=?"), {lily}), QStringLiteral("13912345678"));
-    EXPECT_EQ(text(QStringLiteral("select Birth as v from TBPerson where ID=?"), {tom}), QStringLiteral("2024-06-15"))
-        << "a new family member is born today unless the date is changed";
+    EXPECT_EQ(value(QStringLiteral("select Birth is null as v from TBPerson where ID=?"), {tom}), 1)
+        << "a new family member's birthday is unknown unless one is given";
 
     // Nothing saved: cancelled.
     whenModal<TPersonDlg>([](TPersonDlg &dialog) { click(dialog.btnCancel); });

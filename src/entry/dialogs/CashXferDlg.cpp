@@ -117,6 +117,13 @@ QList<int> TCashXferDlgFm::EntryAccounts() const
     return {selAcctOut->Key(), selAcctIn->Key()};
 }
 
+QList<TEntryOutflow> TCashXferDlgFm::EntryOutflows() const
+{
+    Currency amount;
+    ReadAmount(edAmount, amount);
+    return {{selAcctOut->Key(), SelCurrType->Key(), amount}};
+}
+
 bool TCashXferDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput())

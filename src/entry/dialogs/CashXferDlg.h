@@ -18,6 +18,7 @@ public:
     int SaveTransaction() override;
     bool CheckInput() override;
     QList<int> EntryAccounts() const override;
+    QList<TEntryOutflow> EntryOutflows() const override;
 
     // Free when every chosen account is a foreign-exchange account; otherwise the outgoing
     // account's currency, else the incoming one's, and the list locked.

@@ -262,6 +262,11 @@ QList<int> TCurrChgXferDlgFm::EntryAccounts() const
     return {selAcctOut->Key(), selAcctIn->Key()};
 }
 
+QList<TEntryOutflow> TCurrChgXferDlgFm::EntryOutflows() const
+{
+    return {{selAcctOut->Key(), GetAcctCurrency(selAcctOut->Key(), true), AmountOf(edAmountOut)}};
+}
+
 bool TCurrChgXferDlgFm::CheckInput()
 {
     if (!TTransDlgFm::CheckInput())

@@ -32,6 +32,7 @@ public:
     int SaveTransaction() override;
     bool CheckInput() override;
     QList<int> EntryAccounts() const override;
+    QList<TEntryOutflow> EntryOutflows() const override;
 
     // The quotation from the two accounts: out quoted per 100, the rate from the price cache (100
     // for one currency; none, 0, when the cache links no price), direction 1.

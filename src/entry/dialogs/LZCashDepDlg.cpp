@@ -68,6 +68,13 @@ bool TLZCashDepDlgFm::CheckInput()
     return CheckEnteredAmount(edAmount, QStringLiteral("请输入金额"), QStringLiteral("金额不能为零和负数"));
 }
 
+QList<TEntryOutflow> TLZCashDepDlgFm::EntryOutflows() const
+{
+    Currency amount;
+    ReadAmount(edAmount, amount);
+    return {{SelCAcct->Key(), GetAcctCurrency(selAcct->Key(), false), amount}};
+}
+
 int TLZCashDepDlgFm::SaveTransaction()
 {
     TXfer &xfer = TransactionAs<TXfer>();

@@ -14,6 +14,8 @@ public:
     void Prepare(TStdTransaction *transaction) override;
     int SaveTransaction() override;
     bool CheckInput() override;
+    // The amount leaves the capital account in the deposit's currency.
+    QList<TEntryOutflow> EntryOutflows() const override;
 
     TLBDropDownList *selAcct;
     TLBDropDownList *SelCAcct;

@@ -23,7 +23,7 @@
 #include "entry/dialogs/IncExpDlg.h"
 #include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
-#include "model/AccountOpening.h"
+#include "model/EntryChecks.h"
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
 #include "model/CashTransKinds.h"
@@ -46,7 +46,6 @@ namespace {
 bool saveFailureToSay = false;
 
 // A date before this one is most likely mistyped.
-const QDate EarliestUsualDate(1980, 1, 1);
 constexpr int LabelLeft = 12;
 constexpr int LabelWidth = 64;
 constexpr int ControlLeft = 82;
@@ -434,26 +433,26 @@ int TTransDlgFm::SaveFromControls()
 bool TTransDlgFm::ConfirmUnusualDate()
 {
     const QDate date = edTransDate->date();
-    const QDate today = Clock::today();
-    bool unusual = date < EarliestUsualDate || date > today.addYears(1);
-    for (int acct : EntryAccounts()) {
-        if (unusual)
-            break;
-        const QDate opened = acct > 0 ? AccountOpeningDate(acct, TransID) : QDate();
-        unusual = opened.isValid() && date < opened;
-    }
-    if (!unusual)
-        return true;
-    const QString question = QStringLiteral("日期为%1，是否继续?").arg(date.toString(QLatin1String(DateFormat)));
-    if (ShowMsgBox(question, QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    if (!IsUnusualEntryDate(date, EntryAccounts(), TransID) || AskYesNoDefaultNo(UnusualDateQuestion(date)))
         return true;
     edTransDate->setFocus();
     return false;
 }
 
+bool TTransDlgFm::ConfirmOverdraft()
+{
+    const QDate date = edTransDate->date();
+    for (const TEntryOutflow &outflow : EntryOutflows()) {
+        const QString question = OverdraftQuestion(outflow, date, TransID);
+        if (!question.isEmpty() && !AskYesNoDefaultNo(question))
+            return false;
+    }
+    return true;
+}
+
 bool TTransDlgFm::ConfirmEntry()
 {
-    return CheckInput() && ConfirmUnusualDate();
+    return CheckInput() && ConfirmUnusualDate() && ConfirmOverdraft();
 }
 
 void TTransDlgFm::btnSaveExitClick()

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "model/EntryChecks.h"
 #include "shell/DialogFormUnt.h"
 #include "store/Currency.h"
 
@@ -93,7 +94,12 @@ public:
     // After the checks: a date before 1980, more than a year after today or before one of the
     // entry's accounts was opened asks "日期为…，是否继续?" (default 否). True to save.
     bool ConfirmUnusualDate();
-    // The checks, then the date question: true when the entry is to be saved.
+    // The money the entry takes out of its accounts, for the overdraft question; none in the base.
+    virtual QList<TEntryOutflow> EntryOutflows() const { return {}; }
+    // After the date question: an outflow that takes a cash or current account below zero asks
+    // as the card's overdraft reminder words it (default 否). True to save.
+    bool ConfirmOverdraft();
+    // The checks, then the date and overdraft questions: true when the entry is to be saved.
     bool ConfirmEntry();
 
     void ApplyColorScheme() override;

@@ -14,7 +14,7 @@
 #include "controls/fqDatetimePicker.h"
 #include "entry/EntryWidgets.h"
 #include "model/PersonOrg.h"
-#include "store/Clock.h"
+#include "store/DateTime.h"
 #include "store/MessageBox.h"
 
 namespace {
@@ -162,7 +162,8 @@ void TPersonDlg::ClearForNew()
     edName->clear();
     edConnect->clear();
     edAddress->clear();
-    dpkDate->SetDate(Clock::today());
+    // A new person's birthday is unknown until it is given.
+    dpkDate->SetBlank();
     RdMale->setChecked(true);
     RzICBIcon->setCurrentIndex(0);
     TypeChanged();
@@ -188,9 +189,12 @@ bool TPersonDlg::CheckInput()
     other.ID = m_id;
     if (other.NameExists(name))
         return Warn(edName, QStringLiteral("该名称已经存在，请重新输入!"));
+    // A family member's birthday may be left blank (unknown); a given one must be a date.
+    if (cbType->currentIndex() != 0 || dpkDate->IsBlank())
+        return true;
+    const bool typedDate = dpkDate->CommitTyping();
     const QDate birth = dpkDate->date();
-    if (cbType->currentIndex() == 0
-        && (!birth.isValid() || birth <= QDate(1899, 12, 30) || birth >= QDate(3000, 1, 1)))
+    if (!typedDate || !birth.isValid() || birth <= DateZero() || birth >= QDate(3000, 1, 1))
         return Warn(dpkDate, QStringLiteral("请输入正确的日期格式！"));
     return true;
 }
@@ -207,7 +211,8 @@ int TPersonDlg::SaveItem()
     person.Connect = edConnect->text().trimmed();
     person.Icon = RzICBIcon->currentIndex();
     person.IsMale = RdMale->isChecked();
-    person.Birth = kind == 0 ? DateToDateTime(dpkDate->date()) : 0;
+    // An unknown birthday is the book's empty date (day 0), stored as no date.
+    person.Birth = kind == 0 && !dpkDate->IsBlank() ? DateToDateTime(dpkDate->date()) : 0;
     if (!person.Save()) {
         ShowMsgBox(QStringLiteral("保存失败！"));
         return 0;

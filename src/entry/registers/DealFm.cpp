@@ -32,6 +32,7 @@
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
 #include "model/DicTableUT.h"
+#include "model/EntryChecks.h"
 #include "model/TranslList.h"
 #include "shell/MainCtrl.h"
 #include "store/BaseObject.h"
@@ -487,7 +488,8 @@ void TDealFm::SetPage(int page)
     m_changingTab = true;
     RzTabControl->setCurrentIndex(page);
     m_changingTab = false;
-    TabChanged(page, false);
+    // A page opened on a tab (the certificate list opens its overview) shows that tab's data.
+    TabChanged(page, true);
 }
 
 void TDealFm::RefreshData()
@@ -987,7 +989,7 @@ bool TDealFm::PostStep()
     m_posting = true;
     int transId = -1;
     try {
-        if (!CheckRecord()) {
+        if (!CheckRecord() || !ConfirmRecordDate()) {
             m_posting = false;
             PostRefused();
             return false;
@@ -1015,6 +1017,15 @@ bool TDealFm::PostStep()
     rows.EndEdit();
     AfterPost(transId);
     return true;
+}
+
+bool TDealFm::ConfirmRecordDate()
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    const int trans = rows.State() == TRowSetState::Insert ? 0 : GridQuery->FieldByName(KeyFieldName)->AsInteger();
+    const QDate date = DateTimeToDate(GridQuery->FieldByName(QStringLiteral("TransDate"))->AsDateTime());
+    const QList<int> accounts{Account() ? Account()->ID : 0};
+    return !IsUnusualEntryDate(date, accounts, trans) || AskYesNoDefaultNo(UnusualDateQuestion(date));
 }
 
 void TDealFm::PostRefused()

@@ -97,6 +97,9 @@ public:
     virtual int SaveRecord() { return -1; }
     // Whether the edited row may be saved; a register shows its own message when it may not.
     virtual bool CheckRecord() { return false; }
+    // After the row's check: a date before 1980, more than a year after today or before the
+    // account was opened asks "日期为…，是否继续?" (default 否); false keeps the row for editing.
+    bool ConfirmRecordDate();
     virtual void LoadPickLists();
     virtual void PrepareAcctDropDown(int acctId) { Q_UNUSED(acctId); }
     virtual void BeforeSaveRecord() {}
