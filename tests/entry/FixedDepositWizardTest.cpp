@@ -18,6 +18,7 @@
 #include "controls/fqDatetimePicker.h"
 #include "entry/EntryScreens.h"
 #include "entry/wizards/UNewFixedDepositAcct.h"
+#include "model/AcctBalaAdjust.h"
 #include "model/AcctKinds.h"
 #include "model/DepositAcct.h"
 
@@ -109,6 +110,15 @@ protected:
         wallet.CurrType = 1;
         ASSERT_TRUE(wallet.Save());
         Wallet = wallet.ID;
+        // The wallet holds 100,000.00 from 2020 on: funding a deposit from it asks nothing.
+        TCashAdjust opening;
+        opening.SetAcct(Wallet);
+        opening.SetDirection(1);
+        opening.SetAmount(Currency::fromInt(100000));
+        opening.ObjectID = wallet.CurrType;
+        opening.TransDate = DateToDateTime(QDate(2020, 1, 1));
+        ASSERT_TRUE(opening.Save());
+        Funded = transactions();
     }
 
     static void chooseType(TNewFixedDepositAcct &wizard, int type)
@@ -147,6 +157,7 @@ protected:
     }
 
     int Wallet = 0;
+    qint64 Funded = 0; // the transactions of the set-up
 };
 
 struct TermCase {
@@ -284,7 +295,7 @@ TEST_F(FixedDepositWizardTest, ALumpSumBooksItsOpeningDepositOnTheBeginDateOnce)
     ASSERT_GT(id, 0);
     EXPECT_EQ(depositAcctNamed(QStringLiteral("两年定期")), id);
     EXPECT_EQ(deposits(), 1);
-    EXPECT_EQ(transactions(), 1);
+    EXPECT_EQ(transactions() - Funded, 1);
     const QString header = QStringLiteral(" as v from TBTransaction where AcctNo2=?");
     EXPECT_EQ(value(QStringLiteral("select TransType") + header, {id}), 8);
     EXPECT_EQ(value(QStringLiteral("select AcctNo1") + header, {id}), Wallet);
@@ -292,7 +303,7 @@ TEST_F(FixedDepositWizardTest, ALumpSumBooksItsOpeningDepositOnTheBeginDateOnce)
     EXPECT_EQ(text(QStringLiteral("select Description") + header, {id}), QStringLiteral("新开户[两年定期]"));
     EXPECT_EQ(value(QStringLiteral("select PersonID") + header, {id}), Father);
     EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {id}), 100000000);
-    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {Wallet}), -100000000);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {Wallet}), 900000000);
 }
 
 TEST_F(FixedDepositWizardTest, AMonthlyDepositBooksItsCurrentBalanceDatedToday)
@@ -315,7 +326,7 @@ TEST_F(FixedDepositWizardTest, AMonthlyDepositBooksItsCurrentBalanceDatedToday)
     EXPECT_TRUE(takeBoxes().isEmpty());
     const int id = wizard.Result();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(transactions(), 1);
+    EXPECT_EQ(transactions() - Funded, 1);
     EXPECT_EQ(text(QStringLiteral("select TDate as v from TBTransaction where AcctNo2=?"), {id}),
               WizardToday.toString(Qt::ISODate));
     EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {id}), 27000000);
@@ -337,7 +348,7 @@ TEST_F(FixedDepositWizardTest, AFlexibleDepositOfNothingHasNoOpeningDeposit)
     ASSERT_GT(id, 0);
     EXPECT_EQ(value(QStringLiteral("select Type as v from TBDepositAcct where AcctID=?"), {id}), 2);
     EXPECT_EQ(value(QStringLiteral("select RemindFlag as v from TBDepositAcct where AcctID=?"), {id}), 0);
-    EXPECT_EQ(transactions(), 0);
+    EXPECT_EQ(transactions() - Funded, 0);
 }
 
 struct DepositCheck {
@@ -385,7 +396,7 @@ TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
         EXPECT_EQ(wizard.Result(), 0);
         EXPECT_EQ(accounts(), accountsBefore);
         EXPECT_EQ(deposits(), 0);
-        EXPECT_EQ(transactions(), 0);
+        EXPECT_EQ(transactions() - Funded, 0);
     }
 }
 
@@ -444,7 +455,7 @@ TEST_F(FixedDepositWizardTest, CancellingOnAnyPageWritesNothing)
         EXPECT_EQ(wizard.result(), QDialog::Rejected);
         EXPECT_EQ(wizard.Result(), 0);
         EXPECT_EQ(accounts(), 1); // the wallet
-        EXPECT_EQ(transactions(), 0);
+        EXPECT_EQ(transactions() - Funded, 0);
     }
 }
 
@@ -466,7 +477,54 @@ TEST_F(FixedDepositWizardTest, ADepositThatCannotBeStoredLeavesNoAccountAndKeeps
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(wizard.Result(), 0);
     EXPECT_EQ(accounts(), 1);
-    EXPECT_EQ(transactions(), 0);
+    EXPECT_EQ(transactions() - Funded, 0);
+}
+
+TEST_F(FixedDepositWizardTest, AnOpeningDepositTheWalletCannotHoldOrThatPredatesItAsksFirst)
+{
+    struct QuestionCase {
+        const char *Case;
+        const char *Amount;
+        QDate Begin;
+        QString Question;
+    };
+    const QList<QuestionCase> cases = {
+        // 100,000.00 held, 150,000.00 taken: 50,000.00 short.
+        {"more than the wallet holds", "150000", QDate(2024, 3, 15),
+         QStringLiteral("账户\"钱包\"透支50,000.00元(人民币)，是否继续?")},
+        // Begun before the wallet's first line of 2020-01-01: then it held nothing.
+        {"before the wallet was opened", "100", QDate(2019, 6, 1), QStringLiteral("日期为2019-06-01，是否继续?")},
+    };
+    for (const QuestionCase &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TNewFixedDepositAcct wizard;
+        wizard.Start(0);
+        wizard.show();
+        chooseType(wizard, 0);
+        type(wizard.Zczq.Basic.Name, QString::fromLatin1(c.Case));
+        type(wizard.Zczq.InitSum, QString::fromLatin1(c.Amount));
+        enterBegin(wizard.Zczq, c.Begin);
+        enterTerm(wizard.Zczq, 1, 0);
+        wizard.Zczq.CapitalAcct->SetKey(Wallet);
+
+        // 否: the wizard stays open and nothing is stored.
+        fixture.ui.boxAnswers = {IDNO};
+        next(wizard);
+        EXPECT_EQ(takeBoxes().value(0), c.Question);
+        EXPECT_TRUE(wizard.isVisible());
+        EXPECT_EQ(wizard.Result(), 0);
+        EXPECT_EQ(depositAcctNamed(QString::fromLatin1(c.Case)), 0);
+        EXPECT_EQ(transactions() - Funded, 0);
+
+        // 是 to every question: the account and its opening deposit are stored.
+        fixture.ui.boxAnswers = {IDYES, IDYES};
+        next(wizard);
+        EXPECT_EQ(takeBoxes().value(0), c.Question);
+        EXPECT_GT(wizard.Result(), 0);
+        EXPECT_EQ(depositAcctNamed(QString::fromLatin1(c.Case)), wizard.Result());
+        EXPECT_EQ(transactions() - Funded, 1);
+        Funded = transactions();
+    }
 }
 
 TEST_F(FixedDepositWizardTest, TheEntryScreensMakeTheFixedDepositWizard)

@@ -463,10 +463,11 @@ TEST_F(MainWindowFlow, AFixedDepositMadeInItsWizardOpensItsRegister)
         if (wizard.isVisible())
             wizard.reject(); // a refusal is not waited on
     });
+    // The new wallet holds nothing: the funding asks first, and 是 books it.
+    books.ui.boxAnswers = {IDYES};
     ASSERT_TRUE(triggerTallyMenuItem(QStringLiteral("定期存款记账"), QStringLiteral("新建账户")));
     ASSERT_TRUE(ran) << "the fixed-deposit wizard opens";
-    for (const auto &box : books.ui.boxes)
-        ADD_FAILURE() << qPrintable(box.text);
+    EXPECT_EQ(books.ui.takeBoxTexts(), QStringList{QStringLiteral("账户\"钱包\"透支10,000.00元(人民币)，是否继续?")});
     const int deposit = accountNamed(QStringLiteral("两年定期"));
     ASSERT_GT(deposit, 0);
     auto *page = qobject_cast<TFixedAcctRegisterFm *>(form->Ctrl().CurrentPage());

@@ -23,9 +23,11 @@
 #include "entry/dialogs/UAcctDetailDlg.h"
 #include "model/DepositAcct.h"
 #include "model/DicTableUT.h"
+#include "model/EntryChecks.h"
 #include "model/Xfer.h"
 #include "shell/MainCtrl.h"
 #include "store/Clock.h"
+#include "store/MessageBox.h"
 
 namespace {
 
@@ -524,7 +526,21 @@ bool TNewFixedDepositAcct::CheckInput()
     TBasicFields &basic = BasicOfType();
     if (!CheckNameAndCurrency(*basic.Name, *basic.Currency, *m_acct, {NameEmpty, NameTaken, NoCurrency}))
         return false;
-    return CheckAmounts();
+    return CheckAmounts() && ConfirmOpeningDeposit(basic.Currency->Key());
+}
+
+bool TNewFixedDepositAcct::ConfirmOpeningDeposit(int currency) const
+{
+    const Currency amount = OpeningAmount();
+    if (amount.isZero())
+        return true;
+    // The deposit is funded from an account that may not have existed on its day, or not hold it.
+    const QDate date = OpeningDate();
+    const int capital = OpeningCapitalAcct();
+    if (IsUnusualEntryDate(date, {capital}, 0) && !AskYesNoDefaultNo(UnusualDateQuestion(date)))
+        return false;
+    const QString overdraft = OverdraftQuestion({capital, currency, amount}, date, 0);
+    return overdraft.isEmpty() || AskYesNoDefaultNo(overdraft);
 }
 
 bool TNewFixedDepositAcct::CheckAmounts()

@@ -142,6 +142,8 @@ private:
     // The checks beyond the name: an accepted begin date, no negative amount, a capital account for
     // an opening deposit.
     bool CheckAmounts();
+    // The questions of an unusual date and of an overdrawn funding account; false when one is answered 否.
+    bool ConfirmOpeningDeposit(int currency) const;
     // The opening deposit's amount, date and capital account for the chosen type.
     Currency OpeningAmount() const;
     QDate OpeningDate() const;
