@@ -147,25 +147,20 @@ TSqlStatement TStatistic::IncExpLines(const TReportSet &options, bool secondRang
     return {sql, {begin, end}};
 }
 
-TSqlStatement TStatistic::IncExpSelect(const TReportSet &options, bool secondRange)
+// The lines of a transaction on one account, object and category are summed into one: grouped in
+// the order the report reads them, which over every account is the order of the date index, so the
+// lines are read once and neither grouped nor sorted apart.
+TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRange)
 {
     TSqlStatement s = IncExpLines(options, secondRange);
     const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
+    const QString keys = QStringLiteral("a.TransDate, a.TransID, a.AcctID, a.TransObjectID, a.CategoryID");
     s.Text = QStringLiteral(
-        "select h.*, iif(h.TransType in (37,38), 0, h.cateID) as CategoryID from ("
         "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Quant, "
         "iif(sum(a.Amount)>0, sum(a.Amount), 0) as InQuant, iif(sum(a.Amount)<0, -sum(a.Amount), 0) as OutQuant, "
-        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID %4 "
-        "group by a.AcctID, a.TransObjectID, a.TransDate, a.TransID, f.ID, e.TransType, e.PersonID, e.Description, "
-        "y.Name, %1, %2, %3) as h")
-                 .arg(ctype, cname, father, s.Text);
-    return s;
-}
-
-TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRange)
-{
-    TSqlStatement s = IncExpSelect(options, secondRange);
-    s.Text += QStringLiteral(" order by h.TransDate, h.TransID, h.AcctID, h.TransObjectID, h.cateID");
+        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID, "
+        "iif(e.TransType in (37,38), 0, f.ID) as CategoryID %4 group by %5 order by %5")
+                 .arg(ctype, cname, father, s.Text, keys);
     return s;
 }
 
