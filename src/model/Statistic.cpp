@@ -2,13 +2,13 @@
 
 #include <QCollator>
 #include <tuple>
-#include <functional>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "model/DicTableUT.h"
+#include "model/IdCache.h"
 #include "model/IntegerList.h"
 #include "model/PriceMemory.h"
 #include "store/BusiSetting.h"
@@ -237,25 +237,6 @@ private:
     std::map<std::tuple<qint64, qint64, qint64, QString>, QString> m_keys;
 };
 
-// A value per account looked up once.
-template <typename Value>
-class TPerAccount
-{
-public:
-    explicit TPerAccount(std::function<Value(int)> lookUp) : m_lookUp(std::move(lookUp)) {}
-    Value operator()(int acctID)
-    {
-        auto it = m_values.find(acctID);
-        if (it == m_values.end())
-            it = m_values.insert(acctID, m_lookUp(acctID));
-        return *it;
-    }
-
-private:
-    std::function<Value(int)> m_lookUp;
-    QHash<int, Value> m_values;
-};
-
 } // namespace
 
 // The lines of GetIncExpSQL summed in one step: the per-transaction sums that statement gives add
@@ -347,7 +328,7 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
     const int base = baseCurrency();
     const TSummaryColumns columns(options.GroupByPerson);
     TCategoryKeys keys(columns);
-    TPerAccount<int> currency([base](int acctID) { return acctCurrency(acctID, base); });
+    TIdCache<int> currency([base](int acctID) { return acctCurrency(acctID, base); });
     for (bool second : {false, true}) {
         const TSqlStatement s = GetIncExpSummarySQL(options, second);
         Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
@@ -376,7 +357,7 @@ std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &option
     const int base = baseCurrency();
     const TSummaryColumns columns(options.GroupByPerson);
     TCategoryKeys keys(columns);
-    TPerAccount<long double> price([base](int acctID) { return acctPrice(acctID, base); });
+    TIdCache<long double> price([base](int acctID) { return acctPrice(acctID, base); });
     const TSqlStatement s = GetMonthAvgSQL(options, convertedAccounts(base));
     const bool read = Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
         const QString owner = columns.Person >= 0 ? padded(int(row.Integer(columns.Person))) : QStringLiteral("0");

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <functional>
 
 #include "model/DicTableUT.h"
+#include "model/IdCache.h"
 #include "model/PriceMemory.h"
 #include "model/Statistic.h"
 #include "store/BaseObject.h"
@@ -22,24 +22,6 @@ QString nameOr(const QString &name, const QString &blank)
     const QString plain = DicPlainText(name);
     return plain.trimmed().isEmpty() ? blank : plain;
 }
-
-// A name looked up once per id: a report reads the same few ids for every line.
-class TNameCache
-{
-public:
-    explicit TNameCache(std::function<QString(int)> lookUp) : m_lookUp(std::move(lookUp)) {}
-    const QString &operator()(int id)
-    {
-        auto it = m_names.find(id);
-        if (it == m_names.end())
-            it = m_names.insert(id, m_lookUp(id));
-        return *it;
-    }
-
-private:
-    std::function<QString(int)> m_lookUp;
-    QHash<int, QString> m_names;
-};
 
 } // namespace
 
@@ -72,11 +54,11 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
     TStatistic statistic;
     const TSqlStatement s = statistic.GetIncExpSQL(options, false);
     TDicTableList *dics = DicTableList();
-    TNameCache category([dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); });
-    TNameCache acct([dics](int id) { return nameOr(dics ? dics->GetAcctDicTable().GetText(id) : QString(), None); });
-    TNameCache person([dics](int id) { return nameOr(dics ? dics->GetPersonDicTable().GetText(id) : QString(), None); });
-    QHash<int, long double> prices;
+    TIdCache<QString> category([dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); });
+    TIdCache<QString> acct([dics](int id) { return nameOr(dics ? dics->GetAcctDicTable().GetText(id) : QString(), None); });
+    TIdCache<QString> person([dics](int id) { return nameOr(dics ? dics->GetPersonDicTable().GetText(id) : QString(), None); });
     const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
+    TIdCache<long double> price([base](int object) { return PriceMemory() ? PriceMemory()->GetPrice(object, base) : 1.0L; });
     QHash<qint64, QString> lineNames;
     const auto names = [&lineNames](qint64 key, const TBaseQuery::TRowValues &row, int column) -> const QString & {
         auto it = lineNames.find(key);
@@ -104,10 +86,7 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
         item.PersonID = int(row.Integer(C::PersonID));
         item.Quant = Currency::fromRaw(row.Integer(C::Quant));
         item.Description = row.Text(C::Description);
-        auto price = prices.find(item.TransObjectID);
-        if (price == prices.end())
-            price = prices.insert(item.TransObjectID, PriceMemory() ? PriceMemory()->GetPrice(item.TransObjectID, base) : 1.0L);
-        item.LocalQuant = Currency::fromRaw(int64_t(std::nearbyintl(*price * item.Quant.raw())));
+        item.LocalQuant = Currency::fromRaw(int64_t(std::nearbyintl(price(item.TransObjectID) * item.Quant.raw())));
         // Rows of debt instalments carry the kind's name in CName and no parent.
         item.FatherCName = item.FatherID != 0 ? category(item.FatherID) : item.CName;
         item.AcctName = acct(item.AcctID);
