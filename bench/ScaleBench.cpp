@@ -9,13 +9,8 @@
 //   - 10,000 incomes and expenses saved through the business objects in one write, against raw
 //     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made;
 //   - the year's income and expense statistic (summed per kind, top category and account) read
-//     through the query layer, against an aggregate of the same lines written for the benchmark;
-//   - the daily income and expense report over that year, built as its page builds it (the lines
-//     read, named, converted, sorted and laid out in report rows), against the raw aggregate of the
-//     same lines per kind, top category and currency, converted into the base currency;
-//   - the yearly report of a calendar year (the statistic by kind, person, category and month, its
-//     items, rows and pages, before the preview paints them), against the raw aggregate of the same lines per category, currency and
-//     month;
+//     through the query layer, against an aggregate of the same lines written for the benchmark
+//     (the report pages over a year are measured painted in ReportFiguresBench);
 //   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
 //     header click, against the raw query of the rows in their order (held plainly, as above) and in
 //     the sorted order;
@@ -52,10 +47,7 @@
 #include "model/IncExp.h"
 #include "model/IterBalance.h"
 #include "model/Statistic.h"
-#include "model/PriceMemory.h"
 #include "model/TranslList.h"
-#include "reports/RptIncExp.h"
-#include "reports/RptYearIncExp.h"
 #include "store/Book.h"
 #include "store/DBConnect.h"
 #include "store/Settings.h"
@@ -341,133 +333,6 @@ void BM_YearStatistic(benchmark::State &state)
         timed(times.ours, [&] { ours = ourYear(options); });
         if (ours != raw)
             state.SkipWithError("the statistic and its aggregate differ");
-    }
-    report(state, times, "raw_ms", "ours_ms", 1e3);
-}
-
-// ---- the daily report ----
-
-// The lines of the daily report's default scope summed per kind, top category and currency: ?1 and
-// ?2 the dates.
-const char *RawDailySql = R"(
-select case when e.TransType in (37, 38) then iif(e.TransType = 37, 2, 1) else f.CType end as CType,
-       case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as FatherID,
-       a.TransObjectID, sum(a.Amount)
-from TBStatement a
-cross join TBStdAcct c on c.ID = a.AcctID
-join TBStdTransObject d on d.TransObjID = a.TransObjectID
-join TBTransaction e on e.ID = a.TransID
-left join TBCategory f on f.ID = a.CategoryID
-where a.TransDate >= ?1 and a.TransDate <= ?2 and c.AcctType in (1, 2, 3, 4, 5) and c.CAcct = 0 and d.ObjectTypeID = 1
-  and (case when e.TransType in (37, 38) then a.CategoryID > 0 else f.CType in (1, 2) end)
-group by 1, 2, 3)";
-
-// The grand total in the base currency, in units.
-double rawDaily(sqlite3 *db, const TReportSet &options)
-{
-    RawStatement q(db, RawDailySql);
-    q.bind(1, options.BeginDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-    q.bind(2, options.EndDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-    double total = 0;
-    while (q.row())
-        total += double(PriceMemory()->GetPrice(int(q.number(2)), 1)) * double(q.number(3)) / 1e4;
-    return total;
-}
-
-// The report's last row, "合计：", as a number.
-double reportTotal(const TRptIncExpFm &page)
-{
-    const rpt::Document &doc = page.Report.Prepared();
-    if (doc.Pages.empty())
-        return 0;
-    const rpt::Page &last = doc.Pages.back();
-    for (auto it = last.Items.rbegin(); it != last.Items.rend(); ++it)
-        if (it->MemoName == QLatin1String("md6") && !it->Text.isEmpty())
-            return QString(it->Text).remove(QLatin1Char(',')).toDouble() * (it->Style.FontColor == Qt::red ? -1 : 1);
-    return 0;
-}
-
-void BM_DailyReport(benchmark::State &state)
-{
-    sqlite3 *db = settings->DBConnect().Handle();
-    TRptIncExpFm page;
-    const TReportSet year = lastYear();
-    page.Options.DateSectIndex = 11;
-    page.Options.BeginDate = year.BeginDate;
-    page.Options.EndDate = year.EndDate;
-    Times times;
-    for (auto _ : state) {
-        double raw = 0;
-        timed(times.raw, [&] { raw = rawDaily(db, page.Options); });
-        timed(times.ours, [&] { page.Rebuild(); });
-        // The report rounds each line to the fixed point, the aggregate each sum.
-        if (std::abs(reportTotal(page) - raw) > 1)
-            state.SkipWithError("the report's total and the aggregate differ");
-    }
-    state.counters["lines"] = double(page.Items().size());
-    report(state, times, "raw_ms", "ours_ms", 1e3);
-}
-
-// ---- the yearly report ----
-
-// The last whole calendar year of the book.
-int reportYear()
-{
-    return scale.LastDay.month() == 12 && scale.LastDay.day() == 31 ? scale.LastDay.year() : scale.LastDay.year() - 1;
-}
-
-// The year's income and expense lines summed per kind, person, top category, category, currency and
-// month, written for the benchmark: ?1 and ?2 the dates.
-const char *RawCategoryMonthSql = R"(
-select case when e.TransType in (37, 38) then iif(e.TransType = 37, 2, 1) else f.CType end as CType, e.PersonID,
-       case when e.TransType in (37, 38) then 0 when f.ID1 = 0 then f.ID else f.ID1 end as FatherID,
-       case when e.TransType in (37, 38) then 0 else f.ID end as CategoryID,
-       a.TransObjectID, substr(a.TransDate, 6, 2) as Month, sum(a.Amount)
-from TBStatement a
-cross join TBStdAcct c on c.ID = a.AcctID
-join TBStdTransObject d on d.TransObjID = a.TransObjectID
-join TBTransaction e on e.ID = a.TransID
-left join TBCategory f on f.ID = a.CategoryID
-where a.TransDate >= ?1 and a.TransDate <= ?2 and c.AcctType in (1, 2, 3, 4, 5) and c.CAcct = 0 and d.ObjectTypeID = 1
-  and (case when e.TransType in (37, 38) then a.CategoryID > 0 else f.CType in (1, 2) end)
-group by 1, 2, 3, 4, 5, 6 order by 1, 2, 3, 4, 5, 6)";
-
-// The groups the aggregate found.
-qint64 rawCategoryMonths(sqlite3 *db, int year)
-{
-    RawStatement q(db, RawCategoryMonthSql);
-    q.bind(1, QDate(year, 1, 1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-    q.bind(2, QDate(year, 12, 31).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-    qint64 groups = 0, sum = 0;
-    for (; q.row(); ++groups)
-        sum += q.number(6);
-    benchmark::DoNotOptimize(sum);
-    return groups;
-}
-
-// The report's pages built on its page, as "刷新" builds them before the preview paints them; the
-// items it holds.
-qint64 ourYearReport(TRptYearIncExpFm &page, int year)
-{
-    page.Options.DateSectIndex = 11;
-    page.Options.BeginDate = QDate(year, 1, 1);
-    page.Options.EndDate = QDate(year, 12, 31);
-    return page.PrepareReport().Pages.empty() ? 0 : qint64(page.StatItems.size());
-}
-
-void BM_YearReport(benchmark::State &state)
-{
-    sqlite3 *db = settings->DBConnect().Handle();
-    const int year = reportYear();
-    TRptYearIncExpFm page;
-    page.resize(1000, 700);
-    Times times;
-    for (auto _ : state) {
-        qint64 raw = 0, ours = 0;
-        timed(times.raw, [&] { raw = rawCategoryMonths(db, year); });
-        timed(times.ours, [&] { ours = ourYearReport(page, year); });
-        if (raw == 0 || ours == 0)
-            state.SkipWithError("the year holds no income or expense");
     }
     report(state, times, "raw_ms", "ours_ms", 1e3);
 }
@@ -817,8 +682,6 @@ BENCHMARK(BM_Opening)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Register)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SavesInOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_YearStatistic)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_YearReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InterchangeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InterchangeExportFile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -124,9 +124,10 @@ CREATE INDEX TBStatement_Trans ON TBStatement (TransID);
 CREATE INDEX TBStatement_AcctObjDate ON TBStatement (AcctID, TransObjectID, TransDate, Amount, Cost);
 -- Registers and statistics: the lines of an account within two dates; the account's last date.
 CREATE INDEX TBStatement_AcctDate ON TBStatement (AcctID, TransDate);
--- Statistics over every account: the lines within two dates, walked in date order so that their
--- transactions are read page after page; covering, so no line is read from the table.
-CREATE INDEX TBStatement_DateLines ON TBStatement (TransDate, AcctID, TransObjectID, CategoryID, TransID, Amount);
+-- Statistics over every account: the lines within two dates, walked in date and transaction order
+-- so that their transactions are read page after page, and the daily report's lines come in its
+-- order without a sort; covering, so no line is read from the table.
+CREATE INDEX TBStatement_DateLines ON TBStatement (TransDate, TransID, AcctID, TransObjectID, CategoryID, Amount);
 -- The lines of a trade object (is it in use, objects with lines) by date.
 CREATE INDEX TBStatement_ObjDate ON TBStatement (TransObjectID, TransDate);
 

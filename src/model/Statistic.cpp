@@ -1,11 +1,14 @@
 #include "model/Statistic.h"
 
 #include <QCollator>
+#include <tuple>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "model/DicTableUT.h"
+#include "model/IdCache.h"
 #include "model/IntegerList.h"
 #include "model/PriceMemory.h"
 #include "store/BusiSetting.h"
@@ -30,35 +33,6 @@ int acctCurrency(int acctID, int base)
 QString padded(int value)
 {
     return QString::number(value).rightJustified(10, QLatin1Char('0'));
-}
-
-// The display name of a summary row: the category dictionary's, else the row's own; four blanks
-// before a subcategory's.
-QString summaryName(TBaseQuery &q)
-{
-    const int category = q.FieldByName(QStringLiteral("CategoryID"))->AsInteger();
-    QString name;
-    if (category != 0 && DicTableList())
-        name = DicTableList()->Categories.GetText(category);
-    if (name.isEmpty())
-        name = q.FieldByName(QStringLiteral("ccname"))->AsString();
-    if (q.FieldByName(QStringLiteral("CategoryID"))->AsString() != q.FieldByName(QStringLiteral("FatherID"))->AsString())
-        name.prepend(QStringLiteral("    "));
-    return name;
-}
-
-QString categoryKey(TBaseQuery &q)
-{
-    return q.FieldByName(QStringLiteral("CType"))->AsString() + QLatin1Char(',')
-        + padded(q.FieldByName(QStringLiteral("FatherID"))->AsInteger()) + QLatin1Char(',')
-        + padded(q.FieldByName(QStringLiteral("CategoryID"))->AsInteger()) + QLatin1Char(',') + summaryName(q)
-        + QLatin1Char(',');
-}
-
-Currency rowAmountInBase(TBaseQuery &q, int base)
-{
-    const int currency = acctCurrency(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base);
-    return ConvertAmount(q.FieldByName(QStringLiteral("Cquant"))->AsCurrency(), currency, base);
 }
 
 bool isCurrencyObject(int objectID)
@@ -147,25 +121,20 @@ TSqlStatement TStatistic::IncExpLines(const TReportSet &options, bool secondRang
     return {sql, {begin, end}};
 }
 
-TSqlStatement TStatistic::IncExpSelect(const TReportSet &options, bool secondRange)
+// The lines of a transaction on one account, object and category are summed into one: grouped in
+// the order the report reads them, which over every account is the order of the date index, so the
+// lines are read once and neither grouped nor sorted apart.
+TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRange)
 {
     TSqlStatement s = IncExpLines(options, secondRange);
     const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
+    const QString keys = QStringLiteral("a.TransDate, a.TransID, a.AcctID, a.TransObjectID, a.CategoryID");
     s.Text = QStringLiteral(
-        "select h.*, iif(h.TransType in (37,38), 0, h.cateID) as CategoryID from ("
         "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Quant, "
         "iif(sum(a.Amount)>0, sum(a.Amount), 0) as InQuant, iif(sum(a.Amount)<0, -sum(a.Amount), 0) as OutQuant, "
-        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID %4 "
-        "group by a.AcctID, a.TransObjectID, a.TransDate, a.TransID, f.ID, e.TransType, e.PersonID, e.Description, "
-        "y.Name, %1, %2, %3) as h")
-                 .arg(ctype, cname, father, s.Text);
-    return s;
-}
-
-TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRange)
-{
-    TSqlStatement s = IncExpSelect(options, secondRange);
-    s.Text += QStringLiteral(" order by h.TransDate, h.TransID, h.AcctID, h.TransObjectID, h.cateID");
+        "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID, "
+        "iif(e.TransType in (37,38), 0, f.ID) as CategoryID %4 group by %5 order by %5")
+                 .arg(ctype, cname, father, s.Text, keys);
     return s;
 }
 
@@ -215,6 +184,58 @@ QString convertedAccounts(int base)
     }
     return ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(','));
 }
+
+// The columns of a summary row (see summaryKeys), the person's only when grouped by person; the
+// values follow the name.
+struct TSummaryColumns {
+    explicit TSummaryColumns(bool byPerson) : Person(byPerson ? 1 : -1)
+    {
+        const int p = byPerson ? 1 : 0;
+        Father = 1 + p;
+        Category = 2 + p;
+        Acct = 3 + p;
+        Name = 4 + p;
+        Value = 5 + p;
+    }
+    int Person, CType = 0, Father, Category, Acct, Name, Value;
+};
+
+// The keys of the summary rows, each made once: "<kind>,<top category>,<category>,<name>," with the
+// ids padded, the name the category dictionary's (else the row's own), four blanks before a
+// subcategory's.
+class TCategoryKeys
+{
+public:
+    explicit TCategoryKeys(const TSummaryColumns &columns) : m_c(columns) {}
+
+    const QString &operator()(const TBaseQuery::TRowValues &row)
+    {
+        const auto id = std::make_tuple(row.Integer(m_c.CType), row.Integer(m_c.Father), row.Integer(m_c.Category),
+                                        row.Text(m_c.Name));
+        auto it = m_keys.find(id);
+        if (it == m_keys.end())
+            it = m_keys.emplace(id, make(row)).first;
+        return it->second;
+    }
+
+private:
+    QString make(const TBaseQuery::TRowValues &row) const
+    {
+        const int category = int(row.Integer(m_c.Category));
+        QString name;
+        if (category != 0 && DicTableList())
+            name = DicTableList()->Categories.GetText(category);
+        if (name.isEmpty())
+            name = row.Text(m_c.Name);
+        if (row.Text(m_c.Category) != row.Text(m_c.Father))
+            name.prepend(QStringLiteral("    "));
+        return row.Text(m_c.CType) + QLatin1Char(',') + padded(int(row.Integer(m_c.Father))) + QLatin1Char(',')
+            + padded(category) + QLatin1Char(',') + name + QLatin1Char(',');
+    }
+
+    TSummaryColumns m_c;
+    std::map<std::tuple<qint64, qint64, qint64, QString>, QString> m_keys;
+};
 
 } // namespace
 
@@ -303,21 +324,24 @@ TSqlStatement TStatistic::GetAcctBalanceSQL(const TReportSet &options)
 std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &options)
 {
     std::vector<TCompareEntry> list;
+    QHash<QString, size_t> index;
     const int base = baseCurrency();
+    const TSummaryColumns columns(options.GroupByPerson);
+    TCategoryKeys keys(columns);
+    TIdCache<int> currency([base](int acctID) { return acctCurrency(acctID, base); });
     for (bool second : {false, true}) {
         const TSqlStatement s = GetIncExpSummarySQL(options, second);
-        TBaseQuery &q = Query();
-        if (!q.OpenSQL(s.Text, s.Params))
-            continue;
-        for (; !q.Eof(); q.Next()) {
-            const QString key = categoryKey(q);
-            const Currency amount = rowAmountInBase(q, base);
-            auto it = std::find_if(list.begin(), list.end(), [&](const TCompareEntry &e) { return e.Key == key; });
-            if (it == list.end())
-                it = list.insert(list.end(), TCompareEntry{key, Currency(), Currency()});
-            (second ? it->Second : it->First) += amount;
-        }
-        q.Close();
+        Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
+            const QString &key = keys(row);
+            const Currency amount =
+                ConvertAmount(Currency::fromRaw(row.Integer(columns.Value)), currency(int(row.Integer(columns.Acct))), base);
+            auto it = index.find(key);
+            if (it == index.end()) {
+                it = index.insert(key, list.size());
+                list.push_back(TCompareEntry{key, Currency(), Currency()});
+            }
+            (second ? list[*it].Second : list[*it].First) += amount;
+        });
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -329,32 +353,31 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
 std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &options)
 {
     std::vector<TMonthAvgEntry> list;
+    QHash<QString, size_t> index;
     const int base = baseCurrency();
+    const TSummaryColumns columns(options.GroupByPerson);
+    TCategoryKeys keys(columns);
+    TIdCache<long double> price([base](int acctID) { return acctPrice(acctID, base); });
     const TSqlStatement s = GetMonthAvgSQL(options, convertedAccounts(base));
-    TBaseQuery &q = Query();
-    if (!q.OpenSQL(s.Text, s.Params))
-        return list;
-    for (; !q.Eof(); q.Next()) {
-        const QString owner = options.GroupByPerson ? padded(q.FieldByName(QStringLiteral("PersonID"))->AsInteger())
-                                                    : QStringLiteral("0");
-        const QString key = owner + QLatin1Char(',') + categoryKey(q);
+    const bool read = Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
+        const QString owner = columns.Person >= 0 ? padded(int(row.Integer(columns.Person))) : QStringLiteral("0");
+        const QString key = owner + QLatin1Char(',') + keys(row);
         // Each line's amount in hundredths of the base currency, truncated toward zero (raw units are
-        // ten-thousandths).
-        const qint64 line = q.FieldByName(QStringLiteral("LineAmount"))->AsInt64();
-        const qint64 value = line == 0 ? q.FieldByName(QStringLiteral("Hundredths"))->AsInt64()
-                                       : qint64(std::truncl(acctPrice(q.FieldByName(QStringLiteral("AcctID"))->AsInteger(), base)
-                                                            * line / 100))
-                                             * q.FieldByName(QStringLiteral("Lines"))->AsInt64();
-        // The rows of a key come together (they are ordered by it).
-        auto it = !list.empty() && list.back().Key == key
-                      ? list.end() - 1
-                      : std::find_if(list.begin(), list.end(), [&](const TMonthAvgEntry &e) { return e.Key == key; });
-        if (it == list.end())
+        // ten-thousandths): Hundredths, or for a converted account LineAmount times its Lines.
+        const qint64 line = row.Integer(columns.Value + 1);
+        const qint64 value = line == 0 ? row.Integer(columns.Value)
+                                       : qint64(std::truncl(price(int(row.Integer(columns.Acct))) * line / 100))
+                                             * row.Integer(columns.Value + 2);
+        auto it = index.find(key);
+        if (it == index.end()) {
+            index.insert(key, list.size());
             list.push_back({key, value});
-        else
-            it->Hundredths += value;
-    }
-    q.Close();
+        } else {
+            list[*it].Hundredths += value;
+        }
+    });
+    if (!read)
+        return {};
     const QDate &b = options.BeginDate, &e = options.EndDate;
     const qint64 months = (qint64(e.year()) * 12 + e.month()) - (qint64(b.year()) * 12 + b.month()) + 1;
     if (months >= 1)

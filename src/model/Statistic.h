@@ -52,6 +52,12 @@ struct TMonthAvgEntry {
     qint64 Hundredths = 0;
 };
 
+// The columns of TStatistic::GetIncExpSQL, in its order.
+struct TIncExpColumns {
+    enum : int { TransType, AcctID, TransObjectID, TransID, TransDate, Quant, InQuant, OutQuant, cateID, PersonID,
+                 Description, CType, CName, FatherID, CategoryID };
+};
+
 class TStatistic : public TBaseListQ
 {
 public:
@@ -59,9 +65,9 @@ public:
 
     void PrepareFilters(const TReportSet &options);
 
-    // The income and expense lines of the first (or the second) range: TransType, AcctID,
-    // TransObjectID, TransID, TransDate, Quant, InQuant, OutQuant, cateID, PersonID, Description,
-    // CType, CName, FatherID, CategoryID; in date and entry order.
+    // The income and expense lines of the first (or the second) range: the columns of
+    // TIncExpColumns; one row per transaction, account, object and category (its
+    // lines summed), in date, transaction, account, object and category order.
     TSqlStatement GetIncExpSQL(const TReportSet &options, bool secondRange);
     // Those lines summed per kind, top category (and category with ListChild, person with
     // GroupByPerson) and account: CType, [PersonID,] FatherID, CategoryID, AcctID, ccname, Cquant;
@@ -90,8 +96,6 @@ protected:
     // The lines of the monthly averages, per key and account (see GetMonthAvgList); ConvertedAccts
     // lists the accounts whose lines are converted one by one.
     TSqlStatement GetMonthAvgSQL(const TReportSet &options, const QString &convertedAccts);
-    // The statement of GetIncExpSQL without its order.
-    TSqlStatement IncExpSelect(const TReportSet &options, bool secondRange);
     // The lines' account scope: "<alias>.ID .. and <alias>.AcctType .. and <alias>.CAcct=0".
     QString AcctScope(const QString &alias) const;
 };

@@ -41,7 +41,7 @@ TSqlStatement TYearStatistic::GetYearStatSQL(const TReportSet &options)
         "iif(e.TransType in (37,38), 0, f.ID) as CategoryID, "
         "max(iif(e.TransType not in (37,38), f.CName, y.Name)) as CName, "
         "cast(substr(a.TransDate, 6, 2) as integer) as Month, sum(%1) as Amount, "
-        "sum(iif(a.Amount>0, %1, 0)) as Income, sum(iif(a.Amount<0, -%1, 0)) as Expense %2 and a.Amount<>0 "
+        "sum(iif(a.Amount>0, %1, 0)) as Income %2 and a.Amount<>0 "
         "group by 1, 2, 3, 4, 6 order by 1, 2, 3, 4, 6")
                  .arg(converted, s.Text);
     return s;
@@ -65,7 +65,9 @@ std::vector<TYearStatRow> TYearStatistic::GetYearStatRows(const TReportSet &opti
         row.Month = q.Fields(5)->AsInteger();
         row.Amount = Currency::fromRaw(q.Fields(6)->AsInt64());
         row.Income = Currency::fromRaw(q.Fields(7)->AsInt64());
-        row.Expense = Currency::fromRaw(q.Fields(8)->AsInt64());
+        // A converted line keeps the sign of its amount, so the expense is what the income exceeds
+        // the sum by (each line converted once).
+        row.Expense = row.Income - row.Amount;
         rows.push_back(row);
     }
     q.Close();

@@ -3,14 +3,14 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <deque>
 
 #include "model/DicTableUT.h"
+#include "model/IdCache.h"
 #include "model/PriceMemory.h"
 #include "model/Statistic.h"
 #include "store/BaseObject.h"
 #include "store/BusiSetting.h"
-#include "store/DateTime.h"
 #include "store/GbkText.h"
 
 namespace {
@@ -22,24 +22,6 @@ QString nameOr(const QString &name, const QString &blank)
     const QString plain = DicPlainText(name);
     return plain.trimmed().isEmpty() ? blank : plain;
 }
-
-// A name looked up once per id: a report reads the same few ids for every line.
-class TNameCache
-{
-public:
-    explicit TNameCache(std::function<QString(int)> lookUp) : m_lookUp(std::move(lookUp)) {}
-    const QString &operator()(int id)
-    {
-        auto it = m_names.find(id);
-        if (it == m_names.end())
-            it = m_names.insert(id, m_lookUp(id));
-        return *it;
-    }
-
-private:
-    std::function<QString(int)> m_lookUp;
-    QHash<int, QString> m_names;
-};
 
 } // namespace
 
@@ -71,41 +53,46 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
 {
     TStatistic statistic;
     const TSqlStatement s = statistic.GetIncExpSQL(options, false);
-    TLbQuery q;
-    std::vector<RIncExpItem> lines;
-    if (!q.OpenSQL(s.Text, s.Params))
-        return lines;
     TDicTableList *dics = DicTableList();
-    TQueryFields field(q);
-    TNameCache category([dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); });
-    TNameCache acct([dics](int id) { return nameOr(dics ? dics->GetAcctDicTable().GetText(id) : QString(), None); });
-    TNameCache person([dics](int id) { return nameOr(dics ? dics->GetPersonDicTable().GetText(id) : QString(), None); });
-    QHash<int, long double> prices;
+    TIdCache<QString> category([dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); });
+    TIdCache<QString> acct([dics](int id) { return nameOr(dics ? dics->GetAcctDicTable().GetText(id) : QString(), None); });
+    TIdCache<QString> person([dics](int id) { return nameOr(dics ? dics->GetPersonDicTable().GetText(id) : QString(), None); });
     const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
-    for (; !q.Eof(); q.Next()) {
-        RIncExpItem item;
-        item.TransID = field("TransID")->AsInteger();
-        item.TransDate = DateTimeToDate(field("TransDate")->AsDateTime());
-        item.AcctID = field("AcctID")->AsInteger();
-        item.CategoryID = field("CategoryID")->AsInteger();
-        item.CType = field("CType")->AsInteger();
-        item.CName = field("CName")->AsString();
-        item.FatherID = field("FatherID")->AsInteger();
-        item.TransObjectID = field("TransObjectID")->AsInteger();
-        item.PersonID = field("PersonID")->AsInteger();
-        item.Quant = field("Quant")->AsCurrency();
-        item.Description = field("Description")->AsString();
-        auto price = prices.find(item.TransObjectID);
-        if (price == prices.end())
-            price = prices.insert(item.TransObjectID, PriceMemory() ? PriceMemory()->GetPrice(item.TransObjectID, base) : 1.0L);
-        item.LocalQuant = Currency::fromRaw(int64_t(std::nearbyintl(*price * item.Quant.raw())));
+    TIdCache<long double> price([base](int object) { return PriceMemory() ? PriceMemory()->GetPrice(object, base) : 1.0L; });
+    QHash<qint64, QString> lineNames;
+    const auto names = [&lineNames](qint64 key, const TBaseQuery::TRowValues &row, int column) -> const QString & {
+        auto it = lineNames.find(key);
+        if (it == lineNames.end())
+            it = lineNames.insert(key, row.Text(column));
+        return *it;
+    };
+    // The lines are read one by one, without a row set that holds them all, into blocks that are not
+    // moved as they grow.
+    std::deque<RIncExpItem> lines;
+    using C = TIncExpColumns;
+    TLbQuery q;
+    q.ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
+        RIncExpItem &item = lines.emplace_back();
+        item.TransID = int(row.Integer(C::TransID));
+        item.TransDate = row.Date(C::TransDate);
+        item.AcctID = int(row.Integer(C::AcctID));
+        item.CategoryID = int(row.Integer(C::CategoryID));
+        item.CType = int(row.Integer(C::CType));
+        // The name is that of the category, or of the kind for debt instalments.
+        const qint64 kind = row.Integer(C::TransType);
+        item.CName = names(kind == 37 || kind == 38 ? -kind : row.Integer(C::cateID), row, C::CName);
+        item.FatherID = int(row.Integer(C::FatherID));
+        item.TransObjectID = int(row.Integer(C::TransObjectID));
+        item.PersonID = int(row.Integer(C::PersonID));
+        item.Quant = Currency::fromRaw(row.Integer(C::Quant));
+        item.Description = row.Text(C::Description);
+        item.LocalQuant = Currency::fromRaw(int64_t(std::nearbyintl(price(item.TransObjectID) * item.Quant.raw())));
         // Rows of debt instalments carry the kind's name in CName and no parent.
         item.FatherCName = item.FatherID != 0 ? category(item.FatherID) : item.CName;
         item.AcctName = acct(item.AcctID);
         item.Person = person(item.PersonID);
-        lines.push_back(std::move(item));
-    }
-    return lines;
+    });
+    return {std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end())};
 }
 
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &o)
@@ -157,17 +144,14 @@ void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &o)
     std::stable_sort(lines.begin(), lines.end(), order);
 }
 
-std::vector<RIncExpItem> IncExpItemsOf(const std::vector<RIncExpItem> &lines, const TReportSet &options)
+std::vector<RIncExpItem> IncExpItemsOf(std::vector<RIncExpItem> lines, const TReportSet &options)
 {
-    std::vector<RIncExpItem> items;
-    for (const RIncExpItem &line : lines) {
-        if (line.Quant.raw() == 0)
-            continue;
-        items.push_back(line);
-        if (options.GroupByDescri && items.back().Description.isEmpty())
-            items.back().Description = None;
-    }
-    return items;
+    std::erase_if(lines, [](const RIncExpItem &line) { return line.Quant.raw() == 0; });
+    if (options.GroupByDescri)
+        for (RIncExpItem &item : lines)
+            if (item.Description.isEmpty())
+                item.Description = None;
+    return lines;
 }
 
 Currency SumItems(const std::vector<RIncExpItem> &items, const TItemFilter &f)

@@ -59,7 +59,7 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options);
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options);
 // The report's items: the lines whose amount is not 0; with GroupByDescri an empty description
 // becomes "无".
-std::vector<RIncExpItem> IncExpItemsOf(const std::vector<RIncExpItem> &lines, const TReportSet &options);
+std::vector<RIncExpItem> IncExpItemsOf(std::vector<RIncExpItem> lines, const TReportSet &options);
 
 // The filters of a group row's sum; an unset filter matches every item.
 struct TItemFilter {

@@ -373,7 +373,7 @@ int TRptIncExpFm::BuildReport()
     std::vector<RIncExpItem> lines = ReadIncExpLines(Options);
     SortIncExpLines(lines, Options);
     ShowProgress(int(lines.size()), 0, QStringLiteral("准备报表数据..."));
-    m_items = IncExpItemsOf(lines, Options);
+    m_items = IncExpItemsOf(std::move(lines), Options);
     CloseProgress();
     ArrangeColumns();
     Report.Begin();

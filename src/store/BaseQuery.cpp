@@ -1,6 +1,7 @@
 #include "store/BaseQuery.h"
 
 #include "store/DBConnect.h"
+#include "store/DateTime.h"
 #include "store/ErrProcess.h"
 #include "store/Exception.h"
 #include "store/ProgramSchema.h"
@@ -248,20 +249,64 @@ bool TBaseQuery::ReadFirstRow(const QString &sql, const SqlParams &params, const
 bool TBaseQuery::ForEachIntegerRow(const QString &sql, const SqlParams &params, int count,
                                    const std::function<void(const qint64 *values)> &row)
 {
+    qint64 values[MaxRowIntegers] = {};
+    const int n = std::clamp(count, 0, MaxRowIntegers);
+    return ForEachRow(sql, params, [&](const TRowValues &r) {
+        for (int c = 0; c < std::min(n, r.Count()); ++c)
+            values[c] = r.Integer(c);
+        row(values);
+    });
+}
+
+bool TBaseQuery::ForEachRow(const QString &sql, const SqlParams &params, const std::function<void(const TRowValues &row)> &row)
+{
     Close();
     sqlite3_stmt *stmt = Prepared(sql, params);
     if (!stmt)
         return false;
     StatementReset reset{stmt, m_connect};
-    const int n = std::clamp(std::min(count, sqlite3_column_count(stmt)), 0, MaxRowIntegers);
-    qint64 values[MaxRowIntegers] = {};
+    const TRowValues values(stmt);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c)
-            values[c] = sqlite3_column_int64(stmt, c);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         row(values);
-    }
     return rc == SQLITE_DONE || Fail(m_connect->ErrorMessage(), sql);
+}
+
+int TBaseQuery::TRowValues::Count() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+qint64 TBaseQuery::TRowValues::Integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString TBaseQuery::TRowValues::Text(int column) const
+{
+    return textOfColumn(m_stmt, column);
+}
+
+QDate TBaseQuery::TRowValues::Date(int column) const
+{
+    // A date as the book stores it is read from its bytes, without a text in between.
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const auto digits = [p](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return -1;
+            value = value * 10 + (p[i] - '0');
+        }
+        return value;
+    };
+    if (p && sqlite3_column_bytes(m_stmt, column) == 10 && p[4] == '-' && p[7] == '-') {
+        const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+        if (date.isValid())
+            return date;
+    }
+    TDateTime value = 0;
+    return TextToDateTime(Text(column), value) ? DateTimeToDate(value) : QDate();
 }
 
 QString TBaseQuery::GetSQLValue(const QString &sql, const QString &fieldName, const SqlParams &params)

@@ -15,6 +15,7 @@
 // the row's former values (one row of those values is updated). Expression columns are not written.
 // After an insert the row is read back from the table, so it shows the new id and the defaults.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -71,6 +72,21 @@ public:
     static constexpr int MaxRowIntegers = 8;
     bool ForEachIntegerRow(const QString &sql, const SqlParams &params, int count,
                            const std::function<void(const qint64 *values)> &row);
+    // The same for a long pass that needs numbers and texts of each row: Row gets the row's values,
+    // which hold only during the call.
+    class TRowValues
+    {
+    public:
+        explicit TRowValues(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+        int Count() const; // the columns
+        qint64 Integer(int column) const;
+        QString Text(int column) const; // "" for NULL
+        QDate Date(int column) const;   // a stored date ("yyyy-MM-dd", or a date and time)
+
+    private:
+        sqlite3_stmt *m_stmt;
+    };
+    bool ForEachRow(const QString &sql, const SqlParams &params, const std::function<void(const TRowValues &row)> &row);
 
     // The open rows.
     bool Active() const { return m_rows.Active(); }

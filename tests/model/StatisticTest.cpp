@@ -87,6 +87,30 @@ TEST_F(StatisticTest, IncomeAndExpenseLinesOfTheFirstRange)
               (std::vector<QStringList>{{raw(-70), "111"}}));
 }
 
+// A transaction's lines on one account, object and category are one line of the statement; the
+// lines of a day come by transaction, then account, object and category.
+TEST_F(StatisticTest, SplitLinesOfOneCategoryAreSummedInTransactionOrder)
+{
+    const int split = book(QDate(2024, 1, 10), 3, p2,
+                           {{card, Usd, -5, 111}, {cash, 1, -12, 111}, {cash, 1, -3, 112}, {cash, 1, -8, 111}});
+    TReportSet options = quarter();
+    options.EndDate = QDate(2024, 1, 10);
+    const QStringList columns = {"TransID", "AcctID", "TransObjectID", "CategoryID", "Quant", "OutQuant", "PersonID"};
+    EXPECT_EQ(rows(stat.GetIncExpSQL(options, false), columns),
+              (std::vector<QStringList>{
+                  {n(t1), n(cash), "1", "101", raw(5000), "0", n(p1)},
+                  {n(t2), n(cash), "1", "111", raw(-30), raw(30), n(p2)},
+                  {n(split), n(cash), "1", "111", raw(-20), raw(20), n(p2)},
+                  {n(split), n(cash), "1", "112", raw(-3), raw(3), n(p2)},
+                  {n(split), n(card), "2", "111", raw(-5), raw(5), n(p2)},
+              }));
+    // One account's lines come in the same order.
+    options.AcctSetString = QString::number(cash);
+    EXPECT_EQ(rows(stat.GetIncExpSQL(options, false), {"TransID", "CategoryID", "Quant"}),
+              (std::vector<QStringList>{{n(t1), "101", raw(5000)}, {n(t2), "111", raw(-30)},
+                                        {n(split), "111", raw(-20)}, {n(split), "112", raw(-3)}}));
+}
+
 TEST_F(StatisticTest, ComparisonOfTwoRangesInTheBaseCurrency)
 {
     TReportSet options = quarter();
@@ -149,7 +173,7 @@ TEST_F(StatisticTest, TheLinesOfEveryAccountAreWalkedByDate)
     for (const char *sql : {"analyze",
                             "delete from sqlite_stat1",
                             "insert into sqlite_stat1 values ('TBStatement', 'TBStatement_AcctDate', '1035432 401 81'), "
-                            "('TBStatement', 'TBStatement_DateLines', '1000000 550 60 20 10 2 1'), "
+                            "('TBStatement', 'TBStatement_DateLines', '1000000 550 2 1 1 1 1'), "
                             "('TBStatement', 'TBStatement_AcctObjDate', '1019520 401 401 62 1 1'), "
                             "('TBStatement', 'TBStatement_ObjDate', '1209915 401 161'), "
                             "('TBStatement', 'TBStatement_Trans', '1336104 2'), "

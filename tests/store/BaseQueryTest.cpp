@@ -172,6 +172,22 @@ TEST_F(BaseQueryTest, RowsReadOneByOneGiveTheirIntegersInOrder)
     EXPECT_EQ(rows, expected);
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(q.ForEachIntegerRow(QStringLiteral("select Type from TBNoSuchTable"), {}, 1, [](const qint64 *) {}));
+
+    // With their texts: NULL reads as "".
+    std::vector<std::pair<qint64, QString>> named;
+    ASSERT_TRUE(q.ForEachRow(QStringLiteral("select Type, iif(Type=2, null, Name) from TBPerson where Type > ? order by Type"), {1},
+                             [&](const TBaseQuery::TRowValues &r) { named.emplace_back(r.Integer(0), r.Text(1)); }));
+    EXPECT_EQ(named, (std::vector<std::pair<qint64, QString>>{{2, QString()}, {3, QStringLiteral("a")}}));
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(q.ForEachRow(QStringLiteral("select Type from TBNoSuchTable"), {}, [](const TBaseQuery::TRowValues &) {}));
+    // Dates as stored, with a time, and no date.
+    std::vector<QDate> dates;
+    ASSERT_TRUE(q.ForEachRow(QStringLiteral("select '2024-02-29', '2024-03-01 10:30:00', '2024-02-30', null"), {},
+                             [&](const TBaseQuery::TRowValues &r) {
+                                 for (int c = 0; c < r.Count(); ++c)
+                                     dates.push_back(r.Date(c));
+                             }));
+    EXPECT_EQ(dates, (std::vector<QDate>{QDate(2024, 2, 29), QDate(2024, 3, 1), QDate(), QDate()}));
 }
 
 TEST_F(BaseQueryTest, CursorWalksTheRowsAndFieldsAreFoundWithoutRegardToCase)

@@ -111,7 +111,7 @@ TEST_F(BookUpgradeTest, TheStatementLinesGetTheIndexesOfThisReleaseOnce)
         QStringLiteral("create index TBStatement_AcctDate on TBStatement (AcctID)"),
     });
     open(file);
-    EXPECT_EQ(columns("TBStatement_DateLines"), QStringLiteral("TransDate,AcctID,TransObjectID,CategoryID,TransID,Amount"));
+    EXPECT_EQ(columns("TBStatement_DateLines"), QStringLiteral("TransDate,TransID,AcctID,TransObjectID,CategoryID,Amount"));
     EXPECT_EQ(columns("TBStatement_AcctDate"), QStringLiteral("AcctID,TransDate"));
     book.CloseBook();
     // Opened again, the book is left as it is.
