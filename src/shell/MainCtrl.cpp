@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QTimer>
 #include <cstdlib>
 
 #include "controls/ColorScheme.h"
@@ -570,6 +571,16 @@ void TMainCtrl::ChangeColorScheme(const QString &fileName)
 
 bool TMainCtrl::LoadBook(const QString &path, bool skipCheck)
 {
+    return OpenBookFile(path, skipCheck, THomePage::Now);
+}
+
+bool TMainCtrl::StartBook(const QString &path)
+{
+    return OpenBookFile(path, false, THomePage::Later);
+}
+
+bool TMainCtrl::OpenBookFile(const QString &path, bool skipCheck, THomePage home)
+{
     if (path.isEmpty())
         return false;
     const QString file = ExpandLongPath(path);
@@ -604,6 +615,7 @@ bool TMainCtrl::LoadBook(const QString &path, bool skipCheck)
     try {
         if (m_book->OpenBook(file, password) != 0)
             return false;
+        ++m_openings;
         if (!UpgradeOldBook())
             return false;
         BuildViewBar();
@@ -611,17 +623,48 @@ bool TMainCtrl::LoadBook(const QString &path, bool skipCheck)
             m_cache.RestoreOpenPages(*m_book);
         LastNavigation = m_book->GetLastRegisterAcct();
         m_host.AddRecentBook(file);
-        // A home page that cannot be shown leaves the title to the book.
-        if (!ShowHomePage())
+        if (home == THomePage::Later) {
             UpdateTitle();
+            m_host.UnlockShell();
+            QueueHomePage();
+            return true;
+        }
+        ShowHomePageOrTitle();
         m_host.UnlockShell();
         return true;
     } catch (const std::exception &e) {
-        ShowErrorMsg(QStringLiteral("不能打开账簿：%1").arg(QString::fromUtf8(e.what())), QStringLiteral("E_00001"));
-        // Whatever opened is closed again: the shell stays locked without a book.
-        UnloadBook(true);
+        FailOpening(e);
         return false;
     }
+}
+
+// Whatever opened is closed again: the shell stays locked without a book.
+void TMainCtrl::FailOpening(const std::exception &e)
+{
+    ShowErrorMsg(QStringLiteral("不能打开账簿：%1").arg(QString::fromUtf8(e.what())), QStringLiteral("E_00001"));
+    UnloadBook(true);
+}
+
+// The step waits for a timer, not for a posted call: posted calls run ahead of the timers and input
+// that are already due, a timer after them.
+void TMainCtrl::QueueHomePage()
+{
+    QTimer::singleShot(1, this, [this, opening = m_openings] {
+        if (opening != m_openings || !BookIsOpen() || m_currentPage)
+            return;
+        try {
+            ShowHomePageOrTitle();
+        } catch (const std::exception &e) {
+            FailOpening(e);
+        }
+    });
+}
+
+// A home page that cannot be shown leaves the title to the book.
+void TMainCtrl::ShowHomePageOrTitle()
+{
+    if (!ShowHomePage())
+        UpdateTitle();
 }
 
 bool TMainCtrl::UnloadBook(bool force)

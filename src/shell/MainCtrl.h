@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -104,6 +105,11 @@ public:
     // closed, the new one opened (and converted when it is older than 4.06), the navigation bar
     // built, the stored pages re-created and the home page shown.
     bool LoadBook(const QString &path, bool skipCheck = false);
+    // The opening of the start-up: as LoadBook, but the window is unlocked with the title naming the
+    // book as soon as it is open, and the home page is shown in a later turn of the event loop (unless
+    // the book was closed or switched, or another page shown, meanwhile), so that no single turn
+    // holds the window for the opening and the page together.
+    bool StartBook(const QString &path);
     // Closes the book in the shell, storing its open pages first. False, with the book still open,
     // while the current page refuses to close; with force the pages are not asked and their unsaved
     // edits are dropped.
@@ -165,6 +171,11 @@ private:
     void UpdateCloseButton(const QString &className);
     QList<TTrailItem> TrailList(int step) const;
     bool BookIsOpen() const;
+    enum class THomePage { Now, Later };
+    bool OpenBookFile(const QString &path, bool skipCheck, THomePage home);
+    void QueueHomePage();
+    void ShowHomePageOrTitle();
+    void FailOpening(const std::exception &e);
 
     IMainHost &m_host;
     std::unique_ptr<TBook> m_ownBook;
@@ -176,6 +187,8 @@ private:
     QPointer<TChildForm> m_navigatePage;
     std::function<void(const QString &)> m_help;
     bool m_busy = false;
+    // Counts the openings: a step queued for one opening finds whether its book is still the one open.
+    quint64 m_openings = 0;
 };
 
 // The process-wide controller; nullptr while none exists.

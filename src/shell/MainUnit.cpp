@@ -837,11 +837,12 @@ void TMainForm::showEvent(QShowEvent *event)
     m_startTimer->start();
 }
 
+// The start opens its book in this turn of the event loop and shows the home page in a later one.
 void TMainForm::StartUpTimer()
 {
     m_startTimer->stop();
     TSettings &settings = Settings();
-    if (!settings.IsFirstRun() && settings.AdoInstalled() && !m_ctrl->LoadBook(settings.DefaultDB(), false)) {
+    if (!settings.IsFirstRun() && settings.AdoInstalled() && !m_ctrl->StartBook(settings.DefaultDB())) {
         FreeSplash();
         ShellServices().ShowOpenBookDialog();
     }
@@ -870,7 +871,7 @@ void TMainForm::OpenFirstBook()
     const QString path = Settings().GetDataPath() + name + QLatin1String(TBook::DefaultExt);
     const bool ready = QFileInfo::exists(path) || m_book->CreateBook(name);
     const QString first = !m_commandLineBook.isEmpty() ? m_commandLineBook : ready ? path : QString();
-    if (first.isEmpty() || !m_ctrl->LoadBook(first, false))
+    if (first.isEmpty() || !m_ctrl->StartBook(first))
         ShellServices().ShowOpenBookDialog();
 }
 

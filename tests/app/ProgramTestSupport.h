@@ -71,8 +71,8 @@ protected:
     }
 
     // The main window made, shown and active. Without startUp the start-up timer that opens the
-    // first book is stopped (a test loads its own book); with it, the window opens its book as at a
-    // start of the program. A running window is closed first.
+    // first book is stopped (a test loads its own book); with it, the window opens its book and shows
+    // its home page as at a start of the program. A running window is closed first.
     void startProgram(bool startUp = false)
     {
         if (form)
@@ -86,7 +86,7 @@ protected:
             timer->stop();
         activate();
         if (startUp)
-            (void)QTest::qWaitFor([this] { return books.book.IsOpen(); }, 5000);
+            (void)QTest::qWaitFor([this] { return books.book.IsOpen() && form->Ctrl().CurrentPage(); }, 5000);
         QApplication::processEvents();
     }
 

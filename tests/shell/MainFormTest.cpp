@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "MainFormTestSupport.h"
 #include "controls/ViewBarList.h"
@@ -326,8 +328,57 @@ TEST(MainFormStartUp, FirstRunCreatesAndOpensMyHome)
     EXPECT_TRUE(f.books.book.IsOpen());
     EXPECT_EQ(f.books.book.BookFile, path);
     EXPECT_TRUE(f.form->Valid());
-    EXPECT_EQ(f.CurrentClass(), QStringLiteral("TFinanceCenterFm"));
     EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("我的家")));
+    // The home page follows in a later turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.CurrentClass() == QStringLiteral("TFinanceCenterFm"); }));
+    EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("我的家")));
+}
+
+// What the user does between the opening at the start and its home page holds: the home page comes
+// only for the book still open, over no page the user opened, and a window that is gone meanwhile
+// leaves nothing to run.
+TEST(MainFormStartUp, TheHomePageAfterTheOpeningYieldsToWhatTheUserDidMeanwhile)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MainFormFixture &)> meanwhile;
+        QString bookTitle; // the book the title names at the end; empty: no book open
+        QString page;      // the class of the page shown at the end
+    };
+    const QList<Case> cases = {
+        {"nothing", [](MainFormFixture &) {}, QStringLiteral("上次"), QStringLiteral("TFinanceCenterFm")},
+        {"another book opened", [](MainFormFixture &f) { f.OpenBook(QStringLiteral("别的")); }, QStringLiteral("别的"),
+         QStringLiteral("TFinanceCenterFm")},
+        {"another page shown",
+         [](MainFormFixture &f) { f.form->Ctrl().ShowPage(QStringLiteral("TCategoryListFm"), 0, 0); },
+         QStringLiteral("上次"), QStringLiteral("TCategoryListFm")},
+        {"the book closed", [](MainFormFixture &f) { f.form->Ctrl().UnloadBook(); }, QString(), QString()},
+        {"the window gone", [](MainFormFixture &f) { f.form.reset(); }, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainFormFixture f;
+        f.books.settings.SetUsedTimes(5);
+        f.books.settings.SetDefaultDB(f.books.createBook(QStringLiteral("上次")));
+        f.form->show();
+        f.form->StartUpTimer();
+        ASSERT_TRUE(f.books.book.IsOpen());
+        ASSERT_TRUE(f.form->Valid());
+        c.meanwhile(f);
+        // A timer queued after the step's fires after it.
+        bool stepDue = false;
+        QTimer::singleShot(20, [&stepDue] { stepDue = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&stepDue] { return stepDue; }));
+        if (!f.form) {
+            EXPECT_TRUE(f.pageClass.empty());
+            continue;
+        }
+        EXPECT_EQ(f.CurrentClass().toStdString(), c.page.toStdString());
+        if (c.bookTitle.isEmpty())
+            EXPECT_FALSE(f.books.book.IsOpen());
+        else
+            EXPECT_TRUE(f.form->windowTitle().contains(c.bookTitle)) << f.form->windowTitle().toStdString();
+    }
 }
 
 TEST(MainFormStartUp, FirstRunOpensTheBookOfTheCommandLineAndStillMakesMyHome)
