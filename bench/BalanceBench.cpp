@@ -117,8 +117,7 @@ int main(int argc, char **argv)
     InstallBalanceHooks(*book);
     book->CreateBook(QStringLiteral("bench"));
     const QString file = root.Settings->GetDataPath() + QStringLiteral("bench.tb1");
-    QString hash;
-    if (book->CanOpenBook(file, hash) != 0 || book->OpenBook(file, hash) != 0)
+    if (!OpenBenchBook(*book, file))
         return 1;
     fillBook();
 

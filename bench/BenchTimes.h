@@ -25,14 +25,18 @@ void Timed(double &total, Run run)
     total += Seconds(start);
 }
 
-// Each side's time per iteration in milliseconds ("raw_ms", "ours_ms"), and "ratio", ours / raw.
-inline void ReportMs(benchmark::State &state, const Times &times)
+// Each side's time per iteration under its counter's name (scaled: 1e3 for ms, 1e6/n for µs per one
+// of n), and "ratio", ours / raw.
+inline void Report(benchmark::State &state, const Times &times, const char *rawName, const char *oursName, double scale)
 {
     const double n = double(state.iterations());
-    state.counters["raw_ms"] = times.raw / n * 1e3;
-    state.counters["ours_ms"] = times.ours / n * 1e3;
+    state.counters[rawName] = times.raw / n * scale;
+    state.counters[oursName] = times.ours / n * scale;
     if (times.raw > 0)
         state.counters["ratio"] = times.ours / times.raw;
 }
+
+// Each side's time per iteration in milliseconds ("raw_ms", "ours_ms"), and "ratio".
+inline void ReportMs(benchmark::State &state, const Times &times) { Report(state, times, "raw_ms", "ours_ms", 1e3); }
 
 } // namespace benchtimes

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchRoot.h"
+#include "BenchTimes.h"
 #include "ScaleBook.h"
 #include "model/CheckBook.h"
 #include "model/TranslList.h"
@@ -43,8 +44,8 @@ TBook *book = nullptr;
 TScaleBook scale;
 QTemporaryDir *work = nullptr;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using benchtimes::Clock;
+using benchtimes::Seconds;
 
 struct Times {
     double raw = 0;
@@ -62,7 +63,7 @@ void measured(double &total, double &peak, Run run)
     const qint64 before = ResidentMemory();
     const auto start = Clock::now();
     run();
-    total += seconds(start);
+    total += Seconds(start);
     peak = std::max(peak, double(PeakMemory() - before));
 }
 
@@ -92,8 +93,7 @@ bool freshCopy(const QString &file)
 
 bool openOn(const QString &file)
 {
-    QString hash;
-    if (book->CanOpenBook(file, hash) != 0 || book->OpenBook(file, hash) != 0)
+    if (!OpenBenchBook(*book, file))
         return false;
     book->TempBookReady(true); // the snapshot copy is not what is measured
     return true;

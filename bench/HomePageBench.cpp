@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "BenchRoot.h"
+#include "BenchTimes.h"
 #include "ScaleBook.h"
 #include "entry/EntryScreens.h"
 #include "interchange/InOutServices.h"
@@ -34,8 +35,8 @@ TSettings *settings = nullptr;
 TBook *book = nullptr;
 TScaleBook scale;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using benchtimes::Clock;
+using benchtimes::Seconds;
 
 // The sums the home page shows, raw: the balance of every account and trade object.
 int rawBalanceAggregate()
@@ -101,7 +102,7 @@ void BM_StartToHomePage(benchmark::State &state)
         auto start = Clock::now();
         if (rawBalanceAggregate() == 0)
             state.SkipWithError("the aggregate found nothing");
-        raw += seconds(start);
+        raw += Seconds(start);
 
         settings->SetDefaultDB(scale.File);
         malloc_trim(0);
@@ -122,7 +123,7 @@ void BM_StartToHomePage(benchmark::State &state)
         giveUp.start(60000);
         if (!painted.painted)
             loop.exec();
-        ours += seconds(start);
+        ours += Seconds(start);
         // What runs after the first paint (the month's figures, the reminders) counts for the
         // longest block as well.
         QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include "BenchRoot.h"
+#include "BenchTimes.h"
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
@@ -43,8 +44,8 @@ TSettings *settings = nullptr;
 TBook *book = nullptr;
 TScaleBook scale;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using benchtimes::Clock;
+using benchtimes::Seconds;
 
 // The cash register page itself, timing its row query.
 class TBenchRegisterFm : public TCashRegisterFm
@@ -54,7 +55,7 @@ public:
     {
         const auto start = Clock::now();
         const bool opened = TCashRegisterFm::OpenGridRows();
-        queryTime += seconds(start);
+        queryTime += Seconds(start);
         return opened;
     }
 
@@ -220,11 +221,11 @@ void BM_RegisterPageOpen(benchmark::State &state)
     for (auto _ : state) {
         auto start = Clock::now();
         rawRows = int(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()).rows.size());
-        raw += seconds(start);
+        raw += Seconds(start);
         start = Clock::now();
         {
             std::unique_ptr<TBenchRegisterFm> page = openPage();
-            ours += seconds(start);
+            ours += Seconds(start);
             rows = page->GridQuery->RecordCount();
             state.PauseTiming();
             page.reset();
@@ -267,13 +268,13 @@ void BM_RegisterPageScroll(benchmark::State &state)
         auto start = Clock::now();
         benchmark::DoNotOptimize(rawScreenRows(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(),
                                                AllEndDate(), onScreen));
-        raw += seconds(start);
+        raw += Seconds(start);
         start = Clock::now();
         grid->scrollToTop();
         paint(grid);
         grid->scrollToBottom();
         paint(grid);
-        ours += seconds(start);
+        ours += Seconds(start);
     }
     const double n = double(state.iterations());
     state.counters["raw_ms"] = raw / n * 1e3;
@@ -299,8 +300,7 @@ int main(int argc, char **argv)
         settings = root.Settings.get();
         book = root.Book.get();
         scale = made;
-        QString hash;
-        if (book->CanOpenBook(scale.File, hash) != 0 || book->OpenBook(scale.File, hash) != 0) {
+        if (!OpenBenchBook(*book, scale.File)) {
             std::fprintf(stderr, "the book at scale could not be opened\n");
             return false;
         }

@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include "BenchRoot.h"
+#include "BenchTimes.h"
 #include "ReportPageRun.h"
 #include "ScaleBook.h"
 #include "model/PriceMemory.h"
@@ -46,8 +47,8 @@ namespace {
 TSettings *settings = nullptr;
 TScaleBook scale;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using benchtimes::Clock;
+using benchtimes::Seconds;
 
 QByteArray dateText(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); }
 
@@ -90,13 +91,13 @@ struct TReportRow {
     {
         auto start = Clock::now();
         raw();
-        this->raw += seconds(start);
+        this->raw += Seconds(start);
         malloc_trim(0);
         ResetPeakMemory();
         const qint64 before = ResidentMemory();
         start = Clock::now();
         rebuildAndPaint(page, image);
-        ours += seconds(start);
+        ours += Seconds(start);
         peak = std::max(peak, PeakMemory() - before);
     }
     void Report(benchmark::State &state) const
@@ -307,8 +308,7 @@ int main(int argc, char **argv)
     program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
         settings = root.Settings.get();
         scale = made;
-        QString hash;
-        if (root.Book->CanOpenBook(scale.File, hash) != 0 || root.Book->OpenBook(scale.File, hash) != 0) {
+        if (!OpenBenchBook(*root.Book, scale.File)) {
             std::fprintf(stderr, "the book at scale could not be opened\n");
             return false;
         }

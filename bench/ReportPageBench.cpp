@@ -44,11 +44,7 @@ TScaleBook scale;
 using benchtimes::Times;
 using benchtimes::Timed;
 
-bool openBook()
-{
-    QString hash;
-    return book->CanOpenBook(scale.File, hash) == 0 && book->OpenBook(scale.File, hash) == 0;
-}
+bool openBook() { return OpenBenchBook(*book, scale.File); }
 
 // The book's last year, as a custom range.
 QDate yearBegin() { return scale.LastDay.addYears(-1).addDays(1); }

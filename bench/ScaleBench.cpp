@@ -38,6 +38,7 @@
 #include <sqlite3.h>
 
 #include "BenchRoot.h"
+#include "BenchTimes.h"
 #include "model/Balance.h"
 #include "ScaleBook.h"
 #include "controls/LBBrowseGrid.h"
@@ -63,38 +64,16 @@ TSettings *settings = nullptr;
 TBook *book = nullptr;
 TScaleBook scale;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// The times of raw and ours summed over a benchmark's iterations, each of which runs both in turn.
-struct Times {
-    double raw = 0;
-    double ours = 0;
-};
-
-template <typename Run>
-void timed(double &total, Run run)
-{
-    const auto start = Clock::now();
-    run();
-    total += seconds(start);
-}
-
-// Each side's time per iteration (scaled: 1e3 for ms, 1e6/n for µs per one of n), and the ratio.
-void report(benchmark::State &state, const Times &times, const char *rawName, const char *oursName, double scale)
-{
-    const double n = double(state.iterations());
-    state.counters[rawName] = times.raw / n * scale;
-    state.counters[oursName] = times.ours / n * scale;
-    if (times.raw > 0)
-        state.counters["ratio"] = times.ours / times.raw;
-}
+using benchtimes::Clock;
+using benchtimes::Seconds;
+using benchtimes::Times;
+using benchtimes::Timed;
+using benchtimes::Report;
 
 // The book opened with its balances: the wait for the cache built in the background included.
 bool openBook()
 {
-    QString hash;
-    return book->CanOpenBook(scale.File, hash) == 0 && book->OpenBook(scale.File, hash) == 0 && AcctObjBalance();
+    return OpenBenchBook(*book, scale.File) && AcctObjBalance();
 }
 
 // ---- opening ----
@@ -114,11 +93,11 @@ void BM_Opening(benchmark::State &state)
         state.PauseTiming();
         book->CloseBook(); // the book's connection may hold the file locked
         state.ResumeTiming();
-        timed(times.raw, [&] {
+        Timed(times.raw, [&] {
             if (rawBalanceAggregate() == 0)
                 state.SkipWithError("the aggregate found nothing");
         });
-        timed(times.ours, [&] {
+        Timed(times.ours, [&] {
             if (!openBook())
                 state.SkipWithError("the book did not open");
         });
@@ -126,7 +105,7 @@ void BM_Opening(benchmark::State &state)
     if (!book->IsOpen())
         openBook();
     TBenchRoot::WaitForTheOpeningsCopy(*book);
-    report(state, times, "raw_ms", "ours_ms", 1e3);
+    Report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
 // ---- the register ----
@@ -229,7 +208,7 @@ struct MemoryMark {
         resident = ResidentMemory();
         heap = HeapInUse();
     }
-    void report(benchmark::State &state, const std::string &prefix, int rows) const
+    void Report(benchmark::State &state, const std::string &prefix, int rows) const
     {
         state.counters[prefix + "rows"] = rows;
         if (rows > 0) {
@@ -247,18 +226,18 @@ void BM_Register(benchmark::State &state)
     const TScaleAccount &acct = scale.BusyAccount();
     Times times;
     for (auto _ : state) {
-        timed(times.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
-        timed(times.ours, [&] { benchmark::DoNotOptimize(ourRegister(acct.ID, acct.Currency)); });
+        Timed(times.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
+        Timed(times.ours, [&] { benchmark::DoNotOptimize(ourRegister(acct.ID, acct.Currency)); });
     }
-    report(state, times, "raw_ms", "ours_ms", 1e3);
+    Report(state, times, "raw_ms", "ours_ms", 1e3);
     {
         const MemoryMark mark;
         const PlainRegister reg = rawRegister(db, acct.ID, acct.Currency);
-        mark.report(state, "raw_", int(reg.rows.size()));
+        mark.Report(state, "raw_", int(reg.rows.size()));
     }
     const MemoryMark mark;
     const std::unique_ptr<Register> reg = ourRegister(acct.ID, acct.Currency);
-    mark.report(state, "", reg->rows);
+    mark.Report(state, "", reg->rows);
 }
 
 // ---- the year's statistic ----
@@ -329,12 +308,12 @@ void BM_YearStatistic(benchmark::State &state)
     Times times;
     for (auto _ : state) {
         qint64 raw = 0, ours = 0;
-        timed(times.raw, [&] { raw = rawYear(db, options); });
-        timed(times.ours, [&] { ours = ourYear(options); });
+        Timed(times.raw, [&] { raw = rawYear(db, options); });
+        Timed(times.ours, [&] { ours = ourYear(options); });
         if (ours != raw)
             state.SkipWithError("the statistic and its aggregate differ");
     }
-    report(state, times, "raw_ms", "ours_ms", 1e3);
+    Report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
 // ---- a grid over the register's rows ----
@@ -369,10 +348,10 @@ void BM_RegisterGrid(benchmark::State &state)
     const TScaleAccount &acct = scale.BusyAccount();
     Times shown, sorted;
     for (auto _ : state) {
-        timed(shown.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
+        Timed(shown.raw, [&] { benchmark::DoNotOptimize(rawRegister(db, acct.ID, acct.Currency)); });
         TTranslList list;
         TLBBrowseGrid grid;
-        timed(shown.ours, [&] {
+        Timed(shown.ours, [&] {
             list.OpenCashAcctList(acct.ID, acct.Currency, scale.FirstDay, scale.LastDay);
             grid.resize(600, 400);
             grid.SetColumns(registerColumns());
@@ -380,13 +359,13 @@ void BM_RegisterGrid(benchmark::State &state)
             grid.show();
             benchmark::DoNotOptimize(grid.grab());
         });
-        timed(sorted.raw, [&] { benchmark::DoNotOptimize(rawSortedRegister(db, acct.ID)); });
-        timed(sorted.ours, [&] {
+        Timed(sorted.raw, [&] { benchmark::DoNotOptimize(rawSortedRegister(db, acct.ID)); });
+        Timed(sorted.ours, [&] {
             grid.UserSort(1);
             benchmark::DoNotOptimize(grid.grab());
         });
     }
-    report(state, shown, "raw_ms", "ours_ms", 1e3);
+    Report(state, shown, "raw_ms", "ours_ms", 1e3);
     const double n = double(state.iterations());
     state.counters["sort_raw_ms"] = sorted.raw / n * 1e3;
     state.counters["sort_ours_ms"] = sorted.ours / n * 1e3;
@@ -493,7 +472,7 @@ void saveRun(benchmark::State &state, double *total, const std::vector<SaveInput
     state.PauseTiming();
     const qint64 last = lastTransId();
     state.ResumeTiming();
-    timed(*total, [&] {
+    Timed(*total, [&] {
         if (!run(inputs))
             state.SkipWithError("a save failed");
     });
@@ -520,7 +499,7 @@ void BM_SavesInOneWrite(benchmark::State &state)
         saveRun(state, &times.raw, inputs, raw);
         saveRun(state, &times.ours, inputs, ourSaves);
     }
-    report(state, times, "raw_us_per_save", "us_per_save", 1e6 / Saves);
+    Report(state, times, "raw_us_per_save", "us_per_save", 1e6 / Saves);
 }
 
 // ---- the interchange document ----
@@ -572,17 +551,17 @@ void measureExport(benchmark::State &state, const std::function<bool()> &exportO
     Times times;
     qint64 peak = 0;
     for (auto _ : state) {
-        timed(times.raw, [&] { benchmark::DoNotOptimize(rawTransRead(db)); });
+        Timed(times.raw, [&] { benchmark::DoNotOptimize(rawTransRead(db)); });
         malloc_trim(0);
         ResetPeakMemory();
         const qint64 base = ResidentMemory();
-        timed(times.ours, [&] {
+        Timed(times.ours, [&] {
             if (!exportOnce())
                 state.SkipWithError("the export failed");
         });
         peak = std::max(peak, PeakMemory() - base);
     }
-    report(state, times, "raw_ms", "ours_ms", 1e3);
+    Report(state, times, "raw_ms", "ours_ms", 1e3);
     state.counters["lines"] = double(lines);
     if (lines > 0)
         state.counters["bytes_per_line"] = double(peak) / double(lines);
@@ -653,7 +632,7 @@ void BM_InterchangeImport(benchmark::State &state)
             ResetPeakMemory();
             const qint64 base = ResidentMemory();
             state.ResumeTiming();
-            timed(raw ? times.raw : times.ours, [&] {
+            Timed(raw ? times.raw : times.ours, [&] {
                 if (raw) {
                     rawTransCopy(db);
                     return;
@@ -670,7 +649,7 @@ void BM_InterchangeImport(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    report(state, times, "raw_ms", "ours_ms", 1e3);
+    Report(state, times, "raw_ms", "ours_ms", 1e3);
     state.counters["transactions"] = double(document.count("<TRANS "));
     state.counters["document_mb"] = double(document.size()) / 1e6;
     state.counters["peak_mb"] = double(peak) / 1e6;

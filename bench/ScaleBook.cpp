@@ -87,8 +87,7 @@ bool readBook(TScaleBook &book, bool needMark)
 // turn; the first is the busy cash account in 人民币.
 bool saveAccounts(TBook &book, const QString &file)
 {
-    QString hash;
-    if (book.CanOpenBook(file, hash) != 0 || book.OpenBook(file, hash) != 0)
+    if (!OpenBenchBook(book, file))
         return false;
     bool ok = true;
     for (int i = 0; i < AccountCount && ok; ++i) {
@@ -221,6 +220,12 @@ qint64 statusField(const char *name)
 }
 
 } // namespace
+
+bool OpenBenchBook(TBook &book, const QString &file)
+{
+    QString hash;
+    return book.CanOpenBook(file, hash) == 0 && book.OpenBook(file, hash) == 0;
+}
 
 TScaleBook EnsureScaleBook(TBook &book, const QString &folder)
 {

@@ -83,6 +83,8 @@ struct TScaleBook {
 // closes a book on Book (the accounts are saved through the business objects); Book is closed
 // afterwards. An empty File when it cannot be made.
 TScaleBook EnsureScaleBook(TBook &book, const QString &folder);
+// The book file checked and opened as the program opens it (no password); false when either fails.
+bool OpenBenchBook(TBook &book, const QString &file);
 
 // The raw side of an opening: the aggregate of the balance cache the book builds (every account's
 // pairs with a trade object, counter lines left out: all lines, their cost, and the lines up to
