@@ -132,6 +132,31 @@ protected:
     }
 };
 
+// Another program holds the book locked: a child process begins an exclusive write (a diary
+// "theirs"), keeps it for holdMs and commits. Returns the child once its write has begun, else -1.
+pid_t holdBookLocked(const QString &file, int holdMs)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const char c = sqlite3_exec(db, "BEGIN EXCLUSIVE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08')",
+                                    nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) == 1)
+            ::usleep(useconds_t(holdMs) * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    char c = 0;
+    const bool begun = holder > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return begun ? holder : -1;
+}
+
 } // namespace
 
 TEST_F(BookSharingTest, AnotherProgramsCompactionBackupAndRestoreLoseNoSave)
@@ -202,22 +227,8 @@ TEST_F(BookSharingTest, AnOpenWhileAnotherProgramHoldsTheBookWaitsAndSaysSoNever
 {
     const QString file = createBook();
     // Another program keeps the book locked for longer than a statement's usual wait.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const char c = sqlite3_exec(db, "BEGIN EXCLUSIVE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08')",
-                                    nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) == 1)
-            ::usleep((TDBConnect::BusyTimeoutMs + 1000) * 1000);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    const pid_t holder = holdBookLocked(file, TDBConnect::BusyTimeoutMs + 1000);
+    ASSERT_GT(holder, 0);
 
     QString hash;
     EXPECT_EQ(book.CanOpenBook(file, hash), 0);
@@ -348,22 +359,8 @@ TEST_F(BookSharingTest, AReadThatWaitedForAnotherProgramTakesItsNoteAway)
 {
     const QString file = openNewBook();
     book.TempBookReady(true);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const char c = sqlite3_exec(db, "BEGIN EXCLUSIVE; insert into TBDiary (Content, TheDate) values ('theirs', '2006-03-08')",
-                                    nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) == 1)
-            ::usleep(800 * 1000);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    const pid_t holder = holdBookLocked(file, 800);
+    ASSERT_GT(holder, 0);
     ui.waitingNotes.clear();
     TBaseQuery q(&settings.DBConnect());
     EXPECT_FALSE(q.GetSQLValue(QStringLiteral("select count(*) as n from TBDiary"), QStringLiteral("n")).isEmpty());
