@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "store/Book.h"
 #include "store/Clock.h"
@@ -75,14 +76,22 @@ TEST_F(SettingsTest, MissingShippedResourcesAreReportedOnce)
 
 TEST_F(SettingsTest, EveryShippedFileOfTheBuildTreeIsReadableByAnotherUser)
 {
+    const QByteArray rootPath = QFile::encodeName(QStringLiteral(TALLYBOOK_TEST_RESOURCE_ROOT));
+    const std::optional<bool> rootOpen = otheruser::Run([&rootPath] { return ::access(rootPath.constData(), X_OK) == 0; });
+    if (!rootOpen)
+        GTEST_SKIP() << "the tests cannot act as another user";
+    // A build tree below a folder that others may not enter (a private home) is closed to them
+    // whatever the files allow: then the files' own modes are what the build decides.
+    const auto othersMayRead = [&rootOpen](const QString &file) {
+        if (*rootOpen)
+            return *otheruser::CanRead(file);
+        return QFileInfo(file).permission(QFileDevice::ReadOther);
+    };
     QDirIterator it(QStringLiteral(TALLYBOOK_TEST_RESOURCE_ROOT), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int files = 0;
     while (it.hasNext()) {
         const QString file = it.next();
-        const std::optional<bool> read = otheruser::CanRead(file);
-        if (!read)
-            GTEST_SKIP() << "the tests cannot act as another user";
-        EXPECT_TRUE(*read) << file.toStdString();
+        EXPECT_TRUE(othersMayRead(file)) << file.toStdString();
         ++files;
     }
     EXPECT_GT(files, 0);
