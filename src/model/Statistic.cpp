@@ -146,10 +146,16 @@ struct TSummaryKeys {
     QString Columns, Group, Order;
 };
 
+// The category a line counts under: its own with ListChild, else its top category.
+QString lineCategory(const TReportSet &options)
+{
+    return options.ListChild ? QStringLiteral("iif(e.TransType in (37,38), 0, f.ID)") : QLatin1String(LineFather);
+}
+
 TSummaryKeys summaryKeys(const TReportSet &options)
 {
     const QString ctype = QLatin1String(LineCType), father = QLatin1String(LineFather);
-    const QString category = options.ListChild ? QStringLiteral("iif(e.TransType in (37,38), 0, f.ID)") : father;
+    const QString category = lineCategory(options);
     const QString person = options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString();
     TSummaryKeys keys;
     keys.Columns = QStringLiteral("%1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID as AcctID, max(%5) as ccname")
@@ -169,22 +175,6 @@ long double acctPrice(int acctID, int base)
     return PriceMemory() ? PriceMemory()->GetPrice(currency, base) : 1.0L;
 }
 
-// The accounts whose currency is worth other than one unit of the base currency, as a list for
-// "in (...)": their lines are converted one by one ("0", no account, when there are none).
-QString convertedAccounts(int base)
-{
-    QStringList ids;
-    if (DicTableList()) {
-        const TAcctDicTable &accounts = DicTableList()->GetAcctDicTable();
-        for (int i = 0; i < accounts.GetCount(); ++i) {
-            const int id = accounts.GetItem(i).ID;
-            if (acctPrice(id, base) != 1.0L)
-                ids << QString::number(id);
-        }
-    }
-    return ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(','));
-}
-
 // The columns of a summary row (see summaryKeys), the person's only when grouped by person; the
 // values follow the name.
 struct TSummaryColumns {
@@ -200,9 +190,22 @@ struct TSummaryColumns {
     int Person, CType = 0, Father, Category, Acct, Name, Value;
 };
 
-// The keys of the summary rows, each made once: "<kind>,<top category>,<category>,<name>," with the
-// ids padded, the name the category dictionary's (else the row's own), four blanks before a
-// subcategory's.
+// The key of a category: "<kind>,<top category>,<category>,<name>," with the ids padded, the name
+// the category dictionary's (else the row's own), four blanks before a subcategory's.
+QString categoryKey(qint64 ctype, qint64 father, qint64 category, const QString &dictionaryName, const QString &rowName)
+{
+    const QString name = dictionaryName.isEmpty() ? rowName : dictionaryName;
+    return QString::number(ctype) + QLatin1Char(',') + padded(int(father)) + QLatin1Char(',') + padded(int(category))
+        + QLatin1Char(',') + (category != father ? QStringLiteral("    ") : QString()) + name + QLatin1Char(',');
+}
+
+// The category dictionary's name of a category ("" for none, and for category 0).
+QString dictionaryName(int category)
+{
+    return category != 0 && DicTableList() ? DicTableList()->Categories.GetText(category) : QString();
+}
+
+// The keys of the summary rows, each made once.
 class TCategoryKeys
 {
 public:
@@ -213,29 +216,50 @@ public:
         const auto id = std::make_tuple(row.Integer(m_c.CType), row.Integer(m_c.Father), row.Integer(m_c.Category),
                                         row.Text(m_c.Name));
         auto it = m_keys.find(id);
-        if (it == m_keys.end())
-            it = m_keys.emplace(id, make(row)).first;
+        if (it == m_keys.end()) {
+            const qint64 category = std::get<2>(id);
+            it = m_keys.emplace(id, categoryKey(std::get<0>(id), std::get<1>(id), category, dictionaryName(int(category)),
+                                                std::get<3>(id)))
+                     .first;
+        }
         return it->second;
     }
 
 private:
-    QString make(const TBaseQuery::TRowValues &row) const
-    {
-        const int category = int(row.Integer(m_c.Category));
-        QString name;
-        if (category != 0 && DicTableList())
-            name = DicTableList()->Categories.GetText(category);
-        if (name.isEmpty())
-            name = row.Text(m_c.Name);
-        if (row.Text(m_c.Category) != row.Text(m_c.Father))
-            name.prepend(QStringLiteral("    "));
-        return row.Text(m_c.CType) + QLatin1Char(',') + padded(int(row.Integer(m_c.Father))) + QLatin1Char(',')
-            + padded(category) + QLatin1Char(',') + name + QLatin1Char(',');
-    }
-
     TSummaryColumns m_c;
     std::map<std::tuple<qint64, qint64, qint64, QString>, QString> m_keys;
 };
+
+// The lines of one key and account of the monthly averages: (person,) kind, top category, category
+// and account.
+struct TMonthAvgGroup {
+    qint64 Person, CType, Father, Category, Acct;
+
+    auto Ids() const { return std::tie(Person, CType, Father, Category, Acct); }
+    bool operator==(const TMonthAvgGroup &other) const { return Ids() == other.Ids(); }
+    bool operator<(const TMonthAvgGroup &other) const { return Ids() < other.Ids(); }
+};
+
+size_t qHash(const TMonthAvgGroup &g, size_t seed = 0)
+{
+    return qHashMulti(seed, g.Person, g.CType, g.Father, g.Category, g.Acct);
+}
+
+// What the lines of a group add up to: their hundredths, and the greatest of their own category
+// names (as SQLite's max() over a text without case finds it) where the dictionary names none.
+struct TMonthAvgSum {
+    qint64 Hundredths = 0;
+    QString RowName;
+    bool Named = false;
+};
+
+// SQLite's NOCASE order: ASCII letters without case, every other character as it stands.
+bool lessWithoutCase(const QString &a, const QString &b)
+{
+    const auto fold = [](QChar c) { return c.unicode() < 128 ? QChar(c.toLower()) : c; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](QChar x, QChar y) { return fold(x) < fold(y); });
+}
 
 } // namespace
 
@@ -250,18 +274,16 @@ TSqlStatement TStatistic::GetIncExpSummarySQL(const TReportSet &options, bool se
     return s;
 }
 
-// The hundredths of the first range per key and account, each line truncated on its own: Hundredths
-// the lines' amounts in hundredths (right for an account in the base currency); for an account whose
-// currency must be converted, one row per distinct line amount (LineAmount) with its count of Lines.
-// Lines of no amount are left out.
-TSqlStatement TStatistic::GetMonthAvgSQL(const TReportSet &options, const QString &convertedAccts)
+// The lines of the monthly averages: one row a line of an amount, not grouped, in the order they are
+// walked; the columns of TSummaryColumns with the person's only when grouped by person, the name
+// and the amount.
+TSqlStatement TStatistic::GetMonthAvgLinesSQL(const TReportSet &options)
 {
     TSqlStatement s = IncExpLines(options, false);
-    const TSummaryKeys keys = summaryKeys(options);
-    const QString line = QStringLiteral("iif(a.AcctID in (%1), a.Amount, 0)").arg(convertedAccts);
-    s.Text = QStringLiteral("select %1, sum(a.Amount / 100) as Hundredths, %2 as LineAmount, count(*) as Lines "
-                            "%3 and a.Amount<>0 group by %4, %2 order by %5")
-                 .arg(keys.Columns, line, s.Text, keys.Group, keys.Order);
+    s.Text = QStringLiteral("select %1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID, %5 as ccname, a.Amount "
+                            "%6 and a.Amount<>0")
+                 .arg(QLatin1String(LineCType), options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString(),
+                      QLatin1String(LineFather), lineCategory(options), QLatin1String(LineCName), s.Text);
     return s;
 }
 
@@ -350,34 +372,52 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
     return list;
 }
 
+// Each line is converted into hundredths of the base currency and truncated toward zero on its own
+// (raw units are ten-thousandths; a line of an account in the base currency is only truncated),
+// the lines added per key and account as they are read, and the keys made once a group.
 std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &options)
 {
-    std::vector<TMonthAvgEntry> list;
-    QHash<QString, size_t> index;
     const int base = baseCurrency();
     const TSummaryColumns columns(options.GroupByPerson);
-    TCategoryKeys keys(columns);
     TIdCache<long double> price([base](int acctID) { return acctPrice(acctID, base); });
-    const TSqlStatement s = GetMonthAvgSQL(options, convertedAccounts(base));
+    TIdCache<QString> names(dictionaryName);
+    QHash<TMonthAvgGroup, TMonthAvgSum> sums;
+    const TSqlStatement s = GetMonthAvgLinesSQL(options);
     const bool read = Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
-        const QString owner = columns.Person >= 0 ? padded(int(row.Integer(columns.Person))) : QStringLiteral("0");
-        const QString key = owner + QLatin1Char(',') + keys(row);
-        // Each line's amount in hundredths of the base currency, truncated toward zero (raw units are
-        // ten-thousandths): Hundredths, or for a converted account LineAmount times its Lines.
-        const qint64 line = row.Integer(columns.Value + 1);
-        const qint64 value = line == 0 ? row.Integer(columns.Value)
-                                       : qint64(std::truncl(price(int(row.Integer(columns.Acct))) * line / 100))
-                                             * row.Integer(columns.Value + 2);
-        auto it = index.find(key);
-        if (it == index.end()) {
-            index.insert(key, list.size());
-            list.push_back({key, value});
-        } else {
-            list[*it].Hundredths += value;
+        const TMonthAvgGroup group{columns.Person >= 0 ? row.Integer(columns.Person) : 0, row.Integer(columns.CType),
+                                   row.Integer(columns.Father), row.Integer(columns.Category),
+                                   row.Integer(columns.Acct)};
+        const qint64 amount = row.Integer(columns.Value);
+        const long double p = price(int(group.Acct));
+        TMonthAvgSum &sum = sums[group];
+        sum.Hundredths += p == 1.0L ? amount / 100 : qint64(std::truncl(p * amount / 100));
+        if (names(int(group.Category)).isEmpty()) {
+            const QString name = row.Text(columns.Name);
+            if (!sum.Named || lessWithoutCase(sum.RowName, name))
+                sum.RowName = name;
+            sum.Named = true;
         }
     });
     if (!read)
         return {};
+
+    // The groups in the order of their ids; the accounts of a key add up into its entry.
+    std::vector<std::pair<TMonthAvgGroup, TMonthAvgSum>> groups(sums.keyValueBegin(), sums.keyValueEnd());
+    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<TMonthAvgEntry> list;
+    QHash<QString, size_t> index;
+    for (const auto &[group, sum] : groups) {
+        const QString owner = columns.Person >= 0 ? padded(int(group.Person)) : QStringLiteral("0");
+        const QString key = owner + QLatin1Char(',')
+            + categoryKey(group.CType, group.Father, group.Category, names(int(group.Category)), sum.RowName);
+        auto it = index.find(key);
+        if (it == index.end()) {
+            index.insert(key, list.size());
+            list.push_back({key, sum.Hundredths});
+        } else {
+            list[*it].Hundredths += sum.Hundredths;
+        }
+    }
     const QDate &b = options.BeginDate, &e = options.EndDate;
     const qint64 months = (qint64(e.year()) * 12 + e.month()) - (qint64(b.year()) * 12 + b.month()) + 1;
     if (months >= 1)

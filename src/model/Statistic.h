@@ -93,9 +93,8 @@ public:
 protected:
     // The lines GetIncExpSQL reads: "from ... where ..." with the range's dates as ?1 and ?2.
     TSqlStatement IncExpLines(const TReportSet &options, bool secondRange);
-    // The lines of the monthly averages, per key and account (see GetMonthAvgList); ConvertedAccts
-    // lists the accounts whose lines are converted one by one.
-    TSqlStatement GetMonthAvgSQL(const TReportSet &options, const QString &convertedAccts);
+    // The lines of the monthly averages, one row a line of an amount (see GetMonthAvgList).
+    TSqlStatement GetMonthAvgLinesSQL(const TReportSet &options);
     // The lines' account scope: "<alias>.ID .. and <alias>.AcctType .. and <alias>.CAcct=0".
     QString AcctScope(const QString &alias) const;
 };

@@ -229,6 +229,37 @@ TEST_F(StatisticTest, MonthlyAverageCountsCalendarMonthsAndTruncatesHundredths)
     EXPECT_EQ(stat.GetMonthAvgList(options)[0].Hundredths, 500);
 }
 
+// Every line is converted and truncated to hundredths on its own, whatever its currency, before the
+// lines of a category's accounts are added: in May, 早午晚餐 has three lines of 0.005 yuan (0 each),
+// three of 0.015 USD at 8.27 (12.405, so 12 each) and two of 0.5 HKD at 0.91 (45.5, so 45 each):
+// −126 hundredths, where truncating each account's sum would give −1 − 37 − 91.
+TEST_F(StatisticTest, MonthlyAveragesTruncateEveryLineInEveryCurrency)
+{
+    const int hkd = 3;
+    const int hkdCash = newAccount<TCashAcct>(QStringLiteral("港元现金"), hkd);
+    PriceMemory()->UpdatePrice(hkd, 1, true, Currency::fromDouble(0.91), Currency::fromInt(1),
+                               DateToDateTime(QDate(2024, 1, 1)));
+    const QDate may(2024, 5, 2);
+    for (int i = 0; i < 3; ++i) {
+        book(may, 2, 0, {{cash, 1, -0.005, 111}});
+        book(may, 2, 0, {{card, Usd, -0.015, 111}});
+    }
+    book(may, 2, 0, {{hkdCash, hkd, -0.5, 111}, {hkdCash, hkd, -0.5, 112}});
+    book(may, 2, 0, {{hkdCash, hkd, -0.5, 111}});
+    TReportSet options;
+    options.BeginDate = QDate(2024, 5, 1);
+    options.EndDate = QDate(2024, 5, 31);
+    options.ListChild = true;
+    using Row = std::pair<QString, qint64>;
+    std::vector<Row> list;
+    for (const TMonthAvgEntry &e : stat.GetMonthAvgList(options))
+        list.emplace_back(e.Key, e.Hundredths);
+    EXPECT_EQ(list, (std::vector<Row>{
+                        {QStringLiteral("0,2,0000000110,0000000111,    早午晚餐,"), 3 * 0 - 3 * 12 - 2 * 45},
+                        {QStringLiteral("0,2,0000000110,0000000112,    买菜做饭,"), -45},
+                    }));
+}
+
 TEST_F(StatisticTest, CapitalMovementsPerAccountAndTransaction)
 {
     const QStringList columns = {"AcctID", "TransID", "Amount", "CAcct"};
