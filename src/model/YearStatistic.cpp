@@ -1,6 +1,9 @@
 #include "model/YearStatistic.h"
 
+#include <QHash>
+#include <algorithm>
 #include <atomic>
+#include <tuple>
 
 #include "model/PriceMemory.h"
 #include "store/BusiSetting.h"
@@ -39,38 +42,71 @@ TSqlStatement TYearStatistic::GetYearStatSQL(const TReportSet &options)
         "select iif(e.TransType not in (37,38), f.CType, iif(e.TransType=37, 2, 1)) as CType, e.PersonID as PersonID, "
         "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0) as FatherID, "
         "iif(e.TransType in (37,38), 0, f.ID) as CategoryID, "
-        "max(iif(e.TransType not in (37,38), f.CName, y.Name)) as CName, "
-        "cast(substr(a.TransDate, 6, 2) as integer) as Month, sum(%1) as Amount, "
-        "sum(iif(a.Amount>0, %1, 0)) as Income %2 and a.Amount<>0 "
-        "group by 1, 2, 3, 4, 6 order by 1, 2, 3, 4, 6")
+        "cast(substr(a.TransDate, 6, 2) as integer) as Month, %1 as Amount, a.Amount>0 as Income, "
+        "iif(e.TransType not in (37,38), f.CName, y.Name) as CName %2 and a.Amount<>0")
                  .arg(converted, s.Text);
     return s;
 }
 
+namespace {
+
+// The columns of the year's lines, in the statement's order.
+enum TYearLineColumn { CTypeColumn, PersonColumn, FatherColumn, CategoryColumn, MonthColumn, AmountColumn, IncomeColumn,
+                       NameColumn };
+
+// The keys of the rows: kind, person, top category, category and month.
+struct TYearKey {
+    qint64 CType, Person, Father, Category, Month;
+
+    auto Ids() const { return std::tie(CType, Person, Father, Category, Month); }
+    bool operator==(const TYearKey &other) const { return Ids() == other.Ids(); }
+};
+
+size_t qHash(const TYearKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.CType, k.Person, k.Father, k.Category, k.Month);
+}
+
+auto rowIds(const TYearStatRow &r) { return std::tie(r.CType, r.PersonID, r.FatherID, r.CategoryID, r.Month); }
+
+} // namespace
+
+// The lines are added into their rows as they are read, without grouping them in the book. The
+// lines of one row share their name: a category's own (its id is in the key), or for category 0 the
+// name of the instalment kind its CType stands for.
 std::vector<TYearStatRow> TYearStatistic::GetYearStatRows(const TReportSet &options)
 {
     ++reads;
     std::vector<TYearStatRow> rows;
+    QHash<TYearKey, size_t> index;
     const TSqlStatement s = GetYearStatSQL(options);
-    TBaseQuery &q = Query();
-    if (!q.OpenSQL(s.Text, s.Params))
-        return rows;
-    for (; !q.Eof(); q.Next()) {
-        TYearStatRow row;
-        row.CType = q.Fields(0)->AsInteger();
-        row.PersonID = q.Fields(1)->AsInteger();
-        row.FatherID = q.Fields(2)->AsInteger();
-        row.CategoryID = q.Fields(3)->AsInteger();
-        row.CName = q.Fields(4)->AsString();
-        row.Month = q.Fields(5)->AsInteger();
-        row.Amount = Currency::fromRaw(q.Fields(6)->AsInt64());
-        row.Income = Currency::fromRaw(q.Fields(7)->AsInt64());
-        // A converted line keeps the sign of its amount, so the expense is what the income exceeds
-        // the sum by (each line converted once).
-        row.Expense = row.Income - row.Amount;
-        rows.push_back(row);
-    }
-    q.Close();
+    const bool read = Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &line) {
+        const TYearKey key{line.Integer(CTypeColumn), line.Integer(PersonColumn), line.Integer(FatherColumn),
+                           line.Integer(CategoryColumn), line.Integer(MonthColumn)};
+        auto it = index.find(key);
+        if (it == index.end()) {
+            it = index.insert(key, rows.size());
+            TYearStatRow row;
+            row.CType = int(key.CType);
+            row.PersonID = int(key.Person);
+            row.FatherID = int(key.Father);
+            row.CategoryID = int(key.Category);
+            row.Month = int(key.Month);
+            row.CName = line.Text(NameColumn);
+            rows.push_back(row);
+        }
+        TYearStatRow &row = rows[*it];
+        const Currency amount = Currency::fromRaw(line.Integer(AmountColumn));
+        row.Amount += amount;
+        // A converted line keeps the sign of its amount.
+        if (line.Integer(IncomeColumn) != 0)
+            row.Income += amount;
+        else
+            row.Expense -= amount;
+    });
+    if (!read)
+        return {};
+    std::sort(rows.begin(), rows.end(), [](const TYearStatRow &a, const TYearStatRow &b) { return rowIds(a) < rowIds(b); });
     return rows;
 }
 

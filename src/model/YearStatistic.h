@@ -28,10 +28,11 @@ class TYearStatistic : public TStatistic
 public:
     explicit TYearStatistic(TBaseQuery *query = nullptr) : TStatistic(query) {}
 
-    // The statement over the first range of the options, with the prices of the book's currencies
-    // in the base currency bound into it.
+    // The lines of the first range of the options, one row a line of an amount, each converted with
+    // the price of its currency in the base currency (the prices bound into the statement).
     TSqlStatement GetYearStatSQL(const TReportSet &options);
-    // The rows of that statement; empty when it fails.
+    // Those lines summed per kind, person, top category, category and month, in that order; empty
+    // when the statement fails.
     std::vector<TYearStatRow> GetYearStatRows(const TReportSet &options);
 
     // How many times the rows were read from the book in this process (the charts' tests count them).
