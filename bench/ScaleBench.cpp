@@ -8,8 +8,8 @@
 //     "bytes_per_row" is the peak memory the register takes, per row;
 //   - 10,000 incomes and expenses saved through the business objects in one write, against raw
 //     inserts of the same rows. The rows are deleted again afterwards, so the kept book stays as made;
-//   - the year's income and expense statistic (summed per kind, top category and account) read
-//     through the query layer, against an aggregate of the same lines written for the benchmark
+//   - the year's income and expense statistic (summed per kind, top category and account) as the
+//     statistics give it, against an aggregate of the same lines written for the benchmark
 //     (the report pages over a year are measured painted in ReportFiguresBench);
 //   - a grid over the busy account's register rows: its first screen shown, and a column sorted by a
 //     header click, against the raw query of the rows in their order (held plainly, as above) and in
@@ -288,16 +288,9 @@ qint64 rawYear(sqlite3 *db, const TReportSet &options)
 qint64 ourYear(const TReportSet &options)
 {
     TStatistic statistic;
-    const TSqlStatement s = statistic.GetIncExpSummarySQL(options, false);
-    TLbQuery q;
     qint64 sum = 0;
-    if (!q.OpenSQL(s.Text, s.Params))
-        return -1;
-    const int columns = q.FieldCount();
-    for (; !q.Eof(); q.Next())
-        for (int c = 0; c < columns; ++c)
-            sum += q.Fields(c)->Value().typeId() == QMetaType::QString ? q.Fields(c)->AsString().size()
-                                                                         : q.Fields(c)->AsInt64();
+    for (const TIncExpSum &row : statistic.GetIncExpSummary(options, false))
+        sum += row.CType + row.FatherID + row.CategoryID + row.AcctID + row.CName.size() + row.Amount.raw();
     return sum;
 }
 

@@ -258,19 +258,15 @@ std::vector<TMonthCategory> MonthIncExpCategories(const QDate &today)
     TReportSet options;
     options.BeginDate = QDate(today.year(), today.month(), 1);
     options.EndDate = QDate(today.year(), today.month(), today.daysInMonth());
-    TLbQuery query;
-    TStatistic statistic(&query);
-    const TSqlStatement summary = statistic.GetIncExpSummarySQL(options, false);
+    TStatistic statistic;
     std::vector<TMonthCategory> list;
-    if (!query.OpenSQL(summary.Text, summary.Params))
-        return list;
     const int base = baseCurrency();
-    for (; !query.Eof(); query.Next()) {
-        const int ctype = query.FieldByName(QStringLiteral("CType"))->AsInteger();
-        const int father = query.FieldByName(QStringLiteral("FatherID"))->AsInteger();
+    for (const TIncExpSum &sum : statistic.GetIncExpSummary(options, false)) {
+        const int ctype = sum.CType;
+        const int father = sum.FatherID;
         bool ok = false;
-        const int acctCurrency = GetAcctCurrType(query.FieldByName(QStringLiteral("AcctID"))->AsInteger()).toInt(&ok);
-        const Currency amount = valued(query.FieldByName(QStringLiteral("Cquant"))->AsCurrency(), price(ok ? acctCurrency : base, base));
+        const int acctCurrency = GetAcctCurrType(sum.AcctID).toInt(&ok);
+        const Currency amount = valued(sum.Amount, price(ok ? acctCurrency : base, base));
         if (list.empty() || list.back().CType != ctype || list.back().FatherID != father) {
             TMonthCategory entry;
             entry.CType = ctype;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "model/DicTableUT.h"
@@ -140,32 +141,10 @@ TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRan
 
 namespace {
 
-// The keys of the summaries: their columns CType, [PersonID,] FatherID, CategoryID, AcctID and ccname,
-// the grouping and the order.
-struct TSummaryKeys {
-    QString Columns, Group, Order;
-};
-
 // The category a line counts under: its own with ListChild, else its top category.
 QString lineCategory(const TReportSet &options)
 {
     return options.ListChild ? QStringLiteral("iif(e.TransType in (37,38), 0, f.ID)") : QLatin1String(LineFather);
-}
-
-TSummaryKeys summaryKeys(const TReportSet &options)
-{
-    const QString ctype = QLatin1String(LineCType), father = QLatin1String(LineFather);
-    const QString category = lineCategory(options);
-    const QString person = options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString();
-    TSummaryKeys keys;
-    keys.Columns = QStringLiteral("%1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID as AcctID, max(%5) as ccname")
-                       .arg(ctype, options.GroupByPerson ? QStringLiteral("e.PersonID as PersonID, ") : QString(), father,
-                            category, QLatin1String(LineCName));
-    keys.Group = person + ctype + QStringLiteral(", ") + father + QStringLiteral(", ")
-        + (options.ListChild ? category + QStringLiteral(", ") : QString()) + QStringLiteral("a.AcctID");
-    keys.Order = (options.GroupByPerson ? QStringLiteral("PersonID, ") : QString()) + QStringLiteral("CType, FatherID, ")
-        + (options.ListChild ? QStringLiteral("CategoryID, ") : QString()) + QStringLiteral("AcctID");
-    return keys;
 }
 
 // The price of an account's currency in the base currency.
@@ -175,116 +154,113 @@ long double acctPrice(int acctID, int base)
     return PriceMemory() ? PriceMemory()->GetPrice(currency, base) : 1.0L;
 }
 
-// The columns of a summary row (see summaryKeys), the person's only when grouped by person; the
-// values follow the name.
-struct TSummaryColumns {
-    explicit TSummaryColumns(bool byPerson) : Person(byPerson ? 1 : -1)
-    {
-        const int p = byPerson ? 1 : 0;
-        Father = 1 + p;
-        Category = 2 + p;
-        Acct = 3 + p;
-        Name = 4 + p;
-        Value = 5 + p;
-    }
-    int Person, CType = 0, Father, Category, Acct, Name, Value;
-};
-
 // The key of a category: "<kind>,<top category>,<category>,<name>," with the ids padded, the name
-// the category dictionary's (else the row's own), four blanks before a subcategory's.
-QString categoryKey(qint64 ctype, qint64 father, qint64 category, const QString &dictionaryName, const QString &rowName)
+// the category dictionary's (else the lines' own), four blanks before a subcategory's.
+QString categoryKey(const TIncExpSum &sum)
 {
-    const QString name = dictionaryName.isEmpty() ? rowName : dictionaryName;
-    return QString::number(ctype) + QLatin1Char(',') + padded(int(father)) + QLatin1Char(',') + padded(int(category))
-        + QLatin1Char(',') + (category != father ? QStringLiteral("    ") : QString()) + name + QLatin1Char(',');
+    QString name = sum.CategoryID != 0 && DicTableList() ? DicTableList()->Categories.GetText(sum.CategoryID) : QString();
+    if (name.isEmpty())
+        name = sum.CName;
+    return QString::number(sum.CType) + QLatin1Char(',') + padded(sum.FatherID) + QLatin1Char(',') + padded(sum.CategoryID)
+        + QLatin1Char(',') + (sum.CategoryID != sum.FatherID ? QStringLiteral("    ") : QString()) + name + QLatin1Char(',');
 }
 
-// The category dictionary's name of a category ("" for none, and for category 0).
-QString dictionaryName(int category)
-{
-    return category != 0 && DicTableList() ? DicTableList()->Categories.GetText(category) : QString();
-}
+// The columns of TStatistic::GetIncExpLinesSQL, in its order.
+enum TLineColumn { CTypeColumn, PersonColumn, FatherColumn, CategoryColumn, AcctColumn, NameKindColumn,
+                   NameCategoryColumn, NameColumn, AmountColumn };
 
-// The keys of the summary rows, each made once.
-class TCategoryKeys
-{
-public:
-    explicit TCategoryKeys(const TSummaryColumns &columns) : m_c(columns) {}
-
-    const QString &operator()(const TBaseQuery::TRowValues &row)
-    {
-        const auto id = std::make_tuple(row.Integer(m_c.CType), row.Integer(m_c.Father), row.Integer(m_c.Category),
-                                        row.Text(m_c.Name));
-        auto it = m_keys.find(id);
-        if (it == m_keys.end()) {
-            const qint64 category = std::get<2>(id);
-            it = m_keys.emplace(id, categoryKey(std::get<0>(id), std::get<1>(id), category, dictionaryName(int(category)),
-                                                std::get<3>(id)))
-                     .first;
-        }
-        return it->second;
-    }
-
-private:
-    TSummaryColumns m_c;
-    std::map<std::tuple<qint64, qint64, qint64, QString>, QString> m_keys;
-};
-
-// The lines of one key and account of the monthly averages: (person,) kind, top category, category
-// and account.
-struct TMonthAvgGroup {
+// The ids of a group of lines.
+struct TLineGroup {
     qint64 Person, CType, Father, Category, Acct;
 
     auto Ids() const { return std::tie(Person, CType, Father, Category, Acct); }
-    bool operator==(const TMonthAvgGroup &other) const { return Ids() == other.Ids(); }
-    bool operator<(const TMonthAvgGroup &other) const { return Ids() < other.Ids(); }
+    bool operator==(const TLineGroup &other) const { return Ids() == other.Ids(); }
+    bool operator<(const TLineGroup &other) const { return Ids() < other.Ids(); }
 };
 
-size_t qHash(const TMonthAvgGroup &g, size_t seed = 0)
+size_t qHash(const TLineGroup &g, size_t seed = 0)
 {
     return qHashMulti(seed, g.Person, g.CType, g.Father, g.Category, g.Acct);
 }
 
-// What the lines of a group add up to: their hundredths, and the greatest of their own category
-// names (as SQLite's max() over a text without case finds it) where the dictionary names none.
-struct TMonthAvgSum {
-    qint64 Hundredths = 0;
-    QString RowName;
-    bool Named = false;
-};
+// Where a line's name comes from: the transaction kind of an instalment, else 0, and the line's
+// category. Lines of one source have one name.
+using TNameSource = std::pair<qint64, qint64>;
 
 // SQLite's NOCASE order: ASCII letters without case, every other character as it stands.
 bool lessWithoutCase(const QString &a, const QString &b)
 {
-    const auto fold = [](QChar c) { return c.unicode() < 128 ? QChar(c.toLower()) : c; };
+    const auto fold = [](QChar c) { return c.unicode() < 128 ? c.toLower() : c; };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](QChar x, QChar y) { return fold(x) < fold(y); });
 }
 
+// What the lines of a group add up to: the values of its lines and the greatest of their names (as
+// SQLite's max() finds it over a text without case).
+struct TLineSum {
+    qint64 Value = 0;
+    QString Name;
+    TNameSource Source{-1, -1}; // the source of the last line's name
+};
+
+// The lines of a statement of GetIncExpLinesSQL added per group as they are read, each line counting
+// Value(account, amount), in the order of the groups' ids; false when the statement fails.
+bool sumLines(TBaseQuery &query, const TSqlStatement &s, const std::function<qint64(int, qint64)> &value,
+              std::vector<std::pair<TLineGroup, TLineSum>> &groups)
+{
+    QHash<TLineGroup, TLineSum> sums;
+    QHash<TNameSource, QString> names;
+    const bool read = query.ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &line) {
+        const TLineGroup group{line.Integer(PersonColumn), line.Integer(CTypeColumn), line.Integer(FatherColumn),
+                               line.Integer(CategoryColumn), line.Integer(AcctColumn)};
+        TLineSum &sum = sums[group];
+        sum.Value += value(int(group.Acct), line.Integer(AmountColumn));
+        const TNameSource source{line.Integer(NameKindColumn), line.Integer(NameCategoryColumn)};
+        if (source == sum.Source)
+            return;
+        auto name = names.find(source);
+        if (name == names.end())
+            name = names.insert(source, line.Text(NameColumn));
+        if (sum.Source.first < 0 || lessWithoutCase(sum.Name, *name))
+            sum.Name = *name;
+        sum.Source = source;
+    });
+    groups.assign(sums.keyValueBegin(), sums.keyValueEnd());
+    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return read;
+}
+
+TIncExpSum incExpSum(const TLineGroup &group, const TLineSum &sum)
+{
+    return TIncExpSum{int(group.CType), int(group.Person), int(group.Father), int(group.Category), int(group.Acct),
+                      sum.Name, Currency::fromRaw(sum.Value)};
+}
+
 } // namespace
 
-// The lines of GetIncExpSQL summed in one step: the per-transaction sums that statement gives add
-// up to the same totals per key.
-TSqlStatement TStatistic::GetIncExpSummarySQL(const TReportSet &options, bool secondRange)
+// Over every account the lines are walked by the date index, neither grouped nor sorted in the book;
+// a line of no category (a transfer's) is passed over before its transaction is looked up.
+TSqlStatement TStatistic::GetIncExpLinesSQL(const TReportSet &options, bool secondRange)
 {
     TSqlStatement s = IncExpLines(options, secondRange);
-    const TSummaryKeys keys = summaryKeys(options);
-    s.Text = QStringLiteral("select %1, sum(a.Amount) as Cquant %2 group by %3 order by %4")
-                 .arg(keys.Columns, s.Text, keys.Group, keys.Order);
+    s.Text = QStringLiteral("select %1 as CType, %2 as PersonID, %3 as FatherID, %4 as CategoryID, a.AcctID, "
+                            "iif(e.TransType in (37,38), e.TransType, 0) as NameKind, a.CategoryID as NameCategory, "
+                            "%5 as CName, a.Amount %6 and a.Amount<>0 and a.CategoryID<>0")
+                 .arg(QLatin1String(LineCType), options.GroupByPerson ? QStringLiteral("e.PersonID") : QStringLiteral("0"),
+                      QLatin1String(LineFather), lineCategory(options), QLatin1String(LineCName), s.Text);
     return s;
 }
 
-// The lines of the monthly averages: one row a line of an amount, not grouped, in the order they are
-// walked; the columns of TSummaryColumns with the person's only when grouped by person, the name
-// and the amount.
-TSqlStatement TStatistic::GetMonthAvgLinesSQL(const TReportSet &options)
+std::vector<TIncExpSum> TStatistic::GetIncExpSummary(const TReportSet &options, bool secondRange)
 {
-    TSqlStatement s = IncExpLines(options, false);
-    s.Text = QStringLiteral("select %1 as CType, %2%3 as FatherID, %4 as CategoryID, a.AcctID, %5 as ccname, a.Amount "
-                            "%6 and a.Amount<>0")
-                 .arg(QLatin1String(LineCType), options.GroupByPerson ? QStringLiteral("e.PersonID, ") : QString(),
-                      QLatin1String(LineFather), lineCategory(options), QLatin1String(LineCName), s.Text);
-    return s;
+    std::vector<std::pair<TLineGroup, TLineSum>> groups;
+    if (!sumLines(Query(), GetIncExpLinesSQL(options, secondRange), [](int, qint64 amount) { return amount; }, groups))
+        return {};
+    std::vector<TIncExpSum> list;
+    list.reserve(groups.size());
+    for (const auto &[group, sum] : groups)
+        list.push_back(incExpSum(group, sum));
+    return list;
 }
 
 TSqlStatement TStatistic::GetAcctCapitalSQL(const TReportSet &options)
@@ -348,22 +324,18 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
     std::vector<TCompareEntry> list;
     QHash<QString, size_t> index;
     const int base = baseCurrency();
-    const TSummaryColumns columns(options.GroupByPerson);
-    TCategoryKeys keys(columns);
     TIdCache<int> currency([base](int acctID) { return acctCurrency(acctID, base); });
     for (bool second : {false, true}) {
-        const TSqlStatement s = GetIncExpSummarySQL(options, second);
-        Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
-            const QString &key = keys(row);
-            const Currency amount =
-                ConvertAmount(Currency::fromRaw(row.Integer(columns.Value)), currency(int(row.Integer(columns.Acct))), base);
+        for (const TIncExpSum &sum : GetIncExpSummary(options, second)) {
+            const QString key = categoryKey(sum);
+            const Currency amount = ConvertAmount(sum.Amount, currency(sum.AcctID), base);
             auto it = index.find(key);
             if (it == index.end()) {
                 it = index.insert(key, list.size());
                 list.push_back(TCompareEntry{key, Currency(), Currency()});
             }
             (second ? list[*it].Second : list[*it].First) += amount;
-        });
+        }
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -373,49 +345,31 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
 }
 
 // Each line is converted into hundredths of the base currency and truncated toward zero on its own
-// (raw units are ten-thousandths; a line of an account in the base currency is only truncated),
-// the lines added per key and account as they are read, and the keys made once a group.
+// (raw units are ten-thousandths; a line of an account in the base currency is only truncated)
+// before the lines are added per key and account.
 std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &options)
 {
     const int base = baseCurrency();
-    const TSummaryColumns columns(options.GroupByPerson);
     TIdCache<long double> price([base](int acctID) { return acctPrice(acctID, base); });
-    TIdCache<QString> names(dictionaryName);
-    QHash<TMonthAvgGroup, TMonthAvgSum> sums;
-    const TSqlStatement s = GetMonthAvgLinesSQL(options);
-    const bool read = Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
-        const TMonthAvgGroup group{columns.Person >= 0 ? row.Integer(columns.Person) : 0, row.Integer(columns.CType),
-                                   row.Integer(columns.Father), row.Integer(columns.Category),
-                                   row.Integer(columns.Acct)};
-        const qint64 amount = row.Integer(columns.Value);
-        const long double p = price(int(group.Acct));
-        TMonthAvgSum &sum = sums[group];
-        sum.Hundredths += p == 1.0L ? amount / 100 : qint64(std::truncl(p * amount / 100));
-        if (names(int(group.Category)).isEmpty()) {
-            const QString name = row.Text(columns.Name);
-            if (!sum.Named || lessWithoutCase(sum.RowName, name))
-                sum.RowName = name;
-            sum.Named = true;
-        }
-    });
-    if (!read)
+    const auto hundredths = [&](int acct, qint64 amount) {
+        const long double p = price(acct);
+        return p == 1.0L ? amount / 100 : qint64(std::truncl(p * amount / 100));
+    };
+    std::vector<std::pair<TLineGroup, TLineSum>> groups;
+    if (!sumLines(Query(), GetIncExpLinesSQL(options, false), hundredths, groups))
         return {};
-
-    // The groups in the order of their ids; the accounts of a key add up into its entry.
-    std::vector<std::pair<TMonthAvgGroup, TMonthAvgSum>> groups(sums.keyValueBegin(), sums.keyValueEnd());
-    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    // The accounts of a key add up into its entry.
     std::vector<TMonthAvgEntry> list;
     QHash<QString, size_t> index;
     for (const auto &[group, sum] : groups) {
-        const QString owner = columns.Person >= 0 ? padded(int(group.Person)) : QStringLiteral("0");
-        const QString key = owner + QLatin1Char(',')
-            + categoryKey(group.CType, group.Father, group.Category, names(int(group.Category)), sum.RowName);
+        const QString owner = options.GroupByPerson ? padded(int(group.Person)) : QStringLiteral("0");
+        const QString key = owner + QLatin1Char(',') + categoryKey(incExpSum(group, sum));
         auto it = index.find(key);
         if (it == index.end()) {
             index.insert(key, list.size());
-            list.push_back({key, sum.Hundredths});
+            list.push_back({key, sum.Value});
         } else {
-            list[*it].Hundredths += sum.Hundredths;
+            list[*it].Hundredths += sum.Value;
         }
     }
     const QDate &b = options.BeginDate, &e = options.EndDate;

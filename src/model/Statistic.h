@@ -39,6 +39,14 @@ struct TFilterPair {
     QString Condition(const QString &column) const;
 };
 
+// The income and expense lines of a range summed per kind, person (0 unless grouped by person),
+// top category, category (the top category unless ListChild) and account.
+struct TIncExpSum {
+    int CType = 0, PersonID = 0, FatherID = 0, CategoryID = 0, AcctID = 0;
+    QString CName; // the greatest of the lines' names (ASCII letters without case)
+    Currency Amount; // signed, in the account's currency
+};
+
 // An entry of the two-period comparison, in the base currency.
 struct TCompareEntry {
     QString Key;
@@ -69,10 +77,13 @@ public:
     // TIncExpColumns; one row per transaction, account, object and category (its
     // lines summed), in date, transaction, account, object and category order.
     TSqlStatement GetIncExpSQL(const TReportSet &options, bool secondRange);
-    // Those lines summed per kind, top category (and category with ListChild, person with
-    // GroupByPerson) and account: CType, [PersonID,] FatherID, CategoryID, AcctID, ccname, Cquant;
-    // ordered by those keys.
-    TSqlStatement GetIncExpSummarySQL(const TReportSet &options, bool secondRange);
+    // The income and expense lines of the range within the same scopes, one row a line of an amount,
+    // neither grouped nor sorted: CType, PersonID (0 unless GroupByPerson), FatherID, CategoryID (the
+    // top category unless ListChild), AcctID, NameKind and NameCategory (where CName comes from: the
+    // kind of an instalment, else 0, and the line's category), CName and Amount.
+    TSqlStatement GetIncExpLinesSQL(const TReportSet &options, bool secondRange);
+    // Those lines summed per kind, person, top category, category and account, in that order.
+    std::vector<TIncExpSum> GetIncExpSummary(const TReportSet &options, bool secondRange);
     // The money movements per account and transaction in the first range (the cash-flow report).
     TSqlStatement GetAcctCapitalSQL(const TReportSet &options);
     // The income and expense lines of one account between two dates.
@@ -93,8 +104,6 @@ public:
 protected:
     // The lines GetIncExpSQL reads: "from ... where ..." with the range's dates as ?1 and ?2.
     TSqlStatement IncExpLines(const TReportSet &options, bool secondRange);
-    // The lines of the monthly averages, one row a line of an amount (see GetMonthAvgList).
-    TSqlStatement GetMonthAvgLinesSQL(const TReportSet &options);
     // The lines' account scope: "<alias>.ID .. and <alias>.AcctType .. and <alias>.CAcct=0".
     QString AcctScope(const QString &alias) const;
 };

@@ -34,6 +34,7 @@ QString convertedLine(TBaseQuery &query, SqlParams &params)
 
 } // namespace
 
+// A line of no category (a transfer's) is passed over before its transaction is looked up.
 TSqlStatement TYearStatistic::GetYearStatSQL(const TReportSet &options)
 {
     TSqlStatement s = IncExpLines(options, false);
@@ -43,7 +44,7 @@ TSqlStatement TYearStatistic::GetYearStatSQL(const TReportSet &options)
         "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0) as FatherID, "
         "iif(e.TransType in (37,38), 0, f.ID) as CategoryID, "
         "cast(substr(a.TransDate, 6, 2) as integer) as Month, %1 as Amount, a.Amount>0 as Income, "
-        "iif(e.TransType not in (37,38), f.CName, y.Name) as CName %2 and a.Amount<>0")
+        "iif(e.TransType not in (37,38), f.CName, y.Name) as CName %2 and a.Amount<>0 and a.CategoryID<>0")
                  .arg(converted, s.Text);
     return s;
 }

@@ -159,11 +159,46 @@ TEST_F(StatisticTest, SummaryOfTheLinesAsTheirPerTransactionSumsAddUp)
             QStringList columns = {"CType", "FatherID", "CategoryID", "AcctID", "ccname", "Cquant"};
             if (byPerson)
                 columns.insert(1, QStringLiteral("PersonID"));
-            const auto summary = rows(stat.GetIncExpSummarySQL(options, false), columns);
+            std::vector<QStringList> summary;
+            for (const TIncExpSum &sum : stat.GetIncExpSummary(options, false)) {
+                QStringList row = {n(sum.CType), n(sum.FatherID), n(sum.CategoryID), n(sum.AcctID), sum.CName,
+                                   QString::number(sum.Amount.raw())};
+                if (byPerson)
+                    row.insert(1, n(sum.PersonID));
+                summary.push_back(row);
+            }
             EXPECT_EQ(summary, rows(former, columns));
             EXPECT_GE(summary.size(), 4u);
         }
     }
+}
+
+// A top category's sum carries the greatest of its lines' names with letters compared without case,
+// as the book's own max() gives it: "Banana" before "apple".
+TEST_F(StatisticTest, SummaryNamesTheGreatestNameWithoutCase)
+{
+    const auto category = [&](int parent, const char *name) {
+        return newId(QStringLiteral("TBCategory"), {{QStringLiteral("ID1"), parent}, {QStringLiteral("CName"), QLatin1String(name)},
+                                                    {QStringLiteral("CType"), 2}});
+    };
+    const int misc = category(0, "Misc");
+    const int apple = category(misc, "apple"), banana = category(misc, "Banana");
+    book(QDate(2024, 1, 5), 2, 0, {{cash, 1, -1, apple}});
+    book(QDate(2024, 1, 6), 2, 0, {{cash, 1, -2, banana}});
+    book(QDate(2024, 1, 7), 2, 0, {{cash, 1, -4, apple}});
+    TReportSet options = quarter();
+    using Row = std::tuple<int, QString, qint64>;
+    const auto miscRows = [&] {
+        std::vector<Row> result;
+        for (const TIncExpSum &sum : stat.GetIncExpSummary(options, false))
+            if (sum.FatherID == misc)
+                result.emplace_back(sum.CategoryID, sum.CName, sum.Amount.raw());
+        return result;
+    };
+    EXPECT_EQ(miscRows(), (std::vector<Row>{{misc, QStringLiteral("Banana"), Raw(-7)}}));
+    options.ListChild = true;
+    EXPECT_EQ(miscRows(),
+              (std::vector<Row>{{apple, QStringLiteral("apple"), Raw(-5)}, {banana, QStringLiteral("Banana"), Raw(-2)}}));
 }
 
 TEST_F(StatisticTest, TheLinesOfEveryAccountAreWalkedByDate)
@@ -180,7 +215,7 @@ TEST_F(StatisticTest, TheLinesOfEveryAccountAreWalkedByDate)
                             "('TBStdAcct', 'sqlite_autoindex_TBStdAcct_1', '50 1')",
                             "analyze sqlite_schema"})
         ASSERT_TRUE(q.ExecSQL(QLatin1String(sql))) << sql;
-    const TSqlStatement s = stat.GetIncExpSummarySQL(quarter(), false);
+    const TSqlStatement s = stat.GetIncExpLinesSQL(quarter(), false);
     QStringList details;
     for (const QStringList &row : rows({QStringLiteral("explain query plan ") + s.Text, s.Params}, {"detail"}))
         details << row.join(u' ');
