@@ -77,8 +77,8 @@ public:
     // TIncExpColumns; one row per transaction, account, object and category (its
     // lines summed), in date, transaction, account, object and category order.
     TSqlStatement GetIncExpSQL(const TReportSet &options, bool secondRange);
-    // The income and expense lines of the range within the same scopes, one row a line of an amount,
-    // neither grouped nor sorted: CType, PersonID (0 unless GroupByPerson), FatherID, CategoryID (the
+    // The income and expense lines of the range within the same scopes, one row a line of an amount
+    // and a category, neither grouped nor sorted: CType, PersonID (0 unless GroupByPerson), FatherID, CategoryID (the
     // top category unless ListChild), AcctID, NameKind and NameCategory (where CName comes from: the
     // kind of an instalment, else 0, and the line's category), CName and Amount.
     TSqlStatement GetIncExpLinesSQL(const TReportSet &options, bool secondRange);
