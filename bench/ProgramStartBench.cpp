@@ -5,8 +5,9 @@
 // (TALLYBOOK_REPORT_HOME_PAINTED); beside raw SQLite aggregating the balances of every account and
 // trade object on the same file through the C API (the sums the home page shows). A first start on
 // the root (the book named on its command line) makes the root's files, so that every timed start
-// is a later start, which opens the default book. After the paint the program is ended by SIGTERM,
-// as a logout ends it, and "close_ms" is the time until it has left. The counter "ratio" is ours /
+// is a later start, which opens the default book. 1.5 s after the paint (the opening's work in the
+// background has ended by then, as before any exit a user makes) the program is ended by SIGTERM, as
+// a logout ends it, and "close_ms" is the time until it has left. The counter "ratio" is ours /
 // raw; "peak_mb" is the child's peak resident memory. The child runs on the offscreen platform unless
 // QT_QPA_PLATFORM names another one (xcb with a DISPLAY, for example).
 
@@ -42,6 +43,8 @@ using benchtimes::Seconds;
 
 // How long a start may take before the row gives up on it.
 constexpr int GiveUpMs = 60000;
+// How long the program runs on after the paint.
+constexpr int SettleMs = 1500;
 const std::string PaintedLine = "home page painted";
 
 struct TChildRoot {
@@ -87,12 +90,13 @@ struct TStart {
     long PeakKb = 0;
 };
 
-// Reads the child's standard error until the painted line or the end; true at the line.
-bool awaitPainted(int fd)
+// Reads the child's standard error until the painted line, the end or the time given (ms); true at
+// the line.
+bool awaitPainted(int fd, int giveUpMs = GiveUpMs)
 {
     std::string pending;
     const auto start = Clock::now();
-    while (Seconds(start) * 1e3 < GiveUpMs) {
+    while (Seconds(start) * 1e3 < giveUpMs) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) < 0 && errno != EINTR)
             return false;
@@ -142,6 +146,7 @@ TStart startProgram(const std::vector<std::string> &arguments)
     }
     result.Painted = awaitPainted(pipeFds[0]);
     result.ToPaint = Seconds(start);
+    awaitPainted(pipeFds[0], SettleMs);
     const auto leave = Clock::now();
     ::kill(pid, SIGTERM);
     // The rest of its output is read away, so that the child never waits on a full pipe.
