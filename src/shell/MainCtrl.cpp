@@ -682,10 +682,9 @@ void TMainCtrl::FailOpening(const std::exception &e)
     UnloadBook(true);
 }
 
-// The step waits for a timer, not for a posted call: posted calls run ahead of the timers and input
-// that are already due, a timer after them.
 // The home page is made in one step and filled and shown in the next, so that neither keeps the
-// window from answering for long.
+// window from answering for long. Each step waits for a timer, not for a posted call: posted calls
+// run ahead of the timers and input that are already due, a timer after them.
 void TMainCtrl::QueueHomePage()
 {
     const auto step = [this](quint64 opening, auto run) {
