@@ -17,6 +17,7 @@
 #include "shell/OnlineServices.h"
 #include "shell/SplashForm.h"
 #include "shell/StartUp.h"
+#include "shell/centre/HomePageWatch.h"
 #include "shell/platform/QuitSignals.h"
 #include "shell/platform/ShellPlatform.h"
 #include "shell/platform/CrashReport.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
         splash->raise();
         // What a crash of the last run left for the user to send, once.
         QTimer::singleShot(0, &mainForm, [] { ShowLastCrashReport(); });
+        const std::unique_ptr<THomePageWatch> homePageReport = THomePageWatch::ReportToStderrWhenAsked();
         result = QApplication::exec();
     }
     return result;

@@ -25,7 +25,7 @@
 #include "interchange/InOutServices.h"
 #include "reports/MonthIncExpChart.h"
 #include "shell/MainUnit.h"
-#include "shell/centre/FinanceCenter.h"
+#include "shell/centre/HomePageWatch.h"
 #include "store/Book.h"
 #include "store/Settings.h"
 
@@ -45,27 +45,6 @@ int rawBalanceAggregate()
     benchmark::DoNotOptimize(RawBalanceAggregate(scale.File, &pairs));
     return pairs;
 }
-
-// Watches the application for the first paint of the home page once its balances are shown.
-class THomePainted : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !painted && watched->isWidgetType()) {
-            for (QObject *o = watched; o; o = o->parent())
-                if (auto *page = qobject_cast<TFinanceCenterFm *>(o); page && page->FiguresShown()) {
-                    painted = true;
-                    if (loop)
-                        loop->quit();
-                    break;
-                }
-        }
-        return false;
-    }
-    bool painted = false;
-    QEventLoop *loop = nullptr;
-};
 
 // Beats every few milliseconds; the longest time between two beats is the longest block.
 struct Heartbeat {
@@ -108,10 +87,8 @@ void BM_StartToHomePage(benchmark::State &state)
         malloc_trim(0);
         ResetPeakMemory();
         const qint64 base = ResidentMemory();
-        THomePainted painted;
         QEventLoop loop;
-        painted.loop = &loop;
-        qApp->installEventFilter(&painted);
+        THomePageWatch painted([&loop] { loop.quit(); });
         Heartbeat heartbeat;
         QTimer giveUp;
         giveUp.setSingleShot(true);
@@ -121,7 +98,7 @@ void BM_StartToHomePage(benchmark::State &state)
         window->show();
         heartbeat.start();
         giveUp.start(60000);
-        if (!painted.painted)
+        if (!painted.Painted())
             loop.exec();
         ours += Seconds(start);
         // What runs after the first paint (the month's figures, the reminders) counts for the
@@ -130,8 +107,7 @@ void BM_StartToHomePage(benchmark::State &state)
         loop.exec();
         longestBlock = std::max(longestBlock, heartbeat.longest);
         peak = std::max(peak, PeakMemory() - base);
-        qApp->removeEventFilter(&painted);
-        if (!painted.painted)
+        if (!painted.Painted())
             state.SkipWithError("the home page was not painted");
 
         state.PauseTiming();

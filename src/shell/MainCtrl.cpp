@@ -157,6 +157,7 @@ TMainCtrl::~TMainCtrl()
         bar->ClearBars();
     }
     m_cache.CloseAll(true);
+    DiscardPreparedPage();
     delete m_navigatePage;
     m_trail.Clear();
     if (m_ownBook) {
@@ -256,7 +257,9 @@ TChildForm *TMainCtrl::CachedOrNewPage(const QString &className, int id)
     QString title;
     const int position = m_cache.Find(className, id, false);
     if (position < 0) {
-        TChildForm *page = CreatePage(*pageClass, className, id, title);
+        TChildForm *page = TakePreparedPage(className, id, title);
+        if (!page)
+            page = CreatePage(*pageClass, className, id, title);
         if (!page)
             return nullptr;
         m_cache.Add(className, id, page);
@@ -540,7 +543,7 @@ bool TMainCtrl::ShowLastView()
     return ShowPage(LastNavigation.left(bar), idText.toInt(), 0, false);
 }
 
-bool TMainCtrl::ShowHomePage()
+TMainCtrl::THomeChoice TMainCtrl::HomePageChoice()
 {
     QString name;
     int id = 0;
@@ -548,11 +551,44 @@ bool TMainCtrl::ShowHomePage()
     if (BookIsOpen() && BusiSetting())
         BusiSetting()->GetDefaultPage(name, id, isRegister);
     if (name.trimmed().isEmpty())
-        return ShowPage(FinanceCenterFm, 0, 0, false);
+        return {FinanceCenterFm, 0, 0};
     TLbQuery accounts;
     if (isRegister && !accounts.RecordExists(QStringLiteral("select ID from TBStdAcct where ID=?"), {id}))
-        return ShowPage(FinanceCenterFm, 0, -1, false);
-    return ShowPage(name, id, -1, false);
+        return {FinanceCenterFm, 0, -1};
+    return {name, id, -1};
+}
+
+bool TMainCtrl::ShowHomePage()
+{
+    const THomeChoice home = HomePageChoice();
+    return ShowPage(home.ClassName, home.Id, home.Page, false);
+}
+
+void TMainCtrl::PrepareHomePage()
+{
+    DiscardPreparedPage();
+    const THomeChoice home = HomePageChoice();
+    const TPageClass *pageClass = m_registry.Find(home.ClassName);
+    if (!pageClass || home.Id < 0 || isNavigate(home.ClassName) || m_cache.Find(home.ClassName, home.Id, false) >= 0)
+        return;
+    QString title;
+    m_prepared = {CreatePage(*pageClass, home.ClassName, home.Id, title), home.ClassName, home.Id, title};
+}
+
+TChildForm *TMainCtrl::TakePreparedPage(const QString &className, int id, QString &title)
+{
+    if (!m_prepared.Page || m_prepared.Id != id || m_prepared.ClassName.compare(className, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    title = m_prepared.Title;
+    TChildForm *page = m_prepared.Page;
+    m_prepared = {};
+    return page;
+}
+
+void TMainCtrl::DiscardPreparedPage()
+{
+    delete m_prepared.Page.data();
+    m_prepared = {};
 }
 
 void TMainCtrl::ChangeColorScheme(const QString &fileName)
@@ -616,6 +652,7 @@ bool TMainCtrl::OpenBookFile(const QString &path, bool skipCheck, THomePage home
         if (m_book->OpenBook(file, password) != 0)
             return false;
         ++m_openings;
+        m_homePageQueued = false;
         if (!UpgradeOldBook())
             return false;
         BuildViewBar();
@@ -645,18 +682,38 @@ void TMainCtrl::FailOpening(const std::exception &e)
     UnloadBook(true);
 }
 
-// The step waits for a timer, not for a posted call: posted calls run ahead of the timers and input
-// that are already due, a timer after them.
+// The home page is made in one step and filled and shown in the next, so that neither keeps the
+// window from answering for long. Each step waits for a timer, not for a posted call: posted calls
+// run ahead of the timers and input that are already due, a timer after them.
 void TMainCtrl::QueueHomePage()
 {
-    QTimer::singleShot(1, this, [this, opening = m_openings] {
-        if (opening != m_openings || !BookIsOpen() || m_currentPage)
-            return;
-        try {
+    const auto step = [this](quint64 opening, auto run) {
+        QTimer::singleShot(1, this, [this, opening, run] {
+            if (opening != m_openings)
+                return;
+            // A page the user opened meanwhile stays.
+            if (!BookIsOpen() || m_currentPage) {
+                DiscardPreparedPage();
+                m_homePageQueued = false;
+                return;
+            }
+            try {
+                run();
+            } catch (const std::exception &e) {
+                DiscardPreparedPage();
+                m_homePageQueued = false;
+                FailOpening(e);
+            }
+        });
+    };
+    m_homePageQueued = true;
+    step(m_openings, [this, step, opening = m_openings] {
+        PrepareHomePage();
+        step(opening, [this] {
+            m_homePageQueued = false;
             ShowHomePageOrTitle();
-        } catch (const std::exception &e) {
-            FailOpening(e);
-        }
+            DiscardPreparedPage();
+        });
     });
 }
 
@@ -686,6 +743,7 @@ bool TMainCtrl::UnloadBook(bool force)
         }
         m_book->CloseBook();
     }
+    DiscardPreparedPage();
     // The trail named pages of the book that is gone.
     m_trail.Clear();
     UpdateTitle();

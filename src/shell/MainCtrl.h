@@ -92,6 +92,8 @@ public:
     // pageTitle is empty); the product title alone without a book.
     void UpdateTitle(const QString &pageTitle = QString());
     bool ShowHomePage();
+    // The opening's home page is still to come in a later turn of the event loop.
+    bool HomePageQueued() const { return m_homePageQueued; }
     bool ShowLastView();
     // Fills the navigation bar with the fixed bars of an open book.
     void BuildViewBar();
@@ -175,6 +177,19 @@ private:
     bool OpenBookFile(const QString &path, bool skipCheck, THomePage home);
     void QueueHomePage();
     void ShowHomePageOrTitle();
+    // The page the book opens on: its class, id and page number; no class for none.
+    struct THomeChoice {
+        QString ClassName;
+        int Id = 0;
+        int Page = 0;
+    };
+    THomeChoice HomePageChoice();
+    // Makes the home page ahead of showing it, in a turn of the event loop of its own; a page of
+    // another class or id, or one already cached, is not made.
+    void PrepareHomePage();
+    // The prepared page when it is of that class and id (the title set), else nullptr.
+    TChildForm *TakePreparedPage(const QString &className, int id, QString &title);
+    void DiscardPreparedPage();
     void FailOpening(const std::exception &e);
 
     IMainHost &m_host;
@@ -185,10 +200,17 @@ private:
     TPageRegistry m_registry;
     QPointer<TChildForm> m_currentPage;
     QPointer<TChildForm> m_navigatePage;
+    struct TPreparedPage {
+        QPointer<TChildForm> Page;
+        QString ClassName;
+        int Id = 0;
+        QString Title;
+    } m_prepared;
     std::function<void(const QString &)> m_help;
     bool m_busy = false;
     // Counts the openings: a step queued for one opening finds whether its book is still the one open.
     quint64 m_openings = 0;
+    bool m_homePageQueued = false;
 };
 
 // The process-wide controller; nullptr while none exists.

@@ -55,6 +55,7 @@
 #include "store/Exception.h"
 #include "store/LBIniFile.h"
 #include "store/MessageBox.h"
+#include "store/ProgramSchema.h"
 #include "store/Settings.h"
 #include "store/platform/Folders.h"
 
@@ -835,6 +836,7 @@ void TMainForm::showEvent(QShowEvent *event)
     m_started = true;
     ShellServices().PlayEventSound(0);
     m_startTimer->start();
+    m_schemaPrepared = std::async(std::launch::async, ProgramSchema::Prepare);
 }
 
 // The start opens its book in this turn of the event loop and shows the home page in a later one.

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <future>
 #include <initializer_list>
 #include <memory>
 
@@ -265,6 +266,9 @@ private:
     QTimer *m_remindTimer = nullptr; // RemindTimer
     QTimer *m_pollTimer = nullptr;
     bool m_started = false;
+    // The program's book structure, compiled while the start-up timer runs (every opening compares
+    // the book's indexes with it).
+    std::future<void> m_schemaPrepared;
     bool m_leavingOnSignal = false;
     bool m_pollOn = true;
     bool m_minimized = false;

@@ -198,8 +198,10 @@ void RenewStatementIndexes(TBook &book)
     q.Close();
     static const QRegularExpression name(QStringLiteral("^CREATE INDEX (\\S+) ON"), QRegularExpression::CaseInsensitiveOption);
     for (const QString &sql : ProgramSchema::IndexStatements(QStringLiteral("TBStatement"))) {
+        if (held.contains(sql))
+            continue;
         const QRegularExpressionMatch match = name.match(sql);
-        if (held.contains(sql) || !match.hasMatch())
+        if (!match.hasMatch())
             continue;
         WriteScope scope(&up.Connection());
         up.Exec(QStringLiteral("drop index if exists %1").arg(match.captured(1)));

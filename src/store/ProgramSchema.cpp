@@ -46,6 +46,8 @@ const QHash<QString, TableSchema> &schema()
 
 namespace ProgramSchema {
 
+void Prepare() { schema(); }
+
 QString TableStatement(const QString &table)
 {
     return schema().value(table.toLower()).create;

@@ -8,6 +8,9 @@
 
 namespace ProgramSchema {
 
+// Compiles the script once for the process (the statements below need it), so that a caller may do
+// it ahead on a thread of its own; safe on any thread.
+void Prepare();
 // The script itself.
 const char *Script();
 // The CREATE TABLE statement of a book table (case ignored); "" when the program has no such table.

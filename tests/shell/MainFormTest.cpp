@@ -334,9 +334,20 @@ TEST(MainFormStartUp, FirstRunCreatesAndOpensMyHome)
     EXPECT_TRUE(f.form->windowTitle().contains(QStringLiteral("我的家")));
 }
 
+// The home pages that exist, shown or only made ahead of showing.
+int homePagesMade(const MainFormFixture &f)
+{
+    int made = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *page = qobject_cast<CtrlTestPage *>(w); page && f.pageClass.count(page)
+                                                          && f.pageClass.at(page) == QLatin1String("TFinanceCenterFm"))
+            ++made;
+    return made;
+}
+
 // What the user does between the opening at the start and its home page holds: the home page comes
-// only for the book still open, over no page the user opened, and a window that is gone meanwhile
-// leaves nothing to run.
+// only for the book still open, over no page the user opened (also once it was made, before it was
+// shown: it goes then), and a window that is gone meanwhile leaves nothing to run.
 TEST(MainFormStartUp, TheHomePageAfterTheOpeningYieldsToWhatTheUserDidMeanwhile)
 {
     struct Case {
@@ -352,6 +363,13 @@ TEST(MainFormStartUp, TheHomePageAfterTheOpeningYieldsToWhatTheUserDidMeanwhile)
         {"another page shown",
          [](MainFormFixture &f) { f.form->Ctrl().ShowPage(QStringLiteral("TCategoryListFm"), 0, 0); },
          QStringLiteral("上次"), QStringLiteral("TCategoryListFm")},
+        {"another page shown once the home page was made",
+         [](MainFormFixture &f) {
+             ASSERT_TRUE(QTest::qWaitFor([&f] { return homePagesMade(f) == 1; }));
+             ASSERT_TRUE(f.CurrentClass().isEmpty());
+             f.form->Ctrl().ShowPage(QStringLiteral("TCategoryListFm"), 0, 0);
+         },
+         QStringLiteral("上次"), QStringLiteral("TCategoryListFm")},
         {"the book closed", [](MainFormFixture &f) { f.form->Ctrl().UnloadBook(); }, QString(), QString()},
         {"the window gone", [](MainFormFixture &f) { f.form.reset(); }, QString(), QString()},
     };
@@ -365,15 +383,13 @@ TEST(MainFormStartUp, TheHomePageAfterTheOpeningYieldsToWhatTheUserDidMeanwhile)
         ASSERT_TRUE(f.books.book.IsOpen());
         ASSERT_TRUE(f.form->Valid());
         c.meanwhile(f);
-        // A timer queued after the step's fires after it.
-        bool stepDue = false;
-        QTimer::singleShot(20, [&stepDue] { stepDue = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&stepDue] { return stepDue; }));
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.form || !f.form->Ctrl().HomePageQueued(); }));
         if (!f.form) {
             EXPECT_TRUE(f.pageClass.empty());
             continue;
         }
         EXPECT_EQ(f.CurrentClass().toStdString(), c.page.toStdString());
+        EXPECT_EQ(homePagesMade(f), c.page == QLatin1String("TFinanceCenterFm") ? 1 : 0);
         if (c.bookTitle.isEmpty())
             EXPECT_FALSE(f.books.book.IsOpen());
         else
