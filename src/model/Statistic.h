@@ -58,6 +58,12 @@ struct TIncExpColumns {
                  Description, CType, CName, FatherID, CategoryID };
 };
 
+// The columns of TStatistic::GetIncExpLinesSQL, in its order.
+struct TIncExpLineColumns {
+    enum : int { TransType, AcctID, TransObjectID, TransID, TransDate, Amount, PersonID, Description, CType, CName, FatherID,
+                 CategoryID };
+};
+
 class TStatistic : public TBaseListQ
 {
 public:
@@ -69,6 +75,10 @@ public:
     // TIncExpColumns; one row per transaction, account, object and category (its
     // lines summed), in date, transaction, account, object and category order.
     TSqlStatement GetIncExpSQL(const TReportSet &options, bool secondRange);
+    // The statement lines GetIncExpSQL sums, one row each (TIncExpLineColumns, CategoryID the
+    // line's own), in its order: the lines of one transaction, account, object and category follow
+    // each other.
+    TSqlStatement GetIncExpLinesSQL(const TReportSet &options, bool secondRange);
     // Those lines summed per kind, top category (and category with ListChild, person with
     // GroupByPerson) and account: CType, [PersonID,] FatherID, CategoryID, AcctID, ccname, Cquant;
     // ordered by those keys.
