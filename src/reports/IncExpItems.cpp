@@ -113,13 +113,13 @@ std::vector<int> personRanks(const std::vector<quint32> &at, FieldsOf fieldsOf, 
 
 // The keys of the lines at the positions given (in read order), sorted, and the groups they name:
 // fieldsOf, personOf and descriptionOf answer for a position (the names only when the options group
-// by them). The keys are sorted by their groups, each moved once into its group's place, then within
+// by them). The keys are sorted by their groups, each placed once into its group's place, then within
 // each group by date, amount and read position (the statement reads by date, so most groups already
-// stand in date order). Scratch holds the keys before they are placed.
+// stand in date order). GroupOf holds each line's group before the keys are placed.
 template <typename FieldsOf, typename PersonOf, typename DescriptionOf>
 void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fieldsOf, PersonOf personOf,
                 DescriptionOf descriptionOf, std::vector<TIncExpKey> &keys, std::vector<TIncExpGroups> &groups,
-                std::vector<TIncExpKey> &scratch)
+                std::vector<int> &groupOf)
 {
     using K = TIncExpKey;
     const std::vector<int> person = o.GroupByPerson ? personRanks(at, fieldsOf, personOf) : std::vector<int>();
@@ -136,8 +136,8 @@ void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fi
     };
     std::unordered_map<TIncExpGroups, int, GroupHash> ids;
     std::vector<TIncExpGroups> found;
-    std::vector<int> counts;
-    scratch.resize(at.size());
+    std::vector<size_t> counts;
+    groupOf.resize(at.size());
     for (size_t i = 0; i < at.size(); ++i) {
         const TKeyFields f = fieldsOf(at[i]);
         TIncExpGroups g = {};
@@ -162,11 +162,7 @@ void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fi
             counts.push_back(0);
         }
         ++counts[size_t(it->second)];
-        K &key = scratch[i];
-        key.Group = it->second;
-        key.At = at[i];
-        key.Date = !o.SortByDate ? 0 : o.DateOrderAscending ? f.Day : ~f.Day;
-        key.Quant = !o.SortBySum ? 0 : o.SumOrderAscending ? f.Quant : ~f.Quant;
+        groupOf[i] = it->second;
     }
     // The groups in their order, and each one's first place.
     std::vector<int> byGroups(found.size());
@@ -181,15 +177,21 @@ void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fi
         rank[group] = int(r);
         groups[r] = found[group];
         place[group] = next;
-        next += size_t(counts[group]);
+        next += counts[group];
     }
-    keys.resize(scratch.size());
-    for (K &key : scratch) {
-        const auto group = size_t(key.Group);
-        key.Group = rank[group];
-        keys[place[group]++] = key;
+    keys.resize(at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        const auto group = size_t(groupOf[i]);
+        keys[place[group]++] = {rank[group], at[i]};
     }
-    const auto within = [](const K &a, const K &b) { return std::tie(a.Date, a.Quant, a.At) < std::tie(b.Date, b.Quant, b.At); };
+    // Within a group: the date and the amount as the options ask, then the read position.
+    const auto order = [&o, &fieldsOf](const K &key) {
+        const TKeyFields f = fieldsOf(key.At);
+        const qint64 date = !o.SortByDate ? 0 : o.DateOrderAscending ? f.Day : ~f.Day;
+        const qint64 quant = !o.SortBySum ? 0 : o.SumOrderAscending ? f.Quant : ~f.Quant;
+        return std::tuple(date, quant, key.At);
+    };
+    const auto within = [&order](const K &a, const K &b) { return order(a) < order(b); };
     for (auto begin = keys.begin(); begin != keys.end();) {
         auto end = std::find_if(begin, keys.end(), [&begin](const K &key) { return key.Group != begin->Group; });
         if (!std::is_sorted(begin, end, within))
@@ -290,21 +292,20 @@ void TIncExpItems::Read(const TReportSet &options)
 void TIncExpItems::Arrange(const TReportSet &options, const std::function<void(int)> &progress)
 {
     m_blankIsNone = options.GroupByDescri;
-    std::vector<quint32> at;
-    at.reserve(m_lines.size());
+    m_at.clear();
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (progress && i % 1024 == 0)
             progress(int(i));
         if (m_lines[i].Quant != 0)
-            at.push_back(quint32(i));
+            m_at.push_back(quint32(i));
     }
     const auto fieldsOf = [this](quint32 i) {
         const TIncExpLine &l = m_lines[i];
         return TKeyFields{l.CType, l.AcctID, l.PersonID, l.FatherID, l.CategoryID, l.Day, l.Quant};
     };
     sortedKeys(
-        at, options, fieldsOf, [this](quint32 i) { return Person(m_lines[i]); }, [this](quint32 i) { return storedDescription(m_lines[i]); },
-        m_keys, m_groups, m_scratch);
+        m_at, options, fieldsOf, [this](quint32 i) { return Person(m_lines[i]); }, [this](quint32 i) { return storedDescription(m_lines[i]); },
+        m_keys, m_groups, m_groupOf);
     m_sums.assign(m_keys.size() + 1, 0);
     for (size_t k = 0; k < m_keys.size(); ++k)
         m_sums[k + 1] = m_sums[k] + m_lines[m_keys[k].At].LocalQuant;
@@ -397,11 +398,12 @@ void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options)
         const RIncExpItem &l = lines[i];
         return TKeyFields{l.CType, l.AcctID, l.PersonID, l.FatherID, l.CategoryID, l.TransDate.toJulianDay(), l.Quant.raw()};
     };
-    std::vector<TIncExpKey> keys, scratch;
+    std::vector<TIncExpKey> keys;
     std::vector<TIncExpGroups> groups;
+    std::vector<int> groupOf;
     sortedKeys(
         at, options, fieldsOf, [&lines](quint32 i) { return lines[i].Person; }, [&lines](quint32 i) { return lines[i].Description; },
-        keys, groups, scratch);
+        keys, groups, groupOf);
     std::vector<RIncExpItem> sorted;
     sorted.reserve(lines.size());
     for (const TIncExpKey &key : keys)

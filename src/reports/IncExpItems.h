@@ -65,14 +65,13 @@ struct TIncExpLine {
     int DescFrom = 0, DescSize = 0;
 };
 
-// A line's place in the report: its groups, then its date, amount and read position (which keeps
-// the order stable). A group row covers the lines that share the groups up to its level with its
-// first line.
+// A line's place in the report: its groups, then (within them) its date, amount and read position,
+// which keeps the order stable. A group row covers the lines that share the groups up to its level
+// with its first line.
 struct TIncExpKey {
     enum Level { Kind = 1, Acct, Person, Father, Own, Category, Description, LevelCount = Description };
     int Group = 0; // the rank of its groups among the items'
     quint32 At = 0;
-    qint64 Date = 0, Quant = 0; // 0 unless sorted by them; complemented for a descending order
 };
 // The groups of a line, compared in turn (those the options do not ask for stay 0): CType, AcctID,
 // the person's rank (persons of one name share it), FatherID, 1 for a line of a sub-category under a
@@ -152,7 +151,9 @@ private:
     QHash<int, QString> m_lineNames;    // CName per NameKey
     mutable TIdCache<QString> m_categoryNames, m_acctNames, m_personNames;
     bool m_blankIsNone = false;
-    std::vector<TIncExpKey> m_keys, m_scratch;
+    std::vector<quint32> m_at;   // the lines that are items, in read order
+    std::vector<int> m_groupOf;  // their groups' ids before they are sorted
+    std::vector<TIncExpKey> m_keys;
     std::vector<TIncExpGroups> m_groups;
     std::vector<qint64> m_sums; // m_sums[k]: the sum of the items before k
 };
