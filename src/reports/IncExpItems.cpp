@@ -184,18 +184,32 @@ void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fi
         const auto group = size_t(groupOf[i]);
         keys[place[group]++] = {rank[group], at[i]};
     }
-    // Within a group: the date and the amount as the options ask, then the read position.
-    const auto order = [&o, &fieldsOf](const K &key) {
-        const TKeyFields f = fieldsOf(key.At);
-        const qint64 date = !o.SortByDate ? 0 : o.DateOrderAscending ? f.Day : ~f.Day;
-        const qint64 quant = !o.SortBySum ? 0 : o.SumOrderAscending ? f.Quant : ~f.Quant;
-        return std::tuple(date, quant, key.At);
+    // Within a group: the date and the amount as the options ask, then the read position. The lines
+    // come by date (or against it), so mostly only the lines of one day are sorted.
+    const auto dateOf = [&o, &fieldsOf](const K &key) {
+        const qint64 day = fieldsOf(key.At).Day;
+        return !o.SortByDate ? 0 : o.DateOrderAscending ? day : ~day;
+    };
+    const auto order = [&o, &fieldsOf, &dateOf](const K &key) {
+        const qint64 quant = fieldsOf(key.At).Quant;
+        return std::tuple(dateOf(key), !o.SortBySum ? 0 : o.SumOrderAscending ? quant : ~quant, key.At);
     };
     const auto within = [&order](const K &a, const K &b) { return order(a) < order(b); };
+    const auto byDate = [&dateOf](const K &a, const K &b) { return dateOf(a) < dateOf(b); };
+    const auto againstDate = [&dateOf](const K &a, const K &b) { return dateOf(b) < dateOf(a); };
     for (auto begin = keys.begin(); begin != keys.end();) {
-        auto end = std::find_if(begin, keys.end(), [&begin](const K &key) { return key.Group != begin->Group; });
-        if (!std::is_sorted(begin, end, within))
+        const auto end = std::find_if(begin, keys.end(), [&begin](const K &key) { return key.Group != begin->Group; });
+        if (std::is_sorted(begin, end, againstDate) && !std::is_sorted(begin, end, byDate))
+            std::reverse(begin, end);
+        else if (!std::is_sorted(begin, end, byDate))
             std::sort(begin, end, within);
+        for (auto day = begin; day != end;) {
+            const qint64 date = dateOf(*day);
+            const auto dayEnd = std::find_if(day, end, [&](const K &key) { return dateOf(key) != date; });
+            if (!std::is_sorted(day, dayEnd, within))
+                std::sort(day, dayEnd, within);
+            day = dayEnd;
+        }
         begin = end;
     }
 }
