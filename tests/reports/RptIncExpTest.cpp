@@ -13,6 +13,7 @@
 #include "reports/ReportPreview.h"
 #include "reports/ReportReading.h"
 #include "reports/RptIncExp.h"
+#include "store/BaseObject.h"
 
 namespace {
 
@@ -204,6 +205,34 @@ TEST_F(RptIncExpTest, EveryGroupRowSumsItsOwnLinesUnderAllGroupingsAndSubCategor
         {"合计：", "17,818.00", "人民币"},
     };
     EXPECT_EQ(rows, expected) << RowsText(rows);
+}
+
+TEST_F(RptIncExpTest, LinesOfOneTransactionAccountAndCategoryAreOneSingleLine)
+{
+    // L2 (午饭, 早午晚餐 -35.50) gets a second line on its category and one on 买菜做饭.
+    for (const auto &[category, amount] : {std::pair{ReportFixtureBook::Meals, -4.5}, {ReportFixtureBook::Groceries, -10.0}}) {
+        TLbQuery q;
+        ASSERT_TRUE(q.InsertRow(QStringLiteral("TBStatement"),
+                                {{QStringLiteral("TransID"), data.line[2]}, {QStringLiteral("AcctID"), data.cash},
+                                 {QStringLiteral("CategoryID"), category}, {QStringLiteral("TransObjectID"), 1},
+                                 {QStringLiteral("Amount"), Currency::fromDouble(amount)},
+                                 {QStringLiteral("TransDate"), QDate(2024, 1, 12)}}));
+    }
+    auto page = open();
+    ClickBox(page->ckbChild);
+    ClickBox(page->ckbDetail);
+    const Rows rows = RefreshedRows(*page);
+    Rows ofTheDay;
+    for (const QStringList &row : rows)
+        if (row.contains(QStringLiteral("2024-01-12")))
+            ofTheDay.push_back(row);
+    EXPECT_EQ(ofTheDay, (Rows{{"现金", "妈妈", "2024-01-12", "40.00", "人民币"}, {"现金", "妈妈", "2024-01-12", "10.00", "人民币"}}))
+        << RowsText(rows);
+    const auto has = [&rows](const QStringList &row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    for (const QStringList &row : {QStringList{"早午晚餐", "240.00", "人民币"}, {"买菜做饭", "74.50", "人民币"},
+                                   {"食品酒水合计", "434.50", "人民币"}, {"支出小计：", "884.50", "人民币"}})
+        EXPECT_TRUE(has(row)) << row.join(u'|').toStdString() << RowsText(rows);
+    EXPECT_EQ(rows.back(), (QStringList{"合计：", "17,803.50", "人民币"}));
 }
 
 TEST_F(RptIncExpTest, QuickOptionsAreSavedAtOnceAndTheReportFollowsOnRefresh)
