@@ -144,7 +144,7 @@ TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRan
 // follow each other, and a reader that sums each run as it reads gets GetIncExpSQL's rows without the
 // statement grouping them. CategoryID is the line's own; a line that is no debt instalment counts
 // only with a category of income or expense, so it is also that category's.
-TSqlStatement TStatistic::GetIncExpLinesSQL(const TReportSet &options, bool secondRange)
+TSqlStatement TStatistic::GetIncExpUnsummedSQL(const TReportSet &options, bool secondRange)
 {
     TSqlStatement s = IncExpLines(options, secondRange);
     const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);

@@ -58,8 +58,8 @@ struct TIncExpColumns {
                  Description, CType, CName, FatherID, CategoryID };
 };
 
-// The columns of TStatistic::GetIncExpLinesSQL, in its order.
-struct TIncExpLineColumns {
+// The columns of TStatistic::GetIncExpUnsummedSQL, in its order.
+struct TIncExpUnsummedColumns {
     enum : int { TransType, AcctID, TransObjectID, TransID, TransDate, Amount, PersonID, Description, CType, CName, FatherID,
                  CategoryID };
 };
@@ -75,10 +75,6 @@ public:
     // TIncExpColumns; one row per transaction, account, object and category (its
     // lines summed), in date, transaction, account, object and category order.
     TSqlStatement GetIncExpSQL(const TReportSet &options, bool secondRange);
-    // The statement lines GetIncExpSQL sums, one row each (TIncExpLineColumns, CategoryID the
-    // line's own), in its order: the lines of one transaction, account, object and category follow
-    // each other.
-    TSqlStatement GetIncExpLinesSQL(const TReportSet &options, bool secondRange);
     // Those lines summed per kind, top category (and category with ListChild, person with
     // GroupByPerson) and account: CType, [PersonID,] FatherID, CategoryID, AcctID, ccname, Cquant;
     // ordered by those keys.
@@ -90,6 +86,10 @@ public:
     // The balance of every open account per trade object (per person for a debt account) over the
     // lines of the first range: AcctId, AcctName, AcctType, LocalCurr, PersonID, TransObjectID, Bala.
     TSqlStatement GetAcctBalanceSQL(const TReportSet &options);
+    // The statement lines GetIncExpSQL sums, one row each (TIncExpUnsummedColumns, CategoryID the
+    // line's own), in its order: the lines of one transaction, account, object and category follow
+    // each other.
+    TSqlStatement GetIncExpUnsummedSQL(const TReportSet &options, bool secondRange);
 
     // The two ranges per category, in the base currency, sorted by key.
     std::vector<TCompareEntry> GetCompareIncExpList(const TReportSet &options);

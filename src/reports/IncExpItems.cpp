@@ -253,8 +253,8 @@ void TIncExpItems::Read(const TReportSet &options)
     m_personNames = personNames();
 
     TStatistic statistic;
-    const TSqlStatement s = statistic.GetIncExpLinesSQL(options, false);
-    using C = TIncExpLineColumns;
+    const TSqlStatement s = statistic.GetIncExpUnsummedSQL(options, false);
+    using C = TIncExpUnsummedColumns;
     int lineCategory = 0;
     TLbQuery q;
     q.ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {

@@ -119,10 +119,10 @@ TEST_F(StatisticTest, UnsummedLinesOfOneKeyFollowEachOther)
                            {{card, Usd, -5, 111}, {cash, 1, -12, 111}, {cash, 1, -3, 112}, {cash, 1, -8, 111}});
     TReportSet options = quarter();
     options.EndDate = QDate(2024, 1, 10);
-    using C = TIncExpLineColumns;
+    using C = TIncExpUnsummedColumns;
     std::vector<QStringList> lines;
     TLbQuery q;
-    const TSqlStatement s = stat.GetIncExpLinesSQL(options, false);
+    const TSqlStatement s = stat.GetIncExpUnsummedSQL(options, false);
     ASSERT_TRUE(q.ForEachRow(s.Text, s.Params, [&lines](const TBaseQuery::TRowValues &row) {
         QStringList line;
         for (int c : {C::TransID, C::AcctID, C::TransObjectID, C::CategoryID, C::Amount, C::CType, C::FatherID, C::PersonID})
