@@ -175,7 +175,8 @@ struct TItemFilter {
     QString Description;
     bool ByDescription = false;
 };
-// The sum of LocalQuant over the items that match the filter.
+// The sum of LocalQuant over the items that match the filter, scanning them all (the report's group
+// rows take the same sums from TIncExpItems' running sums).
 Currency SumItems(const std::vector<RIncExpItem> &items, const TItemFilter &filter);
 
 // The column layout of the report: the x positions of the six row levels and the seven columns
