@@ -78,7 +78,7 @@ void rebuildAndPaint(TReportFormFm &page, QImage &image)
 {
     page.Rebuild();
     QApplication::processEvents();
-    image = PaintReportPreview(page);
+    PaintReportPreview(page, image);
 }
 
 // The raw and our times, and our peak memory, over a row's iterations; each runs both in turn.

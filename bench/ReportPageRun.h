@@ -13,13 +13,21 @@
 #include "reports/ReportForm.h"
 #include "reports/ReportPreview.h"
 
-// What the preview shows now, painted: the viewport rendered into an image (its paint events run).
-inline QImage PaintReportPreview(TReportFormFm &page)
+// What the preview shows now, painted into the image: the viewport rendered (its paint events run).
+// An image of the viewport's size is painted over, as a window paints over its backing store; any
+// other is made anew.
+inline void PaintReportPreview(TReportFormFm &page, QImage &image)
 {
     QWidget *viewport = page.ReportView->View()->viewport();
-    QImage image(viewport->size(), QImage::Format_RGB32);
+    if (image.size() != viewport->size() || image.format() != QImage::Format_RGB32)
+        image = QImage(viewport->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     viewport->render(&image);
+}
+inline QImage PaintReportPreview(TReportFormFm &page)
+{
+    QImage image;
+    PaintReportPreview(page, image);
     return image;
 }
 

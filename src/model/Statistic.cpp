@@ -61,6 +61,8 @@ TFilterPair scope(const QString &text, const QString &none)
 const char *LineCType = "iif(e.TransType not in (37,38), f.CType, iif(e.TransType=37, 2, 1))";
 const char *LineCName = "iif(e.TransType not in (37,38), f.CName, y.Name)";
 const char *LineFather = "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0)";
+// The key of GetIncExpSQL's rows, in the order of the date index.
+const char *IncExpKeys = "a.TransDate, a.TransID, a.AcctID, a.TransObjectID, a.CategoryID";
 
 } // namespace
 
@@ -129,13 +131,28 @@ TSqlStatement TStatistic::GetIncExpSQL(const TReportSet &options, bool secondRan
 {
     TSqlStatement s = IncExpLines(options, secondRange);
     const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
-    const QString keys = QStringLiteral("a.TransDate, a.TransID, a.AcctID, a.TransObjectID, a.CategoryID");
+    const QString keys = QLatin1String(IncExpKeys);
     s.Text = QStringLiteral(
         "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) as Quant, "
         "iif(sum(a.Amount)>0, sum(a.Amount), 0) as InQuant, iif(sum(a.Amount)<0, -sum(a.Amount), 0) as OutQuant, "
         "f.ID as cateID, e.PersonID, e.Description, %1 as CType, %2 as CName, %3 as FatherID, "
         "iif(e.TransType in (37,38), 0, f.ID) as CategoryID %4 group by %5 order by %5")
                  .arg(ctype, cname, father, s.Text, keys);
+    return s;
+}
+
+// The same lines one by one, unsummed, in the order of GetIncExpSQL's keys: the lines of one key
+// follow each other, and a reader that sums each run as it reads gets GetIncExpSQL's rows without the
+// statement grouping them. CategoryID is the line's own; a line that is no debt instalment counts
+// only with a category of income or expense, so it is also that category's.
+TSqlStatement TStatistic::GetIncExpUnsummedSQL(const TReportSet &options, bool secondRange)
+{
+    TSqlStatement s = IncExpLines(options, secondRange);
+    const QString ctype = QLatin1String(LineCType), cname = QLatin1String(LineCName), father = QLatin1String(LineFather);
+    s.Text = QStringLiteral(
+        "select e.TransType, a.AcctID, a.TransObjectID, a.TransID, a.TransDate, a.Amount, e.PersonID, e.Description, "
+        "%1 as CType, %2 as CName, %3 as FatherID, a.CategoryID %4 order by %5")
+                 .arg(ctype, cname, father, s.Text, QLatin1String(IncExpKeys));
     return s;
 }
 

@@ -66,6 +66,12 @@ struct TIncExpColumns {
                  Description, CType, CName, FatherID, CategoryID };
 };
 
+// The columns of TStatistic::GetIncExpUnsummedSQL, in its order.
+struct TIncExpUnsummedColumns {
+    enum : int { TransType, AcctID, TransObjectID, TransID, TransDate, Amount, PersonID, Description, CType, CName, FatherID,
+                 CategoryID };
+};
+
 class TStatistic : public TBaseListQ
 {
 public:
@@ -91,6 +97,10 @@ public:
     // The balance of every open account per trade object (per person for a debt account) over the
     // lines of the first range: AcctId, AcctName, AcctType, LocalCurr, PersonID, TransObjectID, Bala.
     TSqlStatement GetAcctBalanceSQL(const TReportSet &options);
+    // The statement lines GetIncExpSQL sums, one row each (TIncExpUnsummedColumns, CategoryID the
+    // line's own), in its order: the lines of one transaction, account, object and category follow
+    // each other.
+    TSqlStatement GetIncExpUnsummedSQL(const TReportSet &options, bool secondRange);
 
     // The two ranges per category, in the base currency, sorted by key.
     std::vector<TCompareEntry> GetCompareIncExpList(const TReportSet &options);

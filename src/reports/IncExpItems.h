@@ -5,9 +5,14 @@
 
 #include <QDate>
 #include <QHash>
+#include <QByteArray>
 #include <QString>
+#include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "model/IdCache.h"
 #include "model/ReportSet.h"
 #include "store/Currency.h"
 
@@ -50,16 +55,114 @@ Currency ToLocalAmount(int objectID, Currency amount);
 // "收入", "支出", "投资", "其他" for the kinds 1 to 4; "" for the others.
 QString CategoryKindText(int cType);
 
+// One line of the report as read, compact: its ids, day and amounts, and where its description's
+// bytes lie in the list's text buffer. Its names are looked up per id when its row is laid out.
+struct TIncExpLine {
+    qint64 Quant = 0;      // in the line's currency, fixed point, signed (income positive)
+    qint64 LocalQuant = 0; // in the base currency
+    int TransID = 0, Day = 0, AcctID = 0, CategoryID = 0, CType = 0, FatherID = 0, TransObjectID = 0, PersonID = 0;
+    int NameKey = 0; // the category, or minus the kind of a debt instalment: the key of CName
+    int DescFrom = 0, DescSize = 0;
+};
+
+// A line's place in the report: its groups, then (within them) its date, amount and read position,
+// which keeps the order stable. A group row covers the lines that share the groups up to its level
+// with its first line.
+struct TIncExpKey {
+    enum Level { Kind = 1, Acct, Person, Father, Own, Category, Description, LevelCount = Description };
+    int Group = 0; // the rank of its groups among the items'
+    quint32 At = 0;
+};
+// The groups of a line, compared in turn (those the options do not ask for stay 0): CType, AcctID,
+// the person's rank (persons of one name share it), FatherID, 1 for a line of a sub-category under a
+// listed parent, CategoryID, the description's rank.
+using TIncExpGroups = std::array<int, TIncExpKey::LevelCount>;
+
+// Values kept in blocks that stay where they are as more are added (none is moved, only the memory
+// used is touched), and kept for the next fill.
+template <typename T>
+class TBlockList
+{
+public:
+    void clear() { m_count = 0; }
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    T &operator[](size_t i) { return m_blocks[i / BlockSize][i % BlockSize]; }
+    const T &operator[](size_t i) const { return m_blocks[i / BlockSize][i % BlockSize]; }
+    T &back() { return (*this)[m_count - 1]; }
+    T &emplace_back()
+    {
+        if (m_count == m_blocks.size() * BlockSize)
+            m_blocks.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
+        T &value = (*this)[m_count++];
+        value = T();
+        return value;
+    }
+
+private:
+    static constexpr size_t BlockSize = 4096;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_count = 0;
+};
+
+// The report's lines: read once in the statement's order, then arranged behind a sorted index in
+// the report's order with their running sums, so that every group row's sum is a difference of two.
+class TIncExpItems
+{
+public:
+    TIncExpItems();
+
+    // The income and expense lines of the options' first range, those of one transaction, account,
+    // object and category summed, in the statement's order (zero amounts included).
+    void Read(const TReportSet &options);
+    int LineCount() const { return int(m_lines.size()); }
+    const TIncExpLine &Line(int i) const { return m_lines[size_t(i)]; }
+
+    // The items: the lines whose amount is not 0, sorted by kind, then the groups the options ask
+    // for (persons of one name together, a parent category's own lines before its sub-categories'
+    // when those are listed), then date and amount when SortByDate and SortBySum are set. Progress,
+    // when given, is told the lines done now and then.
+    void Arrange(const TReportSet &options, const std::function<void(int)> &progress = {});
+    int Count() const { return int(m_keys.size()); }
+    const TIncExpLine &Item(int k) const { return m_lines[m_keys[size_t(k)].At]; }
+    const TIncExpGroups &Groups(int k) const { return m_groups[size_t(m_keys[size_t(k)].Group)]; }
+    // The base-currency sum of the items from..to-1; of the items from k on that share the groups up
+    // to level with item k.
+    Currency SumBetween(int from, int to) const;
+    Currency RunSum(int k, int level) const;
+
+    // The names of a line: its category's (or the instalment kind's), its parent's (the own name of
+    // a line without one), its account's and person's ("无" when blank), its description ("无" when
+    // blank and the items were arranged by description).
+    const QString &CName(const TIncExpLine &line) const;
+    QString FatherCName(const TIncExpLine &line) const;
+    QString AcctName(const TIncExpLine &line) const;
+    QString Person(const TIncExpLine &line) const;
+    QString Description(const TIncExpLine &line) const;
+    // The line as a record with its names.
+    RIncExpItem Record(const TIncExpLine &line) const;
+
+private:
+    // The description as the book holds it: the items are sorted by it (a blank one first).
+    QString storedDescription(const TIncExpLine &line) const;
+
+    TBlockList<TIncExpLine> m_lines;
+    QByteArray m_texts;                 // the descriptions' UTF-8 bytes, one after the other
+    QHash<int, QString> m_lineNames;    // CName per NameKey
+    mutable TIdCache<QString> m_categoryNames, m_acctNames, m_personNames;
+    bool m_blankIsNone = false;
+    std::vector<quint32> m_at;   // the lines that are items, in read order
+    std::vector<int> m_groupOf;  // their groups' ids before they are sorted
+    std::vector<TIncExpKey> m_keys;
+    std::vector<TIncExpGroups> m_groups;
+    std::vector<qint64> m_sums; // m_sums[k]: the sum of the items before k
+};
+
 // The income and expense lines of the options' first range with their names and base amounts, in
 // the statement's order (zero amounts included).
 std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options);
-// Sorts the lines by kind, then the groups the options ask for (persons of one name together, a
-// parent category's own lines before its sub-categories' when those are listed), then date and amount when SortByDate and
-// SortBySum are set. The sort is stable.
+// Sorts the lines as TIncExpItems arranges its items. The sort is stable.
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options);
-// The report's items: the lines whose amount is not 0; with GroupByDescri an empty description
-// becomes "无".
-std::vector<RIncExpItem> IncExpItemsOf(std::vector<RIncExpItem> lines, const TReportSet &options);
 
 // The filters of a group row's sum; an unset filter matches every item.
 struct TItemFilter {
@@ -72,7 +175,8 @@ struct TItemFilter {
     QString Description;
     bool ByDescription = false;
 };
-// The sum of LocalQuant over the items that match the filter.
+// The sum of LocalQuant over the items that match the filter, scanning them all (the report's group
+// rows take the same sums from TIncExpItems' running sums).
 Currency SumItems(const std::vector<RIncExpItem> &items, const TItemFilter &filter);
 
 // The column layout of the report: the x positions of the six row levels and the seven columns

@@ -1,6 +1,7 @@
 #include "reports/RptIncExp.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
@@ -63,13 +66,42 @@ constexpr double LabelWidth = 154;
 const char *const ColumnHeads[] = {"mhAccount", "mhCategory", "mhPerson", "mhDate", "mhDescr", "mhAmount", "mhCurrName"};
 const char *const ColumnMemos[] = {"md2", "md3", "md4", "md5", "md8", "md6", "md7"};
 
+// The progress pop-up over a count of steps. It moves at most every tenth of a second, each move
+// repainting it and answering the window's events, so that a short build does not pay for repaints.
+class TProgressSteps
+{
+public:
+    TProgressSteps(int total, const QString &text) : m_total(total), m_text(text), m_every(std::max(1, total / 256))
+    {
+        ShowProgress(total, 0, text);
+        m_clock.start();
+    }
+    void Reach(int done)
+    {
+        if (done < m_next)
+            return;
+        m_next = done + m_every;
+        if (m_clock.elapsed() < Pause)
+            return;
+        ShowProgress(m_total, done, m_text);
+        m_clock.restart();
+    }
+
+private:
+    static constexpr qint64 Pause = 100; // milliseconds
+    int m_total;
+    QString m_text;
+    int m_every;
+    int m_next = 0;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 TRptIncExpFm::TRptIncExpFm(QWidget *parent) : TReportFormFm(parent)
 {
     setWindowTitle(QStringLiteral("日常收支"));
     FormCreate();
-    m_items.clear();
     BuildTemplate();
     BuildQuickOptions();
     BuildChartSheet();
@@ -370,16 +402,15 @@ int TRptIncExpFm::BuildReport()
     Report.SetVariable(QStringLiteral("GroupByPerson"), flag(Options.GroupByPerson));
     Report.SetVariable(QStringLiteral("ListDetail"), flag(Options.ListDetail));
     Report.SetVariable(QStringLiteral("ListChild"), flag(Options.ListChild));
-    std::vector<RIncExpItem> lines = ReadIncExpLines(Options);
-    SortIncExpLines(lines, Options);
-    ShowProgress(int(lines.size()), 0, QStringLiteral("准备报表数据..."));
-    m_items = IncExpItemsOf(std::move(lines), Options);
+    m_items.Read(Options);
+    TProgressSteps preparing(m_items.LineCount(), QStringLiteral("准备报表数据..."));
+    m_items.Arrange(Options, [&preparing](int done) { preparing.Reach(done); });
     CloseProgress();
     ArrangeColumns();
     Report.Begin();
     ManualBuild();
     Report.End();
-    SetHasData(!m_items.empty());
+    SetHasData(m_items.Count() > 0);
     ShowPrepared();
     return 0;
 }
@@ -440,49 +471,42 @@ private:
 void TRptIncExpFm::ManualBuild()
 {
     using L = TIncExpLayout;
+    using K = TIncExpKey;
     const QString base = BusiSetting() ? BusiSetting()->BaseCurrencyName() : QString();
     const TReportSet &o = Options;
+    const TIncExpItems &items = m_items;
     TRowPrinter row(Report, RedMemoNames);
-    int c = -1, a = -1, f = -1, s = -1, n = 0;
-    QString p, t;
-    // The filters of the groups above the current row.
-    const auto upper = [&](TItemFilter filter) {
-        filter.CType = c;
-        if (o.GroupByAcct)
-            filter.AcctID = a;
-        if (o.GroupByPerson) {
-            filter.ByPerson = true;
-            filter.Person = p;
-        }
-        return filter;
-    };
-    const auto sumRow = [&](const QString &text, double x, const TItemFilter &filter, const QString &tag) {
+    // The current kind, account, parent and sub-category, and the ranks of the person and the
+    // description (persons of one name share one); the first items of the kind and of the parent.
+    constexpr int None = std::numeric_limits<int>::min();
+    int c = None, a = None, f = None, s = None, p = None, t = None, n = 0;
+    int kindFrom = 0, fatherFrom = 0;
+    // Each group row sums the items that share its groups with the row's first item: a run of the
+    // sorted items, summed once.
+    const auto sumRow = [&](const QString &text, double x, Currency sum, const QString &tag) {
         row.clear();
         row.label(text, x);
-        row.amount(SumItems(m_items, filter), base);
+        row.amount(sum, base);
         row.tag(tag);
         row.show(tag != QLatin1String("4"));
     };
-    const auto parentTotal = [&](const RIncExpItem &item) {
-        TItemFilter filter = upper({});
-        filter.FatherID = f;
-        sumRow(item.FatherCName + QStringLiteral("合计"), m_levelX[L::CategoryLevel], filter, QStringLiteral("5"));
+    const auto parentTotal = [&](const TIncExpLine &item, int end) {
+        sumRow(items.FatherCName(item) + QStringLiteral("合计"), m_levelX[L::CategoryLevel], items.SumBetween(fatherFrom, end),
+               QStringLiteral("5"));
     };
-    const auto kindTotal = [&] {
-        TItemFilter filter;
-        filter.CType = c;
-        sumRow(CategoryKindText(c) + QStringLiteral("小计："), m_levelX[L::Base], filter, QStringLiteral("5"));
+    const auto kindTotal = [&](int end) {
+        sumRow(CategoryKindText(c) + QStringLiteral("小计："), m_levelX[L::Base], items.SumBetween(kindFrom, end), QStringLiteral("5"));
     };
-    const int count = int(m_items.size());
-    for (int i = 0; i < count; ++i) {
-        const RIncExpItem &item = m_items[size_t(i)];
-        if (i % 500 == 0)
-            ShowProgress(count, i, QStringLiteral("生成报表..."));
+    const int count = items.Count();
+    TProgressSteps building(count, QStringLiteral("生成报表..."));
+    for (int k = 0; k < count; ++k) {
+        const TIncExpLine &item = items.Item(k);
+        const TIncExpGroups &groups = items.Groups(k);
+        building.Reach(k);
         if (item.CType != c) {
             c = item.CType;
-            a = f = s = -1;
-            p.clear();
-            t.clear();
+            kindFrom = k;
+            a = f = s = p = t = None;
             row.clear();
             row.label(CategoryKindText(c), m_levelX[L::Base]);
             row.memo("md1").Tag = row.memo("mdbg").Tag = QStringLiteral("5");
@@ -490,71 +514,58 @@ void TRptIncExpFm::ManualBuild()
         }
         if (o.GroupByAcct && item.AcctID != a) {
             a = item.AcctID;
-            p.clear();
-            t.clear();
-            f = s = -1;
-            sumRow(item.AcctName, m_levelX[L::AcctLevel], upper({}), QStringLiteral("4"));
+            p = t = f = s = None;
+            sumRow(items.AcctName(item), m_levelX[L::AcctLevel], items.RunSum(k, K::Acct), QStringLiteral("4"));
         }
-        if (o.GroupByPerson && item.Person != p) {
-            p = item.Person;
-            t.clear();
-            f = s = -1;
-            sumRow(item.Person, m_levelX[L::PersonLevel], upper({}), QStringLiteral("4"));
+        if (o.GroupByPerson && groups[K::Person - 1] != p) {
+            p = groups[K::Person - 1];
+            t = f = s = None;
+            sumRow(items.Person(item), m_levelX[L::PersonLevel], items.RunSum(k, K::Person), QStringLiteral("4"));
         }
+        const bool own = item.CategoryID == item.FatherID;
         if (o.GroupByCategory && item.FatherID != f) {
             f = item.FatherID;
-            s = -1;
-            t.clear();
+            fatherFrom = k;
+            s = t = None;
             n = 0;
-            TItemFilter filter = upper({});
-            filter.FatherID = f;
-            if (o.ListChild)
-                filter.CategoryID = f;
-            sumRow(item.FatherCName, m_levelX[L::CategoryLevel], filter, QStringLiteral("4"));
+            // With sub-categories listed the row sums only the lines booked on the parent itself,
+            // which come first.
+            const Currency sum = !o.ListChild ? items.RunSum(k, K::Father) : own ? items.RunSum(k, K::Own) : Currency();
+            sumRow(items.FatherCName(item), m_levelX[L::CategoryLevel], sum, QStringLiteral("4"));
         }
-        if (o.GroupByCategory && o.ListChild && item.CategoryID != item.FatherID && item.CategoryID != s) {
+        if (o.GroupByCategory && o.ListChild && !own && item.CategoryID != s) {
             ++n;
             s = item.CategoryID;
-            t.clear();
-            TItemFilter filter = upper({});
-            filter.FatherID = f;
-            filter.CategoryID = s;
-            sumRow(item.CName, m_levelX[L::SubLevel], filter, QStringLiteral("4"));
+            t = None;
+            sumRow(items.CName(item), m_levelX[L::SubLevel], items.RunSum(k, K::Category), QStringLiteral("4"));
         }
-        if (o.GroupByDescri && item.Description != t) {
-            t = item.Description;
-            TItemFilter filter = upper({});
-            if (o.GroupByCategory)
-                filter.FatherID = f;
-            if (o.GroupByCategory && o.ListChild)
-                filter.CategoryID = item.CategoryID;
-            filter.ByDescription = true;
-            filter.Description = t;
-            sumRow(t, m_levelX[L::DescrLevel], filter, QStringLiteral("4"));
+        if (o.GroupByDescri && groups[K::Description - 1] != t) {
+            t = groups[K::Description - 1];
+            sumRow(items.Description(item), m_levelX[L::DescrLevel], items.RunSum(k, K::Description), QStringLiteral("4"));
         }
         if (o.ListDetail) {
             row.clear();
-            row.memo("md2").Text = memoText(item.AcctName);
-            row.memo("md3").Text = memoText(item.CName);
-            row.memo("md4").Text = memoText(item.Person);
-            row.memo("md5").Text = item.TransDate.toString(QStringLiteral("yyyy-MM-dd"));
-            row.memo("md8").Text = memoText(item.Description);
-            row.amount(item.Quant, GetCurrencyName(item.TransObjectID));
+            row.memo("md2").Text = memoText(items.AcctName(item));
+            row.memo("md3").Text = memoText(items.CName(item));
+            row.memo("md4").Text = memoText(items.Person(item));
+            row.memo("md5").Text = QDate::fromJulianDay(item.Day).toString(QStringLiteral("yyyy-MM-dd"));
+            row.memo("md8").Text = memoText(items.Description(item));
+            row.amount(Currency::fromRaw(item.Quant), GetCurrencyName(item.TransObjectID));
             row.tag(QStringLiteral("4"));
             row.show();
         }
         const bool parentRows = o.GroupByCategory && o.ListChild && n > 0;
-        if (i == count - 1) {
+        if (k == count - 1) {
             if (parentRows)
-                parentTotal(item);
-            kindTotal();
-            sumRow(QStringLiteral("合计："), m_levelX[L::Base], TItemFilter{}, QStringLiteral("6"));
+                parentTotal(item, count);
+            kindTotal(count);
+            sumRow(QStringLiteral("合计："), m_levelX[L::Base], items.SumBetween(0, count), QStringLiteral("6"));
         } else {
-            const RIncExpItem &next = m_items[size_t(i) + 1];
+            const TIncExpLine &next = items.Item(k + 1);
             if (parentRows && next.FatherID != f)
-                parentTotal(item);
+                parentTotal(item, k + 1);
             if (next.CType != c)
-                kindTotal();
+                kindTotal(k + 1);
         }
     }
     CloseProgress();

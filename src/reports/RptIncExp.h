@@ -54,8 +54,8 @@ public:
     QRadioButton *RzRBIn = nullptr, *RzRBout = nullptr;
     QLabel *pnlPieTitleText = nullptr, *LBtolin = nullptr, *LBtolout = nullptr, *LBtol = nullptr;
 
-    // The items of the last build, in report order.
-    const std::vector<RIncExpItem> &Items() const { return m_items; }
+    // The items of the last build.
+    const TIncExpItems &Items() const { return m_items; }
     chartkit::BarPager &BarPages() { return *m_bars; }
     QPieSeries *Series2 = nullptr;
     bool BarEnlarged() const { return m_barLarge; }
@@ -78,7 +78,7 @@ private:
     void FitQuickPanel();
     void Enlarge(bool bar);
 
-    std::vector<RIncExpItem> m_items;
+    TIncExpItems m_items;
     double m_levelX[TIncExpLayout::LevelCount] = {};
     std::unique_ptr<chartkit::BarPager> m_bars;
     bool m_barLarge = false, m_pieLarge = false;

@@ -287,6 +287,12 @@ QString TBaseQuery::TRowValues::Text(int column) const
     return textOfColumn(m_stmt, column);
 }
 
+QByteArrayView TBaseQuery::TRowValues::Utf8(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    return {bytes, sqlite3_column_bytes(m_stmt, column)};
+}
+
 QDate TBaseQuery::TRowValues::Date(int column) const
 {
     // A date as the book stores it is read from its bytes, without a text in between.

@@ -81,6 +81,7 @@ public:
         int Count() const; // the columns
         qint64 Integer(int column) const;
         QString Text(int column) const; // "" for NULL
+        QByteArrayView Utf8(int column) const; // the text's bytes as stored, valid until the next row
         QDate Date(int column) const;   // a stored date ("yyyy-MM-dd", or a date and time)
 
     private:

@@ -111,6 +111,35 @@ TEST_F(StatisticTest, SplitLinesOfOneCategoryAreSummedInTransactionOrder)
                                         {n(split), "111", raw(-20)}, {n(split), "112", raw(-3)}}));
 }
 
+// The same lines one by one, for a reader that sums them: the lines of one transaction, account,
+// object and category follow each other, in the order of the summed statement.
+TEST_F(StatisticTest, UnsummedLinesOfOneKeyFollowEachOther)
+{
+    const int split = book(QDate(2024, 1, 10), 3, p2,
+                           {{card, Usd, -5, 111}, {cash, 1, -12, 111}, {cash, 1, -3, 112}, {cash, 1, -8, 111}});
+    TReportSet options = quarter();
+    options.EndDate = QDate(2024, 1, 10);
+    using C = TIncExpUnsummedColumns;
+    std::vector<QStringList> lines;
+    TLbQuery q;
+    const TSqlStatement s = stat.GetIncExpUnsummedSQL(options, false);
+    ASSERT_TRUE(q.ForEachRow(s.Text, s.Params, [&lines](const TBaseQuery::TRowValues &row) {
+        QStringList line;
+        for (int c : {C::TransID, C::AcctID, C::TransObjectID, C::CategoryID, C::Amount, C::CType, C::FatherID, C::PersonID})
+            line << QString::number(row.Integer(c));
+        lines.push_back(line);
+    }));
+    // The split's two lines of cash on 111 (-12 and -8) stand together; 111 is under 110.
+    const auto line = [&](int trans, int acct, int object, int category, double amount, int person) {
+        return QStringList{n(trans), n(acct), n(object), n(category), raw(amount), category == 101 ? "1" : "2",
+                           category == 101 ? "100" : "110", n(person)};
+    };
+    const std::vector<QStringList> expected = {line(t1, cash, 1, 101, 5000, p1), line(t2, cash, 1, 111, -30, p2),
+                                               line(split, cash, 1, 111, -12, p2), line(split, cash, 1, 111, -8, p2),
+                                               line(split, cash, 1, 112, -3, p2), line(split, card, 2, 111, -5, p2)};
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(StatisticTest, ComparisonOfTwoRangesInTheBaseCurrency)
 {
     TReportSet options = quarter();

@@ -136,6 +136,33 @@ TEST(IncExpItems, AParentsOwnLinesComeBeforeItsSubCategoriesWhateverTheirIds)
     EXPECT_EQ((std::vector<int>{lines[0].CategoryID, lines[1].CategoryID, lines[2].CategoryID}), (std::vector<int>{107, 106, 101}));
 }
 
+TEST(IncExpItems, SingleLinesFollowTheDateAndAmountOrdersAskedFor)
+{
+    // Read by date as the statement gives them; two days hold two lines each. Categories name the
+    // lines.
+    const std::vector<RIncExpItem> read = {line({2024, 1, 1}, 1, 5), line({2024, 1, 1}, 2, 9), line({2024, 1, 2}, 3, 7),
+                                           line({2024, 1, 3}, 4, 2), line({2024, 1, 3}, 5, 8)};
+    struct Case {
+        bool dateAscending, sumAscending;
+        std::vector<int> expected;
+    };
+    for (const Case &c : {Case{true, true, {1, 2, 3, 4, 5}}, Case{true, false, {2, 1, 3, 5, 4}},
+                          Case{false, true, {4, 5, 3, 1, 2}}, Case{false, false, {5, 4, 3, 2, 1}}}) {
+        std::vector<RIncExpItem> lines = read;
+        for (RIncExpItem &item : lines)
+            item.CType = 2;
+        TReportSet options;
+        options.SortByDate = options.SortBySum = true;
+        options.DateOrderAscending = c.dateAscending;
+        options.SumOrderAscending = c.sumAscending;
+        SortIncExpLines(lines, options);
+        std::vector<int> order;
+        for (const RIncExpItem &item : lines)
+            order.push_back(item.CategoryID);
+        EXPECT_EQ(order, c.expected) << c.dateAscending << c.sumAscending;
+    }
+}
+
 TEST(IncExpItems, PersonsOfOneNameStandTogetherUnderTheFirstId)
 {
     std::vector<RIncExpItem> lines = {line({2024, 1, 1}, 101, 5, {}, 3), line({2024, 1, 2}, 101, 6, {}, 2), line({2024, 1, 3}, 101, 7, {}, 1)};

@@ -13,6 +13,7 @@
 #include "reports/ReportPreview.h"
 #include "reports/ReportReading.h"
 #include "reports/RptIncExp.h"
+#include "store/BaseObject.h"
 
 namespace {
 
@@ -140,6 +141,98 @@ TEST_F(RptIncExpTest, AllFourGroupingsWidenTheAmountAndCurrencyAndKeepBracketsOu
         EXPECT_EQ(MemoItems(doc, QLatin1String(memo)).front()->Rect.width(), width) << memo;
     EXPECT_EQ(MemoItems(doc, QStringLiteral("mhGroupName")).front()->Text, QStringLiteral("账户/人员/收支类目/说明"));
     EXPECT_EQ(rows.back(), (QStringList{"合计：", "17,818.00", "人民币"}));
+}
+
+TEST_F(RptIncExpTest, EveryGroupRowSumsItsOwnLinesUnderAllGroupingsAndSubCategories)
+{
+    auto page = open();
+    for (QCheckBox *box : {page->CkAcct, page->CkPerson, page->ckbGroupByDescri, page->ckbChild})
+        ClickBox(box);
+    const Rows rows = RefreshedRows(*page);
+    // Account, person, parent (its own lines only), sub-category and description, each summed by
+    // hand from the lines of ReportFixtureBook.h; the dollar lines in RMB. Descriptions in the code
+    // page's order (二 before 三 before 一), a blank one as "无". A parent's total follows only when
+    // the next line has another parent: 妈妈's 衣服饰品 is followed by 活期's.
+    const Rows expected = {
+        {"收入"},
+        {"现金", "888.00", "人民币"},
+        {"妈妈", "888.00", "人民币"},
+        {"其他收入", "0", "人民币"},
+        {"礼金收入", "888.00", "人民币"},
+        {"红包", "888.00", "人民币"},
+        {"其他收入合计", "888.00", "人民币"},
+        {"活期", "17,000.00", "人民币"},
+        {"爸爸", "17,000.00", "人民币"},
+        {"工资收入", "0", "人民币"},
+        {"基本工资", "15,000.00", "人民币"},
+        {"二月工资", "5,000.00", "人民币"},
+        {"三月工资", "5,000.00", "人民币"},
+        {"一月工资", "5,000.00", "人民币"},
+        {"奖金", "2,000.00", "人民币"},
+        {"无", "2,000.00", "人民币"},
+        {"工资收入合计", "17,000.00", "人民币"},
+        {"美元现金", "800.00", "人民币"},
+        {"无", "800.00", "人民币"},
+        {"其他收入", "800.00", "人民币"},
+        {"稿费", "800.00", "人民币"},
+        {"收入小计：", "18,688.00", "人民币"},
+        {"支出"},
+        {"现金", "520.00", "人民币"},
+        {"爸爸", "120.00", "人民币"},
+        {"食品酒水", "120.00", "人民币"},
+        {"【年货】", "120.00", "人民币"},
+        {"妈妈", "400.00", "人民币"},
+        {"食品酒水", "0", "人民币"},
+        {"早午晚餐", "35.50", "人民币"},
+        {"午饭", "35.50", "人民币"},
+        {"买菜做饭", "64.50", "人民币"},
+        {"买菜", "64.50", "人民币"},
+        {"食品酒水合计", "100.00", "人民币"},
+        {"衣服饰品", "0", "人民币"},
+        {"衣服裤子", "300.00", "人民币"},
+        {"外套", "300.00", "人民币"},
+        {"活期", "150.00", "人民币"},
+        {"爸爸", "150.00", "人民币"},
+        {"衣服饰品", "150.00", "人民币"},
+        {"鞋", "150.00", "人民币"},
+        {"美元现金", "200.00", "人民币"},
+        {"爸爸", "200.00", "人民币"},
+        {"食品酒水", "0", "人民币"},
+        {"早午晚餐", "200.00", "人民币"},
+        {"出差", "200.00", "人民币"},
+        {"食品酒水合计", "200.00", "人民币"},
+        {"支出小计：", "870.00", "人民币"},
+        {"合计：", "17,818.00", "人民币"},
+    };
+    EXPECT_EQ(rows, expected) << RowsText(rows);
+}
+
+TEST_F(RptIncExpTest, LinesOfOneTransactionAccountAndCategoryAreOneSingleLine)
+{
+    // L2 (午饭, 早午晚餐 -35.50) gets a second line on its category and one on 买菜做饭.
+    for (const auto &[category, amount] : {std::pair{ReportFixtureBook::Meals, -4.5}, {ReportFixtureBook::Groceries, -10.0}}) {
+        TLbQuery q;
+        ASSERT_TRUE(q.InsertRow(QStringLiteral("TBStatement"),
+                                {{QStringLiteral("TransID"), data.line[2]}, {QStringLiteral("AcctID"), data.cash},
+                                 {QStringLiteral("CategoryID"), category}, {QStringLiteral("TransObjectID"), 1},
+                                 {QStringLiteral("Amount"), Currency::fromDouble(amount)},
+                                 {QStringLiteral("TransDate"), QDate(2024, 1, 12)}}));
+    }
+    auto page = open();
+    ClickBox(page->ckbChild);
+    ClickBox(page->ckbDetail);
+    const Rows rows = RefreshedRows(*page);
+    Rows ofTheDay;
+    for (const QStringList &row : rows)
+        if (row.contains(QStringLiteral("2024-01-12")))
+            ofTheDay.push_back(row);
+    EXPECT_EQ(ofTheDay, (Rows{{"现金", "妈妈", "2024-01-12", "40.00", "人民币"}, {"现金", "妈妈", "2024-01-12", "10.00", "人民币"}}))
+        << RowsText(rows);
+    const auto has = [&rows](const QStringList &row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    for (const QStringList &row : {QStringList{"早午晚餐", "240.00", "人民币"}, {"买菜做饭", "74.50", "人民币"},
+                                   {"食品酒水合计", "434.50", "人民币"}, {"支出小计：", "884.50", "人民币"}})
+        EXPECT_TRUE(has(row)) << row.join(u'|').toStdString() << RowsText(rows);
+    EXPECT_EQ(rows.back(), (QStringList{"合计：", "17,803.50", "人民币"}));
 }
 
 TEST_F(RptIncExpTest, QuickOptionsAreSavedAtOnceAndTheReportFollowsOnRefresh)
