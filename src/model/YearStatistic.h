@@ -1,7 +1,7 @@
 #pragma once
 // The income and expense of a date range summed per kind, person, top category, category and month,
 // in the base currency: what the yearly report, its charts and the finance centre's month chart
-// read, over the lines of TStatistic::GetIncExpSQL. Each statement line is converted with the cached
+// read, over the lines GetIncExpSQL reads (TStatistic::IncExpLines). Each statement line is converted with the cached
 // price of its currency and rounded to four decimals before it is added, so the sums are those of
 // adding the converted lines one by one with a rounding after every addition; the whole year is
 // summed in one pass of the lines by date. Lines whose amount is 0 are left out.

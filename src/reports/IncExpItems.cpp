@@ -425,20 +425,6 @@ void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options)
     lines = std::move(sorted);
 }
 
-Currency SumItems(const std::vector<RIncExpItem> &items, const TItemFilter &f)
-{
-    Currency sum;
-    for (const RIncExpItem &item : items) {
-        if ((f.CType >= 0 && item.CType != f.CType) || (f.AcctID >= 0 && item.AcctID != f.AcctID)
-            || (f.ByPerson && item.Person != f.Person) || (f.FatherID >= 0 && item.FatherID != f.FatherID)
-            || (f.CategoryID >= 0 && item.CategoryID != f.CategoryID)
-            || (f.ByDescription && item.Description != f.Description))
-            continue;
-        sum += item.LocalQuant;
-    }
-    return sum;
-}
-
 TIncExpLayout ArrangeIncExpColumns(const TReportSet &o)
 {
     using L = TIncExpLayout;

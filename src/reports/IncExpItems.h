@@ -164,21 +164,6 @@ std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options);
 // Sorts the lines as TIncExpItems arranges its items. The sort is stable.
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options);
 
-// The filters of a group row's sum; an unset filter matches every item.
-struct TItemFilter {
-    int CType = -1;
-    int AcctID = -1;
-    QString Person; // compared by name; empty: any
-    bool ByPerson = false;
-    int FatherID = -1;
-    int CategoryID = -1;
-    QString Description;
-    bool ByDescription = false;
-};
-// The sum of LocalQuant over the items that match the filter, scanning them all (the report's group
-// rows take the same sums from TIncExpItems' running sums).
-Currency SumItems(const std::vector<RIncExpItem> &items, const TItemFilter &filter);
-
 // The column layout of the report: the x positions of the six row levels and the seven columns
 // (account, category, person, date, description, amount, currency) with their widths, in template
 // units from the page's left margin.

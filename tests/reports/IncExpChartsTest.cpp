@@ -172,10 +172,8 @@ TEST(IncExpItems, PersonsOfOneNameStandTogetherUnderTheFirstId)
     options.GroupByPerson = true;
     SortIncExpLines(lines, options);
     EXPECT_EQ((std::vector<int>{lines[0].PersonID, lines[1].PersonID, lines[2].PersonID}), (std::vector<int>{3, 1, 2}));
-    TItemFilter dad;
-    dad.ByPerson = true;
-    dad.Person = QStringLiteral("爸爸");
-    EXPECT_EQ(SumItems(lines, dad), Currency::fromInt(12));
+    // Both of 爸爸's lines stand together, so that one person row covers them.
+    EXPECT_EQ((QStringList{lines[0].Person, lines[1].Person, lines[2].Person}), (QStringList{"爸爸", "爸爸", "妈妈"}));
 }
 
 TEST(IncExpItems, ColumnsGrowByTheirShareAndStandRightToLeft)
