@@ -841,11 +841,12 @@ QString colorText(const QColor &color)
 }
 
 // A cell that a spreadsheet would read as a formula: a text (no number) beginning with =, +, -, @,
-// a tab or a carriage return.
+// a tab or a carriage return, also after blanks or line feeds (a spreadsheet passes over them).
 bool readsAsFormula(const QString &text)
 {
     static const QString leads = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && leads.contains(text.front()) && !IsNumberText(text);
+    const auto sign = std::find_if(text.cbegin(), text.cend(), [](QChar ch) { return leads.contains(ch) || !ch.isSpace(); });
+    return sign != text.cend() && leads.contains(*sign) && !IsNumberText(text);
 }
 
 QString cellHtml(const PageItem &item)

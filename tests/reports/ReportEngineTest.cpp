@@ -267,6 +267,14 @@ TEST(ReportEngineTest, FormulaTextsAreWrittenAsTexts)
         {QStringLiteral("@SUM(A1:A2)"), true},
         {QStringLiteral("\t=1+1"), true},
         {QStringLiteral("\r=1+1"), true},
+        // A spreadsheet passes over blanks and line feeds before the sign.
+        {QStringLiteral(" =7+8"), true},
+        {QStringLiteral("\n=HYPERLINK(\"http://127.0.0.1/?\"&A3)"), true},
+        {QStringLiteral(" \n\n +86 10 1234"), true},
+        {QStringLiteral("\u3000-退款"), true},
+        {QStringLiteral("  @SUM(A1:A2)"), true},
+        {QStringLiteral(" -12.50"), false},
+        {QStringLiteral("\n 工资"), false},
         {QStringLiteral("-1,234.50"), false},
         {QStringLiteral("+12"), false},
         {QStringLiteral("午餐 =1+1"), false},
@@ -282,7 +290,7 @@ TEST(ReportEngineTest, FormulaTextsAreWrittenAsTexts)
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         QString plain = c.text;
-        plain.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        plain.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         EXPECT_EQ(lines[int(i)], (c.formula ? QStringLiteral("'") : QString()) + plain + QStringLiteral("\t-35.00"))
             << c.text.toStdString();
         // Each row holds the text cell, then the amount cell, which is a number and never typed as text.
@@ -296,7 +304,13 @@ TEST(ReportEngineTest, FormulaTextsAreWrittenAsTexts)
     const QString book = QDir(root.path()).filePath(QStringLiteral("公式.xlsx"));
     ASSERT_TRUE(rpt::ExportToFile(doc, book));
     const TWorkbookSheet sheet = ReadFirstSheet(book);
-    EXPECT_EQ(sheet.Cells.value(QStringLiteral("A2")), cases[1].text);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        // The workbook spells a carriage return "_x000D_".
+        QString cell = sheet.Cells.value(QStringLiteral("A%1").arg(i + 1));
+        if (cases[i].formula) {
+            EXPECT_EQ(cell.replace(QStringLiteral("_x000D_"), QStringLiteral("\r")), cases[i].text) << cases[i].text.toStdString();
+        }
+    }
     EXPECT_FALSE(UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<f>"));
 }
 
