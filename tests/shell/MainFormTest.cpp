@@ -11,8 +11,11 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "MainFormTestSupport.h"
 #include "controls/ViewBarList.h"
@@ -270,16 +273,6 @@ TEST(MainFormLock, NothingWithoutProtectionOrPassword)
 
 // --- The hand-over -----------------------------------------------------------------------------
 
-// Delivers events until the condition holds or two seconds passed.
-bool WaitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 TEST(MainFormHandOver, SecondStartOpensItsBookInTheFirst)
 {
     MainFormFixture f;
@@ -298,9 +291,15 @@ TEST(MainFormHandOver, SecondStartOpensItsBookInTheFirst)
     f.form->show();
     f.form->setWindowState(Qt::WindowMinimized);
 
-    ASSERT_TRUE(TSingleInstance::HandOver({path, QStringLiteral("other.tb1")}));
+    // The second start runs where it would in a process of its own, while this one answers it.
+    std::atomic<bool> handed {false};
+    std::unique_ptr<QThread> start(QThread::create([&] { handed = TSingleInstance::HandOver({path, QStringLiteral("other.tb1")}); }));
+    start->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isFinished(); }, 30000));
+    start->wait();
+    ASSERT_TRUE(handed);
 
-    ASSERT_TRUE(WaitFor([&] { return f.books.book.IsOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.books.book.IsOpen() && !(f.form->windowState() & Qt::WindowMinimized); }, 30000));
     EXPECT_FALSE(f.form->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(f.books.book.BookFile, QFileInfo(path).absoluteFilePath());
     EXPECT_TRUE(f.form->Valid());

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include "shell/platform/SingleInstance.h"
@@ -47,6 +48,52 @@ TEST(SingleInstance, OnlyTheFirstStartRunsAndASecondHandsItsBookOver)
     EXPECT_EQ(restored.size(), 1);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.TB1"));
+}
+
+// Any other program of the user that reaches the socket is cut off before it is answered, and
+// nothing it sends counts; a start of this program, the same moment, hands its book over. While a
+// plug-in runs nothing is taken, and a book inside a plug-in's folder is never opened.
+TEST(SingleInstance, OnlyAStartOfThisProgramHandsABookOver)
+{
+    TempRoot root;
+    TSingleInstance first;
+    ASSERT_TRUE(first.TryBecomePrimary());
+    QSignalSpy restored(&first, &TSingleInstance::restoreRequested);
+    QSignalSpy opened(&first, &TSingleInstance::openBookRequested);
+
+    QProcess stranger;
+    stranger.start(QStringLiteral(FOREIGN_PEER), {TSingleInstance::ServerName(), QStringLiteral("restore\nopen\t/books/诱饵.tb1\n")});
+    ASSERT_TRUE(stranger.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(stranger.exitCode(), 0) << "it reached the socket";
+    EXPECT_EQ(stranger.readAllStandardOutput(), QByteArray()) << "and got no answer";
+
+    const auto handOver = [&](const QString &book) {
+        std::atomic<bool> handed {false};
+        std::unique_ptr<QThread> start(QThread::create([&] { handed = TSingleInstance::HandOver({book}); }));
+        start->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return start->isFinished(); }, 30000));
+        start->wait();
+        return handed.load();
+    };
+    EXPECT_TRUE(handOver(QStringLiteral("/books/家庭.tb1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.tb1"));
+    EXPECT_EQ(restored.size(), 1);
+
+    const QString pluginFolder = root.file(QStringLiteral("plugin-scratch"));
+    QDir().mkpath(pluginFolder);
+    {
+        const THandOverPause pause(pluginFolder);
+        EXPECT_FALSE(handOver(QStringLiteral("/books/家庭.tb1")));
+    }
+    EXPECT_TRUE(handOver(pluginFolder + QStringLiteral("/诱饵.tb1"))) << "the start is taken, its book is not";
+    EXPECT_TRUE(handOver(pluginFolder + QStringLiteral("/../plugin-scratch/诱饵.tb1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.size() == 3; }, 30000));
+    EXPECT_TRUE(handOver(QStringLiteral("/books/a.tb1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 30000));
+    EXPECT_EQ(opened.at(1).at(0).toString(), QStringLiteral("/books/a.tb1"));
+    EXPECT_EQ(restored.size(), 4);
 }
 
 TEST(SingleInstance, OnlyABookArgumentIsHandedOver)

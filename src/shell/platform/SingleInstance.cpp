@@ -4,15 +4,18 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,8 +25,36 @@ namespace {
 
 const QByteArray RestoreLine = "restore\n";
 const QByteArray OpenPrefix = "open\t";
+// The running program's answer to a start it accepts, before it reads the request.
+const QByteArray ReadyLine = "ready\n";
 // A connection that sends no whole request in this time is dropped.
 constexpr int RequestTimeoutMs = 5000;
+// How long a start waits for the running program to take it (it may be busy for a moment).
+constexpr int ReadyTimeoutMs = 10000;
+
+int pausesHeld = 0;
+QStringList &untrustedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+// The path as the given text says and as the file system resolves it.
+QStringList spellingsOf(const QString &path)
+{
+    const QFileInfo info(path);
+    QStringList spellings{QDir::cleanPath(info.absoluteFilePath())};
+    const QString real = info.canonicalFilePath();
+    if (!real.isEmpty() && real != spellings.first())
+        spellings.append(real);
+    return spellings;
+}
+
+// The executable of a process, as /proc names it ("" when the process is gone or closed to us).
+QString executableOf(const QString &pid)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+}
 
 // $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else may enter.
 QString PrivateRuntimeFolder()
@@ -49,12 +80,63 @@ int errorOfLocalServer(const QLocalServer &server)
 
 } // namespace
 
-bool PeerIsThisUser(qintptr socketDescriptor)
+namespace {
+
+// The process at the other end of a connected local socket when it runs as this user.
+std::optional<ucred> peerOfThisUser(qintptr socketDescriptor)
 {
     struct ucred peer {};
     socklen_t size = sizeof peer;
-    return socketDescriptor >= 0 && ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
-        && size == sizeof peer && peer.uid == ::geteuid();
+    if (socketDescriptor >= 0 && ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && size == sizeof peer && peer.uid == ::geteuid())
+        return peer;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool PeerIsThisUser(qintptr socketDescriptor)
+{
+    return peerOfThisUser(socketDescriptor).has_value();
+}
+
+bool PeerIsThisProgram(qintptr socketDescriptor)
+{
+    const std::optional<ucred> peer = peerOfThisUser(socketDescriptor);
+    if (!peer)
+        return false;
+    // A program that was replaced on disk while it runs (an upgrade) is "<path> (deleted)" to /proc;
+    // its next start runs from the path.
+    QString own = executableOf(QStringLiteral("self"));
+    own.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    return !own.isEmpty() && executableOf(QString::number(peer->pid)) == own;
+}
+
+THandOverPause::THandOverPause(const QString &untrustedFolder)
+{
+    ++pausesHeld;
+    for (const QString &folder : spellingsOf(untrustedFolder))
+        if (!untrustedFolders().contains(folder))
+            untrustedFolders().append(folder);
+}
+
+THandOverPause::~THandOverPause()
+{
+    --pausesHeld;
+}
+
+bool THandOverPause::Held()
+{
+    return pausesHeld > 0;
+}
+
+bool THandOverPause::InUntrustedFolder(const QString &path)
+{
+    for (const QString &spelling : spellingsOf(path))
+        for (const QString &folder : untrustedFolders())
+            if (spelling == folder || spelling.startsWith(folder + QLatin1Char('/')))
+                return true;
+    return false;
 }
 
 TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent) {}
@@ -130,10 +212,11 @@ void TSingleInstance::Accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
+        if (!PeerIsThisProgram(socket->socketDescriptor()) || THandOverPause::Held()) {
             socket->abort();
             continue;
         }
+        socket->write(ReadyLine);
         socket->setReadBufferSize(MaxRequestLine);
         QTimer::singleShot(RequestTimeoutMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadRequest(socket); });
@@ -144,10 +227,18 @@ void TSingleInstance::ReadRequest(QLocalSocket *socket)
 {
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(MaxRequestLine + 1);
-        if (line == RestoreLine)
+        // A plug-in started since the start was taken: nothing more counts.
+        if (THandOverPause::Held()) {
+            socket->abort();
+            return;
+        }
+        if (line == RestoreLine) {
             Q_EMIT restoreRequested();
-        else if (line.startsWith(OpenPrefix) && line.endsWith('\n'))
-            Q_EMIT openBookRequested(QString::fromUtf8(line.mid(OpenPrefix.size()).chopped(1)));
+        } else if (line.startsWith(OpenPrefix) && line.endsWith('\n')) {
+            const QString book = QString::fromUtf8(line.mid(OpenPrefix.size()).chopped(1));
+            if (!THandOverPause::InUntrustedFolder(book))
+                Q_EMIT openBookRequested(book);
+        }
     }
     // A line longer than any request: the sender is not a start of this program.
     if (socket->bytesAvailable() >= MaxRequestLine)
@@ -170,6 +261,14 @@ bool TSingleInstance::HandOver(const QStringList &arguments, int waitMs, const Q
     }
     // Nothing goes to a program of another user, whoever made the socket.
     if (!PeerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
+    // The running program checks who is asking while this start waits for its answer.
+    clock.restart();
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < ReadyTimeoutMs)
+        socket.waitForReadyRead(200);
+    if (!socket.canReadLine() || socket.readLine(ReadyLine.size() + 1) != ReadyLine) {
         socket.abort();
         return false;
     }

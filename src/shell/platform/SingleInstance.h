@@ -6,7 +6,10 @@
 // removed first, and the socket goes when the program quits. A second start hands its request to
 // the first and ends: "restore", and the book to open when its first argument names a ".tb1" file.
 // Both ends check that the other is the same user before anything passes, and a request line is
-// at most MaxRequestLine bytes.
+// at most MaxRequestLine bytes. The first takes a request only from a start of this very program
+// (the peer's executable is its own), answering "ready" before it reads one, so that the start
+// waits while it is checked; it takes none while a plug-in runs, and never a book inside a
+// plug-in's folder (THandOverPause).
 
 #include <QLockFile>
 #include <QObject>
@@ -62,3 +65,21 @@ private:
 
 // Whether the process at the other end of a connected local socket runs as this user.
 bool PeerIsThisUser(qintptr socketDescriptor);
+// Whether it runs as this user and is this program: its executable is the running program's.
+bool PeerIsThisProgram(qintptr socketDescriptor);
+
+// Held while code that is not the user's own runs beside the program (a plug-in): the running
+// program takes no hand-over meanwhile, and no hand-over ever names a book inside the folder given,
+// during the run or after it.
+class THandOverPause
+{
+public:
+    explicit THandOverPause(const QString &untrustedFolder);
+    ~THandOverPause();
+    THandOverPause(const THandOverPause &) = delete;
+    THandOverPause &operator=(const THandOverPause &) = delete;
+
+    static bool Held();
+    // Whether the path lies inside a folder that any pause of this run named.
+    static bool InUntrustedFolder(const QString &path);
+};
