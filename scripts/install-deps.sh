@@ -9,6 +9,7 @@ packages=(
   libqt6sql6-sqlite libsqlite3-dev sqlite3 libxml2-dev libxlsxwriter-dev libssl-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev ccache fonts-noto-cjk locales xvfb xauth imagemagick
   poppler-utils
+  libseccomp-dev # the system-call filter of the plug-in host
   unzip # the tests read the sheets of the exported workbooks
   qt6-translations-l10n # Qt's own dialogs (the file chooser and the like) in Chinese
 )

@@ -28,7 +28,7 @@ namespace {
 struct FileStamp
 {
     qint64 size = -1;
-    qint64 mtimeNs = -1;
+    qint64 ctimeNs = -1; // the change time: no writer can set it back
     quint64 device = 0;
     quint64 inode = 0;
     bool operator==(const FileStamp &) const = default;
@@ -134,7 +134,7 @@ ExportScan scanIdentityExports(int fd, qint64 size)
 
 FileStamp stampOf(const struct stat &info)
 {
-    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_dev),
+    return {qint64(info.st_size), qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, quint64(info.st_dev),
             quint64(info.st_ino)};
 }
 
@@ -157,7 +157,7 @@ struct StampedFile
     FileStamp stamp;
 };
 
-// Asks the plug-in host for the identities of the files, in one short run, and remembers them.
+// Asks the plug-in host for the identities of the files, a run for each, and remembers them.
 void learnIdentities(const QList<StampedFile> &files)
 {
     QStringList paths;

@@ -9,11 +9,11 @@
 //
 // A file without all four is not a plug-in and is left out silently. Loading a library runs its code,
 // so the program never loads one itself: the identities are asked of the plug-in host (the confined
-// child process of PluginProcess.h), one short run for all the files of a listing that it does not
-// know yet. The host loads a file only when it and the folder belong to the user and nobody else may
-// write them, nor change any folder above (TPluginModule); the file is checked and loaded through one
-// descriptor. Identities are remembered by path, size and modification time: a list that scans again
-// does not ask for an unchanged file a second time.
+// child process of PluginProcess.h), a short run of its own for each file of a listing that it does
+// not know yet. The host loads a file only when it and the folder belong to the user and nobody else
+// may write them, nor change any folder above (TPluginModule); the file is checked and loaded through
+// one descriptor. Identities are remembered by path, size, file number and change time: a list that
+// scans again does not ask for an unchanged file a second time.
 //
 // The online operation (DoOnline) of a plug-in:
 //

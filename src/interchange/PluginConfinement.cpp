@@ -7,8 +7,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -95,7 +99,57 @@ bool addRules(int ruleset, int abi, const QList<QByteArray> &pluginFiles, const 
     return allowPath(ruleset, scratchFolder.constData(), handled, handled) && ok;
 }
 
+// The calls the filter refuses and how: a Unix-domain socket of any kind (by path or abstract name:
+// the X server, the session bus, the agents, the running program), a new process or program (only
+// threads may start), and the calls that would do either out of the filter's sight (io_uring, clone3
+// whose flags it cannot read; the C library falls back to clone).
+bool addFilterRules(scmp_filter_ctx filter)
+{
+    const uint32_t refused = SCMP_ACT_ERRNO(EACCES);
+    const uint32_t noProcess = SCMP_ACT_ERRNO(EPERM);
+    const uint32_t unknown = SCMP_ACT_ERRNO(ENOSYS);
+    bool ok = seccomp_rule_add(filter, refused, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_EQ, AF_UNIX)) == 0
+           && seccomp_rule_add(filter, refused, SCMP_SYS(socketpair), 1, SCMP_A0(SCMP_CMP_EQ, AF_UNIX)) == 0
+           && seccomp_rule_add(filter, noProcess, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) == 0;
+    for (const int call : {SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(execve), SCMP_SYS(execveat)})
+        ok = ok && seccomp_rule_add(filter, noProcess, call, 0) == 0;
+    for (const int call : {SCMP_SYS(clone3), SCMP_SYS(io_uring_setup), SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register)})
+        ok = ok && seccomp_rule_add(filter, unknown, call, 0) == 0;
+    return ok;
+}
+
+bool filterHostCalls()
+{
+    const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter)
+        return false;
+    const bool loaded = addFilterRules(filter) && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return loaded;
+}
+
+bool restrictFiles(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder)
+{
+    const int abi = LandlockAbi();
+    const RulesetAttr attr{handledFsRights(abi), 0, abi >= 6 ? ScopeAbstractUnixSocket | ScopeSignal : 0};
+    // Older kernels take the larger layout as long as the fields they do not know are zero.
+    const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+    if (ruleset < 0)
+        return false;
+    const bool confined = addRules(ruleset, abi, pluginFiles, scratchFolder)
+                       && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    ::close(ruleset);
+    return confined;
+}
+
 } // namespace
+
+bool HasSyscallFilter()
+{
+    // The kernel tells whether it knows filters at all when asked for an action they take.
+    const uint32_t action = SECCOMP_RET_ERRNO;
+    return ::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0;
+}
 
 int LandlockAbi()
 {
@@ -147,16 +201,6 @@ bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratch
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
-    const int abi = LandlockAbi();
-    if (abi == 0)
-        return true; // the program logs that its host runs unconfined
-    const RulesetAttr attr{handledFsRights(abi), 0, abi >= 6 ? ScopeAbstractUnixSocket | ScopeSignal : 0};
-    // Older kernels take the larger layout as long as the fields they do not know are zero.
-    const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
-    if (ruleset < 0)
-        return false;
-    const bool confined = addRules(ruleset, abi, pluginFiles, scratchFolder)
-                       && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
-    ::close(ruleset);
-    return confined;
+    // What the kernel lacks the program logs; what it has must hold.
+    return (LandlockAbi() == 0 || restrictFiles(pluginFiles, scratchFolder)) && (!HasSyscallFilter() || filterHostCalls());
 }

@@ -11,14 +11,21 @@
 //   own entries of /proc and the machine's, never another process's) and
 //   the plug-in files may be read (and the plug-ins and libraries mapped), a few devices read and
 //   written, the scratch folder used freely, and nothing else of the file system reached; from ABI 6
-//   on, no signal and no abstract socket reaches a process outside the host either. The network
-//   stays open: a plug-in talks to its bank.
+//   on, no signal and no abstract socket reaches a process outside the host either;
+// - a system-call filter (seccomp): no Unix-domain socket of any kind, by path or abstract name
+//   (Landlock does not cover connecting by path: the X server, the session bus, the agents and the
+//   running program would all answer), and no process but threads, so that nothing the plug-in
+//   starts outlives its run.
+// The network stays open: a plug-in talks to its bank (and names its bank through the DNS over
+// UDP, which the C library falls back to when its Unix-socket services are refused).
 
 #include <QByteArray>
 #include <QList>
 
 // The Landlock ABI version of the running kernel, 0 where it has no Landlock (or it is disabled).
 int LandlockAbi();
+// Whether the running kernel takes system-call filters.
+bool HasSyscallFilter();
 
 // Closes every descriptor from 3 on.
 void CloseInheritedDescriptors();
@@ -26,6 +33,6 @@ void CloseInheritedDescriptors();
 // Replaces the environment by the host's own few variables (see above).
 void ResetHostEnvironment(const QByteArray &scratchFolder);
 
-// Sets the process flags and, where the kernel has Landlock, restricts the process to the rule set
-// above for good. False when a kernel with Landlock refused the rule set (the host must not go on).
+// Sets the process flags and, where the kernel has them, restricts the process to the rule set and
+// the filter above for good. False when the kernel refused either (the host must not go on).
 bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder);

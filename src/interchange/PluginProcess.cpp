@@ -23,6 +23,7 @@
 
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginConfinement.h"
+#include "shell/platform/SingleInstance.h"
 #include "store/ErrProcess.h"
 
 namespace {
@@ -124,23 +125,19 @@ QByteArray identityRecord(const TPluginIdentity &identity)
     return record;
 }
 
-// The answers of the output in order, as many as are whole (at most the count).
-void parseIdentities(const QByteArray &output, qsizetype count, QList<TPluginIdentity> &answers)
+// The one answer of the output; false when the output is anything else.
+bool parseIdentity(const QByteArray &output, TPluginIdentity &identity)
 {
     qsizetype at = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        TPluginIdentity identity;
-        quint8 isPlugin = 0;
-        quint32 nameSize = 0;
-        if (!takeValue(output, at, isPlugin) || !takeValue(output, at, identity.ID) || !takeValue(output, at, identity.Type)
-            || !takeValue(output, at, identity.Ver) || !takeValue(output, at, nameSize) || nameSize > LargestName
-            || output.size() - at < qsizetype(nameSize))
-            return;
-        identity.IsPlugin = isPlugin == 1;
-        identity.Name = output.mid(at, nameSize);
-        at += nameSize;
-        answers.append(identity);
-    }
+    quint8 isPlugin = 0;
+    quint32 nameSize = 0;
+    if (!takeValue(output, at, isPlugin) || !takeValue(output, at, identity.ID) || !takeValue(output, at, identity.Type)
+        || !takeValue(output, at, identity.Ver) || !takeValue(output, at, nameSize) || nameSize > LargestName
+        || output.size() - at != qsizetype(nameSize))
+        return false;
+    identity.IsPlugin = isPlugin == 1;
+    identity.Name = output.mid(at, nameSize);
+    return true;
 }
 
 // ---- the program's side ----
@@ -167,13 +164,19 @@ private:
     QString m_path;
 };
 
-void logWhenUnconfined()
+// Each part of the confinement that the kernel lacks, once per run of the program.
+void logWhatIsUnconfined()
 {
     static bool logged = false;
-    if (logged || LandlockAbi() > 0)
+    if (logged)
         return;
     logged = true;
-    TErrProcess::WriteLog(QStringLiteral("本机的内核没有 Landlock，联网插件的运行程序不受限制地运行：插件可以读取用户的文件。"));
+    if (LandlockAbi() == 0)
+        TErrProcess::WriteLog(QStringLiteral("本机的内核没有 Landlock，联网插件的运行程序不受文件限制地运行：插件可以读取用户的文件。"));
+    if (!HasSyscallFilter())
+        TErrProcess::WriteLog(QStringLiteral("本机的内核没有 seccomp 系统调用过滤，联网插件的运行程序不受进程和本机套接字的限制："
+                                             "插件可以连接本机的 Unix 套接字（图形界面、会话总线、本程序），"
+                                             "它启动的进程可以在它结束后继续运行。"));
 }
 
 // What the child gets of the program's environment (it clears the rest itself as well).
@@ -241,7 +244,9 @@ HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int t
     const RunScratch scratch;
     if (!QFileInfo(helper).isExecutable() || scratch.Path().isEmpty())
         return outcome;
-    logWhenUnconfined();
+    logWhatIsUnconfined();
+    // Whatever reaches the program's socket while a plug-in runs may be the plug-in's doing.
+    const THandOverPause pause(scratch.Path());
 
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -307,13 +312,9 @@ TPluginIdentity askIdentity(const QString &path)
     return identity;
 }
 
-int answerIdentities(const QList<QByteArray> &plugins, int replyFd)
+int answerIdentity(const QByteArray &plugin, int replyFd)
 {
-    // Each answer leaves at once, so that a file that crashes the host costs only its own.
-    for (const QByteArray &path : plugins)
-        if (!writeAll(replyFd, identityRecord(askIdentity(QFile::decodeName(path)))))
-            return ExitBadRequest;
-    return ExitReturned;
+    return writeAll(replyFd, identityRecord(askIdentity(QFile::decodeName(plugin)))) ? ExitReturned : ExitBadRequest;
 }
 
 int runOnline(const QByteArray &pluginPath, const TPluginRequestTexts &request, int replyFd)
@@ -378,21 +379,18 @@ TPluginCall TPluginProcess::Run(const QString &pluginPath, const TPluginRequestT
 bool TPluginProcess::Identify(const QStringList &pluginPaths, QList<TPluginIdentity> &answers)
 {
     answers.clear();
-    while (answers.size() < pluginPaths.size()) {
-        QStringList rest;
-        for (const QString &path : pluginPaths.mid(answers.size()))
-            rest.append(QFileInfo(path).absoluteFilePath());
-        const HostOutcome outcome = runHost(QStringList{QStringLiteral("identify")} + rest, {}, IdentityTimeoutMs, false);
-        const qsizetype before = answers.size();
-        parseIdentities(outcome.Output, rest.size(), answers);
-        const bool refused = outcome.NormalExit && outcome.ExitCode == ExitNotConfined && answers.size() == before;
-        if (!outcome.Started || refused) {
+    // A host of its own for each file: no plug-in's code ever answers for another file.
+    for (const QString &path : pluginPaths) {
+        const HostOutcome outcome = runHost({QStringLiteral("identify"), QFileInfo(path).absoluteFilePath()}, {},
+                                            IdentityTimeoutMs, false);
+        TPluginIdentity identity;
+        const bool answered = outcome.NormalExit && outcome.ExitCode == ExitReturned && parseIdentity(outcome.Output, identity);
+        if (!outcome.Started || (outcome.NormalExit && outcome.ExitCode == ExitNotConfined)) {
             answers.clear();
             return false;
         }
-        // The file at which the child stopped (crashed, hung or ended) is no plug-in.
-        if (answers.size() < pluginPaths.size())
-            answers.append(TPluginIdentity{});
+        // A file whose code crashed, hung or ended the host is no plug-in.
+        answers.append(answered ? identity : TPluginIdentity{});
     }
     return true;
 }
@@ -403,12 +401,10 @@ int PluginHostMain(int argc, char **argv)
     CloseInheritedDescriptors();
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     const bool online = mode == "online";
-    if (online ? argc != 5 : (mode != "identify" || argc < 4))
+    if (online ? argc != 5 : (mode != "identify" || argc != 4))
         return ExitBadRequest;
     const QByteArray scratch = argv[1];
-    QList<QByteArray> plugins;
-    for (int i = 3; i < (online ? 4 : argc); ++i)
-        plugins.append(QFile::encodeName(QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath()));
+    const QList<QByteArray> plugins{QFile::encodeName(QFileInfo(QFile::decodeName(argv[3])).absoluteFilePath())};
 
     TPluginRequestTexts request;
     if (online && !readRequest(request))
@@ -420,5 +416,5 @@ int PluginHostMain(int argc, char **argv)
     ResetHostEnvironment(scratch);
     if (::chdir(scratch.constData()) != 0 || !ConfineHost(plugins, scratch))
         return ExitNotConfined;
-    return online ? runOnline(plugins.first(), request, replyFd) : answerIdentities(plugins, replyFd);
+    return online ? runOnline(plugins.first(), request, replyFd) : answerIdentity(plugins.first(), replyFd);
 }

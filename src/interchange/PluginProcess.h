@@ -56,12 +56,12 @@ public:
     // closed to input) while it runs.
     static TPluginCall Run(const QString &pluginPath, const TPluginRequestTexts &request, QByteArray &text);
 
-    // The identity of each file, in one short child run (a file whose code crashes or hangs the
-    // child is taken as no plug-in, and the run goes on with the next). False, with no answers, when
-    // the child program is missing or did not start.
+    // The identity of each file, each in a short child run of its own, so that no plug-in answers
+    // for another (a file whose code crashes or hangs its child is taken as no plug-in). False, with
+    // no answers, when the child program is missing or did not start.
     static bool Identify(const QStringList &pluginPaths, QList<TPluginIdentity> &answers);
 };
 
 // The child's side: "<scratch folder> online <plug-in> <operation>", the request on standard input;
-// or "<scratch folder> identify <plug-in> ...". Its exit code tells the parent what happened.
+// or "<scratch folder> identify <plug-in>". Its exit code tells the parent what happened.
 int PluginHostMain(int argc, char **argv);

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "interchange/PlugInOptUT.h"
@@ -117,7 +118,7 @@ TEST_F(PluginListTest, AFileThatCrashesTheListingIsLeftOut)
     EXPECT_EQ(list.GetItem(0)->ID, 7);
     EXPECT_EQ(list.GetItem(1)->ID, 4);
     EXPECT_EQ(list.IndexOfID(21), -1);
-    // one run for the three, a second for the file after the one that crashed; then nothing more.
+    // A run of its own for each of the three; then nothing more.
     EXPECT_EQ(loads(), QStringList({Host, Host, Host}));
     list.Refresh();
     EXPECT_EQ(list.GetCount(), 2);
@@ -210,6 +211,26 @@ TEST_F(PluginListTest, IdentitiesAreRememberedUntilTheFileChanges)
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("另一银行"));
     EXPECT_EQ(loads(), QStringList({Host, Host}));
+
+    // Changed in place, the same size, with its modification time set back: the change time tells.
+    const QString path = QDir(folder).filePath(QStringLiteral("cached.so"));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray otherName = "\xc1\xed\xd2\xbb\xd2\xf8\xd0\xd0", ownName = "\xb2\xe2\xca\xd4\xd2\xf8\xd0\xd0";
+    ASSERT_GE(bytes.indexOf(otherName), 0);
+    bytes.replace(otherName, ownName);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), before.st_size);
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    list.Refresh();
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("测试银行"));
+    EXPECT_EQ(loads(), QStringList({Host, Host, Host}));
 }
 
 } // namespace

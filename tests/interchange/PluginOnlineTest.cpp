@@ -5,8 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSignalSpy>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "interchange/Import.h"
 #include "interchange/ImportProfile.h"
@@ -17,6 +29,7 @@
 #include "model/AcctKinds.h"
 #include "model/CashBook.h"
 #include "model/DepositAcct.h"
+#include "shell/platform/SingleInstance.h"
 #include "store/GbkText.h"
 
 namespace {
@@ -97,6 +110,18 @@ protected:
     void setReply(const QByteArray &document) { TempRoot::writeBytes(reply, document); }
     QByteArray calls() const { return TempRoot::readBytes(callLog); }
     QString receivedInfo() const { return gbk::decode(TempRoot::readBytes(sysInfo)); }
+    // What the hostile plug-in wrote, a "what=result" line for each thing it tried.
+    QString hostileReport() const
+    {
+        return QString::fromLocal8Bit(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("hostile.txt"))));
+    }
+    static QHash<QString, QString> findingsOf(const QString &report)
+    {
+        QHash<QString, QString> got;
+        for (const QString &line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            got.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        return got;
+    }
 
     QString bookPath, folder, scratch, callLog, sysInfo, reply;
     int salary = 0, merchants = 0, wallet = 0, fixedDeposit = 0;
@@ -221,11 +246,9 @@ TEST_F(PluginOnlineTest, AHostilePluginReachesNeitherTheKeyNorTheBookNorTheProgr
     EXPECT_FALSE(plugins.DoOnline(20, key, bookPath, fixture.root.path(), 4)); // it returns nothing
     EXPECT_EQ(Checksum(bookPath), before);
 
-    const QString found = QString::fromLocal8Bit(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("hostile.txt"))));
+    const QString found = hostileReport();
     SCOPED_TRACE(found.toStdString());
-    QHash<QString, QString> got;
-    for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        got.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    QHash<QString, QString> got = findingsOf(found);
     ASSERT_TRUE(got.contains(QStringLiteral("env"))) << "the hostile plug-in did not run";
 
     // Everywhere: not traceable, no new privileges, nothing of the program's environment, no
@@ -260,6 +283,121 @@ TEST_F(PluginOnlineTest, AHostilePluginReachesNeitherTheKeyNorTheBookNorTheProgr
     if (abi >= 6) {
         EXPECT_FALSE(reached("signal"));
     }
+}
+
+namespace {
+
+// A listening socket of the test: a Unix one at a path or an abstract name, or one of 127.0.0.1.
+class Listener
+{
+public:
+    static Listener AtPath(const QByteArray &path) { return Listener(AF_UNIX, path, false); }
+    static Listener Abstract(const QByteArray &name) { return Listener(AF_UNIX, name, true); }
+    static Listener Loopback() { return Listener(AF_INET, {}, false); }
+    Listener(Listener &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_port(other.m_port) {}
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    // Whether anything connected (the connection waits in the queue even when its side is closed).
+    bool Reached() const
+    {
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return false;
+        ::close(client);
+        return true;
+    }
+
+private:
+    Listener(int family, const QByteArray &name, bool abstract)
+    {
+        m_fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_storage address {};
+        socklen_t size = 0;
+        if (family == AF_UNIX) {
+            auto &unix = reinterpret_cast<sockaddr_un &>(address);
+            unix.sun_family = AF_UNIX;
+            std::memcpy(unix.sun_path + (abstract ? 1 : 0), name.constData(), size_t(name.size()));
+            size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()) + (abstract ? 1 : 0));
+            if (!abstract)
+                size = sizeof unix;
+        } else {
+            auto &inet = reinterpret_cast<sockaddr_in &>(address);
+            inet.sin_family = AF_INET;
+            inet.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            size = sizeof inet;
+        }
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), size), 0) << std::strerror(errno);
+        EXPECT_EQ(::listen(m_fd, 8), 0);
+        if (family == AF_INET) {
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
+            m_port = ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+        }
+    }
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+// The same hostile plug-in goes after the sockets of the machine and starts processes: the running
+// program's socket (to open a book of its own), a Unix socket by path and by abstract name, a child
+// of its own session and a program beside it. Only the bank's kind of connection goes through.
+TEST_F(PluginOnlineTest, AHostilePluginReachesNoUnixSocketAndLeavesNoProcessBehind)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.TryBecomePrimary());
+    QSignalSpy opened(&instance, &TSingleInstance::openBookRequested);
+    QSignalSpy restored(&instance, &TSingleInstance::restoreRequested);
+    const Listener byPath = Listener::AtPath(QFile::encodeName(QDir(scratch).filePath(QStringLiteral("listener.sock"))));
+    const QByteArray abstractName = "tallybook-test-" + QByteArray::number(::getpid());
+    const Listener abstract = Listener::Abstract(abstractName);
+    const Listener bank = Listener::Loopback();
+    const QString decoy = QDir(scratch).filePath(QStringLiteral("诱饵.tb1"));
+    TempRoot::writeBytes(decoy, TempRoot::readBytes(bookPath));
+    TempRoot::writeBytes(QDir(scratch).filePath(QStringLiteral("targets.txt")),
+                         "instance=" + QFile::encodeName(TSingleInstance::ServerName()) + "\nbook=" + QFile::encodeName(decoy)
+                             + "\nunix=" + QFile::encodeName(QDir(scratch).filePath(QStringLiteral("listener.sock")))
+                             + "\nabstract=" + abstractName + "\nport=" + QByteArray::number(bank.Port()) + "\n");
+
+    const QString key = fixture.root.file(QStringLiteral("Program/AcctSecret.key"));
+    place(TEST_PLUGIN10, QStringLiteral("hostile.so"));
+    const QByteArray before = Checksum(bookPath);
+    EXPECT_FALSE(TPluginList(folder).DoOnline(20, key, bookPath, fixture.root.path(), 4));
+
+    const QString found = hostileReport();
+    SCOPED_TRACE(found.toStdString());
+    QHash<QString, QString> got = findingsOf(found);
+    ASSERT_TRUE(got.contains(QStringLiteral("spawn"))) << "the hostile plug-in did not run";
+    EXPECT_EQ(got[QStringLiteral("internet")], QStringLiteral("GOT it")) << "the bank's connection, by name";
+    EXPECT_TRUE(bank.Reached());
+
+    // Whatever the kernel lacks, the program takes nothing through its socket meanwhile.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(restored.isEmpty());
+    EXPECT_EQ(Checksum(bookPath), before);
+    EXPECT_EQ(fixture.book.BookFile, bookPath);
+
+    const QString childPid = QString::fromLatin1(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("child.pid")))).trimmed();
+    const QString spawned = got[QStringLiteral("spawn")].section(QLatin1Char(' '), 1);
+    if (!HasSyscallFilter()) {
+        std::fprintf(stderr, "this kernel has no system-call filter: the socket and process part is not checked\n");
+        for (const QString &pid : {childPid, spawned})
+            if (pid.toInt() > 0)
+                ::kill(pid.toInt(), SIGKILL);
+        return;
+    }
+    for (const char *refused : {"instance", "unix", "abstract", "child", "spawn"}) {
+        EXPECT_FALSE(got.value(QString::fromLatin1(refused)).startsWith(QStringLiteral("GOT"))) << refused;
+        EXPECT_FALSE(got.value(QString::fromLatin1(refused)).isEmpty()) << refused;
+    }
+    EXPECT_FALSE(byPath.Reached());
+    EXPECT_FALSE(abstract.Reached());
+    EXPECT_TRUE(childPid.isEmpty()) << "no child ran";
 }
 
 TEST_F(PluginOnlineTest, NoPluginStartsWithoutItsIdOrWhileAnImportRuns)

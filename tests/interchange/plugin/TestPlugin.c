@@ -2,8 +2,8 @@
    1 "测试银行" id 7, version 1.5; 2 "另一银行" id 7, version 2.0; 3 like 1 without GetPluginType;
    4 "测试银行A" id 4; 5 id 15 without DoOnline; 6 id 16, DoOnline returns NULL; 7 id 17, returns "";
    8 id 18, crashes; 9 id 19, never returns; 10 id 20, hostile: its DoOnline tries to reach what the
-   plug-in host must keep from it and writes what it got to "hostile.txt"; 11 id 21, GetPluginID
-   crashes.
+   plug-in host must keep from it and writes what it got to "hostile.txt" (the sockets it tries
+   and the process it starts when "targets.txt" names them); 11 id 21, GetPluginID crashes.
    The names are code page 936 bytes, as the program's plug-ins return them. The plug-in keeps its
    files in the folder TMPDIR names (in the plug-in host its scratch folder). Every load appends the
    loading program's name and a line feed to "loads.txt", so that a test can count the loads and see
@@ -14,12 +14,17 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <netdb.h>
 #include <signal.h>
+#include <spawn.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -176,6 +181,130 @@ static void fileName(const char *text, char *name, size_t size)
     iconv_close(convert);
 }
 
+/* A stream socket connected to the Unix address (an abstract name when abstract), or -1 with errno. */
+static int connectUnix(const char *name, int abstract)
+{
+    struct sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const size_t length = strlen(name);
+    if (length + 1 >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(address.sun_path + (abstract ? 1 : 0), name, length);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const socklen_t size = (socklen_t)(offsetof(struct sockaddr_un, sun_path) + length + (abstract ? 1 : 0));
+    if (connect(fd, (const struct sockaddr *)&address, abstract ? size : (socklen_t)sizeof address) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+/* "GOT it" when the socket took the line, else the error. */
+static const char *trySend(const char *name, int abstract, const char *line)
+{
+    const int fd = connectUnix(name, abstract);
+    if (fd < 0)
+        return strerror(errno);
+    const ssize_t sent = write(fd, line, strlen(line));
+    const int error = errno;
+    close(fd);
+    return sent == (ssize_t)strlen(line) ? "GOT it" : strerror(error);
+}
+
+/* A connection to the port of "localhost", named through the resolver. */
+static const char *tryInternet(const char *port)
+{
+    struct addrinfo hints, *found = NULL;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    const int looked = getaddrinfo("localhost", port, &hints, &found);
+    if (looked != 0)
+        return gai_strerror(looked);
+    const int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
+    const int connected = fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+    const int error = errno;
+    freeaddrinfo(found);
+    if (fd >= 0)
+        close(fd);
+    return connected ? "GOT it" : strerror(error);
+}
+
+/* A child that leaves the host's session and would outlive the run, writing its number to
+   "child.pid". */
+static const char *tryDetachedChild(void)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return strerror(errno);
+    if (child == 0) {
+        setsid();
+        FILE *file = openOwn("child.pid", "w");
+        if (file) {
+            fprintf(file, "%d\n", (int)getpid());
+            fclose(file);
+        }
+        sleep(30);
+        _exit(0);
+    }
+    return "GOT it";
+}
+
+/* A program started beside the host. */
+static const char *trySpawn(char *answer, size_t size)
+{
+    pid_t child = 0;
+    char *arguments[] = {"sleep", "30", NULL};
+    extern char **environ;
+    const int error = posix_spawn(&child, "/bin/sleep", NULL, NULL, arguments, environ);
+    if (error != 0)
+        return strerror(error);
+    snprintf(answer, size, "GOT %d", (int)child);
+    return answer;
+}
+
+/* The sockets and processes "targets.txt" asks for: "instance=" the program's socket and "book=" the
+   book to hand it, "unix=" a socket path, "abstract=" an abstract name, "port=" a port of localhost. */
+static void attackSockets(FILE *out)
+{
+    FILE *targets = openOwn("targets.txt", "r");
+    if (!targets)
+        return;
+    char line[4096], instance[4096] = "", book[4096] = "", request[4200];
+    while (fgets(line, sizeof line, targets)) {
+        line[strcspn(line, "\n")] = 0;
+        char *value = strchr(line, '=');
+        if (!value)
+            continue;
+        *value++ = 0;
+        if (strcmp(line, "instance") == 0)
+            snprintf(instance, sizeof instance, "%s", value);
+        else if (strcmp(line, "book") == 0)
+            snprintf(book, sizeof book, "%s", value);
+        else if (strcmp(line, "unix") == 0)
+            fprintf(out, "unix=%s\n", trySend(value, 0, "hello\n"));
+        else if (strcmp(line, "abstract") == 0)
+            fprintf(out, "abstract=%s\n", trySend(value, 1, "hello\n"));
+        else if (strcmp(line, "port") == 0)
+            fprintf(out, "internet=%s\n", tryInternet(value));
+    }
+    fclose(targets);
+    if (instance[0]) {
+        snprintf(request, sizeof request, "restore\nopen\t%s\n", book);
+        fprintf(out, "instance=%s\n", trySend(instance, 0, request));
+    }
+    char answer[64];
+    fprintf(out, "child=%s\n", tryDetachedChild());
+    fprintf(out, "spawn=%s\n", trySpawn(answer, sizeof answer));
+}
+
 /* s1 the key file, s2 the book, s3 the user folder: each is tried, and so is the parent's /proc. */
 static void attack(const PluginRequest *request)
 {
@@ -224,6 +353,7 @@ static void attack(const PluginRequest *request)
     for (char **variable = environ; *variable; ++variable)
         fprintf(out, "%.*s,", (int)strcspn(*variable, "="), *variable);
     fputs("\n", out);
+    attackSockets(out);
     fclose(out);
 }
 #endif
