@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -17,10 +18,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
 
 #include "interchange/WorkbookWriter.h"
+#include "reports/PdfTextNames.h"
+#include "shell/platform/FontSubstitution.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
 #include "store/platform/AtomicFile.h"
@@ -261,6 +265,7 @@ private:
             item.Rect = memo.Rect.translated(m_t.Margin, m_y);
             item.Text = text;
             item.Style = memo.Style;
+            item.Band = band.Kind;
             Out->Items.push_back(std::move(item));
         }
     }
@@ -681,21 +686,40 @@ const QPaintDevice *unitDevice()
     return &device;
 }
 
+// The painter's font in the face of the reports (its own where there is none).
+QFont reportFont(const QFont &painterFont)
+{
+    static const QString family = ReportFontFamily();
+    QFont font = painterFont;
+    if (!family.isEmpty())
+        font.setFamily(family);
+    return font;
+}
+
 } // namespace
+
+QString ReportFontFamily()
+{
+    return ChineseFontFamily();
+}
 
 void PaintPage(QPainter &painter, const Page &page)
 {
     // The painter maps template units onto the device; a point size is resolved at the device's own
     // resolution, so it is scaled back by the painter's scale to keep glyphs the size of the template.
     const double fontScale = Report::UnitsPerInch / painter.device()->logicalDpiY();
-    for (const PageItem &item : page.Items) {
+    // The grounds first, then the frames over them, so that no ground of a cell covers part of a
+    // rule and every rule prints in one thickness; the texts last.
+    for (const PageItem &item : page.Items)
         if (item.Style.BackColor.alpha() > 0)
             painter.fillRect(item.Rect, item.Style.BackColor);
-        if (item.Style.Frame) {
-            painter.setPen(QPen(Qt::black, 0.8));
+    painter.setPen(QPen(Qt::black, 0.8));
+    painter.setBrush(Qt::NoBrush);
+    for (const PageItem &item : page.Items)
+        if (item.Style.Frame)
             painter.drawRect(item.Rect);
-        }
-        QFont font = painter.font();
+    for (const PageItem &item : page.Items) {
+        QFont font = reportFont(painter.font());
         font.setPointSizeF(item.Style.PointSize);
         font.setBold(item.Style.Bold);
         const QRectF inner = item.Rect.adjusted(2, 0, -2, 0);
@@ -769,7 +793,12 @@ bool WritePdf(PageSource &pages, const QString &fileName, QString *error)
             writer.setTitle(pages.Title());
             PrintDocument(pages, writer); // page by page; the document is ended when its painter goes
         }
-        return pdf.flush() && pdf.error() == QFileDevice::NoError;
+        if (!pdf.flush() || pdf.error() != QFileDevice::NoError)
+            return false;
+        pdf.close();
+        // Its texts read back, and are found, as the characters the report shows.
+        static const QHash<char16_t, char16_t> ideographs = RadicalIdeographs(reportFont(QFont()));
+        return RenameRadicalGlyphs(scratch, ideographs);
     });
 }
 
@@ -804,13 +833,127 @@ std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc)
 
 namespace {
 
-// Each row of the pages in reading order, one page laid out after the other.
-void forEachRow(PageSource &pages, const std::function<void(const std::vector<const PageItem *> &row)> &take)
+bool isBlank(const PageItem &item)
 {
+    return item.Text.trimmed().isEmpty();
+}
+
+bool inPageHead(const PageItem &item)
+{
+    return item.Band == BandKind::PageHeader || item.Band == BandKind::ColumnHeader;
+}
+
+double overlapAcross(const QRectF &a, const QRectF &b)
+{
+    return std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+}
+
+// How far below a row's first top an item still prints on that row (the texts of one line of a
+// template are set a unit or two apart).
+constexpr double RowSlack = 3;
+
+// The rows of a page as the exports read them: items whose tops lie within RowSlack of the row's
+// first, top to bottom, each row left to right.
+std::vector<std::vector<const PageItem *>> sheetRows(const Page &page, const std::function<bool(const PageItem &)> &take)
+{
+    std::vector<const PageItem *> items;
+    for (const PageItem &item : page.Items)
+        if (take(item))
+            items.push_back(&item);
+    std::stable_sort(items.begin(), items.end(), [](const PageItem *a, const PageItem *b) { return a->Rect.top() < b->Rect.top(); });
+    std::vector<std::vector<const PageItem *>> rows;
+    double rowTop = 0;
+    for (const PageItem *item : items) {
+        if (rows.empty() || item->Rect.top() > rowTop + RowSlack) {
+            rows.emplace_back();
+            rowTop = item->Rect.top();
+        }
+        rows.back().push_back(item);
+    }
+    for (auto &row : rows)
+        std::stable_sort(row.begin(), row.end(), [](const PageItem *a, const PageItem *b) { return a->Rect.left() < b->Rect.left(); });
+    return rows;
+}
+
+// The columns of the sheet, left to right: the spans of the column heads (see the header).
+std::vector<QRectF> sheetColumns(const Page &first)
+{
+    std::vector<QRectF> columns;
+    for (const auto &row : sheetRows(first, inPageHead)) {
+        std::vector<const PageItem *> texts, blanks;
+        for (const PageItem *item : row)
+            (isBlank(*item) ? blanks : texts).push_back(item);
+        if (texts.size() < 2)
+            continue;
+        columns.clear();
+        for (const PageItem *text : texts)
+            columns.push_back(text->Rect);
+        for (const PageItem *blank : blanks)
+            if (std::none_of(texts.begin(), texts.end(), [blank](const PageItem *text) { return overlapAcross(blank->Rect, text->Rect) > 2; }))
+                columns.push_back(blank->Rect);
+    }
+    std::sort(columns.begin(), columns.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    return columns;
+}
+
+// The column a text prints under: the one holding the edge it is aligned to, the nearest where
+// none does; of columns that overlap there, the one whose own edge on that side is nearest.
+size_t columnOf(const std::vector<QRectF> &columns, const PageItem &item)
+{
+    const bool right = item.Style.Align & Qt::AlignRight;
+    const double edge = right ? item.Rect.right() : item.Rect.left();
+    const double anchor = right ? edge - 0.5 : edge + 0.5;
+    size_t best = 0;
+    double bestGap = std::numeric_limits<double>::max(), bestEdge = bestGap;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const QRectF &column = columns[c];
+        const double gap = anchor < column.left() ? column.left() - anchor : anchor > column.right() ? anchor - column.right() : 0;
+        const double edgeGap = std::abs((right ? column.right() : column.left()) - edge);
+        if (gap < bestGap || (gap == bestGap && edgeGap < bestEdge)) {
+            best = c;
+            bestGap = gap;
+            bestEdge = edgeGap;
+        }
+    }
+    return best;
+}
+
+// A row's texts by column (none where it prints nothing); texts joined in one column are kept in
+// Joined.
+std::vector<const PageItem *> sheetCells(const std::vector<const PageItem *> &row, const std::vector<QRectF> &columns,
+                                         std::deque<PageItem> &joined)
+{
+    std::vector<const PageItem *> cells;
+    for (const PageItem *item : row) {
+        const size_t column = columns.empty() ? cells.size() : columnOf(columns, *item);
+        if (cells.size() <= column)
+            cells.resize(column + 1, nullptr);
+        if (cells[column]) {
+            joined.push_back(*cells[column]);
+            joined.back().Text += QLatin1Char(' ') + item->Text;
+            cells[column] = &joined.back();
+        } else {
+            cells[column] = item;
+        }
+    }
+    return cells;
+}
+
+// Each row of the pages' texts, as its cells by column (a null where it has none), in
+// reading order, one page laid out after the other.
+void forEachRow(PageSource &pages, const std::function<void(const std::vector<const PageItem *> &cells)> &take)
+{
+    std::vector<QRectF> columns;
     for (int i = 0; pages.HasPage(i); ++i) {
         const std::shared_ptr<const Page> page = pages.PageAt(i);
-        for (const auto &row : PageRows(*page))
-            take(row);
+        if (i == 0)
+            columns = sheetColumns(*page);
+        for (const auto &row : sheetRows(*page, [](const PageItem &item) { return !isBlank(item); })) {
+            std::deque<PageItem> joined;
+            const std::vector<const PageItem *> cells = sheetCells(row, columns, joined);
+            if (!cells.empty())
+                take(cells);
+        }
     }
 }
 
@@ -882,7 +1025,7 @@ QByteArray ExportHtmlTable(PageSource &pages)
     forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
         QString line = QStringLiteral("<TR>");
         for (const PageItem *item : row)
-            line += cellHtml(*item);
+            line += item ? cellHtml(*item) : QStringLiteral("<TD></TD>");
         line += QLatin1String("</TR>\r\n");
         out += gbk::encode(line);
     });
@@ -947,7 +1090,7 @@ QByteArray ExportText(PageSource &pages)
     forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
         QStringList cells;
         for (const PageItem *item : row)
-            cells << plainCell(item->Text);
+            cells << (item ? plainCell(item->Text) : QString());
         out += (cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
     });
     return out;
@@ -960,9 +1103,9 @@ bool ExportWorkbook(PageSource &pages, const QString &fileName, QString *error)
         bool written = book.AddSheet(sheetNameOf(pages.Title()), 9, QStringLiteral("yyyy-mm-dd"));
         int r = 0;
         forEachRow(pages, [&](const std::vector<const PageItem *> &row) {
-            int c = 0;
-            for (const PageItem *item : row)
-                written = written && book.Cell(r, c++, workbookCell(*item));
+            for (size_t c = 0; c < row.size(); ++c)
+                if (row[c])
+                    written = written && book.Cell(r, int(c), workbookCell(*row[c]));
             ++r;
         });
         return book.Close() && written;

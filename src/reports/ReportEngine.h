@@ -65,6 +65,7 @@ struct PageItem {
     QRectF Rect;
     QString Text;
     TextStyle Style;
+    BandKind Band = BandKind::MasterData; // the kind of band that printed it
 };
 
 struct Page {
@@ -200,7 +201,9 @@ private:
     std::unique_ptr<ManualBuild> m_build; // while a manual build runs
 };
 
-// Painting.
+// Painting. The reports print in one face on the preview, the printer and the PDF: the program's
+// Chinese font (a Song face where one is installed); empty when there is none.
+QString ReportFontFamily();
 void PaintPage(QPainter &painter, const Page &page);
 // Prints every page onto a printer or PDF writer (each page after the first on a new sheet), one
 // page laid out after the other.
@@ -212,6 +215,14 @@ bool WritePdf(const Document &doc, const QString &fileName, QString *error = nul
 
 // Exports. The rows of a page: items with the same top (to a unit) form a row, in reading order;
 // a document's rows are its pages' rows one page after the other.
+//
+// The exports write each line's texts (not the blank items: backgrounds and rules) as cells of a
+// sheet whose columns are the report's column heads: the lowest line of texts printed by the page
+// head of the first page, with its blank heads where nothing else prints over them. A line is the
+// items whose tops lie within three units of its first. A text stands
+// in the column it prints under: the one that holds its right edge when it is right-aligned, else
+// its left edge, or the nearest; texts that meet in one column are joined by a blank. A report
+// without such a head writes each line's texts one after the other.
 std::vector<std::vector<const PageItem *>> PageRows(const Page &page);
 std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
 QString HtmlEscape(const QString &text);

@@ -544,8 +544,17 @@ void TReportFormFm::PrintToPdf()
                                               QStringLiteral(".pdf"));
     choice.Save = true;
     const QString file = ChooseFile(this, choice);
+    if (file.isEmpty())
+        return;
     QString error;
-    if (!file.isEmpty() && !rpt::WritePdf(*ReportView->Pages(), file, &error))
+    SayWhereWritten(rpt::WritePdf(*ReportView->Pages(), file, &error), file, error);
+}
+
+void TReportFormFm::SayWhereWritten(bool written, const QString &file, const QString &error)
+{
+    if (written)
+        ShowMsgBox(QStringLiteral("报表已导出到文件：\n%1").arg(QDir::toNativeSeparators(file)), QString(), MB_OK | MB_ICONINFORMATION);
+    else
         ShowMsgBox(error);
 }
 
@@ -590,10 +599,7 @@ void TReportFormFm::exportToExcelClick()
     if (file.isEmpty())
         return;
     QString error;
-    if (rpt::ExportToFile(*ReportView->Pages(), file, &error))
-        ShowMsgBox(QStringLiteral("报表已导出到文件：\n%1").arg(QDir::toNativeSeparators(file)), QString(), MB_OK | MB_ICONINFORMATION);
-    else
-        ShowMsgBox(error);
+    SayWhereWritten(rpt::ExportToFile(*ReportView->Pages(), file, &error), file, error);
 }
 
 void TReportFormFm::PieMouseDown(Qt::MouseButton button)

@@ -89,6 +89,8 @@ public:
     void exportToExcelClick();
     // Without a printer: the report as a PDF file, after a save dialog.
     void PrintToPdf();
+    // Where a printed or exported file went, or why it was not written.
+    void SayWhereWritten(bool written, const QString &file, const QString &error);
     // The export's proposed file name: the page title, "_", today as yyyy-MM-dd, ".xls".
     QString ProposedExportName();
     void PieMouseDown(Qt::MouseButton button);

@@ -283,7 +283,8 @@ TEST_F(ReportFormTest, WithoutPrinterTheReportGoesToAPdfFile)
         return target;
     });
     page.Print();
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("打印机没有正确安装，系统将无法打印！")});
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("打印机没有正确安装，系统将无法打印！"),
+                                       QStringLiteral("报表已导出到文件：\n%1").arg(target)}));
     EXPECT_TRUE(asked.InitialDir.endsWith(QStringLiteral("/日常收支_2024-11-20.pdf")));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

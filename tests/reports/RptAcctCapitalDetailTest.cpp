@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QImage>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include "PdfText.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportOptionDlg.h"
+#include "reports/ReportEngine.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
@@ -242,4 +244,25 @@ TEST_F(RptAcctCapitalDetailTest, AManyPageReportIsPagedThroughToItsLastPageAndPr
         EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("第%1页").arg(n)))) << n;
     EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("2,188.00"))));
     EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("20,488.00"))));
+}
+
+// "保存为PDF": the file's text reads back (pdftotext) as the characters the report shows, in the
+// face the preview paints with, and the page says where the file went.
+TEST_F(RptAcctCapitalDetailTest, ThePdfReadsBackAsTheReportShowsAndThePageSaysWhereItWent)
+{
+    auto page = open();
+    const QString target = fixture.root.file(QStringLiteral("资金流量表.pdf"));
+    SetFileChooser([&](QWidget *, const TFileChoice &) { return target; });
+    page->PrintToPdf();
+    SetFileChooser({});
+    ASSERT_FALSE(fixture.ui.boxes.empty());
+    EXPECT_EQ(fixture.ui.boxes.back().text, QStringLiteral("报表已导出到文件：\n%1").arg(target));
+
+    const QString text = PdfText(target);
+    for (const char *shown : {"资金流量表", "人民币", "小计（按人民币）", "合计（按人民币）", "账户名称", "流入金额", "礼金收入",
+                              "早午晚餐", "美元现金", "20,188.00", "第1页", "制表日期：2024-04-20"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    // No character of the radical blocks, which share their glyphs with the ideographs.
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
+    EXPECT_EQ(PdfFontFamilies(target), QStringList{rpt::ReportFontFamily().remove(QLatin1Char(' ')).toLower()});
 }
