@@ -219,6 +219,8 @@ QString TImport::AttrText(const XmlElem &e, const char *name)
     return value;
 }
 
+QString TImport::AttrLongText(const XmlElem &e, const char *name) { return e.Attr(name); }
+
 int TImport::AttrInt(const XmlElem &e, const char *name) { return ParseInt(AttrText(e, name)).value_or(-1); }
 
 int64_t TImport::AttrAmount(const XmlElem &e, const char *name)
@@ -248,10 +250,13 @@ TDateTime TImport::AttrGivenDate(const XmlElem &e, const char *name)
     const QString text = AttrText(e, name);
     if (text.trimmed().isEmpty())
         return 0;
-    const TDateTime date = ParseDate(text);
-    if (date == 0)
+    const QDate day = ParseDay(text);
+    if (!day.isValid())
         throw EImportRefused{QStringLiteral("导入文件中的日期无法识别：%1 的 %2=\"%3\"").arg(e.Name(), QLatin1String(name), text.left(40))};
-    return date;
+    if (day < FirstWrittenDay())
+        throw EImportRefused{QStringLiteral("导入文件中的日期账簿不能保存：%1 的 %2=\"%3\"（早于%4的日期账簿不能保存）")
+                                 .arg(e.Name(), QLatin1String(name), text.left(40), DateText(FirstWrittenDay()))};
+    return DateToDateTime(day);
 }
 
 int64_t TImport::AttrFloatAmount(const XmlElem &e, const char *name)

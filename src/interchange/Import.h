@@ -6,10 +6,14 @@
 // number, an over-long value, a failing statement, a lookup that cannot be loaded) leaves the book
 // as it was, and a retry imports once. Every value reaches the book as a bound parameter.
 //
-// What a transaction names is stored or the document refused: a date that cannot be read, an amount
-// or limit outside what the book holds (12 digits before the point), a NaN or an infinity, or a
-// category neither the book nor the document holds refuses the document, naming what it could not
-// take.
+// What a transaction names is stored or the document refused: a date that cannot be read or that
+// the book cannot write back (before 1899-12-31), an amount or limit outside what the book holds (12
+// digits before the point), a NaN or an infinity, an empty required reference, an account, currency,
+// category, security, bond or fund neither the book nor the document holds, a transfer from an
+// account to itself, or a transaction its kind refuses to save refuses the document, naming what it
+// could not take. A person that neither holds is made (as another person). A transaction of a kind
+// the program does not know (no TRANSTYPE, one outside 0-52, no element of its kind) and a
+// reconciliation that books nothing are passed over, and PassedOver names them.
 //
 // The document is parsed off the window's thread but for TRANSLIST, whose transactions are then read
 // one at a time from the bytes, so that the import's memory does not grow with their number.
@@ -47,7 +51,9 @@ struct EImportRefused
 class TImport : public TInOut
 {
 public:
-    static constexpr int MaxValueChars = 2000; // an attribute longer than this refuses the document
+    // An attribute longer than this refuses the document, but for the texts the book keeps at any
+    // length (AttrLongText).
+    static constexpr int MaxValueChars = 2000;
     static constexpr int MaxNeedDepth = 64;    // on-demand chains deeper than this resolve to 0
 
     TImport();
@@ -57,6 +63,8 @@ public:
     // it is imported only when the user chose so, never from a plug-in's document.
     bool ImportDefaultFees = false;
     QString LastError;
+    // The transactions of an import that did not fail that were passed over, each named with why.
+    QStringList PassedOver;
     // A restricted import (a plug-in's document): applied to the document before the sections run.
     const TImportProfile *Profile = nullptr;
 
@@ -67,6 +75,8 @@ public:
 
     // ---- attribute readers ----
     static QString AttrText(const XmlElem &e, const char *name);
+    // A text the book keeps at any length (a diary entry): bounded only by the document's own limit.
+    static QString AttrLongText(const XmlElem &e, const char *name);
     static int AttrInt(const XmlElem &e, const char *name);
     // A present value that is no number refuses the document; missing gives 0.
     static int64_t AttrAmount(const XmlElem &e, const char *name);
@@ -74,7 +84,8 @@ public:
     static bool AttrBool(const XmlElem &e, const char *name);
     static TDateTime AttrDate(const XmlElem &e, const char *name);
     // A date that must be read when it is given: day 0 when missing or empty; a present value that
-    // is no date refuses the document, naming the element and the value.
+    // is no date, or a date before 1899-12-31 (the book writes day 0 and earlier as no date), refuses
+    // the document, naming the element and the value.
     static TDateTime AttrGivenDate(const XmlElem &e, const char *name);
     // An amount written as a decimal number of any form (a limit, "1000" or "1e3"): missing gives 0;
     // no number, NaN, an infinity or a value outside the book's range refuses the document.
@@ -184,8 +195,17 @@ private:
 
     // A download's balance adjustments are marked as such, so that the next download replaces them.
     bool MarksOnline() const { return AddTransType == 3 || Profile; }
-    // The name of a category a transaction names and no one holds, kept for the refusal.
-    int MissingCategory(const QString &name);
+    // A reference of a transaction that nothing resolves, kept for the refusal: what it is (账户,
+    // 币种, ...), its name, and whether the document holds the item (which could then not be made).
+    // Always 0.
+    int Unresolved(const QString &what, const QString &name, bool inDocument);
+    // The refusal that names every unresolved reference; "" when there is none.
+    QString UnresolvedText() const;
+    // The person a transaction names: the book's, the document's, else one made now; 0 for none.
+    int TransPerson(const QString &name);
+    // The transaction being read, as the messages name it: its place in TRANSLIST, date and text.
+    QString TransName(const XmlElem &e) const;
+    void PassOver(const XmlElem &e, const QString &why);
     void Parse(const QByteArray &text);
     // Whether every transaction TRANSLIST added has a twin the book held before (same kind, date,
     // accounts, amounts and description): the document seems to be imported already.
@@ -195,7 +215,14 @@ private:
     QSet<QString> m_inProgress;
     QByteArray m_source;  // the document's bytes, read again for TRANSLIST
     int m_transCount = 0; // the elements of TRANSLIST
-    QStringList m_missingCategories;
+    // What the unresolved references are, in the order of the refusal, each with its names.
+    struct TUnresolved {
+        QString what;
+        bool inDocument;
+        QStringList names;
+    };
+    QList<TUnresolved> m_unresolved;
+    int m_transOrdinal = 0; // the place in TRANSLIST of the transaction being read
     int m_lastTransBefore = -1, m_lastTransAdded = -1; // the transactions' ids around TRANSLIST
     bool m_transDeleted = false;
     QSet<int> m_createdAccounts;

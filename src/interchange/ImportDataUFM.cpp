@@ -79,9 +79,26 @@ void TImportDataFm::BtnOkClick()
     if (!CheckImportInput())
         return;
     const int result = Locked([this] { return RunImport(); });
+    if (result == -2) {
+        // The user's No to one of the importer's questions: nothing failed.
+        ShowMsgBox(QStringLiteral("没有导入任何数据。"), QString(), MB_OK | MB_ICONINFORMATION);
+        reject();
+        return;
+    }
     // A refusal says why before it says that nothing was imported.
     const QString failure = m_lastError.isEmpty() ? QStringLiteral("导入失败！") : m_lastError + QStringLiteral("\n导入失败！");
-    Finish(result, failure, QStringLiteral("E_01001"), QStringLiteral("导入成功"));
+    Finish(result, failure, QStringLiteral("E_01001"), SuccessText());
+}
+
+QString TImportDataFm::SuccessText() const
+{
+    if (m_passedOver.isEmpty())
+        return QStringLiteral("导入成功");
+    constexpr int Shown = 10;
+    QStringList lines = m_passedOver.mid(0, Shown);
+    if (m_passedOver.size() > Shown)
+        lines << QStringLiteral("……共%1笔").arg(m_passedOver.size());
+    return QStringLiteral("导入完成，以下交易本程序不能记录，没有导入：\n") + lines.join(u'\n');
 }
 
 int TImportDataFm::RunImport()
@@ -96,6 +113,7 @@ int TImportDataFm::RunImport()
     importer.Progress = &progress;
     const int result = importer.ImportFile(fileName);
     m_lastError = result == -1 ? importer.LastError : QString();
+    m_passedOver = result == 0 ? importer.PassedOver : QStringList();
     if (result >= 0) {
         importer.SaveOptions();
         Settings().IniFile().WriteString(OptionSection, LastFileKey, QFileInfo(fileName).absoluteFilePath());

@@ -3,7 +3,11 @@
 // importer asks before a file changes balances or deletes a period's transactions; the whole import
 // is one write, so a refusal or a failure leaves the book as it was. The sections chosen are kept in
 // the settings ini under "TImportDataFm" after an import that did not fail, and so is its file, which
-// the dialog offers again when it opens. A refusal's box gives the importer's reason.
+// the dialog offers again when it opens. A refusal's box gives the importer's reason; No to one of
+// the importer's questions says that nothing was imported; an import that passed transactions over
+// names them.
+
+#include <QStringList>
 
 #include "interchange/InOutDataFm.h"
 
@@ -27,7 +31,10 @@ public:
 
 private:
     void FormCreate();
+    // "导入成功", or what was passed over when something was.
+    QString SuccessText() const;
     QString m_lastError;
+    QStringList m_passedOver;
 };
 
 // Shows the import dialog modally, owned by the window; after a successful import the current page

@@ -37,7 +37,7 @@ void TImport::ImportDiary()
     SetProgressTotal(int(items.size()));
     for (const XmlElem &e : items) {
         StepProgress();
-        const QString content = AttrText(e, "CONTENT");
+        const QString content = AttrLongText(e, "CONTENT");
         const QDate day = DateTimeToDate(AttrDate(e, "DATE"));
         if (e.Name() != u"DIARY" || content.isEmpty() || AttrDate(e, "DATE") <= 0)
             continue;

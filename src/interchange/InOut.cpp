@@ -145,15 +145,21 @@ bool TInOut::ParseBool(const QString &text)
 
 TDateTime TInOut::ParseDate(const QString &text)
 {
+    const QDate day = ParseDay(text);
+    return day.isValid() ? DateToDateTime(day) : 0;
+}
+
+QDate TInOut::ParseDay(const QString &text)
+{
     const QString trimmed = text.trimmed();
     const auto time = std::find_if(trimmed.begin(), trimmed.end(), [](QChar c) { return c == u' ' || c == u'T'; });
     const QStringView day = QStringView(trimmed).left(time - trimmed.begin());
     // year, separator, month, the same separator, day
     if (day.size() < 5 || (day[4] != u'-' && day[4] != u'/'))
-        return 0;
+        return {};
     const qsizetype second = day.indexOf(day[4], 5);
     if (second < 0)
-        return 0;
+        return {};
     const auto number = [](QStringView digits, int most) -> int {
         if (digits.isEmpty() || digits.size() > most)
             return -1;
@@ -167,7 +173,7 @@ TDateTime TInOut::ParseDate(const QString &text)
     };
     const int year = number(day.left(4), 4), month = number(day.mid(5, second - 5), 2), dayOfMonth = number(day.mid(second + 1), 2);
     const QDate date(year, month, dayOfMonth);
-    return year > 0 && month > 0 && dayOfMonth > 0 && date.isValid() ? DateToDateTime(date) : 0;
+    return year > 0 && month > 0 && dayOfMonth > 0 && date.isValid() ? date : QDate();
 }
 
 QByteArray TInOut::FilterControlChars(const QByteArray &text)

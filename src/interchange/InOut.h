@@ -96,6 +96,10 @@ public:
     static QString DateText(TDateTime value);
     static QString DateText(const QDate &value) { return DateText(DateToDateTime(value)); }
     static TDateTime ParseDate(const QString &text);
+    // The day a date text names (what ParseDate reads), whatever the day; null when it names none.
+    static QDate ParseDay(const QString &text);
+    // The first day the document writes as a date: day 0 and earlier are written as no date.
+    static QDate FirstWrittenDay() { return QDate(1899, 12, 31); }
     // Drops the bytes 0-9, 11, 12 and 14-31; keeps LF, CR and everything from 32 up.
     static QByteArray FilterControlChars(const QByteArray &text);
 

@@ -193,7 +193,11 @@ TTransElement CashXfer()
                      Money<TXfer>("AMOUNT", [](const TXfer &t) { return t.GetInAmount(); },
                                   [](TXfer &t, Currency v) { t.SetAmount(v); })},
                     {}, {}, {}};
-    e.accept = [](const std::vector<int> &ids) { return ids[0] > 0 || ids[1] > 0; };
+    e.refusal = [](const std::vector<int> &ids) {
+        if (ids[0] <= 0 && ids[1] <= 0)
+            return QStringLiteral("没有转出和转入账户");
+        return ids[0] == ids[1] ? QStringLiteral("转出转入账户不能相同") : QString();
+    };
     return e;
 }
 
@@ -216,7 +220,7 @@ TTransElement CurrExchange()
 
 TTransElement CurrChgXfer()
 {
-    return {"CURRCHGXFER",
+    TTransElement e{"CURRCHGXFER",
             {Acct<TXfer>("OUTACCT", 1, Use::Required, [](const TXfer &t) { return t.GetOutAcct(); },
                          [](TXfer &t, int id) { t.SetOutAcct(id); }),
              Acct<TXfer>("INACCT", 1, Use::Required, [](const TXfer &t) { return t.GetInAcct(); },
@@ -226,6 +230,8 @@ TTransElement CurrChgXfer()
              Money<TXfer>("INAMOUNT", [](const TXfer &t) { return t.InAmount; }, [](TXfer &t, Currency v) { t.InAmount = v; }),
              HeaderPrice()},
             {}, {}, {}};
+    e.refusal = [](const std::vector<int> &ids) { return ids[0] == ids[1] ? QStringLiteral("转入转出账户不能相同") : QString(); };
+    return e;
 }
 
 TTransElement Reconcile()
@@ -247,6 +253,7 @@ TTransElement Reconcile()
         if (!TImport::AttrText(child, "QUANTITY").isEmpty())
             reconcile.Amount = Currency::fromRaw(TImport::AttrAmount(child, "QUANTITY"));
     };
+    e.booksNothing = [](const TStdTransaction &t) { return static_cast<const TReconcile &>(t).Amount.isZero(); };
     return e;
 }
 
@@ -445,7 +452,9 @@ TTransElement InsureFee(const char *name, bool premium)
                     {}, {}, {}};
     // A premium needs the policy or the account that pays it: money never comes from nowhere.
     if (premium)
-        e.accept = [](const std::vector<int> &ids) { return ids[0] > 0 || ids[1] > 0; };
+        e.refusal = [](const std::vector<int> &ids) {
+            return ids[0] > 0 || ids[1] > 0 ? QString() : QStringLiteral("没有保险账户和资金账户");
+        };
     return e;
 }
 

@@ -63,11 +63,15 @@ using TCategoryResolver = std::function<int(const QString &name)>;
 struct TTransElement {
     const char *name = nullptr;
     std::vector<TTransField> fields;
-    // The import's check over the resolved ids (in field order); true when the element may be saved.
-    std::function<bool(const std::vector<int> &ids)> accept;
+    // The import's check over the resolved ids (in field order): why they cannot make a transaction,
+    // in the entry dialog's words; "" when they can.
+    std::function<QString(const std::vector<int> &ids)> refusal;
     // After the fields: the kind's own part of the import (split items, the sign rule of incomes and
     // expenses, the target balance of a reconciliation, the counted stock).
     std::function<void(TStdTransaction &, const XmlElem &child, int transType, const TCategoryResolver &)> read;
+    // Whether the filled object books nothing (a reconciliation that finds the balance right): the
+    // element is passed over.
+    std::function<bool(const TStdTransaction &)> booksNothing;
     // The split's items as child elements: (category id, amount) in item order.
     std::function<std::vector<std::pair<int, Currency>>(const TStdTransaction &)> items;
 };

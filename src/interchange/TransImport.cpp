@@ -8,6 +8,7 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "interchange/Import.h"
@@ -15,6 +16,8 @@
 #include "interchange/TransCodec.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/BussAccountUT.h"
+#include "model/CashTransKinds.h"
+#include "model/PersonOrg.h"
 
 namespace {
 
@@ -37,6 +40,12 @@ QString IdList(const QSet<int> &ids)
 }
 
 const QString OnlineAdjustment = QStringLiteral("联网余额调整");
+
+// A currency as a refusal names it: the name, and the rate kind when it is not the cash rate.
+QString CurrencyLabel(const QString &name, int cashOrBill)
+{
+    return cashOrBill == 0 ? name : QStringLiteral("%1（CURRTYPE=%2）").arg(name).arg(cashOrBill);
+}
 
 } // namespace
 
@@ -137,49 +146,107 @@ void TImport::ImportTransList()
     m_lastTransBefore = LastTransID();
     std::array<std::unique_ptr<TStdTransaction>, TStdTransaction::MaxTransType + 1> slots;
     QString error;
+    m_transOrdinal = 0;
     const bool read = XmlDoc::ForEachIn(m_source, "TRANSLIST", [&](const XmlElem &e) {
         StepProgress();
-        if (!e.Has("TRANSTYPE") || (Profile && !Profile->Admits(e)))
+        ++m_transOrdinal;
+        if (Profile && !Profile->Admits(e))
             return;
+        if (!e.Has("TRANSTYPE"))
+            return PassOver(e, QStringLiteral("没有交易类型（TRANSTYPE）"));
         const std::optional<int> kind = ParseInt(AttrText(e, "TRANSTYPE"));
         if (!kind)
             throw EImportRefused{QStringLiteral("导入文件中的交易类型不是数字：%1").arg(e.Attr("TRANSTYPE").left(40))};
-        if (*kind >= 0 && *kind <= TStdTransaction::MaxTransType)
-            ImportTrans(e, slots[*kind == 2 ? 1 : *kind]);
+        if (*kind < 0 || *kind > TStdTransaction::MaxTransType)
+            return PassOver(e, QStringLiteral("交易类型%1本程序不能记录").arg(*kind));
+        ImportTrans(e, slots[*kind == 2 ? 1 : *kind]);
     }, &error);
     if (!read)
         throw EImportRefused{QStringLiteral("导入文件") + error};
-    if (!m_missingCategories.isEmpty())
-        throw EImportRefused{QStringLiteral("导入文件中的交易所用的分类在账簿和文件中都没有：") + m_missingCategories.join(u'、')};
+    if (const QString unresolved = UnresolvedText(); !unresolved.isEmpty())
+        throw EImportRefused{unresolved};
     m_lastTransAdded = LastTransID();
 }
 
-int TImport::MissingCategory(const QString &name)
+QString TImport::TransName(const XmlElem &e) const
 {
-    if (!m_missingCategories.contains(name))
-        m_missingCategories.append(name);
+    QStringList said;
+    for (const char *attr : {"TRANSDATE", "DESCRIPTION"})
+        if (const QString text = e.Attr(attr).trimmed().left(40); !text.isEmpty())
+            said << text;
+    const QString place = QStringLiteral("第%1笔交易").arg(m_transOrdinal);
+    return said.isEmpty() ? place : place + QStringLiteral("（") + said.join(u' ') + QStringLiteral("）");
+}
+
+void TImport::PassOver(const XmlElem &e, const QString &why) { PassedOver.append(TransName(e) + QStringLiteral("：") + why); }
+
+int TImport::Unresolved(const QString &what, const QString &name, bool inDocument)
+{
+    auto kind = std::find_if(m_unresolved.begin(), m_unresolved.end(),
+                             [&](const TUnresolved &u) { return u.what == what && u.inDocument == inDocument; });
+    if (kind == m_unresolved.end())
+        kind = m_unresolved.insert(m_unresolved.end(), {what, inDocument, {}});
+    if (!kind->names.contains(name))
+        kind->names.append(name);
     return 0;
+}
+
+QString TImport::UnresolvedText() const
+{
+    QStringList parts;
+    for (const TUnresolved &u : m_unresolved)
+        parts << (u.inDocument ? QStringLiteral("导入文件中的交易所用的%1无法建立：%2")
+                               : QStringLiteral("导入文件中的交易所用的%1在账簿和文件中都没有：%2"))
+                     .arg(u.what, u.names.join(u'、'));
+    return parts.join(u'；');
+}
+
+int TImport::TransPerson(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return 0;
+    if (const int id = NeedPerson(name))
+        return id;
+    TOtherPerson person;
+    person.Name = name;
+    if (!person.Save())
+        return Unresolved(QStringLiteral("人员"), name, false);
+    m_persons.Add(name, person.ID);
+    return person.ID;
 }
 
 int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot)
 {
     const int kind = AttrInt(e, "TRANSTYPE");
     const TTransElement *element = TransElementOf(kind);
-    const XmlElem child = element ? FindChildNode(e, element->name) : XmlElem();
-    if (!child)
+    if (!element)
         return -1;
+    const XmlElem child = FindChildNode(e, element->name);
+    if (!child) {
+        PassOver(e, QStringLiteral("没有交易类型%1的元素%2").arg(kind).arg(QLatin1String(element->name)));
+        return -1;
+    }
     const TDateTime date = AttrGivenDate(e, "TRANSDATE");
     if (date == 0)
         throw EImportRefused{QStringLiteral("导入文件中的交易缺少日期：TRANS 的 TRANSDATE")};
-    for (const TTransField &field : element->fields)
+    const auto missing = [&](const char *attr) {
+        return EImportRefused{QStringLiteral("导入文件中的%1缺少必需的数据：%2 的 %3")
+                                  .arg(TransName(e), QLatin1String(element->name), QLatin1String(attr))};
+    };
+    for (const TTransField &field : element->fields) {
         if (field.use == TTransUse::Required && AttrText(child, field.attr).trimmed().isEmpty())
-            return -1;
+            throw missing(field.attr);
+        if (field.form == TTransForm::Currency && !ParseInt(AttrText(child, field.typeAttr)))
+            throw missing(field.typeAttr);
+    }
     std::vector<int> ids(element->fields.size(), 0);
     bool resolved = true;
     for (size_t i = 0; i < ids.size(); ++i)
         resolved = ResolveTransField(child, element->fields[i], ids[i]) && resolved;
-    if (!resolved || (element->accept && !element->accept(ids)))
-        return -1;
+    if (!resolved)
+        return -1; // named when the section ends
+    if (const QString refusal = element->refusal ? element->refusal(ids) : QString(); !refusal.isEmpty())
+        throw EImportRefused{QStringLiteral("导入文件中的%1：%2").arg(TransName(e), refusal)};
 
     if (!slot)
         slot = MakeTransObject(kind);
@@ -193,38 +260,62 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
     if (element->read)
         element->read(t, child, kind, [this](const QString &name) {
             const int id = NeedCategory(name);
-            return id == 0 && !name.trimmed().isEmpty() ? MissingCategory(name) : id;
+            return id == 0 && !name.trimmed().isEmpty()
+                       ? Unresolved(QStringLiteral("分类"), name, bool(FindCategoryNode(name, false)))
+                       : id;
         });
-    const QString person = AttrText(e, "PERSON");
-    t.PersonID = person.isEmpty() ? 0 : NeedPerson(person);
+    if (element->booksNothing && element->booksNothing(t)) {
+        PassOver(e, QStringLiteral("没有要记录的金额"));
+        return -1;
+    }
+    t.PersonID = TransPerson(AttrText(e, "PERSON"));
     t.Description = AttrText(e, "DESCRIPTION");
     t.FIID = AttrText(e, "FIID");
-    t.Save(); // a refused save is written to the error log by the kind
+    if (!m_unresolved.isEmpty())
+        return -1; // the document is refused when the section ends
+    TakeTransactionRefusal();
+    if (!t.Save()) {
+        const QString why = TakeTransactionRefusal();
+        throw EImportRefused{QStringLiteral("导入文件中的%1不能保存：%2").arg(TransName(e), why.isEmpty() ? QStringLiteral("写入账簿时出现错误") : why)};
+    }
     return 0;
 }
 
 bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, int &id)
 {
     const QString text = AttrText(child, field.attr);
+    const bool named = !text.trimmed().isEmpty();
+    id = 0;
+    // A named reference: the id, or 0 kept for the refusal with whether the document holds the item.
+    const auto resolve = [&](const char *what, const std::function<int()> &need, const std::function<XmlElem()> &find,
+                             const QString &label) {
+        if (named && (id = need()) == 0)
+            Unresolved(QString::fromUtf8(what), label, bool(find()));
+    };
     switch (field.form) {
-    case TTransForm::Account: id = text.trimmed().isEmpty() ? 0 : NeedAccount(text); break;
+    case TTransForm::Account:
+        resolve("账户", [&] { return NeedAccount(text); }, [&] { return FindAccountNode(text, false); }, text);
+        break;
     case TTransForm::Currency: {
-        const std::optional<int> cashOrBill = ParseInt(AttrText(child, field.typeAttr));
-        id = text.isEmpty() || !cashOrBill ? 0 : NeedCurrency(text, *cashOrBill);
+        const int cashOrBill = ParseInt(AttrText(child, field.typeAttr)).value_or(-1);
+        resolve("币种", [&] { return NeedCurrency(text, cashOrBill); }, [&] { return FindCurrencyNode(text, cashOrBill, false); },
+                CurrencyLabel(text, cashOrBill));
         break;
     }
     case TTransForm::Category:
-        id = text.isEmpty() ? 0 : NeedCategory(text);
-        if (id == 0 && !text.trimmed().isEmpty())
-            MissingCategory(text);
+        resolve("分类", [&] { return NeedCategory(text); }, [&] { return FindCategoryNode(text, false); }, text);
         break;
-    case TTransForm::Security: id = text.isEmpty() ? 0 : NeedSecurity(text); break;
-    case TTransForm::Bond: id = text.isEmpty() ? 0 : NeedDebtObject(text); break;
-    case TTransForm::Fund: id = text.isEmpty() ? 0 : NeedFund(text); break;
+    case TTransForm::Security:
+        resolve("证券", [&] { return NeedSecurity(text); }, [&] { return FindSecurityNode(text, false); }, text);
+        break;
+    case TTransForm::Bond:
+        resolve("债券", [&] { return NeedDebtObject(text); }, [&] { return FindDebtObjectNode(text, false); }, text);
+        break;
+    case TTransForm::Fund: resolve("基金", [&] { return NeedFund(text); }, [&] { return FindFundNode(text, false); }, text); break;
     case TTransForm::Prac: id = text.isEmpty() ? -1 : NeedPrac(text); id = id == 0 ? -1 : id; break;
     default: return true;
     }
-    return field.use != TTransUse::Required || id > 0;
+    return !named || id != 0;
 }
 
 void TImport::SetTransField(TStdTransaction &t, const XmlElem &child, const TTransField &field, int id)

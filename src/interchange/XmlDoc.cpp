@@ -91,6 +91,244 @@ bool ValidIn(const QByteArray &bytes, const char *encoding)
     return valid;
 }
 
+// The UTF-16 byte order of the bytes, by their byte-order mark or their first character ("<"):
+// "UTF-16LE", "UTF-16BE", or "" for bytes that are no UTF-16 text.
+QByteArray Utf16Order(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArray("<\0", 2)))
+        return "UTF-16LE";
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0<", 2)))
+        return "UTF-16BE";
+    return {};
+}
+
+// The bytes in which a declaration is looked for: past a byte-order mark, and for UTF-16 text the
+// low bytes of its first characters (a declaration is ASCII).
+QByteArray DeclarationBytes(const QByteArray &bytes)
+{
+    const QByteArray order = Utf16Order(bytes);
+    if (order.isEmpty())
+        return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3, 512) : bytes.left(512);
+    const qsizetype from = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? 2 : 0;
+    const qsizetype low = order == "UTF-16LE" ? 0 : 1;
+    QByteArray ascii;
+    for (qsizetype i = from; i + 1 < bytes.size() && ascii.size() < 512; i += 2)
+        ascii.append(bytes[i + low]);
+    return ascii;
+}
+
+// Why an encoding the reader would take is refused: a byte-order mark, or UTF-16 text, that the
+// declaration contradicts; "" when nothing contradicts.
+QString Contradiction(const QByteArray &bytes)
+{
+    const QString declared = QString::fromLatin1(DeclaredEncoding(DeclarationBytes(bytes)).left(40));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral("以UTF-8标记开头，却声明为%1编码").arg(declared);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("以UTF-16标记开头，却声明为%1编码").arg(declared);
+    if (!Utf16Order(bytes).isEmpty())
+        return QStringLiteral("是UTF-16文字，却声明为%1编码").arg(declared);
+    return {};
+}
+
+// The limits of a document, checked on its text as UTF-8 handed over in pieces of any size: the
+// characters of every text and attribute value (a reference counting as one), the attributes of
+// every start tag, the depth of the elements, and no DOCTYPE. Lines end at LF, CR LF or CR, as the
+// parser counts them.
+class LimitScan
+{
+public:
+    // False once the text is refused.
+    bool Feed(const char *text, size_t size)
+    {
+        for (const char *p = text, *end = text + size; p != end && m_refusal.isEmpty(); ++p)
+            Step(*p);
+        return m_refusal.isEmpty();
+    }
+    // The bytes could not be decoded from the encoding they are read in.
+    void Undecodable() { Refuse(QStringLiteral("格式错误：文字的编码无效")); }
+    QString Refusal() const { return m_refusal; }
+
+private:
+    enum class State { Text, Open, Markup, Comment, CData, Instruction, Declaration, EndTag, Tag, Value };
+
+    void Refuse(const QString &what)
+    {
+        if (m_refusal.isEmpty())
+            m_refusal = QStringLiteral("第%1行%2").arg(m_line).arg(what);
+    }
+
+    void Step(char c)
+    {
+        if (c == '\r' || (c == '\n' && m_last != '\r'))
+            ++m_line;
+        switch (m_state) {
+        case State::Text: Characters(c, QStringLiteral("的文字太长")); break;
+        case State::Open: Open(c); break;
+        case State::Markup: Markup(c); break;
+        case State::Comment: Until(c, '-', '-'); break;
+        case State::CData:
+            Characters(c, QStringLiteral("的文字太长"));
+            Until(c, ']', ']');
+            break;
+        case State::Instruction: Until(c, 0, '?'); break;
+        case State::Declaration:
+        case State::EndTag:
+            if (c == '>')
+                m_state = State::Text;
+            break;
+        case State::Tag: Tag(c); break;
+        case State::Value:
+            if (c == m_quote)
+                m_state = State::Tag;
+            else
+                Characters(c, QStringLiteral("的属性值太长"));
+            break;
+        }
+        m_before = m_last;
+        m_last = c;
+    }
+
+    // One byte of a text or a value: a character unless it continues one; a reference counts once.
+    void Characters(char c, const QString &tooLong)
+    {
+        if (m_state == State::Text && c == '<') {
+            m_state = State::Open; // the next text is another one
+            m_count = 0;
+            m_reference = 0;
+            return;
+        }
+        if (m_reference > 0) {
+            // A reference ends at ";"; one longer than any name of ours counts byte by byte (the
+            // parser refuses it anyway).
+            if (c == ';' || ++m_reference > MaxReferenceBytes) {
+                m_count += c == ';' ? 0 : m_reference - 1;
+                m_reference = 0;
+            }
+            return;
+        }
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80)
+            return;
+        if (c == '&')
+            m_reference = 1;
+        if (++m_count > XmlDoc::MaxValueChars)
+            Refuse(tooLong);
+    }
+
+    // The end of a comment, character data or instruction: the two bytes before ">" (0: any).
+    void Until(char c, char before, char last)
+    {
+        if (c == '>' && m_last == last && (before == 0 || m_before == before) && m_since >= 2)
+            m_state = State::Text;
+        ++m_since;
+    }
+
+    void Begin(State state)
+    {
+        m_state = state;
+        m_count = 0;
+        m_reference = 0;
+        m_since = 0;
+    }
+
+    void Open(char c)
+    {
+        if (c == '/') {
+            --m_depth;
+            m_state = State::EndTag;
+        } else if (c == '?') {
+            Begin(State::Instruction);
+        } else if (c == '!') {
+            m_markup.clear();
+            m_state = State::Markup;
+        } else {
+            if (++m_depth > XmlDoc::MaxDepth)
+                Refuse(QStringLiteral("的元素嵌套太深"));
+            m_attributes = 0;
+            m_state = State::Tag;
+        }
+    }
+
+    // After "<!": a comment, character data, a DOCTYPE or another declaration.
+    void Markup(char c)
+    {
+        m_markup.append(c);
+        if (m_markup == "--")
+            Begin(State::Comment);
+        else if (m_markup == "[CDATA[")
+            Begin(State::CData);
+        else if (m_markup == "DOCTYPE")
+            Refuse(QStringLiteral("含有文档类型声明"));
+        else if (!QByteArrayLiteral("--").startsWith(m_markup) && !QByteArrayLiteral("[CDATA[").startsWith(m_markup)
+                 && !QByteArrayLiteral("DOCTYPE").startsWith(m_markup))
+            m_state = c == '>' ? State::Text : State::Declaration;
+    }
+
+    // Inside a start tag: every quoted value is one attribute.
+    void Tag(char c)
+    {
+        if (c == '"' || c == '\'') {
+            if (++m_attributes > XmlDoc::MaxAttributes)
+                Refuse(QStringLiteral("的元素带有太多属性"));
+            m_quote = c;
+            Begin(State::Value);
+        } else if (c == '>') {
+            if (m_last == '/')
+                --m_depth;
+            m_state = State::Text;
+            m_count = 0; // the values are no part of the text
+            m_reference = 0;
+        }
+    }
+
+    static constexpr int MaxReferenceBytes = 16;
+    State m_state = State::Text;
+    QString m_refusal;
+    int m_line = 1;
+    qsizetype m_count = 0; // characters of the text or value being read
+    int m_reference = 0;   // bytes of the reference being read, "&" included; 0 outside one
+    int m_attributes = 0;
+    int m_depth = 0;
+    int m_since = 0; // bytes since a comment, character data or instruction began
+    char m_quote = 0;
+    char m_last = 0, m_before = 0;
+    QByteArray m_markup;
+};
+
+// Hands the bytes to the scan as UTF-8, decoded in pieces from the encoding the reader takes them
+// in (UTF-8, and an encoding the reader refuses, as they are); false when the scan refuses them or
+// they cannot be decoded.
+bool Scan(const QByteArray &bytes, const QByteArray &encoding, LimitScan &scan)
+{
+    const QByteArray from = encoding == "UTF-16" ? Utf16Order(bytes) : encoding;
+    if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE") {
+        const qsizetype mark = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        return scan.Feed(bytes.constData() + mark, size_t(bytes.size() - mark));
+    }
+    iconv_t cd = iconv_open("UTF-8", from.constData());
+    if (cd == iconv_t(-1)) {
+        scan.Undecodable();
+        return false;
+    }
+    const qsizetype mark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? 2 : 0;
+    char *in = const_cast<char *>(bytes.constData()) + mark;
+    size_t left = size_t(bytes.size() - mark);
+    char buffer[65536];
+    bool passed = true;
+    while (left > 0 && passed) {
+        char *out = buffer;
+        size_t room = sizeof buffer;
+        const bool converted = iconv(cd, &in, &left, &out, &room) != size_t(-1) || errno == E2BIG;
+        passed = scan.Feed(buffer, size_t(out - buffer));
+        if (passed && !converted) {
+            scan.Undecodable();
+            passed = false;
+        }
+    }
+    iconv_close(cd);
+    return passed;
+}
+
 QString Describe(int code)
 {
     switch (code) {
@@ -147,21 +385,26 @@ QByteArray Admit(const QByteArray &bytes, QString &message)
         message = QStringLiteral("太大");
         return {};
     }
-    // "<!" cannot be part of a multi-byte character in GBK or UTF-8, so the bytes can be searched.
-    if (bytes.contains("<!DOCTYPE")) {
-        message = QStringLiteral("含有文档类型声明");
+    const QByteArray encoding = XmlDoc::ReadEncoding(bytes);
+    if (encoding.isEmpty()) {
+        message = Contradiction(bytes);
+        if (message.isEmpty())
+            message = QStringLiteral("编码不受支持：") + QString::fromLatin1(DeclaredEncoding(bytes).left(40));
         return {};
     }
-    if (!XmlDoc::CheckLimits(bytes, &message))
+    LimitScan scan;
+    if (!Scan(bytes, encoding, scan)) {
+        message = scan.Refusal();
         return {};
-    const QByteArray encoding = XmlDoc::ReadEncoding(bytes);
-    if (encoding.isEmpty())
-        message = QStringLiteral("编码不受支持：") + QString::fromLatin1(DeclaredEncoding(bytes).left(40));
+    }
     return encoding;
 }
 
-// The encoding named to libxml2: UTF-16 it finds by its byte-order mark.
-const char *ForcedEncoding(const QByteArray &encoding) { return encoding == "UTF-16" ? nullptr : encoding.constData(); }
+// The encoding named to libxml2: UTF-16 in its byte order.
+QByteArray ForcedEncoding(const QByteArray &bytes, const QByteArray &encoding)
+{
+    return encoding == "UTF-16" ? Utf16Order(bytes) : encoding;
+}
 
 constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
 
@@ -237,13 +480,13 @@ void SkipInstruction(void *ctx, const xmlChar *target, const xmlChar *data)
 
 QString XmlElem::Name() const { return m_node ? FromXml(m_node->name) : QString(); }
 
-bool XmlElem::Has(const char *name) const { return m_node && xmlHasProp(m_node, X(name)); }
+bool XmlElem::Has(const char *name) const { return m_node && xmlHasNsProp(m_node, X(name), nullptr); }
 
 std::optional<QString> XmlElem::Find(const char *name) const
 {
     if (!Has(name))
         return std::nullopt;
-    xmlChar *value = xmlGetProp(m_node, X(name));
+    xmlChar *value = xmlGetNoNsProp(m_node, X(name));
     QString text = value ? FromXml(value) : QString();
     xmlFree(value);
     return text;
@@ -261,7 +504,8 @@ QList<QByteArray> XmlElem::AttrNames() const
 {
     QList<QByteArray> names;
     for (xmlAttr *a = m_node ? m_node->properties : nullptr; a; a = a->next)
-        names.append(QByteArray(reinterpret_cast<const char *>(a->name)));
+        if (!a->ns)
+            names.append(QByteArray(reinterpret_cast<const char *>(a->name)));
     return names;
 }
 
@@ -336,26 +580,23 @@ XmlDoc::~XmlDoc() = default;
 XmlDoc::XmlDoc(XmlDoc &&) noexcept = default;
 XmlDoc &XmlDoc::operator=(XmlDoc &&) noexcept = default;
 
-bool XmlDoc::IsUtf16(const QByteArray &bytes)
-{
-    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("<\0?\0", 4))
-        || bytes.startsWith(QByteArray("\0<\0?", 4));
-}
+bool XmlDoc::IsUtf16(const QByteArray &bytes) { return !Utf16Order(bytes).isEmpty(); }
 
 QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
 {
+    const QByteArray declared = DeclaredEncoding(DeclarationBytes(bytes)).toLower();
+    const bool utf8Declared = declared == "utf-8" || declared == "utf8";
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return "UTF-8";
+        return declared.isEmpty() || utf8Declared ? "UTF-8" : "";
     if (IsUtf16(bytes))
-        return "UTF-16";
-    const QByteArray declared = DeclaredEncoding(bytes).toLower();
+        return declared.isEmpty() || declared.startsWith("utf-16") ? "UTF-16" : "";
     if (declared.isEmpty())
         return ValidIn(bytes, "UTF-8") ? "UTF-8" : "GBK";
     if (declared == "gb2312" || declared == "gbk" || declared == "cp936")
         return "GBK";
     if (declared == "gb18030")
         return "GB18030";
-    if (declared == "utf-8" || declared == "utf8")
+    if (utf8Declared)
         return "UTF-8";
     if (declared == "utf-16")
         return "UTF-16";
@@ -364,61 +605,11 @@ QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
 
 bool XmlDoc::CheckLimits(const QByteArray &bytes, QString *error)
 {
-    const char *p = bytes.constData();
-    const char *const end = p + bytes.size();
-    int line = 1;
-    const auto lines = [&line](const char *from, const char *to) { line += int(std::count(from, to, '\n')); };
-    const auto refuse = [&](const char *from, const char *to, const QString &what) {
-        lines(from, to);
-        if (error)
-            *error = QStringLiteral("第%1行%2").arg(line).arg(what);
-        return false;
-    };
-    const auto find = [end](const char *from, const char *what) {
-        const char *at = std::search(from, end, what, what + std::strlen(what));
-        return at;
-    };
-    while (p < end) {
-        const char *open = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-        const char *stop = open ? open : end;
-        if (stop - p > MaxValueBytes)
-            return refuse(p, p + MaxValueBytes, QStringLiteral("的文字太长"));
-        lines(p, stop);
-        if (!open)
-            break;
-        p = open + 1;
-        if (p < end && (*p == '?' || *p == '!' || *p == '/')) {
-            const bool cdata = end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0;
-            const bool comment = end - p >= 3 && std::memcmp(p, "!--", 3) == 0;
-            const char *terminator = *p == '?' ? "?>" : cdata ? "]]>" : comment ? "-->" : ">";
-            const char *close = find(p, terminator);
-            if (cdata && close - p > MaxValueBytes)
-                return refuse(p, p + MaxValueBytes, QStringLiteral("的文字太长"));
-            lines(p, close);
-            p = std::min(end, close + std::strlen(terminator));
-            continue;
-        }
-        // A start tag: every quoted value is one attribute.
-        int attributes = 0;
-        while (p < end && *p != '>') {
-            if (*p != '"' && *p != '\'') {
-                line += *p++ == '\n';
-                continue;
-            }
-            const char *closing = static_cast<const char *>(std::memchr(p + 1, *p, size_t(end - p - 1)));
-            if (!closing)
-                closing = end;
-            if (closing - p - 1 > MaxValueBytes)
-                return refuse(p, p + MaxValueBytes, QStringLiteral("的属性值太长"));
-            if (++attributes > MaxAttributes)
-                return refuse(p, p, QStringLiteral("的元素带有太多属性"));
-            lines(p, closing);
-            p = closing + 1;
-        }
-        if (p < end)
-            ++p; // the tag's ">"
-    }
-    return true;
+    LimitScan scan;
+    const bool passed = Scan(bytes, IsUtf16(bytes) ? QByteArray("UTF-16") : ReadEncoding(bytes), scan);
+    if (!passed && error)
+        *error = scan.Refusal();
+    return passed;
 }
 
 XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error, int *errorLine)
@@ -456,7 +647,8 @@ XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *s
         ctxt->sax->comment = SkipComment;
         ctxt->sax->processingInstruction = SkipInstruction;
     }
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, ForcedEncoding(encoding), ReadOptions);
+    const QByteArray forced = ForcedEncoding(bytes, encoding);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, forced.constData(), ReadOptions);
     if (!doc || !ctxt->wellFormed) {
         const xmlError *last = xmlCtxtGetLastError(ctxt);
         if (message.isEmpty())
@@ -484,9 +676,10 @@ bool XmlDoc::ForEachIn(const QByteArray &bytes, const char *section, const std::
 {
     QString message;
     const QByteArray encoding = Admit(bytes, message);
+    const QByteArray forced = ForcedEncoding(bytes, encoding);
     if (!encoding.isEmpty()) {
         std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
-            xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, ForcedEncoding(encoding), ReadOptions),
+            xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, forced.constData(), ReadOptions),
             xmlFreeTextReader);
         if (!reader)
             message = QStringLiteral("内存不足");

@@ -9,18 +9,22 @@
 //     its byte-order mark) as UTF-16; without a declaration and a byte-order mark the bytes are
 //     UTF-8 when they are valid UTF-8, else GBK. Any other declared encoding is refused, and so are
 //     bytes that are invalid in the encoding they are read in;
-//   - CheckLimits runs first: an element with more attributes than any document of ours carries, or
-//     a single text or attribute value longer than any field of ours holds, is refused before the
-//     parser sees it (the parser's cost grows with the square of an element's attributes);
-//   - a document holding a DOCTYPE is refused, external entities and the network are never loaded,
-//     and a text longer than MaxBytes is refused;
+//   - a byte-order mark that contradicts the declared encoding is refused, naming both;
+//   - CheckLimits runs first, on the text decoded from the encoding it is read in: an element with
+//     more attributes than any document of ours carries, a single text or attribute value longer
+//     than any field of ours holds, elements nested deeper than the parser goes, a DOCTYPE, or bytes
+//     invalid in the encoding are refused, naming the line, before the parser sees them (the
+//     parser's cost grows with the square of an element's attributes);
+//   - external entities and the network are never loaded, and a text longer than MaxBytes is
+//     refused;
 //   - a failure gives a null document and a message in Chinese that reads after the name of what
 //     was read ("第3行格式错误：结束标记与开始标记不一致").
 // Writing (XmlDoc::Serialize): indented, declared and encoded GB2312; characters GB2312 cannot hold
 // are written as numeric character references, so nothing is lost.
 //
 // Attributes keep the order in which they were read or first set; a missing attribute reads as null
-// (Has() is false, Attr() gives ""). Control characters that XML cannot carry (everything below 32
+// (Has() is false, Attr() gives ""). Only attributes without a namespace are read: "q:AMOUNT" is
+// never taken for AMOUNT. Control characters that XML cannot carry (everything below 32
 // but TAB, LF and CR) are dropped when a value is set, so that what is written is always well formed.
 
 #include <QByteArray>
@@ -78,8 +82,12 @@ public:
     static constexpr qsizetype MaxBytes = 256 * 1024 * 1024;
     // No element of an interchange document or a service reply carries more attributes than this.
     static constexpr int MaxAttributes = 64;
-    // No field holds a longer text (in bytes as written, references and all).
-    static constexpr qsizetype MaxValueBytes = 64 * 1024;
+    // No field holds a longer text: characters of the decoded text, whatever the encoding, a
+    // character or entity reference counting as the one character it stands for (the longest text
+    // the book takes, a diary entry, is a quarter of it).
+    static constexpr qsizetype MaxValueChars = 64 * 1024;
+    // The parser's own limit of nesting.
+    static constexpr int MaxDepth = 256;
 
     XmlDoc(); // an empty document (version 1.0, no root)
     ~XmlDoc();
@@ -102,12 +110,13 @@ public:
     // the reading and passes through.
     static bool ForEachIn(const QByteArray &bytes, const char *section,
                           const std::function<void(const XmlElem &)> &visit, QString *error = nullptr);
-    // The check every document from outside passes before a parser sees it: no element with more
-    // than MaxAttributes attributes, no text or attribute value longer than MaxValueBytes. False and
-    // the message (naming the line) when the bytes fail it.
+    // The check every document from outside passes before a parser sees it, on the text decoded
+    // from the encoding ReadEncoding gives: no element with more than MaxAttributes attributes, no
+    // text or attribute value longer than MaxValueChars, no element deeper than MaxDepth, no DOCTYPE,
+    // no bytes invalid in the encoding. False and the message (naming the line) when the bytes fail it.
     static bool CheckLimits(const QByteArray &bytes, QString *error = nullptr);
     // The encoding the reader uses for these bytes: "GBK", "GB18030", "UTF-8", "UTF-16", or "" for an
-    // encoding the reader refuses.
+    // encoding the reader refuses (also a byte-order mark that another declared encoding contradicts).
     static QByteArray ReadEncoding(const QByteArray &bytes);
     // Whether the bytes are UTF-16 text (by its byte-order mark or its first two characters).
     static bool IsUtf16(const QByteArray &bytes);

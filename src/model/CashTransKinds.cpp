@@ -9,6 +9,8 @@
 #include "model/Split.h"
 #include "model/Xfer.h"
 
+#include <utility>
+
 void RegisterCashTransKinds()
 {
     RegisterKindClass<TAcctBalaAdjust>(0);
@@ -26,11 +28,20 @@ void RegisterCashTransKinds()
     RegisterKindClass<TInvestFee>(52);
 }
 
+namespace {
+
+thread_local QString lastRefusal;
+
+} // namespace
+
 bool RefuseTransaction(const QString &message)
 {
     TErrProcess::WriteLog(message);
+    lastRefusal = message;
     return false;
 }
+
+QString TakeTransactionRefusal() { return std::exchange(lastRefusal, QString()); }
 
 std::optional<int> AccountCurrency(int acctId)
 {

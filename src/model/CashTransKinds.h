@@ -30,8 +30,11 @@ void RegisterKindClass(int transType)
 // start-up).
 void RegisterCashTransKinds();
 
-// A refused save: the message goes to the error log; always false.
+// A refused save: the message goes to the error log and is kept for TakeTransactionRefusal; always
+// false.
 bool RefuseTransaction(const QString &message);
+// The message of the last refused save on this thread ("" when none); taking it clears it.
+QString TakeTransactionRefusal();
 // The currency of a stored account; none when there is no such account.
 std::optional<int> AccountCurrency(int acctId);
 // The seven summary fields of the header.

@@ -15,7 +15,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <deque>
 #include <map>
+#include <optional>
 
 #include "controls/fqDatetimePicker.h"
 #include "interchange/Export.h"
@@ -32,6 +34,7 @@
 #include "store/LBIniFile.h"
 #include "support/BookFixture.h"
 #include "support/ClickButton.h"
+#include "support/Utf16Text.h"
 
 namespace {
 
@@ -506,12 +509,38 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     QByteArray unclosed = original;
     unclosed.replace("</PERSONS>", "</PERSON>");
     const int unclosedLine = int(unclosed.left(unclosed.indexOf("</PERSON>")).count('\n')) + 1;
+    const auto g = [](const char *text) { return gbk::encode(QString::fromUtf8(text)); };
+    // Several edits at once.
+    const auto editedAll = [&](std::initializer_list<std::pair<QByteArray, QByteArray>> edits) {
+        QByteArray bytes = original;
+        for (const auto &[from, to] : edits) {
+            EXPECT_TRUE(bytes.contains(from)) << from.constData();
+            bytes.replace(from, to);
+        }
+        return bytes;
+    };
+    const QByteArray salary = g("<INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"试用期薪金\" AMOUNT=\"12000\"/>");
+    const QByteArray income = " TRANSTYPE=\"1\""; // not the root's ADDTRANSTYPE
+    // The document as UTF-16 text declared so, with what comes after the declaration.
+    const QString body = gbk::decode(original).remove(QString::fromLatin1(declaration));
+    const auto utf16 = [&](const QString &after, bool bigEndianUnmarked = false) {
+        return Utf16Bytes(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + after, bigEndianUnmarked);
+    };
+    const int personsLine = int(original.left(original.indexOf("<PERSONS>")).count('\n')) + 1;
+    const QByteArray deep = QByteArray("<X>").repeated(300) + QByteArray("</X>").repeated(300);
+    const auto sourceWith = [&](const QString &from, const QString &to) { return QString(exported.row).replace(from, to); };
+    const QString nothing = QStringLiteral("没有导入任何数据。");
+    const QString passedOver = QStringLiteral("导入完成，以下交易本程序不能记录，没有导入：\n第1笔交易（2026-02-05 二月工资）：");
+    const QString earlyDate = QStringLiteral("导入文件中的日期账簿不能保存：TRANS 的 TRANSDATE=\"%1\"（早于1899-12-31的日期账簿不能保存）");
 
     struct Case {
         const char *what;
         QByteArray document;
-        QString refusal; // "" when the salary is stored as the source book holds it
+        QString refusal; // "" when the document is imported
         QStringList limits = {}; // the reminder's limits stored
+        std::optional<QString> rows = {}; // the transactions stored when not the source's
+        QString box = {};                 // the last box when not "导入成功"
+        std::deque<int> answers = {};     // to the importer's questions
     };
     const Case cases[] = {
         {"the document as exported", original, {}},
@@ -528,7 +557,8 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
          QStringLiteral("导入文件中的日期无法识别：TRANS 的 TRANSDATE=\"二月五日\"")},
         {"an encoding the reader does not take", edited("encoding=\"GB2312\"", "encoding=\"UTF-7\""),
          QStringLiteral("导入文件编码不受支持：UTF-7")},
-        {"bytes that are neither UTF-8 nor GBK", utf8 + QByteArray("<!-- \xFF\xFF -->"), QStringLiteral("导入文件格式错误：文字的编码无效")},
+        {"bytes that are neither UTF-8 nor GBK", utf8 + QByteArray("<!-- \xFF\xFF -->"),
+         QStringLiteral("行格式错误：文字的编码无效")},
         {"a closing tag that does not match", unclosed,
          QStringLiteral("导入文件第%1行格式错误：结束标记与开始标记不一致").arg(unclosedLine)},
         {"a category neither the book nor the document holds",
@@ -540,6 +570,52 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         {"a limit that is no number", withLimit("nan"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"nan\"")},
         {"a limit of minus infinity", withLimit("-inf"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"-inf\"")},
         {"a limit of 9.3e14", withLimit("9.3e14"), QStringLiteral("导入文件中的金额不是数字或超出范围：MINVALUE=\"9.3e14\"")},
+        // An account, a currency or a kind that nothing resolves.
+        {"an account neither the book nor the document holds", edited(g("ACCTNAME=\"工资卡\""), g("ACCTNAME=\"无此账户\"")),
+         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：无此账户")},
+        {"an empty account", edited(g("ACCTNAME=\"工资卡\""), "ACCTNAME=\"\""),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）缺少必需的数据：INCEXP 的 ACCTNAME")},
+        {"a balance adjustment in a currency neither holds",
+         editedAll({{income, " TRANSTYPE=\"0\""},
+                    {salary, g("<CASHADJUST ACCTNAME=\"工资卡\" QUANTITY=\"5\" INCDEC=\"1\" CURRNAME=\"火星币\" CURRTYPE=\"0\"/>")}}),
+         QStringLiteral("导入文件中的交易所用的币种在账簿和文件中都没有：火星币")},
+        {"a transfer from an account neither holds",
+         editedAll({{income, " TRANSTYPE=\"4\""},
+                    {salary, g("<CASHXFER OUTACCT=\"无此账户\" INACCT=\"工资卡\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/>")}}),
+         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：无此账户")},
+        {"a kind outside 0-52", edited(income, " TRANSTYPE=\"99\""), {}, {}, QString(), passedOver + QStringLiteral("交易类型99本程序不能记录")},
+        {"no kind", edited(income, ""), {}, {}, QString(), passedOver + QStringLiteral("没有交易类型（TRANSTYPE）")},
+        {"an element of a kind the reader does not know", edited("<INCEXP ", "<INCOME "), {}, {}, QString(),
+         passedOver + QStringLiteral("没有交易类型1的元素INCEXP")},
+        // A person nobody holds is made, as another person.
+        {"a person neither the book nor the document holds", edited(g("PERSON=\"王五\" DESCRIPTION"), g("PERSON=\"赵六\" DESCRIPTION")),
+         {}, {}, sourceWith(QStringLiteral("|王五|"), QStringLiteral("|赵六|"))},
+        // Dates the book cannot write back.
+        {"the first day the book writes", edited(date, "TRANSDATE=\"1899-12-31\""), {}, {},
+         sourceWith(QStringLiteral("2026-02-05|"), QStringLiteral("1899-12-31|"))},
+        {"the book's empty date", edited(date, "TRANSDATE=\"1899-12-30\""), earlyDate.arg(QStringLiteral("1899-12-30"))},
+        {"the day before it", edited(date, "TRANSDATE=\"1899-12-29\""), earlyDate.arg(QStringLiteral("1899-12-29"))},
+        {"the first day of the calendar", edited(date, "TRANSDATE=\"0001-01-01\""), earlyDate.arg(QStringLiteral("0001-01-01"))},
+        // An attribute in a namespace is not the attribute of that name.
+        {"a namespaced amount before the amount", edited("AMOUNT=\"12000\"", "xmlns:q=\"urn:q\" q:AMOUNT=\"1\" AMOUNT=\"12000\""), {}},
+        // UTF-16 as its UTF-8 twin, with the same limits.
+        {"UTF-16, little-endian and marked", utf16(body), {}},
+        {"UTF-16, big-endian and unmarked", utf16(body, true), {}},
+        {"UTF-16 with an element of 200,000 attributes", utf16(gbk::decode(bomb).remove(QString::fromLatin1(declaration))),
+         QStringLiteral("的元素带有太多属性")},
+        // No to the importer's question.
+        {"No to the deletion's question", edited("ADDTRANSTYPE=\"1\"", "ADDTRANSTYPE=\"2\""), {}, {}, {}, nothing, {IDNO}},
+        // Encodings that contradict themselves, nesting and a document type.
+        {"a UTF-8 mark on a GBK declaration", edited("encoding=\"GB2312\"", "encoding=\"GBK\"").prepend("\xEF\xBB\xBF"),
+         QStringLiteral("导入文件以UTF-8标记开头，却声明为GBK编码")},
+        {"elements nested 300 deep", edited("<PERSONS>", "<PERSONS>" + deep),
+         QStringLiteral("导入文件第%1行的元素嵌套太深").arg(personsLine)},
+        {"a UTF-16 document type", utf16(QStringLiteral("\n<!DOCTYPE INOUTDATA>") + body), QStringLiteral("导入文件第2行含有文档类型声明")},
+        // A transfer from an account to itself, as its dialog refuses it.
+        {"a transfer from an account to itself",
+         editedAll({{income, " TRANSTYPE=\"4\""},
+                    {salary, g("<CASHXFER OUTACCT=\"工资卡\" INACCT=\"工资卡\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/>")}}),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：转出转入账户不能相同")},
     };
     const QString file = books.root.file("edited.xml");
     int made = 0;
@@ -551,18 +627,22 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         TImportDataFm dialog;
         show(dialog);
         typeText(dialog.edName, file);
+        books.ui.boxAnswers = c.answers;
         click(dialog.BtnOk);
         const QStringList boxes = takeBoxes();
-        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
-        if (c.refusal.isEmpty()) {
-            EXPECT_EQ(boxes[0], QStringLiteral("导入成功"));
-            EXPECT_EQ(TransactionRows(), exported.row);
+        ASSERT_EQ(boxes.size(), 1 + c.answers.size()) << boxes.join(u'\n').toStdString();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(boxes.last().contains(c.refusal)) << boxes.last().toStdString();
+            EXPECT_TRUE(boxes.last().endsWith(QStringLiteral("导入失败！")));
+            EXPECT_EQ(Checksum(book), before);
+        } else if (c.box == nothing) {
+            EXPECT_EQ(boxes.last(), nothing);
+            EXPECT_EQ(Checksum(book), before);
+        } else {
+            EXPECT_EQ(boxes.last(), c.box.isEmpty() ? QStringLiteral("导入成功") : c.box);
+            EXPECT_EQ(TransactionRows(), c.rows.value_or(exported.row));
             EXPECT_EQ(Rows(QStringLiteral("select Name, Address from TBPerson where Name = '王五'")), QStringList{QStringLiteral("王五|北京")});
             EXPECT_EQ(Rows(QStringLiteral("select MinValue, MaxValue from TBRemindSetting")), c.limits);
-        } else {
-            EXPECT_TRUE(boxes[0].contains(c.refusal)) << boxes[0].toStdString();
-            EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("导入失败！")));
-            EXPECT_EQ(Checksum(book), before);
         }
     }
 }
@@ -592,7 +672,9 @@ TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirstAndTheDialogK
         ASSERT_EQ(books.ui.boxes.size(), 2u);
         EXPECT_EQ(books.ui.boxes[0].text, QStringLiteral("此文件中的交易似乎已经导入过本账簿，再次导入将重复记录。是否继续?"));
         EXPECT_EQ(books.ui.boxes[0].flags & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2)) << "No is the default";
-        EXPECT_TRUE(books.ui.boxes[1].text.endsWith(QStringLiteral("导入失败！")));
+        // No to the importer's own question: nothing failed, nothing was imported.
+        EXPECT_EQ(books.ui.boxes[1].text, QStringLiteral("没有导入任何数据。"));
+        EXPECT_EQ(books.ui.boxes[1].flags & MB_ICONINFORMATION, unsigned(MB_ICONINFORMATION));
         takeBoxes();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
@@ -646,7 +728,7 @@ TEST_F(InOutDataFmTest, ADeclinedOrCancelledOrRefusedImportLeavesTheBookByteForB
         const QStringList boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), 2);
         EXPECT_EQ(boxes[0], QStringLiteral("您导入的数据将会删除指定时间段内的交易数据!\r您是否确定导入？"));
-        EXPECT_TRUE(boxes[1].contains(QStringLiteral("01001")) && boxes[1].endsWith(QStringLiteral("导入失败！")));
+        EXPECT_EQ(boxes[1], QStringLiteral("没有导入任何数据。"));
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     {

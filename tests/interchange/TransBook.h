@@ -72,13 +72,16 @@ struct TransBookHelpers {
         text += QStringLiteral("<TRANSLIST>") + trans + QStringLiteral("</TRANSLIST></INOUTDATA>");
         return text.toUtf8();
     }
-    static int import(const QByteArray &text, uint16_t options = TInOut::AllOptions, QString *error = nullptr)
+    static int import(const QByteArray &text, uint16_t options = TInOut::AllOptions, QString *error = nullptr,
+                      QStringList *passedOver = nullptr)
     {
         TImport importer;
         importer.Options = options;
         const int result = importer.ImportText(text);
         if (error)
             *error = importer.LastError;
+        if (passedOver)
+            *passedOver = importer.PassedOver;
         return result;
     }
     static QByteArray exportAll(uint16_t options = TInOut::AllOptions, int acctFilter = 0, bool keepBalances = true)

@@ -38,7 +38,8 @@ protected:
     }
 };
 
-// The import rules of the elements, one case each: what a case stores is read from the book.
+// The import rules of the elements, one case each: what a case stores is read from the book; a
+// reference nothing resolves, or money that comes from no account, refuses the document.
 TEST_F(TransImportTest, EachElementFollowsItsImportRule)
 {
     ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0); // the objects, and stock to count and sell
@@ -50,6 +51,8 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         QString element;
         bool stored;
         std::function<void()> check;
+        QString refusal = {};    // the import's reason when it refuses the document
+        QString passedOver = {}; // what the import names as passed over
     };
     const Case cases[] = {
         {"an income under an expense category is an expense that moves the balance as the income did",
@@ -59,7 +62,7 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
              EXPECT_EQ(lineOf(QStringLiteral("现金")), 500000);
          }},
         {"an element name in other letter case is not found", trans(1, QStringLiteral("<incexp ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/>")),
-         false, {}},
+         false, {}, {}, QStringLiteral("第1笔交易（2024-03-01）：没有交易类型1的元素INCEXP")},
         {"a fifth decimal is rounded", trans(1, QStringLiteral("<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"12.34567\"/>")), true,
          [&] { EXPECT_EQ(lineOf(QStringLiteral("现金")), 123457); }},
         {"a balance adjustment without direction is a decrease",
@@ -73,10 +76,28 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
          trans(7, QStringLiteral("<RECONCILE ACCTNAME=\"现金\" QUANTITY=\"3\" CURRNAME=\"人民币\" CURRTYPE=\"0\" NEWBALA=\"100\"/>")), true,
          [&] { EXPECT_EQ(lineOf(QStringLiteral("现金")), 30000); }},
         {"a reconciliation without either books nothing", trans(7, QStringLiteral("<RECONCILE ACCTNAME=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>")),
-         false, {}},
-        {"a transfer from no account moves no money",
-         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"没有这个账户\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {}},
-        {"a kind outside 0-52 is skipped", trans(60, QStringLiteral("<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/>")), false, {}},
+         false, {}, {}, QStringLiteral("第1笔交易（2024-03-01）：没有要记录的金额")},
+        {"a transfer from an account nobody holds",
+         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"没有这个账户\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {},
+         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：没有这个账户")},
+        {"a transfer from an account to itself",
+         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"现金\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {},
+         QStringLiteral("导入文件中的第1笔交易（2024-03-01）：转出转入账户不能相同")},
+        {"an exchange transfer from an account to itself",
+         trans(6, QStringLiteral("<CURRCHGXFER OUTACCT=\"美元卡\" INACCT=\"美元卡\" OUTAMOUNT=\"1\" INAMOUNT=\"1\" PRICE=\"1\"/>")), false, {},
+         QStringLiteral("导入文件中的第1笔交易（2024-03-01）：转入转出账户不能相同")},
+        {"a person neither the book nor the document holds is made another person",
+         QStringLiteral("<TRANS TRANSDATE=\"2024-03-01\" TRANSTYPE=\"1\" PERSON=\"李四\" DESCRIPTION=\"借书\">"
+                        "<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/></TRANS>"),
+         true,
+         [&] {
+             EXPECT_EQ(value(QStringLiteral("select p.Type as v from TBTransaction t join TBPerson p on p.ID=t.PersonID "
+                                            "where t.ID=? and p.Name='李四'"),
+                             {lastId()}),
+                       1);
+         }},
+        {"a kind outside 0-52 is skipped", trans(60, QStringLiteral("<INCEXP ACCTNAME=\"现金\" CATEGORY=\"奖金\" AMOUNT=\"5\"/>")), false, {},
+         {}, QStringLiteral("第1笔交易（2024-03-01）：交易类型60本程序不能记录")},
         {"a purchase without cash account pays from the securities account itself",
          trans(13, QStringLiteral("<STOCKBUY INVESTACCTNAME=\"股票账户\" BONDNAME=\"600000\" PRICE=\"10\" QUANTITY=\"10\" CASHSUM=\"100\" "
                                   "TOTALFEE=\"0\" COMMISSION=\"0\" FUNDACCTNAME=\"\"/>")),
@@ -87,9 +108,10 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
          }},
         {"a fund is named by its whole short name",
          trans(29, QStringLiteral("<FUNDBUY INVESTACCTNAME=\"基金账户\" BONDNAME=\"华夏\" PRICE=\"1\" QUANTITY=\"1\" CASHSUM=\"1\" FUNDACCTNAME=\"工资卡\"/>")),
-         false, {}},
-        {"a security code nobody knows skips the move in",
-         trans(11, QStringLiteral("<STOCKIN ACCTNAME=\"股票账户\" BONDNAME=\"999999\" QUANTITY=\"10\" COST=\"10\"/>")), false, {}},
+         false, {}, QStringLiteral("导入文件中的交易所用的基金在账簿和文件中都没有：华夏")},
+        {"a security code nobody knows",
+         trans(11, QStringLiteral("<STOCKIN ACCTNAME=\"股票账户\" BONDNAME=\"999999\" QUANTITY=\"10\" COST=\"10\"/>")), false, {},
+         QStringLiteral("导入文件中的交易所用的证券在账簿和文件中都没有：999999")},
         {"an interest moves no quantity",
          trans(18, QStringLiteral("<STOCKINTEREST INVESTACCTNAME=\"股票账户\" BONDNAME=\"600000\" INTERSUM=\"6\" FUNDACCTNAME=\"工资卡\"/>")), true,
          [&] {
@@ -112,8 +134,9 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         {"a value change written negative takes its direction from the kind",
          trans(44, QStringLiteral("<ASSETINCDEC ACCTNAME=\"房产\" VALUE=\"-100\"/>")), true,
          [&] { EXPECT_EQ(lineOf(QStringLiteral("房产")), 1000000); }},
-        {"a premium with neither account is skipped",
-         trans(46, QStringLiteral("<INSUREPAYFEE INSUREACCTNAME=\"\" FUNDACCTNAME=\"\" AMOUNT=\"100\"/>")), false, {}},
+        {"a premium with neither account",
+         trans(46, QStringLiteral("<INSUREPAYFEE INSUREACCTNAME=\"\" FUNDACCTNAME=\"\" AMOUNT=\"100\"/>")), false, {},
+         QStringLiteral("导入文件中的第1笔交易（2024-03-01）：没有保险账户和资金账户")},
         {"a counted stock dated back is taken against the stock up to its own date",
          trans(39, QStringLiteral("<PRACASSETBUY QUANTITY=\"3\" PRICE=\"1\" PRACOBJNAME=\"冰箱\" PRACACCTNAME=\"家居物品\" CASHSUM=\"3\" "
                                   "CASHACCTNAME=\"现金\"/>"),
@@ -129,7 +152,11 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         SCOPED_TRACE(c.what);
         const int rows = count();
         QString error;
-        ASSERT_EQ(import(document(c.element), TInOut::TransInfo, &error), 0) << error.toStdString();
+        QStringList passedOver;
+        ASSERT_EQ(import(document(c.element), TInOut::TransInfo, &error, &passedOver), c.refusal.isEmpty() ? 0 : -1)
+            << error.toStdString();
+        EXPECT_EQ(error, c.refusal);
+        EXPECT_EQ(passedOver, c.passedOver.isEmpty() ? QStringList() : QStringList{c.passedOver});
         EXPECT_EQ(count() > rows, c.stored);
         if (c.stored && c.check)
             c.check();

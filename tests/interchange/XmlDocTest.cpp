@@ -2,11 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include "store/GbkText.h"
+#include "support/Utf16Text.h"
+
 namespace {
 
 // 人 = C8 CB and 堃 = 88 D2 in code page 936; 堃 is not in GB2312 proper.
 const QByteArray RenKunGbk("\xC8\xCB\x88\xD2");
 const QString RenKun = QString::fromUtf8("人堃");
+
+// The encodings a document from outside comes in.
+enum class Encoding { Utf8, Gbk, Utf16, Utf16BigEndianUnmarked };
+
+const char *NameOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8: return "UTF-8";
+    case Encoding::Gbk: return "GBK";
+    case Encoding::Utf16: return "UTF-16 (little-endian, marked)";
+    default: return "UTF-16 (big-endian, unmarked)";
+    }
+}
+
+// A document's text in an encoding, declared so on its first line.
+QByteArray Encoded(const QString &body, Encoding encoding)
+{
+    const QString declared = encoding == Encoding::Utf8 ? QStringLiteral("UTF-8")
+                             : encoding == Encoding::Gbk ? QStringLiteral("GBK") : QStringLiteral("UTF-16");
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(declared) + body;
+    switch (encoding) {
+    case Encoding::Utf8: return text.toUtf8();
+    case Encoding::Gbk: return gbk::encode(text);
+    case Encoding::Utf16: return Utf16Bytes(text);
+    default: return Utf16Bytes(text, true);
+    }
+}
 
 QString ReadName(const QByteArray &bytes)
 {
@@ -96,7 +126,9 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
     const Case cases[] = {
         {"<R NAME=\"" + RenKun.toUtf8() + "\"/>", "UTF-8"},                     // valid UTF-8, no declaration
         {"<?xml version=\"1.0\"?><R NAME=\"" + RenKunGbk + "\"/>", "GBK"},     // not UTF-8
-        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?><R/>", "UTF-8"}, // the mark wins
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>", "UTF-8"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?><R/>", ""}, // the mark and the declaration disagree
+        {Encoded(QStringLiteral("<R/>"), Encoding::Utf16BigEndianUnmarked), "UTF-16"},
         {"<?xml version=\"1.0\" encoding=\"gb18030\"?><R/>", "GB18030"},
         {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><R/>", ""},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R/>", ""},
@@ -105,10 +137,26 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
     for (const Case &c : cases)
         EXPECT_EQ(XmlDoc::ReadEncoding(c.bytes), c.encoding) << c.bytes.constData();
     EXPECT_EQ(ReadName("<R NAME=\"" + RenKun.toUtf8() + "\"/>"), RenKun);
-    EXPECT_EQ(ReadName(QByteArray("\xFF\xFE<\0R\0 \0N\0A\0M\0E\0=\0\"\0\xBA\x4E\"\0/\0>\0", 30)), QString::fromUtf8("人"));
-    QString error;
-    EXPECT_TRUE(XmlDoc::Parse("<?xml version=\"1.0\" encoding=\"UTF-7\"?><R/>", &error).IsNull());
-    EXPECT_EQ(error, QStringLiteral("编码不受支持：UTF-7"));
+    EXPECT_EQ(ReadName(QByteArray("\xFF\xFE<\0R\0 \0N\0A\0M\0E\0=\0\"\0\xBA\x4E\"\0/\0>\0", 28)), QString::fromUtf8("人"));
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } refused[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><R/>", QStringLiteral("编码不受支持：UTF-7")},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GBK\"?><R/>", QStringLiteral("以UTF-8标记开头，却声明为GBK编码")},
+        {gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><R/>")).prepend("\xEF\xBB\xBF"),
+         QStringLiteral("以UTF-8标记开头，却声明为GB2312编码")},
+        {Encoded(QStringLiteral("<R/>"), Encoding::Utf16).replace(QByteArray("U\0T\0F\0-\0\x31\0\x36\0", 12), QByteArray("G\0B\0K\0", 6)),
+         QStringLiteral("以UTF-16标记开头，却声明为GBK编码")},
+        {Encoded(QStringLiteral("<R/>"), Encoding::Utf16BigEndianUnmarked)
+             .replace(QByteArray("\0U\0T\0F\0-\0\x31\0\x36", 12), QByteArray("\0G\0B\0K", 6)),
+         QStringLiteral("是UTF-16文字，却声明为GBK编码")},
+    };
+    for (const auto &c : refused) {
+        QString error;
+        EXPECT_TRUE(XmlDoc::Parse(c.bytes, &error).IsNull()) << c.message.toStdString();
+        EXPECT_EQ(error, c.message);
+    }
 }
 
 TEST(XmlDocTest, ParserMessagesAreChineseAndNameTheLine)
@@ -129,34 +177,66 @@ TEST(XmlDocTest, ParserMessagesAreChineseAndNameTheLine)
     }
 }
 
-// The shared check before any parser: too many attributes on one element, or one over-long text or
-// value, refuse the bytes; what the formats use passes.
-TEST(XmlDocTest, RefusesTooManyAttributesAndOverlongValuesBeforeParsing)
+// The shared check before any parser, on the decoded text whatever the encoding: too many
+// attributes on one element, one over-long text or value (in characters, a reference counting as
+// one), elements nested too deep or a DOCTYPE refuse the bytes, naming the line; what the formats use
+// passes. The values are of characters (大 礼 款) whose UTF-16 bytes hold quotes and angle brackets.
+TEST(XmlDocTest, RefusesTooManyAttributesOverlongValuesDeepNestingAndDoctypesBeforeParsingInEveryEncoding)
 {
-    const auto element = [](int attributes, qsizetype valueBytes, qsizetype textBytes) {
-        QByteArray bytes = "<?xml version=\"1.0\"?>\n<R>\n<A";
+    const auto element = [](int attributes, qsizetype valueChars, qsizetype textChars, const QString &unit = QStringLiteral("大"),
+                            const QString &textUnit = QStringLiteral("礼")) {
+        QString text = QStringLiteral("\n<R>\n<A");
         for (int i = 0; i < attributes; ++i)
-            bytes += " N" + QByteArray::number(i) + "='" + QByteArray(i == 0 ? valueBytes : 1, 'x') + '\'';
-        return bytes + '>' + QByteArray(textBytes, 't') + "</A></R>";
+            text += QStringLiteral(" N%1='%2'").arg(i).arg(i == 0 ? unit.repeated(valueChars) : QStringLiteral("款"));
+        return text + u'>' + textUnit.repeated(textChars) + QStringLiteral("</A></R>");
+    };
+    const auto nested = [](int depth) {
+        return QStringLiteral("\n") + QStringLiteral("<E>").repeated(depth) + QStringLiteral("\n") + QStringLiteral("</E>").repeated(depth);
     };
     struct Case {
-        QByteArray bytes;
+        const char *what;
+        QString body;
         QString message; // "" passes
     };
     const Case cases[] = {
-        {element(XmlDoc::MaxAttributes, XmlDoc::MaxValueBytes, XmlDoc::MaxValueBytes), {}},
-        {element(XmlDoc::MaxAttributes + 1, 1, 1), QStringLiteral("第3行的元素带有太多属性")},
-        {element(200000, 1, 1), QStringLiteral("第3行的元素带有太多属性")},
-        {element(1, XmlDoc::MaxValueBytes + 1, 1), QStringLiteral("第3行的属性值太长")},
-        {element(1, 1, XmlDoc::MaxValueBytes + 1), QStringLiteral("第3行的文字太长")},
-        {"<R><!-- a comment with quotes \" ' and > --><A N=\"a>b\"/></R>", {}},
+        {"at every limit", element(XmlDoc::MaxAttributes, XmlDoc::MaxValueChars, XmlDoc::MaxValueChars), {}},
+        {"references count as the character they stand for",
+         element(1, XmlDoc::MaxValueChars, XmlDoc::MaxValueChars, QStringLiteral("&#8364;"), QStringLiteral("&amp;")), {}},
+        {"one attribute too many", element(XmlDoc::MaxAttributes + 1, 1, 1), QStringLiteral("第3行的元素带有太多属性")},
+        {"200,000 attributes", element(200000, 1, 1), QStringLiteral("第3行的元素带有太多属性")},
+        {"a value one character too long", element(1, XmlDoc::MaxValueChars + 1, 1), QStringLiteral("第3行的属性值太长")},
+        {"a text one character too long", element(1, 1, XmlDoc::MaxValueChars + 1), QStringLiteral("第3行的文字太长")},
+        {"character data too long", QStringLiteral("\n<R>\n<![CDATA[") + QStringLiteral("款").repeated(XmlDoc::MaxValueChars + 1)
+                                        + QStringLiteral("]]></R>"),
+         QStringLiteral("第3行的文字太长")},
+        {"a comment with quotes and brackets", QStringLiteral("<R><!-- 大 \" ' and > --><A N=\"a>b\"/></R>"), {}},
+        {"nested as deep as the parser goes", nested(XmlDoc::MaxDepth), {}},
+        {"nested deeper", nested(XmlDoc::MaxDepth + 1), QStringLiteral("第2行的元素嵌套太深")},
+        {"a document type", QStringLiteral("\n<!DOCTYPE R [<!ENTITY e \"大\">]><R>&e;</R>"), QStringLiteral("第2行含有文档类型声明")},
     };
-    for (const Case &c : cases) {
-        QString error;
-        EXPECT_EQ(XmlDoc::CheckLimits(c.bytes, &error), c.message.isEmpty()) << c.bytes.left(60).constData();
-        EXPECT_EQ(error, c.message);
-        EXPECT_EQ(XmlDoc::Parse(c.bytes, &error).IsNull(), !c.message.isEmpty());
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Gbk, Encoding::Utf16, Encoding::Utf16BigEndianUnmarked}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(NameOf(encoding)) + ": " + c.what);
+            const QByteArray bytes = Encoded(c.body, encoding);
+            QString error;
+            EXPECT_EQ(XmlDoc::CheckLimits(bytes, &error), c.message.isEmpty());
+            EXPECT_EQ(error, c.message);
+            error.clear();
+            EXPECT_EQ(XmlDoc::Parse(bytes, &error).IsNull(), !c.message.isEmpty()) << error.toStdString();
+            EXPECT_EQ(error, c.message);
+        }
     }
+}
+
+// An attribute in a namespace is never taken for the attribute of that name.
+TEST(XmlDocTest, ReadsOnlyAttributesWithoutANamespace)
+{
+    const XmlDoc doc = XmlDoc::Parse("<R xmlns:q=\"urn:q\"><A q:AMOUNT=\"1\" AMOUNT=\"12000\" q:NAME=\"x\"/></R>");
+    ASSERT_FALSE(doc.IsNull());
+    const XmlElem a = doc.Root().FirstChild("A");
+    EXPECT_EQ(a.Attr("AMOUNT"), QStringLiteral("12000"));
+    EXPECT_FALSE(a.Has("NAME"));
+    EXPECT_EQ(a.AttrNames(), QList<QByteArray>{"AMOUNT"});
 }
 
 // A section read one child at a time, and the rest of the document parsed without it.
