@@ -44,7 +44,7 @@ class TPluginProcess
 public:
     // How long a plug-in may run (it may wait for its user), in milliseconds.
     static inline int TimeoutMs = 10 * 60 * 1000;
-    // How long the identity functions of the files of one listing may take, in milliseconds.
+    // How long the identity functions of one file may take, in milliseconds.
     static inline int IdentityTimeoutMs = 10 * 1000;
     // Empty: each run gets a fresh private folder, removed after it. Tests name a folder that stays,
     // to see what their plug-ins wrote there.
