@@ -51,6 +51,10 @@ public:
     static inline QString ScratchFolder;
     // The child program: "tallybook-pluginhost" beside the running program.
     static QString HelperPath();
+    // The log's lines for the parts of the host's confinement that a kernel lacks (no Landlock:
+    // the files; no system-call filter: the Unix sockets and the processes), one line per part;
+    // the program writes them to the log before its first plug-in run.
+    static QStringList MissingConfinement(int landlockAbi, bool syscallFilter);
 
     // Runs DoOnline of the plug-in file in a child process, keeping the user interface painted (but
     // closed to input) while it runs.
