@@ -171,12 +171,8 @@ void logWhatIsUnconfined()
     if (logged)
         return;
     logged = true;
-    if (LandlockAbi() == 0)
-        TErrProcess::WriteLog(QStringLiteral("本机的内核没有 Landlock，联网插件的运行程序不受文件限制地运行：插件可以读取用户的文件。"));
-    if (!HasSyscallFilter())
-        TErrProcess::WriteLog(QStringLiteral("本机的内核没有 seccomp 系统调用过滤，联网插件的运行程序不受进程和本机套接字的限制："
-                                             "插件可以连接本机的 Unix 套接字（图形界面、会话总线、本程序），"
-                                             "它启动的进程可以在它结束后继续运行。"));
+    for (const QString &line : TPluginProcess::MissingConfinement(LandlockAbi(), HasSyscallFilter()))
+        TErrProcess::WriteLog(line);
 }
 
 // What the child gets of the program's environment (it clears the rest itself as well).
@@ -341,6 +337,18 @@ bool readRequest(TPluginRequestTexts &request)
 }
 
 } // namespace
+
+QStringList TPluginProcess::MissingConfinement(int landlockAbi, bool syscallFilter)
+{
+    QStringList lines;
+    if (landlockAbi == 0)
+        lines << QStringLiteral("本机的内核没有 Landlock，联网插件的运行程序不受文件限制地运行：插件可以读取用户的文件。");
+    if (!syscallFilter)
+        lines << QStringLiteral("本机的内核没有 seccomp 系统调用过滤，联网插件的运行程序不受进程和本机套接字的限制："
+                                "插件可以连接本机的 Unix 套接字（图形界面、会话总线、本程序），"
+                                "它启动的进程可以在它结束后继续运行。");
+    return lines;
+}
 
 QString TPluginProcess::HelperPath()
 {

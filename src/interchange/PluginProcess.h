@@ -44,13 +44,17 @@ class TPluginProcess
 public:
     // How long a plug-in may run (it may wait for its user), in milliseconds.
     static inline int TimeoutMs = 10 * 60 * 1000;
-    // How long the identity functions of the files of one listing may take, in milliseconds.
+    // How long the identity functions of one file may take, in milliseconds.
     static inline int IdentityTimeoutMs = 10 * 1000;
     // Empty: each run gets a fresh private folder, removed after it. Tests name a folder that stays,
     // to see what their plug-ins wrote there.
     static inline QString ScratchFolder;
     // The child program: "tallybook-pluginhost" beside the running program.
     static QString HelperPath();
+    // The log's lines for the parts of the host's confinement that a kernel lacks (no Landlock:
+    // the files; no system-call filter: the Unix sockets and the processes), one line per part;
+    // the program writes them to the log before its first plug-in run.
+    static QStringList MissingConfinement(int landlockAbi, bool syscallFilter);
 
     // Runs DoOnline of the plug-in file in a child process, keeping the user interface painted (but
     // closed to input) while it runs.

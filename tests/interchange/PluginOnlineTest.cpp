@@ -400,6 +400,33 @@ TEST_F(PluginOnlineTest, AHostilePluginReachesNoUnixSocketAndLeavesNoProcessBehi
     EXPECT_TRUE(childPid.isEmpty()) << "no child ran";
 }
 
+// The log names each part of the confinement that the kernel lacks, and says nothing of the rest.
+TEST(PluginConfinementLog, NamesEachMissingPart)
+{
+    struct Case {
+        int landlockAbi;
+        bool syscallFilter;
+        QStringList named; // what the lines name, in order
+    };
+    const Case cases[] = {
+        {7, true, {}},
+        {0, true, {QStringLiteral("Landlock")}},
+        {1, false, {QStringLiteral("seccomp")}},
+        {0, false, {QStringLiteral("Landlock"), QStringLiteral("seccomp")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.landlockAbi * 10 + int(c.syscallFilter));
+        const QStringList lines = TPluginProcess::MissingConfinement(c.landlockAbi, c.syscallFilter);
+        ASSERT_EQ(lines.size(), c.named.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("本机的内核没有 ") + c.named[i])) << lines[i].toStdString();
+    }
+    EXPECT_TRUE(TPluginProcess::MissingConfinement(0, true).first().contains(QStringLiteral("插件可以读取用户的文件")));
+    const QString noFilter = TPluginProcess::MissingConfinement(1, false).first();
+    EXPECT_TRUE(noFilter.contains(QStringLiteral("Unix 套接字")));
+    EXPECT_TRUE(noFilter.contains(QStringLiteral("它启动的进程可以在它结束后继续运行")));
+}
+
 TEST_F(PluginOnlineTest, NoPluginStartsWithoutItsIdOrWhileAnImportRuns)
 {
     place(TEST_PLUGIN1, QStringLiteral("bank.so"));
