@@ -39,6 +39,7 @@ TOnlineUpdateFm::TOnlineUpdateFm(const QString &webService, const QString &downl
 
     RzProgressBar = new QProgressBar(this);
     RzProgressBar->setRange(0, 100);
+    RetainSpaceWhenHidden(RzProgressBar);
     RzProgressBar->hide();
     SecuPricePage = new TUpdateSecuPriceFm(webService);
     FundPricePage = new TUpdateFundPriceFm(webService);

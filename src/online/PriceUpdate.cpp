@@ -193,6 +193,7 @@ TPriceUpdate::TPriceUpdate(TPriceReplyKind kind, const QString &webService, cons
     : m_kind(kind), m_webService(webService), m_downloader(webService, limits)
 {
     m_downloader.OnAccept = Securities() ? SecuPageValidator : FundPageValidator;
+    m_downloader.RefusalCause = [kind](const QString &, const QString &page) { return PricePageRefusal(kind, page); };
 }
 
 void TPriceUpdate::Log(const QString &text) const

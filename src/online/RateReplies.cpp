@@ -1,5 +1,7 @@
 #include "online/RateReplies.h"
 
+#include "online/WebDownload.h"
+
 #include "interchange/XmlDoc.h"
 
 #include <QHash>
@@ -257,14 +259,29 @@ QDateTime ParseServerTime(const QByteArray &reply, const QDateTime &now)
     return moment.isValid() ? moment : QDateTime(date, now.time());
 }
 
-bool SecuPageValidator(const QString &url, const QString &page)
+int PricePageMinimum(TPriceReplyKind kind) { return kind == TPriceReplyKind::Securities ? 8192 : 2048; }
+
+namespace {
+
+bool acceptPricePage(TPriceReplyKind kind, const QString &url, const QString &page)
 {
-    return url.toUpper().contains(QLatin1String(".ASMX")) && page.size() > 8192 && page.toLower().contains(QLatin1String("xml "));
+    return url.toUpper().contains(QLatin1String(".ASMX")) && page.size() > PricePageMinimum(kind)
+        && page.toLower().contains(QLatin1String("xml "));
 }
 
-bool FundPageValidator(const QString &url, const QString &page)
+} // namespace
+
+bool SecuPageValidator(const QString &url, const QString &page) { return acceptPricePage(TPriceReplyKind::Securities, url, page); }
+
+bool FundPageValidator(const QString &url, const QString &page) { return acceptPricePage(TPriceReplyKind::Funds, url, page); }
+
+QString PricePageRefusal(TPriceReplyKind kind, const QString &page)
 {
-    return url.toUpper().contains(QLatin1String(".ASMX")) && page.size() > 2048 && page.toLower().contains(QLatin1String("xml "));
+    if (page.trimmed().isEmpty() || !page.toLower().contains(QLatin1String("xml ")))
+        return GeneralRefusalCause(page);
+    if (page.size() <= PricePageMinimum(kind))
+        return QStringLiteral("服务器的回答只有%1个字符，不完整（应多于%2个）").arg(page.size()).arg(PricePageMinimum(kind));
+    return QStringLiteral("服务器的回答不是所要的数据");
 }
 
 int SecuKindOf(const QString &market, const QString &lb1, const QString &lb2)

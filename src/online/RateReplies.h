@@ -56,6 +56,11 @@ enum class TPriceReplyKind { Securities, Funds };
 // (securities) or 2048 (funds) characters.
 bool SecuPageValidator(const QString &url, const QString &page);
 bool FundPageValidator(const QString &url, const QString &page);
+// The length a price page must exceed to be taken: 8192 characters for securities, 2048 for funds.
+int PricePageMinimum(TPriceReplyKind kind);
+// Why a price page validator turned a page down: empty, not XML, or shorter than the kind's minimum
+// (with its length).
+QString PricePageRefusal(TPriceReplyKind kind, const QString &page);
 
 // Reads a price reply into its header line "date,yyyy-MM-dd,0" and one line per element: for
 // securities market digit and code, name, price and kind ("8000001,平安银行,10.5,1"), for funds

@@ -10,6 +10,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+void RetainSpaceWhenHidden(QWidget *bar)
+{
+    QSizePolicy policy = bar->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    bar->setSizePolicy(policy);
+}
+
 TUpdatePage::TUpdatePage(QWidget *parent) : TDialogForm(parent)
 {
     resize(520, 420);
@@ -22,6 +29,7 @@ TUpdatePage::TUpdatePage(QWidget *parent) : TDialogForm(parent)
     RzStatusBar = new QWidget(this);
     RzProgressBar = new QProgressBar(RzStatusBar);
     RzProgressBar->setRange(0, 100);
+    RetainSpaceWhenHidden(RzProgressBar);
     RzProgressBar->hide();
     RzButtonUpdate = new QPushButton(QStringLiteral("更新"), RzStatusBar);
     RzButtonAbort = new QPushButton(QStringLiteral("中止"), RzStatusBar);

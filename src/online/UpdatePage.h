@@ -18,6 +18,10 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
+// The bar keeps its place in the button row while hidden: the buttons beside it stay where they are
+// when a run shows it.
+void RetainSpaceWhenHidden(QWidget *bar);
+
 class TUpdatePage : public TDialogForm
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "online/UpdatePluginDlg.h"
 
 #include <QCloseEvent>
+#include <cstring>
+#include <elf.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -10,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -123,45 +127,93 @@ QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const 
     return offers;
 }
 
-QString PlacementText(const QString &name, TPluginPlacement placement)
+QString PlacementText(const QString &name, TPluginPlacement placement, const QString &cause)
 {
+    const QString why = cause.isEmpty() ? QString() : QStringLiteral("(%1)").arg(cause);
     switch (placement) {
     case TPluginPlacement::Installed: return QStringLiteral("插件[%1]安装成功").arg(name);
-    case TPluginPlacement::BadSignature: return QStringLiteral("插件[%1]签名不符，未安装").arg(name);
+    case TPluginPlacement::BadSignature: return QStringLiteral("插件[%1]签名不符%2，未安装").arg(name, why);
     case TPluginPlacement::NotNewer: return QStringLiteral("插件[%1]的版本不高于已安装的版本，未安装").arg(name);
-    case TPluginPlacement::NotDownloaded: return QStringLiteral("插件[%1]下载失败，未安装").arg(name);
-    default: return QStringLiteral("插件[%1]不能写入插件目录，未安装").arg(name);
+    case TPluginPlacement::NotDownloaded: return QStringLiteral("插件[%1]下载失败%2，未安装").arg(name, why);
+    default: return QStringLiteral("插件[%1]不能写入插件目录%2，未安装").arg(name, why);
     }
 }
 
-TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
-                                const QByteArray &publicKeyPem)
+namespace {
+
+// Whether an ELF file holds every table its header places: a file cut short lacks the section
+// headers, which the linker writes at its end.
+bool elfIsWhole(const QByteArray &code)
 {
+    const auto size = quint64(code.size());
+    if (code.size() > EI_CLASS && code[EI_CLASS] == ELFCLASS64 && size >= sizeof(Elf64_Ehdr)) {
+        Elf64_Ehdr header;
+        memcpy(&header, code.constData(), sizeof header);
+        return header.e_shoff + quint64(header.e_shnum) * header.e_shentsize <= size
+            && header.e_phoff + quint64(header.e_phnum) * header.e_phentsize <= size;
+    }
+    if (code.size() > EI_CLASS && code[EI_CLASS] == ELFCLASS32 && size >= sizeof(Elf32_Ehdr)) {
+        Elf32_Ehdr header;
+        memcpy(&header, code.constData(), sizeof header);
+        return quint64(header.e_shoff) + quint64(header.e_shnum) * header.e_shentsize <= size
+            && quint64(header.e_phoff) + quint64(header.e_phnum) * header.e_phentsize <= size;
+    }
+    return false;
+}
+
+} // namespace
+
+QString SignatureFault(const QByteArray &code, const QByteArray &signature)
+{
+    if (code.isEmpty())
+        return QStringLiteral("下载的文件是空的");
+    if (!code.startsWith(ELFMAG)) {
+        const QByteArray head = code.left(1024).trimmed().toLower();
+        const bool page = head.startsWith('<') && (head.contains("<html") || head.contains("<!doctype html"));
+        return page ? QStringLiteral("下载的是网页，不是插件") : QStringLiteral("下载的文件不是插件");
+    }
+    if (!elfIsWhole(code))
+        return QStringLiteral("下载的插件文件不完整");
+    if (signature.size() != 64)
+        return QStringLiteral("签名文件有%1字节，应为64字节").arg(signature.size());
+    return QStringLiteral("签名不是本软件发布者为这一插件和版本所签");
+}
+
+TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
+                                const QByteArray &publicKeyPem, QString *cause)
+{
+    const auto failed = [&](TPluginPlacement placement, const QString &why) {
+        if (cause)
+            *cause = why;
+        return placement;
+    };
     if (!IsPluginFileName(QFileInfo(offer.FileName).fileName()) || !MakePrivatePath(folder)
         || !insideFolder(offer.FileName, folder))
         return TPluginPlacement::NotWritten;
     // The downloader takes only whole 2xx answers from below its base; the signature decides the rest.
     downloader.OnAccept = [](const QString &, const QString &) { return true; };
     if (!downloader.Download(offer.Url))
-        return TPluginPlacement::NotDownloaded;
+        return failed(TPluginPlacement::NotDownloaded, downloader.ErrorText());
     const QByteArray code = downloader.PageBytes();
     if (!downloader.Download(signatureUrl(offer.Url)))
-        return TPluginPlacement::NotDownloaded;
-    if (!VerifySignature(publicKeyPem, PluginStatement(offer.Section, offer.ID, offer.Ver, code), downloader.PageBytes()))
-        return TPluginPlacement::BadSignature;
+        return failed(TPluginPlacement::NotDownloaded, QStringLiteral("签名文件：") + downloader.ErrorText());
+    const QByteArray signature = downloader.PageBytes();
+    if (!VerifySignature(publicKeyPem, PluginStatement(offer.Section, offer.ID, offer.Ver, code), signature))
+        return failed(TPluginPlacement::BadSignature, SignatureFault(code, signature));
     // The folder as it is now, not as it was when the offers were made.
     const TPluginList installed(folder);
     if (const int index = installed.IndexOfID(offer.ID); index >= 0 && installed.GetItem(index)->Ver >= offer.Ver)
         return TPluginPlacement::NotNewer;
-    return WriteFileAtomically(offer.FileName, code) ? TPluginPlacement::Installed : TPluginPlacement::NotWritten;
+    return WriteFileAtomically(offer.FileName, code) ? TPluginPlacement::Installed
+                                                     : failed(TPluginPlacement::NotWritten, QFileInfo(offer.FileName).fileName());
 }
 
 // ---- the dialog ----
 
 TUpdatePluginDlgFm::TUpdatePluginDlgFm(const QString &downloadHost, const QString &pluginFolder,
-                                       const QByteArray &publicKeyPem, QWidget *parent)
+                                       const QByteArray &publicKeyPem, QWidget *parent, const THttpLimits &limits)
     : TOkCancelDialogFm(parent), m_downloadHost(downloadHost), m_folder(pluginFolder), m_key(publicKeyPem),
-      m_timer(new QTimer(this)), m_downloader(std::make_unique<TWebDownloader>(downloadHost))
+      m_timer(new QTimer(this)), m_downloader(std::make_unique<TWebDownloader>(downloadHost, limits))
 {
     setObjectName(QStringLiteral("TUpdatePluginDlgFm"));
     setWindowTitle(QStringLiteral("插件联网更新"));
@@ -174,8 +226,20 @@ TUpdatePluginDlgFm::TUpdatePluginDlgFm(const QString &downloadHost, const QStrin
     lbPlugInfo->setFixedHeight(60);
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(lbPlugInfo);
-    lbInfo = new QLabel(ClientArea);
+    lbInfo = new QLabel;
     lbInfo->setWordWrap(true);
+    lbInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The results grow by a line per plug-in: past the room the dialog has they scroll.
+    InfoArea = new QScrollArea(ClientArea);
+    InfoArea->setObjectName(QStringLiteral("InfoArea"));
+    InfoArea->setWidget(lbInfo);
+    InfoArea->setWidgetResizable(true);
+    InfoArea->setFrameShape(QFrame::NoFrame);
+    InfoArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    InfoArea->setFixedHeight(5 * lbInfo->fontMetrics().lineSpacing() + 4);
+    // Each new line comes into view: the area follows the label to its end as it grows.
+    QScrollBar *scroll = InfoArea->verticalScrollBar();
+    connect(scroll, &QScrollBar::rangeChanged, scroll, [scroll](int, int maximum) { scroll->setValue(maximum); });
     ProgressBar = new QProgressBar(ClientArea);
     ProgressBar->hide();
     auto *layout = new QVBoxLayout(ClientArea);
@@ -183,7 +247,7 @@ TUpdatePluginDlgFm::TUpdatePluginDlgFm(const QString &downloadHost, const QStrin
     layout->addWidget(Label1);
     layout->addWidget(CheckListPlug, 1);
     layout->addWidget(group);
-    layout->addWidget(lbInfo);
+    layout->addWidget(InfoArea);
     layout->addWidget(ProgressBar);
     BtnHelp->hide();
     resize(520, 300);
@@ -283,14 +347,15 @@ void TUpdatePluginDlgFm::DownloadNext()
     }
     while (m_busy && !m_queue.isEmpty()) {
         const RUpdatePlugInfo offer = m_queue.takeFirst();
-        lbInfo->setText((m_results + QStringList{QStringLiteral("正在下载插件[%1]...").arg(offer.Name)}).join(QLatin1Char('\n')));
-        const TPluginPlacement placement = DownloadPlugin(*m_downloader, offer, m_folder, m_key);
+        ShowResults(m_results + QStringList{QStringLiteral("正在下载插件[%1]...").arg(offer.Name)});
+        QString cause;
+        const TPluginPlacement placement = DownloadPlugin(*m_downloader, offer, m_folder, m_key, &cause);
         ProgressBar->hide();
         if (!m_busy)
             break; // cancelled: what the download did is not reported
         (placement == TPluginPlacement::Installed ? m_installed : m_failures) += 1;
-        m_results << PlacementText(offer.Name, placement);
-        lbInfo->setText(m_results.join(QLatin1Char('\n')));
+        m_results << PlacementText(offer.Name, placement, cause);
+        ShowResults(m_results);
     }
     const bool finished = m_busy;
     m_busy = false;
@@ -302,8 +367,13 @@ void TUpdatePluginDlgFm::DownloadNext()
         BtnCancel->hide();
     } else {
         CheckListPlug->setEnabled(true);
-        lbInfo->setText(m_results.join(QLatin1Char('\n')));
+        ShowResults(m_results);
     }
+}
+
+void TUpdatePluginDlgFm::ShowResults(const QStringList &lines)
+{
+    lbInfo->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TUpdatePluginDlgFm::BtnCancelClick()

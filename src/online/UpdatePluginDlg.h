@@ -19,15 +19,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "online/WebDownload.h"
 #include "shell/OkCancelDialogFm.h"
 
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
+class QScrollArea;
 class QTimer;
 class TPluginList;
-class TWebDownloader;
 
 inline constexpr const char *PluginListPath = "/download/configure/lbplug_update";
 
@@ -54,28 +55,35 @@ QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const 
                                    const QString &folder, const QString &downloadHost);
 // What became of an offer.
 enum class TPluginPlacement { Installed, NotDownloaded, BadSignature, NotNewer, NotWritten };
-// The dialog's line for it: "插件[名称]安装成功", "…签名不符，未安装", ...
-QString PlacementText(const QString &name, TPluginPlacement placement);
+// The dialog's line for it: "插件[名称]安装成功", "…签名不符(cause)，未安装", ...; the cause in
+// brackets when one is given.
+QString PlacementText(const QString &name, TPluginPlacement placement, const QString &cause = {});
+// Why a downloaded file fails its signature, as far as the bytes tell: an empty file, a web page or
+// another file than a plug-in, a plug-in cut short, a signature of the wrong size, else a signature
+// that is not the maker's for this entry.
+QString SignatureFault(const QByteArray &code, const QByteArray &signature);
 
 // Downloads an offer and its signature, checks the signature of the offer's statement with
 // publicKeyPem, that the installed plug-in of its institution (if any) is older, and only then puts
 // the file in place (written beside it, renamed over it). Anything but Installed leaves the folder as
-// it was; an offer whose file is not a plug-in file right in folder is NotWritten.
+// it was; an offer whose file is not a plug-in file right in folder is NotWritten. cause, when given,
+// receives why a download or its signature failed.
 TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
-                                const QByteArray &publicKeyPem);
+                                const QByteArray &publicKeyPem, QString *cause = nullptr);
 
 class TUpdatePluginDlgFm : public TOkCancelDialogFm
 {
     Q_OBJECT
 public:
     TUpdatePluginDlgFm(const QString &downloadHost, const QString &pluginFolder, const QByteArray &publicKeyPem,
-                       QWidget *parent = nullptr);
+                       QWidget *parent = nullptr, const THttpLimits &limits = TWebDownloader::DefaultLimits());
     ~TUpdatePluginDlgFm() override;
 
     QLabel *Label1;
     QListWidget *CheckListPlug;
     QPlainTextEdit *lbPlugInfo;
     QLabel *lbInfo;
+    QScrollArea *InfoArea; // holds lbInfo: every result line can be scrolled to
     QProgressBar *ProgressBar;
 
     // The list fetched and the offers shown (500 ms after the dialog is shown).
@@ -97,6 +105,8 @@ protected:
 
 private:
     void DownloadNext();
+    // The results (and the line of the download under way) in lbInfo, its last line in view.
+    void ShowResults(const QStringList &lines);
 
     QString m_downloadHost;
     QString m_folder;

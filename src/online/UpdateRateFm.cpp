@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -107,6 +108,16 @@ void TUpdateRateFm::Abort()
         m_weekly->Abort();
 }
 
+QString WeeklyPageFault(const QString &page)
+{
+    static const QRegularExpression closing(QStringLiteral("</html\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    if (page.size() <= TUpdateRateFm::WeeklyMinimumLength)
+        return QStringLiteral("页面只有%1个字符（应多于%2个）").arg(page.size()).arg(TUpdateRateFm::WeeklyMinimumLength);
+    if (!page.contains(closing))
+        return QStringLiteral("页面不完整：没有结束的</html>");
+    return {};
+}
+
 void TUpdateRateFm::DownloadWeekly()
 {
     AddLog(QString(64, QLatin1Char('-')));
@@ -116,14 +127,17 @@ void TUpdateRateFm::DownloadWeekly()
     m_weekly = &downloader;
     const bool fetched = downloader.Download(m_downloadHost + QLatin1String(WeeklyPath));
     m_weekly = nullptr;
-    const QString page = fetched ? downloader.GetPageHtml() : QString();
+    if (downloader.Aborted())
+        return;
+    // The stored page stays as it was unless the new one came whole.
     const QString target = WeeklyFile();
-    if (page.size() > WeeklyMinimumLength && QDir().mkpath(QFileInfo(target).absolutePath()) && downloader.SaveDocument(target)) {
-        Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), m_update->UpdateMoment());
-        AddLog(QStringLiteral("下载完毕"));
-    } else if (!downloader.Aborted()) {
-        // The cause as the other items give it: the fetch's, or a page too short to be the weekly one.
-        const QString why = fetched ? QString() : downloader.ErrorText();
-        AddLog(why.isEmpty() ? QStringLiteral("操作终止：下载失败") : QStringLiteral("操作终止：下载失败(%1)").arg(why));
+    QString why = fetched ? WeeklyPageFault(downloader.GetPageHtml()) : downloader.ErrorText();
+    if (why.isEmpty() && !(QDir().mkpath(QFileInfo(target).absolutePath()) && downloader.SaveDocument(target)))
+        why = QStringLiteral("不能写入文件 %1").arg(target);
+    if (!why.isEmpty()) {
+        AddLog(QStringLiteral("操作终止：下载失败(%1)").arg(why));
+        return;
     }
+    Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), m_update->UpdateMoment());
+    AddLog(QStringLiteral("下载完毕"));
 }

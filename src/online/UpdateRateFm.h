@@ -11,6 +11,10 @@
 #include "online/UpdatePage.h"
 
 class QCheckBox;
+
+// Why a fetched weekly page is not taken ("" when it is): too short, or cut before its closing
+// html element.
+QString WeeklyPageFault(const QString &page);
 class TRateUpdate;
 class TWebDownloader;
 
@@ -26,7 +30,9 @@ public:
     TUpdateRateFm(const QString &webService, const QString &downloadHost, QWidget *parent = nullptr);
     ~TUpdateRateFm() override;
 
-    // The weekly page: stored (in the user's html folder) only when it is long enough.
+    // The weekly page: stored (in the user's html folder) only when it came whole (a 2xx answer as
+    // long as announced, longer than WeeklyMinimumLength and closing its html element); otherwise the
+    // stored page stays and the log gives the cause.
     void DownloadWeekly();
     bool CanUpdate() const override;
     // Whether the last run was cancelled.

@@ -2,20 +2,24 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "interchange/XmlDoc.h"
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/platform/DocumentOpener.h"
+#include "shell/platform/QtUserInterface.h"
 #include "store/MessageBox.h"
 
 namespace {
 
 const QString upgradeCaption = QStringLiteral("智能升级程序");
-const QString unreachableText = QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！");
+const QString unreachableText = QStringLiteral("无法取得升级信息！(%1)\r\r请检查您的网络连接或者稍后再试！");
+const QString unreadableText = QStringLiteral("无法取得升级信息！(%1)");
 const QString currentText = QStringLiteral("您使用的已经是最新版本。");
 const QString noPageText = QStringLiteral("没有找到新版本的下载地址，请稍后再试！");
+const QString openedText = QStringLiteral("已请浏览器打开新版本的下载页面。如果浏览器没有打开它，请把下面的下载地址复制到浏览器中打开：\r\n%1");
 const QString noBrowserText = QStringLiteral("无法启动浏览器。请把下面的下载地址复制到浏览器中打开：\r\n%1");
 
 void showInfo(const QString &text)
@@ -72,6 +76,12 @@ QString UpgradeRequestUrl(const QString &serviceBase, const QString &postUrl, co
            + QStringLiteral("&ExeName=") + encoded(exeName) + QStringLiteral("&OldVersion=") + encoded(currentVersion);
 }
 
+bool IsVersionText(const QString &version)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{1,18}(\\.\\d{1,18})*$"));
+    return form.match(version.trimmed()).hasMatch();
+}
+
 bool IsNewerVersion(const QString &a, const QString &b)
 {
     const QStringList left = a.trimmed().split(QLatin1Char('.'));
@@ -107,12 +117,16 @@ void TUpgrade::Execute(bool doUpgrade)
     downloader.OnAccept = [](const QString &, const QString &page) { return page.contains(QLatin1String("ROOT")); };
     // The program's file name only: its folder is nobody else's business.
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    downloader.RefusalCause = [](const QString &, const QString &page) {
+        return page.trimmed().isEmpty() ? GeneralRefusalCause(page) : QStringLiteral("服务器的回答不是升级信息");
+    };
+    // The user asked for it: a run that learned nothing says so, and why.
     const bool fetched = downloader.Download(UpgradeRequestUrl(m_base, PostUrl, ProductID, exeName, CurrentVersion));
     const TUpgradeReply reply = fetched ? ParseUpgradeReply(downloader.PageBytes()) : TUpgradeReply();
     if (!reply.Valid) {
-        // The user asked for it: a run that learned nothing says so.
         if (doUpgrade)
-            ShowMsgBox(unreachableText, upgradeCaption, MB_OK | MB_ICONWARNING);
+            ShowMsgBox(unreachableText.arg(fetched ? QStringLiteral("服务器的回答不是升级信息") : downloader.ErrorText()),
+                       upgradeCaption, MB_OK | MB_ICONWARNING);
         return;
     }
     LatestVersion = reply.LatestVersion;
@@ -122,7 +136,19 @@ void TUpgrade::Execute(bool doUpgrade)
             showInfo(Hint);
         return;
     }
-    if (LatestVersion == QLatin1String("0") || !IsNewerVersion(LatestVersion, CurrentVersion)) {
+    // "0": no newer version; the service's hint says so, or nothing does.
+    if (LatestVersion == QLatin1String("0")) {
+        if (ShowHint && !Hint.isEmpty())
+            showInfo(Hint);
+        return;
+    }
+    if (!IsVersionText(LatestVersion)) {
+        if (doUpgrade)
+            ShowMsgBox(unreadableText.arg(QStringLiteral("服务器回答的版本号“%1”无法识别").arg(LatestVersion)), upgradeCaption,
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!IsNewerVersion(LatestVersion, CurrentVersion)) {
         if (ShowHint)
             showInfo(Hint.isEmpty() ? currentText : Hint);
         return;
@@ -157,8 +183,9 @@ void TUpgrade::OpenDownloadPage()
         return;
     }
     m_pageOpened = (m_opener ? *m_opener : UrlOpener()).openUrl(QUrl(page));
-    if (!m_pageOpened)
-        ShowMsgBox(noBrowserText.arg(page), upgradeCaption, MB_OK | MB_ICONWARNING);
+    // A desktop may report an opened page that no browser shows: the address is given in every case.
+    ShowMsgBox((m_pageOpened ? openedText : noBrowserText).arg(page), upgradeCaption,
+               MB_OK | MB_COPYBUTTON | (m_pageOpened ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 // The user is always asked; a forced upgrade only says so in its hint.

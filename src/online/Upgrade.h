@@ -4,8 +4,9 @@
 // upgrade the user agrees to opens the package's download page in the browser instead of replacing
 // the program: the configure file's "TradeDownloadURL", else the newest package's address, and only
 // an address below the maker's configured addresses. The open book stays open; nothing downloaded is
-// run. When no browser can be started the address is shown so that the user can copy it. The user
-// is always asked, and a refusal never ends the program, forced or not.
+// run. Whenever the page is handed to the browser, a box names its address with a copy button, so
+// that a desktop without a browser still leaves the user the address. The user is always asked, and
+// a refusal never ends the program, forced or not.
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,8 @@ TUpgradeReply ParseUpgradeReply(const QByteArray &xml);
 // program's file name (never its folder) and the version, percent-encoded.
 QString UpgradeRequestUrl(const QString &serviceBase, const QString &postUrl, const QString &productId,
                           const QString &exeName, const QString &currentVersion);
+// Whether a text is a version: numbers of at most 18 digits joined by "." ("1.00.2026010100").
+bool IsVersionText(const QString &version);
 // Whether version a is newer than b, compared number by number ("1.00.2026" > "1.00.999").
 bool IsNewerVersion(const QString &a, const QString &b);
 

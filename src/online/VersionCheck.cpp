@@ -1,6 +1,7 @@
 #include "online/VersionCheck.h"
 
 #include "online/WebDownload.h"
+#include "store/MessageBox.h"
 #include "store/Utils.h"
 
 #include <QDesktopServices>
@@ -200,8 +201,11 @@ void TCheckUpdateFm::FitTexts()
             width = qMax(width, label->fontMetrics().horizontalAdvance(line) + 2);
         label->setMinimumWidth(qMin(width, MaxTextWidth));
     }
-    layout()->activate();
-    resize(size().expandedTo(minimumSizeHint()).expandedTo(sizeHint()));
+    // The window takes the size of its texts, never the 640 x 480 a window has before it is sized:
+    // the labels' widths reach it through every layout between them at once, not a turn later.
+    for (QWidget *level : {pnlDesc, ClientArea, static_cast<QWidget *>(Panel), static_cast<QWidget *>(this)})
+        level->layout()->activate();
+    adjustSize();
 }
 
 void TCheckUpdateFm::showEvent(QShowEvent *event)
@@ -258,6 +262,10 @@ void TCheckUpdateFm::BtnOkClick()
     // The address comes from the maker's file: only a page below the maker's addresses is opened.
     if (IsMakerUrl(url))
         OpenUrl(url);
+    else
+        ShowMsgBox(url.isEmpty() ? QStringLiteral("配置文件没有给出下载地址。")
+                                 : QStringLiteral("下载地址不在本软件的网站之下，没有打开：\r\n%1").arg(url),
+                   windowTitle(), MB_OK | MB_ICONWARNING);
     accept();
 }
 

@@ -103,7 +103,10 @@ bool TWebDownloader::Download(const QString &url)
     bool validated = false;
     if (ok && !m_aborted) {
         m_text = DecodePage(m_bytes, m_fetch.ContentType());
-        validated = OnAccept(m_fetch.FinalUrl().toString(), m_text);
+        const QString finalUrl = m_fetch.FinalUrl().toString();
+        validated = OnAccept(finalUrl, m_text);
+        if (!validated)
+            m_errorText = RefusalCause ? RefusalCause(finalUrl, m_text) : GeneralRefusalCause(m_text);
     } else {
         m_bytes.clear();
         m_errorText = m_aborted ? QStringLiteral("操作被取消") : m_fetch.ErrorText();
@@ -111,6 +114,11 @@ bool TWebDownloader::Download(const QString &url)
     if (AfterFetch)
         AfterFetch();
     return validated;
+}
+
+QString GeneralRefusalCause(const QString &page)
+{
+    return page.trimmed().isEmpty() ? QStringLiteral("服务器的回答是空的") : QStringLiteral("服务器的回答不是所要的数据");
 }
 
 QString TWebDownloader::NoDataText() const

@@ -18,6 +18,10 @@
 // when the bytes are valid UTF-8, else GBK.
 QString DecodePage(const QByteArray &bytes, const QByteArray &contentType);
 
+// The cause of a page a validator turned down: "服务器的回答是空的" for a page without text, else
+// "服务器的回答不是所要的数据".
+QString GeneralRefusalCause(const QString &page);
+
 class TWebDownloader final : public IWebDownloader
 {
 public:
@@ -31,6 +35,9 @@ public:
     static THttpLimits DefaultLimits();
 
     std::function<void(int progress, int progressMax)> OnProgress;
+    // Why the validator turned a page down, in the logs' words; without it the cause says whether
+    // the page was empty or another page than the one asked for.
+    std::function<QString(const QString &url, const QString &page)> RefusalCause;
 
     // Fetches the page and answers the validator's verdict (false without a validator, for an
     // address outside the base, while another fetch of this downloader runs, on any failure).
@@ -44,7 +51,7 @@ public:
     const QByteArray &PageBytes() const { return m_bytes; }
     // Writes the page as received; false when nothing is loaded or the write fails.
     bool SaveDocument(const QString &fileName) const;
-    // Why the last fetch failed ("" when it succeeded or the validator refused it).
+    // Why the last fetch failed, also when the validator refused the page ("" when it succeeded).
     const QString &ErrorText() const { return m_errorText; }
     // What the logs say of a fetch that gave no page: "服务器没有返回数据！" with the cause in brackets.
     QString NoDataText() const;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -20,6 +22,7 @@
 #include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
 #include "shell/FileChooser.h"
+#include "support/WhenTrue.h"
 
 namespace {
 
@@ -115,7 +118,8 @@ TEST_F(OnlineUpdateFmTest, TheOneStepUpdateRunsEveryItemAndACancelRunsNoLaterOne
     service.requests.clear();
     service.Serve(QStringLiteral("ExchangeRate"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Stall});
     bool busyWhileUnwinding = false, stillOpen = false;
-    QTimer::singleShot(150, window.get(), [&] {
+    // Acts once the exchange rates are asked for: the step that then waits on the stalled reply.
+    WhenTrue(window.get(), [&] { return paths().contains(QStringLiteral("ExchangeRate")); }, [&] {
         window->close();
         QTest::keyClick(window.get(), Qt::Key_Escape);
         stillOpen = window->isVisible();
@@ -212,7 +216,7 @@ TEST_F(OnlineUpdateFmTest, APageRunCannotBeClosedNorLeftAndItsCancelWritesNothin
     service.Serve(QStringLiteral("LatestSecuritiesPrices"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Stall});
     const QByteArray before = bookDigest();
     bool refused = false;
-    QTimer::singleShot(150, window.get(), [&] {
+    WhenTrue(window.get(), [&] { return !service.requests.isEmpty(); }, [&] {
         QTest::keyClick(window.get(), Qt::Key_Escape);
         window->close();
         QTabBar *tabs = window->RzPageControl->tabBar();
@@ -226,6 +230,26 @@ TEST_F(OnlineUpdateFmTest, APageRunCannotBeClosedNorLeftAndItsCancelWritesNothin
     EXPECT_EQ(bookDigest(), before);
     EXPECT_TRUE(window->RzPageControl->tabBar()->isEnabled());
     EXPECT_TRUE(window->RzButtonUpdate->isEnabled());
+}
+
+TEST_F(OnlineUpdateFmTest, TheProgressBarOfARunMovesNoButton)
+{
+    window->ShowPage(1, false);
+    service.Serve(QStringLiteral("LatestSecuritiesPrices"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Stall});
+    window->layout()->activate();
+    const auto place = [&](QWidget *button) { return button->mapTo(window.get(), QPoint(0, 0)); };
+    const QPoint abortBefore = place(window->RzButtonAbort), quitBefore = place(window->RzButtonQuit);
+    QPoint abortDuring, quitDuring;
+    WhenTrue(window.get(), [&] { return !service.requests.isEmpty() && window->RzProgressBar->isVisible(); }, [&] {
+        window->layout()->activate();
+        abortDuring = place(window->RzButtonAbort);
+        quitDuring = place(window->RzButtonQuit);
+        click(window->RzButtonAbort);
+    });
+    click(window->RzButtonUpdate);
+    EXPECT_EQ(abortDuring, abortBefore);
+    EXPECT_EQ(quitDuring, quitBefore);
+    EXPECT_FALSE(window->RzProgressBar->isVisible());
 }
 
 } // namespace

@@ -121,6 +121,8 @@ TEST_F(PriceUpdateTest, ARefusedReplyChangesNothingAndACorruptCacheIsFetchedAgai
         {"redirect out", {302, {}, FakeHttpServer::Mode::Normal, "http://192.0.2.1/x"}, QStringLiteral("服务器没有返回数据！(下载地址转向了服务地址以外的")},
         {"oversized", {200, good + QByteArray(9 * 1024 * 1024, ' ')}, QStringLiteral("服务器没有返回数据！(下载的内容超过了")},
         {"not XML", {200, QByteArray("xml ") + QByteArray(9000, 'x')}, QStringLiteral("操作失败：服务器返回的数据无法解析（第1行）")},
+        {"empty", {200, QByteArray()}, QStringLiteral("服务器没有返回数据！(服务器的回答是空的)")},
+        {"another page", {200, QByteArray("<html>busy</html>")}, QStringLiteral("服务器没有返回数据！(服务器的回答不是所要的数据)")},
     };
     for (const auto &c : causes) {
         for (TPriceUpdate *update : {&secu, &funds}) {
@@ -131,6 +133,21 @@ TEST_F(PriceUpdateTest, ARefusedReplyChangesNothingAndACorruptCacheIsFetchedAgai
             EXPECT_EQ(bookDigest(), before) << c.name;
         }
     }
+
+    // A securities reply cut below the length a whole one has, with a matching Content-Length: its
+    // length is the cause; the funds' shorter minimum lets the cut reply reach the parser, which
+    // names its line.
+    log.clear();
+    service.Serve(QStringLiteral("LatestSecuritiesPrices"), good.left(5000));
+    EXPECT_EQ(secu.RunLatest(), 0);
+    EXPECT_TRUE(logged(QStringLiteral("服务器没有返回数据！(服务器的回答只有5000个字符，不完整（应多于8192个）)")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    log.clear();
+    service.Serve(QStringLiteral("LatestOpenFundNetValue"), good.left(1000));
+    EXPECT_EQ(funds.RunLatest(), 0);
+    EXPECT_TRUE(logged(QStringLiteral("服务器没有返回数据！(服务器的回答只有1000个字符，不完整（应多于2048个）)")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bookDigest(), before);
 
     // A cache file cut short is not read: it goes, and the day is fetched again.
     const QDate day(2024, 6, 3);

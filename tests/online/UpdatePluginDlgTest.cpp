@@ -10,6 +10,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempRoot.h"
+#include "support/WhenTrue.h"
 
 namespace {
 
@@ -61,6 +65,9 @@ private:
     EVP_PKEY *m_key = nullptr;
     QByteArray m_pem;
 };
+
+// The cause of a whole plug-in whose signature is not the maker's for its entry.
+const QString NotTheMakers = QStringLiteral("签名不符(签名不是本软件发布者为这一插件和版本所签)");
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -191,7 +198,7 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.Failures(), 2);
         EXPECT_EQ(dialog.Installed(), 0);
-        EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[forged.so]签名不符，未安装\n插件[cut.so]下载失败，未安装"));
+        EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[forged.so]%1，未安装\n插件[cut.so]下载失败(下载的内容不完整)，未安装").arg(NotTheMakers));
         EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
         EXPECT_EQ(TempRoot::readBytes(installed), before);
         EXPECT_EQ(dialog.BtnOk->text(), QStringLiteral("关闭"));
@@ -206,8 +213,8 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     EXPECT_EQ(dialog.Failures(), 2);
     EXPECT_EQ(dialog.Installed(), 1);
     EXPECT_EQ(dialog.lbInfo->text().split(QLatin1Char('\n')),
-              (QStringList{QStringLiteral("插件[forged.so]签名不符，未安装"), QStringLiteral("插件[newer.so]安装成功"),
-                           QStringLiteral("插件[cut.so]下载失败，未安装")}));
+              (QStringList{QStringLiteral("插件[forged.so]%1，未安装").arg(NotTheMakers), QStringLiteral("插件[newer.so]安装成功"),
+                           QStringLiteral("插件[cut.so]下载失败(下载的内容不完整)，未安装")}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
     EXPECT_EQ(TempRoot::readBytes(installed), newer);
     TPluginList list(folder);
@@ -270,7 +277,7 @@ TEST_F(UpdatePluginTest, ASwappedOrAnOlderSignedPluginIsRefused)
     open(dialog);
     ASSERT_EQ(dialog.CheckListPlug->count(), 1);
     QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
-    EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[bank.so]签名不符，未安装"));
+    EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[bank.so]%1，未安装").arg(NotTheMakers));
     EXPECT_EQ(dialog.Installed(), 0);
     EXPECT_EQ(TempRoot::readBytes(installed), current);
 }
@@ -302,7 +309,7 @@ TEST_F(UpdatePluginTest, CancelStopsARunningDownloadAndTheDialogStaysOpen)
     open(dialog);
     ASSERT_EQ(dialog.CheckListPlug->count(), 1);
     bool closeRefused = false;
-    QTimer::singleShot(300, &dialog, [&] {
+    WhenTrue(&dialog, [&] { return server.requests.contains(QStringLiteral("/p/slow.so")); }, [&] {
         ASSERT_TRUE(dialog.Busy());
         EXPECT_FALSE(dialog.close());
         closeRefused = dialog.isVisible();
@@ -316,6 +323,61 @@ TEST_F(UpdatePluginTest, CancelStopsARunningDownloadAndTheDialogStaysOpen)
     EXPECT_TRUE(files().isEmpty());
     QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(UpdatePluginTest, EveryFailedPluginGivesItsCauseAndAllResultsCanBeRead)
+{
+    const QString installed = place(TEST_PLUGIN1, QStringLiteral("bank.so")); // id 7, version 1.5
+    const QByteArray before = TempRoot::readBytes(installed);
+    const QByteArray whole = builtBytes(TEST_PLUGIN2);
+    const QByteArray html = "<!DOCTYPE html><html><body>503 Service Unavailable</body></html>";
+    // Each file comes with a signature the maker made for the whole plug-in.
+    const QByteArray signature = key.Sign(PluginStatement(QStringLiteral("x.so"), 30, 1, whole));
+    const QString elsewhere = QStringLiteral("http://localhost:%1/p/moved.so").arg(QUrl(server.baseUrl()).port());
+    const struct {
+        const char *section;
+        FakeHttpServer::Reply reply;
+        QString result;
+    } rows[] = {
+        {"big.so", {200, QByteArray(10 * 1024 * 1024, 'x')}, QStringLiteral("下载失败(下载的内容超过了 8388608 字节的上限)")},
+        {"stall.so", {200, {}, FakeHttpServer::Mode::Stall}, QStringLiteral("下载失败(连接超时)")},
+        {"moved.so", {302, {}, FakeHttpServer::Mode::Normal, elsewhere.toLatin1()},
+         QStringLiteral("下载失败(下载地址转向了服务地址以外的 %1)").arg(elsewhere)},
+        {"error.so", {500, whole}, QStringLiteral("下载失败(服务器回答 HTTP 500)")},
+        {"empty.so", {200, {}}, QStringLiteral("签名不符(下载的文件是空的)")},
+        {"page.so", {200, html}, QStringLiteral("签名不符(下载的是网页，不是插件)")},
+        {"half.so", {200, whole.left(whole.size() / 2)}, QStringLiteral("签名不符(下载的插件文件不完整)")},
+    };
+    QByteArray list;
+    int id = 30;
+    for (const auto &row : rows) {
+        const QString path = QStringLiteral("/p/") + QLatin1String(row.section);
+        list += entry(row.section, id++, "1", url(path));
+        server.set(path, row.reply);
+        server.set(path + QStringLiteral(".sig"), signature);
+    }
+    server.set(QLatin1String(PluginListPath), list);
+    // A stalled download ends after 3 s without data here, where the program waits 30 s.
+    THttpLimits limits = TWebDownloader::DefaultLimits();
+    limits.transferTimeoutMs = 3000;
+    TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem(), nullptr, limits);
+    open(dialog);
+    ASSERT_EQ(dialog.CheckListPlug->count(), 7);
+    QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+    QStringList expected;
+    for (const auto &row : rows)
+        expected << QStringLiteral("插件[%1]%2，未安装").arg(QLatin1String(row.section), row.result);
+    EXPECT_EQ(dialog.lbInfo->text().split(QLatin1Char('\n')), expected);
+    EXPECT_EQ(dialog.Failures(), 7);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
+    EXPECT_EQ(TempRoot::readBytes(installed), before);
+
+    // Seven lines: the results scroll within the dialog, and the last one stands in view.
+    QScrollBar *scroll = dialog.InfoArea->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0 && scroll->value() == scroll->maximum(); }, 5000));
+    const QRect area(dialog.InfoArea->mapTo(&dialog, QPoint(0, 0)), dialog.InfoArea->size());
+    EXPECT_TRUE(dialog.rect().contains(area)) << area.bottom() << " in " << dialog.height();
+    EXPECT_GE(scroll->value() + dialog.InfoArea->viewport()->height(), dialog.lbInfo->height()) << "the last line is in view";
 }
 
 TEST(SignatureVerifier, TheStatementBindsNameIdVersionAndDigest)

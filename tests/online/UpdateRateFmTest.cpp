@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "store/BaseObject.h"
 #include "support/BookFixture.h"
 #include "support/FakeRateService.h"
+#include "support/WhenTrue.h"
 
 namespace {
 
@@ -124,10 +127,72 @@ TEST_F(UpdateRateFmTest, TheAbortButtonEndsAHangingRun)
 {
     service.Serve(QStringLiteral("RMBSaveRate"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Stall});
     TUpdateRateFm page(service.baseUrl(), service.baseUrl());
-    QTimer::singleShot(100, &page, [&] { QTest::mouseClick(page.RzButtonAbort, Qt::LeftButton); });
+    WhenTrue(&page, [&] { return !service.requests.isEmpty(); }, [&] { QTest::mouseClick(page.RzButtonAbort, Qt::LeftButton); });
     QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
     const QString log = page.RzMemo->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("操作终止：用户取消")));
     EXPECT_FALSE(log.contains(QStringLiteral("开始下载外汇汇率")));
     EXPECT_NE(usdPrice(), QStringLiteral("82765"));
+}
+
+TEST_F(UpdateRateFmTest, AWeeklyPageThatIsNotWholeKeepsTheStoredOneAndSaysWhy)
+{
+    const QByteArray whole = "<html><body>money " + QByteArray(1800, 'w') + "</body></html>\r\n";
+    const QByteArray errorPage = "<html><body>money: internal error " + QByteArray(10 * 1024, 'e') + "</body></html>";
+    const struct {
+        const char *name;
+        FakeHttpServer::Reply reply;
+        QString cause;
+    } rows[] = {
+        // 60 % of the page, with a Content-Length that matches what is sent.
+        {"cut, length matching", {200, whole.left(whole.size() * 6 / 10)}, QStringLiteral("页面不完整：没有结束的</html>")},
+        {"shorter than its length", {200, whole, FakeHttpServer::Mode::Truncate}, QStringLiteral("下载的内容不完整")},
+        {"server error page", {500, errorPage}, QStringLiteral("服务器回答 HTTP 500")},
+        {"empty", {200, QByteArray()}, QStringLiteral("服务器的回答是空的")},
+        {"too short", {200, QByteArray("<html>money</html>")}, QStringLiteral("页面只有18个字符（应多于500个）")},
+    };
+    const QByteArray stored = "<html>the former weekly page, money</html>";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(TUpdateRateFm::WeeklyFile()).absolutePath()));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile file(TUpdateRateFm::WeeklyFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(stored);
+        file.close();
+        Settings().IniFile().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QStringLiteral("2024-01-02 03:04:05"));
+        service.set(QLatin1String(TUpdateRateFm::WeeklyPath), row.reply);
+        TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+        page.CheckOnly({TUpdateRateFm::ItemWeekly});
+        QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+        const QString log = page.RzMemo->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("操作终止：下载失败(") + row.cause + QLatin1Char(')'))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("下载完毕")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
+        file.close();
+        EXPECT_EQ(Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()),
+                  QStringLiteral("2024-01-02 03:04:05"));
+    }
+    // The whole page replaces it.
+    service.set(QLatin1String(TUpdateRateFm::WeeklyPath), whole);
+    TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+    page.CheckOnly({TUpdateRateFm::ItemWeekly});
+    QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+    EXPECT_TRUE(page.RzMemo->toPlainText().contains(QStringLiteral("下载完毕")));
+    QFile file(TUpdateRateFm::WeeklyFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), whole);
+}
+
+TEST_F(UpdateRateFmTest, AnEmptyReplyOfTheRateServiceSaysSoAndChangesNothing)
+{
+    service.Serve(QStringLiteral("ExchangeRate"), QByteArray());
+    TUpdateRateFm page(service.baseUrl(), service.baseUrl());
+    page.CheckOnly({TUpdateRateFm::ItemExchange});
+    const QString before = usdPrice();
+    QTest::mouseClick(page.RzButtonUpdate, Qt::LeftButton);
+    EXPECT_TRUE(page.RzMemo->toPlainText().contains(QStringLiteral("服务器没有返回数据！(服务器的回答是空的)")))
+        << page.RzMemo->toPlainText().toStdString();
+    EXPECT_EQ(usdPrice(), before);
+    EXPECT_TRUE(Settings().IniFile().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("ExchangeRate"), QString()).isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "online/VersionCheck.h"
 #include "store/LBIniFile.h"
 #include "shell/platform/DocumentOpener.h"
+#include "shell/platform/QtUserInterface.h"
 #include "support/BookFixture.h"
 #include "support/FakeHttpServer.h"
 #include "support/RecordingUserInterface.h"
@@ -25,6 +26,16 @@ const QString downloadPage = QStringLiteral("https://www.fernquill.example/tally
 QByteArray configureNaming(const QString &page)
 {
     return "fernquillurl=1\r\nTradeModiDate=2026-01-01\r\nTradeLatestSVer=2.0\r\nTradeDownloadURL=" + page.toUtf8() + "\r\n";
+}
+
+QString openedBox(const QString &page)
+{
+    return QStringLiteral("已请浏览器打开新版本的下载页面。如果浏览器没有打开它，请把下面的下载地址复制到浏览器中打开：\r\n") + page;
+}
+
+QString unreachable(const QString &cause)
+{
+    return QStringLiteral("无法取得升级信息！(%1)\r\r请检查您的网络连接或者稍后再试！").arg(cause);
 }
 
 class RecordingOpener final : public IUrlOpener
@@ -150,7 +161,9 @@ TEST_F(UpgradeTest, ANewerVersionAsksAndOnlyYesOpensTheDownloadPage)
         ui.boxAnswers = c.answers;
         auto run = upgrade();
         run->Execute(true);
-        EXPECT_EQ(boxTexts(), QStringList{c.question}) << c.name;
+        // The question, then (when the page was opened) its address.
+        const QStringList expected = c.opened ? QStringList{c.question, openedBox(downloadPage)} : QStringList{c.question};
+        EXPECT_EQ(boxTexts(), expected) << c.name;
         EXPECT_EQ(opener.opened, c.opened ? QStringList{downloadPage} : QStringList()) << c.name;
         EXPECT_EQ(run->PageOpened(), c.opened) << c.name;
         EXPECT_EQ(run->Packages, QStringList{QStringLiteral("2.0=https://download.example/p2.zip")}) << c.name;
@@ -192,10 +205,10 @@ TEST_F(UpgradeTest, TheDownloadPageIsTheMakersAndANoBrowserShowsTheAddress)
         QStringList boxes;
     } rows[] = {
         {"found at start-up", QStringLiteral("https://www.fernquill.example/found/"), configureNaming(QStringLiteral("https://evil.example/")),
-         packages(package), QStringLiteral("https://www.fernquill.example/found/"), {}},
-        {"from the configure file", QString(), configureNaming(downloadPage), packages(package), downloadPage, {}},
+         packages(package), QStringLiteral("https://www.fernquill.example/found/"), {openedBox(QStringLiteral("https://www.fernquill.example/found/"))}},
+        {"from the configure file", QString(), configureNaming(downloadPage), packages(package), downloadPage, {openedBox(downloadPage)}},
         {"configure elsewhere: the newest package", QStringLiteral("https://evil.example/x"),
-         configureNaming(QStringLiteral("https://evil.example/")), packages(package), package, {}},
+         configureNaming(QStringLiteral("https://evil.example/")), packages(package), package, {openedBox(package)}},
         {"no page of the maker's", QString(), configureNaming(QStringLiteral("file:///etc/passwd")),
          packages(QStringLiteral("http://www.fernquill.example/p.zip")), QString(), {noPage}},
     };
@@ -211,6 +224,12 @@ TEST_F(UpgradeTest, TheDownloadPageIsTheMakersAndANoBrowserShowsTheAddress)
         run->Execute(true);
         EXPECT_EQ(opener.opened, row.opened.isEmpty() ? QStringList() : QStringList{row.opened});
         EXPECT_EQ(boxTexts().mid(1), row.boxes);
+        // The address box offers its copy button whatever the desktop said of the page.
+        if (!row.opened.isEmpty()) {
+            ASSERT_EQ(ui.boxes.size(), 2u);
+            EXPECT_TRUE(ui.boxes[1].flags & MB_COPYBUTTON);
+            EXPECT_EQ(ui.boxes[1].caption, QStringLiteral("智能升级程序"));
+        }
     }
     // No browser: the address is said, to be copied.
     VersionResults().TradeDownloadUrlText.clear();
@@ -223,6 +242,7 @@ TEST_F(UpgradeTest, TheDownloadPageIsTheMakersAndANoBrowserShowsTheAddress)
     run->Execute(true);
     EXPECT_FALSE(run->PageOpened());
     EXPECT_EQ(boxTexts().mid(1), QStringList{QStringLiteral("无法启动浏览器。请把下面的下载地址复制到浏览器中打开：\r\n") + downloadPage});
+    EXPECT_TRUE(ui.boxes.back().flags & MB_COPYBUTTON);
 }
 
 TEST_F(UpgradeTest, ACurrentOrUnreachableProgramIsSaidSoAndNothingOpens)
@@ -236,11 +256,14 @@ TEST_F(UpgradeTest, ACurrentOrUnreachableProgramIsSaidSoAndNothingOpens)
         {"older", {200, reply("1.00.2004010100", "")}, true, {QStringLiteral("您使用的已经是最新版本。")}},
         {"zero with hint", {200, reply("0", "已是最新")}, true, {QStringLiteral("已是最新")}},
         {"zero, hints off", {200, reply("0", "已是最新")}, false, {}},
+        {"zero without a hint", {200, reply("0", "")}, true, {}},
+        {"zero without a hint element", {200, reply("0", nullptr)}, true, {}},
         {"minus one, hints off", {200, reply("-1", "暂不提供")}, false, {QStringLiteral("暂不提供")}},
-        {"not found", {404, {}}, true, {QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！")}},
-        {"cut short", {200, reply("2.0", "x"), FakeHttpServer::Mode::Truncate}, true,
-         {QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！")}},
-        {"no root", {200, "<HTML>busy</HTML>"}, true, {QStringLiteral("无法取得升级信息！\r\r请检查您的网络连接或者稍后再试！")}},
+        {"not found", {404, {}}, true, {unreachable(QStringLiteral("服务器回答 HTTP 404"))}},
+        {"cut short", {200, reply("2.0", "x"), FakeHttpServer::Mode::Truncate}, true, {unreachable(QStringLiteral("下载的内容不完整"))}},
+        {"no root", {200, "<HTML>busy</HTML>"}, true, {unreachable(QStringLiteral("服务器的回答不是升级信息"))}},
+        {"empty", {200, {}}, true, {unreachable(QStringLiteral("服务器的回答是空的"))}},
+        {"no version", {200, "<ROOT><HINT>x</HINT></ROOT>"}, true, {unreachable(QStringLiteral("服务器的回答不是升级信息"))}},
     };
     for (const Case &c : cases) {
         server.set(servicePage, c.answer);
@@ -251,6 +274,23 @@ TEST_F(UpgradeTest, ACurrentOrUnreachableProgramIsSaidSoAndNothingOpens)
         EXPECT_EQ(boxTexts(), c.boxes) << c.name;
         EXPECT_TRUE(opener.opened.isEmpty()) << c.name;
     }
+}
+
+TEST_F(UpgradeTest, AVersionThatIsNoVersionIsSaidWithItsCauseAndNothingOpens)
+{
+    for (const char *version : {"abc", "-1.5", "1e308", "NaN", "2.0.", "1..2"}) {
+        SCOPED_TRACE(version);
+        serve(reply(version, "新版本1.01已发布"));
+        ui.boxes.clear();
+        opener.opened.clear();
+        auto run = upgrade();
+        run->Execute(true);
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("无法取得升级信息！(服务器回答的版本号“%1”无法识别)").arg(QLatin1String(version))});
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_TRUE(run->Packages.isEmpty());
+    }
+    EXPECT_TRUE(IsVersionText(QStringLiteral(" 1.00.2026010100 ")));
+    EXPECT_TRUE(IsVersionText(QStringLiteral("2")));
 }
 
 TEST(OnlineServices, TheShellGetsTheUpgrade)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -159,8 +160,13 @@ TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThe
     EXPECT_FALSE(server.requests.contains(QString::fromLatin1(picture)));
     QStringList opened;
     TCheckUpdateFm::OpenUrl = [&](const QString &url) { opened << url; };
-    dialog.BtnOkClick();
+    f.ui.boxes.clear();
+    QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
+    // An address outside the maker's is said, not opened.
+    ASSERT_EQ(f.ui.boxes.size(), 1u);
+    EXPECT_EQ(f.ui.boxes[0].text, QStringLiteral("下载地址不在本软件的网站之下，没有打开：\r\nhttps://evil.example/trade.zip"));
+    EXPECT_FALSE(dialog.isVisible());
 
     // An ordinary answer and a failure: each text on its own lines, none wrapped, nothing cut.
     Serve(configure("2005-05-10"));
@@ -170,6 +176,14 @@ TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThe
     QTest::qWait(50);
     for (QLabel *label : {current.lbCurrVer, current.lbLatestTradeVer, current.lbLatestVer})
         EXPECT_TRUE(standsWhole(label)) << label->text().toStdString() << " in " << label->width();
+    // The window takes the size of its texts, not the 640 x 480 of a window never sized: the texts
+    // fill its height rather than its top quarter.
+    EXPECT_LT(current.width(), 640);
+    EXPECT_LT(current.height(), 480);
+    const int textsBottom = current.lbLatestVer->mapTo(&current, QPoint(0, current.lbLatestVer->height())).y();
+    EXPECT_GT(textsBottom, current.height() / 4) << textsBottom << " of " << current.height();
+    EXPECT_LE(current.height(), current.layout()->totalHeightForWidth(current.width()) + 1)
+        << current.width() << "x" << current.height() << " texts to " << textsBottom;
     server.set(QLatin1String(ConfigurePath), FakeHttpServer::Reply{404, {}});
     TCheckUpdateFm failed(server.baseUrl());
     failed.show();

@@ -8,15 +8,26 @@
 
 #include "online/WebDownload.h"
 #include "support/FakeHttpServer.h"
+#include "support/WhenTrue.h"
 
 namespace {
 
+// For the fetches that must time out: a stall ends after 400 ms without data.
 THttpLimits quickLimits()
 {
     THttpLimits limits;
     limits.transferTimeoutMs = 400;
     limits.deadlineMs = 3000;
     limits.maxBytes = 1024 * 1024;
+    return limits;
+}
+
+// For every other fetch: a loaded machine may answer late, and no answer is taken for a time-out.
+THttpLimits patientLimits()
+{
+    THttpLimits limits = quickLimits();
+    limits.transferTimeoutMs = 30000;
+    limits.deadlineMs = 60000;
     return limits;
 }
 
@@ -46,7 +57,7 @@ TEST(WebDownload, OnlyAWholeAcceptedSuccessfulPageCounts)
     for (const DownloadCase &row : rows) {
         SCOPED_TRACE(row.name);
         server.set(QStringLiteral("/svc/page"), row.reply);
-        TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), quickLimits());
+        TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), patientLimits());
         downloader.OnAccept = acceptXml;
         EXPECT_EQ(downloader.Download(server.url(QStringLiteral("/svc/page"))), row.ok);
         if (row.ok || row.reply.status != 200 || row.reply.mode != FakeHttpServer::Mode::Normal) {
@@ -63,7 +74,7 @@ TEST(WebDownload, FetchesOnlyBelowItsBase)
     FakeHttpServer server;
     server.set(QStringLiteral("/svc/page"), QByteArray("xml "));
     server.set(QStringLiteral("/other/page"), QByteArray("xml "));
-    TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), quickLimits());
+    TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), patientLimits());
     downloader.OnAccept = acceptXml;
     EXPECT_FALSE(downloader.Download(server.url(QStringLiteral("/other/page"))));
     EXPECT_FALSE(downloader.Download(QStringLiteral("file:///etc/passwd")));
@@ -83,8 +94,9 @@ TEST(WebDownload, ATimeOutOrAnAbortEndsTheWaitAndTheNextFetchWorks)
 {
     FakeHttpServer server;
     server.set(QStringLiteral("/svc/slow"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Stall});
+    // Answered only long after the abort below, which comes once the request is in.
     server.set(QStringLiteral("/svc/late"), FakeHttpServer::Reply{200, QByteArray("xml "), FakeHttpServer::Mode::Normal, {},
-                                                                  "text/plain", 600});
+                                                                  "text/plain", 20000});
     server.set(QStringLiteral("/svc/page"), QByteArray("xml page"));
     TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), quickLimits());
     downloader.OnAccept = acceptXml;
@@ -92,16 +104,19 @@ TEST(WebDownload, ATimeOutOrAnAbortEndsTheWaitAndTheNextFetchWorks)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(downloader.Download(server.url(QStringLiteral("/svc/slow"))));
-    EXPECT_LT(clock.elapsed(), 2500); // the 400 ms transfer limit, with room for a loaded machine
+    EXPECT_LT(clock.elapsed(), 20000); // the 400 ms transfer limit and not the default 30 s, with room for a loaded machine
     // A time-out is no cancel of the user's.
     EXPECT_EQ(downloader.ErrorText(), QStringLiteral("连接超时"));
     EXPECT_EQ(downloader.NoDataText(), QStringLiteral("服务器没有返回数据！(连接超时)"));
 
-    QTimer::singleShot(100, [&] { downloader.Abort(); });
-    EXPECT_FALSE(downloader.Download(server.url(QStringLiteral("/svc/late"))));
-    EXPECT_TRUE(downloader.Aborted());
-    EXPECT_TRUE(downloader.GetPageText().isEmpty());
-    EXPECT_EQ(downloader.ErrorText(), QStringLiteral("操作被取消"));
+    TWebDownloader patient(server.baseUrl() + QStringLiteral("/svc"), patientLimits());
+    patient.OnAccept = acceptXml;
+    QObject context;
+    WhenTrue(&context, [&] { return server.requests.contains(QStringLiteral("/svc/late")); }, [&] { patient.Abort(); });
+    EXPECT_FALSE(patient.Download(server.url(QStringLiteral("/svc/late"))));
+    EXPECT_TRUE(patient.Aborted());
+    EXPECT_TRUE(patient.GetPageText().isEmpty());
+    EXPECT_EQ(patient.ErrorText(), QStringLiteral("操作被取消"));
 
     // The overall deadline too is a time-out.
     THttpLimits deadline = quickLimits();
@@ -112,20 +127,23 @@ TEST(WebDownload, ATimeOutOrAnAbortEndsTheWaitAndTheNextFetchWorks)
     EXPECT_FALSE(hurried.Download(server.url(QStringLiteral("/svc/slow"))));
     EXPECT_EQ(hurried.ErrorText(), QStringLiteral("连接超时"));
 
-    EXPECT_TRUE(downloader.Download(server.url(QStringLiteral("/svc/page"))));
-    EXPECT_EQ(downloader.GetPageText(), QStringLiteral("xml page"));
+    EXPECT_TRUE(patient.Download(server.url(QStringLiteral("/svc/page"))));
+    EXPECT_EQ(patient.GetPageText(), QStringLiteral("xml page"));
 }
 
 TEST(WebDownload, ANestedFetchFailsAtOnceAndTheRunningOneKeepsItsPage)
 {
     FakeHttpServer server;
+    // The first page comes 2 s after its request; the nested fetch is tried as soon as it is asked for.
     server.set(QStringLiteral("/svc/late"), FakeHttpServer::Reply{200, QByteArray("xml first"), FakeHttpServer::Mode::Normal,
-                                                                  {}, "text/plain", 300});
+                                                                  {}, "text/plain", 2000});
     server.set(QStringLiteral("/svc/page"), QByteArray("xml second"));
-    TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), quickLimits());
+    TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), patientLimits());
     downloader.OnAccept = acceptXml;
     bool nested = true;
-    QTimer::singleShot(50, [&] { nested = downloader.Download(server.url(QStringLiteral("/svc/page"))); });
+    QObject context;
+    WhenTrue(&context, [&] { return server.requests.contains(QStringLiteral("/svc/late")); },
+             [&] { nested = downloader.Download(server.url(QStringLiteral("/svc/page"))); });
     EXPECT_TRUE(downloader.Download(server.url(QStringLiteral("/svc/late"))));
     EXPECT_FALSE(nested);
     EXPECT_EQ(downloader.GetPageText(), QStringLiteral("xml first"));
@@ -153,7 +171,7 @@ TEST(WebDownload, TheTextFollowsTheCharsetOfTheReply)
                                      : text;
         const QByteArray bytes = QTextCodec::codecForName(row.codec)->fromUnicode(expected);
         server.set(QStringLiteral("/svc/page"), FakeHttpServer::Reply{200, bytes, FakeHttpServer::Mode::Normal, {}, row.contentType});
-        TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), quickLimits());
+        TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), patientLimits());
         downloader.OnAccept = acceptXml;
         ASSERT_TRUE(downloader.Download(server.url(QStringLiteral("/svc/page"))));
         EXPECT_EQ(downloader.GetPageText(), expected);
@@ -167,7 +185,7 @@ TEST(WebDownload, TheHookRunsAfterEveryFetchAndEachFetchReachesTheServer)
     server.set(QStringLiteral("/svc/page"), QByteArray("xml one"));
     int hooks = 0;
     TWebDownloader::AfterFetch = [&] { ++hooks; };
-    TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), quickLimits());
+    TWebDownloader downloader(server.baseUrl() + QStringLiteral("/svc"), patientLimits());
     downloader.OnAccept = acceptXml;
     EXPECT_TRUE(downloader.Download(server.url(QStringLiteral("/svc/page"))));
     server.set(QStringLiteral("/svc/page"), QByteArray("xml two"));

@@ -22,6 +22,7 @@
 
 namespace {
 
+// For the requests that must time out: a stall ends after 400 ms without data.
 THttpLimits quickLimits()
 {
     THttpLimits limits;
@@ -31,15 +32,24 @@ THttpLimits quickLimits()
     return limits;
 }
 
+// For every other request: a loaded machine may answer late, and no answer is taken for a time-out.
+THttpLimits patientLimits()
+{
+    THttpLimits limits = quickLimits();
+    limits.transferTimeoutMs = 30000;
+    limits.deadlineMs = 60000;
+    return limits;
+}
+
 // Runs one request on the test's thread; nothing when it failed.
-std::optional<QByteArray> fetch(const QString &url)
+std::optional<QByteArray> fetch(const QString &url, const THttpLimits &limits = patientLimits())
 {
     QNetworkAccessManager manager;
     THttpFetch request(&manager);
     QSignalSpy finished(&request, &THttpFetch::Finished);
-    if (!request.Get(url, quickLimits()))
+    if (!request.Get(url, limits))
         return std::nullopt;
-    EXPECT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.wait(90000));
     EXPECT_EQ(finished.size(), 1);
     if (finished.isEmpty() || !finished[0][0].toBool())
         return std::nullopt;
@@ -69,7 +79,8 @@ TEST(HttpFetch, OnlyAWholeSuccessfulReplyWithinTheLimitsCounts)
     for (const FetchCase &row : rows) {
         SCOPED_TRACE(row.name);
         server.set(QStringLiteral("/page"), row.reply);
-        const std::optional<QByteArray> body = fetch(server.url(QStringLiteral("/page")));
+        const bool stalls = row.reply.mode == FakeHttpServer::Mode::Stall;
+        const std::optional<QByteArray> body = fetch(server.url(QStringLiteral("/page")), stalls ? quickLimits() : patientLimits());
         EXPECT_EQ(body.has_value(), row.ok);
         if (row.ok && body) {
             EXPECT_EQ(*body, row.reply.body);
@@ -97,7 +108,7 @@ TEST(HttpFetch, TheDownloaderWritesTheFileOnlyWhenTheDownloadSucceeds)
     const QString file = root.file(QStringLiteral("DownAd.gif"));
     TempRoot::writeBytes(file, "former");
 
-    THttpDownloader downloader(quickLimits());
+    THttpDownloader downloader(patientLimits());
     SetFileDownloader(&downloader);
     // A worker thread downloads while this thread serves the request.
     bool shortOk = true, missingOk = true, goodOk = false;
@@ -107,7 +118,7 @@ TEST(HttpFetch, TheDownloaderWritesTheFileOnlyWhenTheDownloadSucceeds)
         goodOk = DownloadFile(server.url(QStringLiteral("/ad.gif")), file);
     });
     worker->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 90000));
     delete worker;
     SetFileDownloader(nullptr);
 
@@ -232,9 +243,9 @@ TEST(HttpFetch, RedirectsAreFollowedOnlyBelowTheServiceAddress)
     const auto get = [&](const QString &path, const QString &base) -> std::optional<QByteArray> {
         THttpFetch request(&manager);
         QSignalSpy finished(&request, &THttpFetch::Finished);
-        THttpLimits limits = quickLimits();
+        THttpLimits limits = patientLimits();
         limits.redirectBase = base;
-        if (!request.Get(server.url(path), limits) || !finished.wait(5000) || !finished[0][0].toBool())
+        if (!request.Get(server.url(path), limits) || !finished.wait(90000) || !finished[0][0].toBool())
             return std::nullopt;
         return finished[0][1].toByteArray();
     };

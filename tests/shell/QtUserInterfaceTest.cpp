@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -210,3 +212,39 @@ TEST_F(QtUserInterfaceTest, TheWaitingNoteStandsInTheOwnStatusBarAndGoesWithABox
     EXPECT_FALSE(note->isVisible());
     EXPECT_EQ(window.findChild<QStatusBar *>(), nullptr);
 }
+
+TEST_F(QtUserInterfaceTest, ACopyBoxCopiesItsAddressAndStaysOpenAndEveryBoxFitsItsCaption)
+{
+    const QString address = QStringLiteral("https://www.fernquill.example/tallybook/");
+    QGuiApplication::clipboard()->clear();
+    bool openAfterCopy = false;
+    QString copied, defaultCaption;
+    WhenModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        QPushButton *copy = buttonCaptioned(box, QStringLiteral("复制"));
+        ASSERT_NE(copy, nullptr);
+        QTest::mouseClick(copy, Qt::LeftButton);
+        copied = QGuiApplication::clipboard()->text();
+        openAfterCopy = box->isVisible();
+        defaultCaption = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ui.messageBox(QStringLiteral("请把下面的下载地址复制到浏览器中打开：\r\n") + address, QStringLiteral("智能升级程序"),
+                            MB_OK | MB_ICONINFORMATION | MB_COPYBUTTON),
+              int(IDOK));
+    EXPECT_EQ(copied, address);
+    EXPECT_TRUE(openAfterCopy) << "the copy leaves the box open";
+    EXPECT_EQ(defaultCaption, QStringLiteral("确定"));
+
+    // A short text under a long caption: the box is as wide as the caption beside a title bar's
+    // icon and three buttons (32 pixels each at the least).
+    for (const QString &caption : {QStringLiteral("智能升级程序"), ProductCaption.toString()}) {
+        std::unique_ptr<QMessageBox> shortBox(TQtUserInterface::CreateBox(QStringLiteral("好"), caption, MB_OK | MB_ICONINFORMATION));
+        shortBox->show();
+        const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption);
+        EXPECT_GE(shortBox->width(), captionWidth + 4 * 32) << caption.toStdString();
+        EXPECT_TRUE(buttonCaptioned(shortBox.get(), QStringLiteral("复制")) == nullptr);
+    }
+}
+

@@ -5,7 +5,10 @@
 #include <QMainWindow>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <memory>
 
@@ -14,6 +17,8 @@
 namespace {
 
 const char *const answerProperty = "answer";
+// What a title bar takes beside its caption: the window's icon, three buttons and the margins.
+constexpr int CaptionAllowance = 160;
 
 QMessageBox::Icon iconOf(unsigned flags)
 {
@@ -54,6 +59,27 @@ void closeSplashScreens()
             w->hide();
 }
 
+// A button that copies a text and keeps the box open (a box closes on any of its buttons otherwise).
+void addCopyButton(QMessageBox *box, const QString &copied)
+{
+    QPushButton *copy = box->addButton(QStringLiteral("复制"), QMessageBox::ActionRole);
+    copy->setObjectName(QStringLiteral("CopyButton"));
+    QObject::disconnect(copy, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(copy, &QAbstractButton::clicked, box, [copied] { QGuiApplication::clipboard()->setText(copied); });
+}
+
+// The box is at least as wide as its caption beside the title bar's icon and buttons, so that no
+// window manager shortens the caption.
+void fitCaption(QMessageBox *box, const QString &caption)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption) + CaptionAllowance;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 QMessageBox *TQtUserInterface::CreateBox(const QString &text, const QString &caption, unsigned flags)
@@ -71,6 +97,12 @@ QMessageBox *TQtUserInterface::CreateBox(const QString &text, const QString &cap
     }
     const int defaultIndex = (flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box->setDefaultButton(buttons[defaultIndex]);
+    if (flags & MB_COPYBUTTON) {
+        addCopyButton(box, text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))).last().trimmed());
+        if (buttons.size() == 1)
+            box->setEscapeButton(buttons.first()); // Esc (and the frame's close) stays the box's only answer
+    }
+    fitCaption(box, caption);
     // Qt gives Esc to Cancel, to the only button of a box, or to No on a Yes/No question.
     return box;
 }
