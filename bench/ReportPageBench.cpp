@@ -41,7 +41,9 @@
 #include "reports/RptAcctCapitalDetail.h"
 #include "shell/MainUnit.h"
 #include "shell/centre/HomePageWatch.h"
+#include "model/ReportSet.h"
 #include "store/Book.h"
+#include "store/LBIniFile.h"
 #include "store/DBConnect.h"
 #include "store/Settings.h"
 
@@ -238,6 +240,10 @@ void BM_CashFlowReportFromMenu(benchmark::State &state)
     for (auto _ : state) {
         if (book->IsOpen())
             book->CloseBook();
+        // The page as at its first opening: no options stored, so its default range 所有.
+        TLBIniFile options;
+        options.FileName = TReportSet::IniFileNameOf(scale.File);
+        options.EraseSection(QStringLiteral("TRptAcctCapitalDetailFm"));
         settings->SetDefaultDB(scale.File);
         auto window = std::make_unique<TMainForm>();
         bool home = false;
@@ -265,8 +271,8 @@ void BM_CashFlowReportFromMenu(benchmark::State &state)
             state.SkipWithError("the report's first page was not painted");
             break;
         }
-        if (page->Options.DateSectIndex != 0)
-            state.SkipWithError("the page did not open with its default range 所有");
+        if (page->Options.BeginDate > scale.FirstDay || page->Options.EndDate < scale.LastDay)
+            state.SkipWithError("the page did not open over every date of the book (its default range 所有)");
         lines = page->Table().Rows.size();
         const QDate begin = page->Options.BeginDate, end = page->Options.EndDate;
         size_t rawLines = 0;
@@ -290,10 +296,10 @@ void BM_CashFlowReportFromMenu(benchmark::State &state)
 
 } // namespace
 
-// From the menu first: the rows after it store their own ranges in the page's options.
-BENCHMARK(BM_CashFlowReportFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CashFlowReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Last: the main window it opens and closes takes the program's services with it.
+BENCHMARK(BM_CashFlowReportFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
