@@ -10,12 +10,22 @@
 //     page then takes to find its last page and paint it (a time only);
 //   - BM_CashFlowReportPdf: the same report written whole as a PDF file from the open page, page by
 //     page (a time only), with its pages and the peak memory while it is written.
+//   - BM_CashFlowReportFromMenu: "资金流量" as a user opens it: the main window on the book at scale,
+//     its home page shown, then the menu command "报表 → 资金流量表", timed to the first paint of the
+//     preview showing its first page, with the page's default range 所有 (every line of the book),
+//     beside the raw read of the same lines over the page's dates. "peak_mb" is the process's peak
+//     resident memory from the command to that paint (the window and the open book included).
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
@@ -25,8 +35,15 @@
 #include "BenchTimes.h"
 #include "ReportPageRun.h"
 #include "ScaleBook.h"
+#include "entry/EntryScreens.h"
+#include "interchange/InOutServices.h"
+#include "reports/MonthIncExpChart.h"
 #include "reports/RptAcctCapitalDetail.h"
+#include "shell/MainUnit.h"
+#include "shell/centre/HomePageWatch.h"
+#include "model/ReportSet.h"
 #include "store/Book.h"
+#include "store/LBIniFile.h"
 #include "store/DBConnect.h"
 #include "store/Settings.h"
 
@@ -154,10 +171,135 @@ void BM_CashFlowReportPdf(benchmark::State &state)
     state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 
+// ---- 资金流量 from the menu ----
+
+// Watches the application for the end of the first paint of a cash-flow page's preview that shows
+// a page: the moment the user sees the report.
+class TFirstPagePainted : public QObject
+{
+public:
+    explicit TFirstPagePainted(std::function<void()> painted) : m_painted(std::move(painted)) { qApp->installEventFilter(this); }
+    ~TFirstPagePainted() override { qApp->removeEventFilter(this); }
+    bool Done = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (Done || event->type() != QEvent::Paint || !watched->isWidgetType() || !watched->parent()
+            || watched->parent()->objectName() != QLatin1String("ReportView"))
+            return false;
+        for (QObject *o = watched; o; o = o->parent())
+            if (auto *page = qobject_cast<TRptAcctCapitalDetailFm *>(o)) {
+                const auto pages = page->ReportView->Pages();
+                if (pages && pages->PagesKnown() > 0) {
+                    Done = true;
+                    // After this paint has ended.
+                    QTimer::singleShot(0, this, [this] { m_painted(); });
+                }
+                break;
+            }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+// Runs the event loop until Done or 120 s.
+template <typename Done>
+void runUntil(const Done &done)
+{
+    QEventLoop loop;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    beat.start(1);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    giveUp.start(120000);
+    if (!done())
+        loop.exec();
+}
+
+QAction *menuCommand(QWidget &window, const char *name)
+{
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    return nullptr;
+}
+
+void BM_CashFlowReportFromMenu(benchmark::State &state)
+{
+    Times times;
+    double peak = 0, before = 0;
+    size_t lines = 0;
+    for (auto _ : state) {
+        if (book->IsOpen())
+            book->CloseBook();
+        // The page as at its first opening: no options stored, so its default range 所有.
+        TLBIniFile options;
+        options.FileName = TReportSet::IniFileNameOf(scale.File);
+        options.EraseSection(QStringLiteral("TRptAcctCapitalDetailFm"));
+        settings->SetDefaultDB(scale.File);
+        auto window = std::make_unique<TMainForm>();
+        bool home = false;
+        THomePageWatch homeShown([&home] { home = true; });
+        window->show();
+        runUntil([&] { return home; });
+        QAction *command = menuCommand(*window, "dxBBRptCapital");
+        if (!home || !command) {
+            state.SkipWithError("the home page or the menu command is not there");
+            break;
+        }
+        TBenchRoot::WaitForTheOpeningsCopy(*book);
+        malloc_trim(0);
+        ResetPeakMemory();
+        before = std::max(before, double(ResidentMemory()) / 1e6);
+        bool painted = false;
+        TFirstPagePainted watch([&painted] { painted = true; });
+        Timed(times.ours, [&] {
+            command->trigger();
+            runUntil([&] { return painted; });
+        });
+        peak = std::max(peak, double(PeakMemory()) / 1e6);
+        auto *page = window->findChild<TRptAcctCapitalDetailFm *>();
+        if (!painted || !page) {
+            state.SkipWithError("the report's first page was not painted");
+            break;
+        }
+        if (page->Options.BeginDate > scale.FirstDay || page->Options.EndDate < scale.LastDay)
+            state.SkipWithError("the page did not open over every date of the book (its default range 所有)");
+        lines = page->Table().Rows.size();
+        const QDate begin = page->Options.BeginDate, end = page->Options.EndDate;
+        size_t rawLines = 0;
+        sqlite3 *db = settings->DBConnect().Handle(); // the window's book
+        Timed(times.raw, [&] { rawLines = rawCapitalLines(db, begin, end).lines.size(); });
+        if (rawLines != lines) {
+            std::fprintf(stderr, "%zu rows over %s..%s, raw %zu lines\n", lines, qPrintable(begin.toString(Qt::ISODate)),
+                         qPrintable(end.toString(Qt::ISODate)), rawLines);
+            state.SkipWithError("the report's rows and the raw lines differ");
+        }
+        window.reset();
+        QApplication::processEvents();
+    }
+    if (!book->IsOpen())
+        openBook();
+    benchtimes::ReportMs(state, times);
+    state.counters["peak_mb"] = peak;
+    state.counters["before_mb"] = before;
+    state.counters["lines"] = double(lines);
+}
+
 } // namespace
 
 BENCHMARK(BM_CashFlowReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Last: the main window it opens and closes takes the program's services with it.
+BENCHMARK(BM_CashFlowReportFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -168,6 +310,10 @@ int main(int argc, char **argv)
         settings = benchRoot.Settings.get();
         book = benchRoot.Book.get();
         scale = made;
+        InstallEntryScreens();
+        InstallInOutServices();
+        InstallReportServices();
+        settings->SetUsedTimes(5); // a later start: the default book opens at once
         if (!openBook()) {
             std::fprintf(stderr, "the book at scale did not open\n");
             return false;

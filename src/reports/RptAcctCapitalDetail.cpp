@@ -79,7 +79,7 @@ void nameRows(TCapitalTable &table)
 
 // The report's order: per account kind and account, or outflows before inflows (流出 before 流入
 // in the code page's order), then per account kind.
-void sortRows(std::vector<TCapitalRow> &rows, bool byAcct)
+void sortRows(std::deque<TCapitalRow> &rows, bool byAcct)
 {
     const auto before = [byAcct](const TCapitalRow &a, const TCapitalRow &b) {
         if (byAcct)
@@ -94,7 +94,7 @@ void sortRows(std::vector<TCapitalRow> &rows, bool byAcct)
 // totals in the base currency.
 void sumRows(TCapitalTable &table, bool byAcct)
 {
-    std::vector<TCapitalRow> &rows = table.Rows;
+    std::deque<TCapitalRow> &rows = table.Rows;
     for (size_t i = 0; i < rows.size(); ++i) {
         TCapitalRow &row = rows[i];
         const bool groupGoesOn = i > 0 && !(byAcct && row.AcctID != rows[i - 1].AcctID);
@@ -149,6 +149,8 @@ TCapitalTable ReadCapitalTable(const TReportSet &o)
                                        "AcctType, AcctCurrType, CategoryID from (%1)")
                             .arg(s.Text);
     TLbQuery q;
+    // The statement sorts every line of the range: its scratch data goes to disk, not memory.
+    q.ExecSQL(QStringLiteral("PRAGMA temp_store=FILE"));
     q.ForEachIntegerRow(sql, s.Params, 8, [&table](const qint64 *v) {
         TCapitalRow row;
         row.AcctID = int(v[0]);
@@ -162,6 +164,7 @@ TCapitalTable ReadCapitalTable(const TReportSet &o)
         row.AcctLocalAmount = ConvertAmount(row.Amount, row.TransObjectID, row.AcctCurrType);
         table.Rows.push_back(row);
     });
+    q.ExecSQL(QStringLiteral("PRAGMA temp_store=MEMORY"));
     sortRows(table.Rows, o.GroupByAcct);
     sumRows(table, o.GroupByAcct);
     nameRows(table);

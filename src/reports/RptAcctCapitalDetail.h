@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <memory>
+#include <deque>
 #include <vector>
 
 #include "reports/ReportForm.h"
@@ -36,7 +37,8 @@ struct TCapitalRow {
 // The rows of the options' range, summed without ListDetail, in the report's order, with the names
 // they print as they were when the rows were read, and the totals in the base currency.
 struct TCapitalTable {
-    std::vector<TCapitalRow> Rows;
+    // Grown in pieces, never copied to a block twice its size (the lines of all dates are many).
+    std::deque<TCapitalRow> Rows;
     QHash<int, QString> AcctNames, KindNames, CurrencyNames, CategoryNames;
     Currency InAll, OutAll;
 };

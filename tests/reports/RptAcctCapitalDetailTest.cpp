@@ -265,4 +265,32 @@ TEST_F(RptAcctCapitalDetailTest, ThePdfReadsBackAsTheReportShowsAndThePageSaysWh
     // No character of the radical blocks, which share their glyphs with the ideographs.
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
     EXPECT_EQ(PdfFontFamilies(target), QStringList{rpt::ReportFontFamily().remove(QLatin1Char(' ')).toLower()});
+
+    // The rules print in one thickness: along the top of the first subtotal's frame, over the
+    // grounds of its cells, the ink across the rule is the same (the strip of the first page around
+    // it at 600 dpi, 6.25 pixels a unit).
+    const std::vector<const rpt::PageItem *> frames = MemoItems(page->ReportView->Document(), QStringLiteral("mFooterBg"));
+    ASSERT_FALSE(frames.empty());
+    constexpr double scale = 600.0 / 96;
+    const QRectF frame = frames.front()->Rect;
+    const int left = int(frame.left() * scale), top = int(frame.top() * scale) - 20, width = int(frame.width() * scale);
+    const QString picture = fixture.root.file(QStringLiteral("rule"));
+    RunPdfTool(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), QStringLiteral("-x"), QString::number(left), QStringLiteral("-y"), QString::number(top),
+                QStringLiteral("-W"), QString::number(width), QStringLiteral("-H"), QStringLiteral("40"), QStringLiteral("-gray"),
+                QStringLiteral("-png"), QStringLiteral("-singlefile"), target, picture});
+    const QImage strip(picture + QStringLiteral(".png"));
+    ASSERT_EQ(strip.height(), 40);
+    std::vector<int> ink;
+    for (int x = 20; x < strip.width() - 20; x += 3) {
+        int sum = 0;
+        for (int y = 10; y < 30; ++y)
+            sum += 255 - qGray(strip.pixel(x, y));
+        ink.push_back(sum);
+    }
+    ASSERT_FALSE(ink.empty());
+    const auto [thinnest, thickest] = std::minmax_element(ink.begin(), ink.end());
+    EXPECT_GT(*thinnest, 500) << "the rule is there";
+    EXPECT_LE(*thickest - *thinnest, *thickest / 8) << *thinnest << " to " << *thickest;
 }

@@ -151,6 +151,36 @@ TEST_F(RptCompareIncExpTest, TheSamePeriodLastYearFollowsTheFirstRange)
     EXPECT_EQ(page->CbDateSect2->currentText(), QStringLiteral("去年同期"));
 }
 
+// One rule colours every 差额, income and expense alike: red where the first range comes off worse
+// than the second (less income, or more spent), black where it comes off better. The first quarter
+// against April, then April against the first quarter.
+TEST_F(RptCompareIncExpTest, EveryDifferenceIsRedWhereTheFirstRangeComesOffWorse)
+{
+    page->RefreshData();
+    const struct {
+        const char *first[2], *second[2];
+        const char *label;
+        bool red;
+    } cases[] = {
+        {{"2024-01-01", "2024-03-31"}, {"2024-04-01", "2024-04-30"}, "基本工资", false}, // more income
+        {{"2024-01-01", "2024-03-31"}, {"2024-04-01", "2024-04-30"}, "早午晚餐", true},  // more spent
+        {{"2024-01-01", "2024-03-31"}, {"2024-04-01", "2024-04-30"}, "衣服饰品", false}, // less spent
+        {{"2024-04-01", "2024-04-30"}, {"2024-01-01", "2024-03-31"}, "基本工资", true},  // less income
+        {{"2024-04-01", "2024-04-30"}, {"2024-01-01", "2024-03-31"}, "早午晚餐", false}, // less spent
+        {{"2024-04-01", "2024-04-30"}, {"2024-01-01", "2024-03-31"}, "衣服饰品", true},  // more spent
+    };
+    for (const auto &c : cases) {
+        typeDate(page->First.Begin, QString::fromUtf8(c.first[0]));
+        typeDate(page->First.End, QString::fromUtf8(c.first[1]));
+        typeDate(page->Second.Begin, QString::fromUtf8(c.second[0]));
+        typeDate(page->Second.End, QString::fromUtf8(c.second[1]));
+        QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+        const rpt::PageItem *difference = CellOf(page->ReportView->Document(), QString::fromUtf8(c.label), QStringLiteral("md4"));
+        ASSERT_TRUE(difference) << c.label;
+        EXPECT_EQ(difference->Style.FontColor, c.red ? QColor(Qt::red) : QColor(Qt::black)) << c.label << " from " << c.first[0];
+    }
+}
+
 TEST_F(RptCompareIncExpTest, ASingleEntryAndTheChartsPairedBars)
 {
     page->RefreshData();
