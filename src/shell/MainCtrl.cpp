@@ -378,6 +378,7 @@ void TMainCtrl::Dock(TChildForm *page)
 // Shows a page in place of the others docked in the client panel.
 void TMainCtrl::Present(TChildForm *page)
 {
+    ++m_presentations;
     if (QWidget *panel = m_host.ClientPanel())
         for (TChildForm *other : panel->findChildren<TChildForm *>(QString(), Qt::FindDirectChildrenOnly))
             if (other != page)
@@ -657,7 +658,7 @@ bool TMainCtrl::OpenBookFile(const QString &path, bool skipCheck, THomePage home
             return false;
         BuildViewBar();
         if (Settings().KeepOpenWindows())
-            m_cache.RestoreOpenPages(*m_book);
+            RestoreOpenPages();
         LastNavigation = m_book->GetLastRegisterAcct();
         m_host.AddRecentBook(file);
         if (home == THomePage::Later) {
@@ -675,6 +676,15 @@ bool TMainCtrl::OpenBookFile(const QString &path, bool skipCheck, THomePage home
     }
 }
 
+// The stored pages are made behind the home page, hidden; none of their bars stays highlighted, so
+// that a click on any of them shows its page.
+void TMainCtrl::RestoreOpenPages()
+{
+    m_cache.RestoreOpenPages(*m_book);
+    if (TViewBarList *bar = ViewBar())
+        bar->ClearSelection();
+}
+
 // Whatever opened is closed again: the shell stays locked without a book.
 void TMainCtrl::FailOpening(const std::exception &e)
 {
@@ -687,12 +697,14 @@ void TMainCtrl::FailOpening(const std::exception &e)
 // run ahead of the timers and input that are already due, a timer after them.
 void TMainCtrl::QueueHomePage()
 {
-    const auto step = [this](quint64 opening, auto run) {
-        QTimer::singleShot(1, this, [this, opening, run] {
+    // The pages restored by the opening are current but hidden: only a page shown since then counts
+    // as one the user opened.
+    const auto step = [this, shown = m_presentations](quint64 opening, auto run) {
+        QTimer::singleShot(1, this, [this, opening, shown, run] {
             if (opening != m_openings)
                 return;
             // A page the user opened meanwhile stays.
-            if (!BookIsOpen() || m_currentPage) {
+            if (!BookIsOpen() || m_presentations != shown) {
                 DiscardPreparedPage();
                 m_homePageQueued = false;
                 return;

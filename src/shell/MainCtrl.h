@@ -175,6 +175,7 @@ private:
     bool BookIsOpen() const;
     enum class THomePage { Now, Later };
     bool OpenBookFile(const QString &path, bool skipCheck, THomePage home);
+    void RestoreOpenPages();
     void QueueHomePage();
     void ShowHomePageOrTitle();
     // The page the book opens on: its class, id and page number; no class for none.
@@ -211,6 +212,8 @@ private:
     // Counts the openings: a step queued for one opening finds whether its book is still the one open.
     quint64 m_openings = 0;
     bool m_homePageQueued = false;
+    // Counts the pages shown (restoring shows none).
+    quint64 m_presentations = 0;
 };
 
 // The process-wide controller; nullptr while none exists.

@@ -33,7 +33,9 @@
 #include "entry/dialogs/CurrChgXferDlg.h"
 #include "entry/dialogs/FixDepMatureDlg.h"
 #include "entry/dialogs/LZCashDepDlg.h"
+#include "entry/lists/CategoryList.h"
 #include "entry/lists/SavingAccountList.h"
+#include "shell/centre/FinanceCenter.h"
 #include "entry/registers/FixedAcctRegisterFm.h"
 #include "entry/registers/FixedOverview.h"
 #include "controls/fqInspector.h"
@@ -123,6 +125,21 @@ protected:
     static int threeYearDeposit() { return newDeposit(QStringLiteral("三年定期"), QDate(2024, 3, 1), 36, 0, 1000); }
 
     TCashRegisterFm *currentRegister() const { return qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage()); }
+    // The book opened with its pages kept, a cash account "钱包" made and its register opened from
+    // the menu; the account's id in cash.
+    void openWalletKeptOpen(const QString &book, int &cash)
+    {
+        books.settings.SetKeepOpenWindows(true);
+        ASSERT_TRUE(form->Ctrl().LoadBook(book));
+        TCashAcct wallet;
+        wallet.Name = QStringLiteral("钱包");
+        wallet.CurrType = 1;
+        ASSERT_TRUE(wallet.Save());
+        cash = wallet.ID;
+        form->Ctrl().BuildViewBar();
+        ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包")));
+        ASSERT_NE(currentRegister(), nullptr);
+    }
 
     static qint64 value(const QString &sql, const SqlParams &params = {}) { return WizardBook::value(sql, params); }
     static int accountNamed(const QString &name)
@@ -690,17 +707,9 @@ TEST_F(MainWindowFlow, EscInARegisterCancelsTheRowAndKeepsThePage)
 
 TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
 {
-    books.settings.SetKeepOpenWindows(true);
     const QString sample = books.createBook(QStringLiteral("新家"));
-    ASSERT_TRUE(form->Ctrl().LoadBook(sample));
-    TCashAcct wallet;
-    wallet.Name = QStringLiteral("钱包");
-    wallet.CurrType = 1;
-    ASSERT_TRUE(wallet.Save());
-    const int cash = wallet.ID;
-    form->Ctrl().BuildViewBar();
-    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包")));
-    ASSERT_NE(currentRegister(), nullptr);
+    int cash = 0;
+    ASSERT_NO_FATAL_FAILURE(openWalletKeptOpen(sample, cash));
     // The program closed and started again: the register is among the open pages.
     ASSERT_TRUE(form->Ctrl().UnloadBook(true));
     startMainWindow();
@@ -724,6 +733,63 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
     QApplication::processEvents();
     ASSERT_NE(currentRegister(), nullptr) << "the bar opens the register";
     EXPECT_EQ(currentRegister()->PageId, cash);
+}
+
+// The program started again, as its start-up does, on a book whose stored pages hold a register and
+// a list: the finance centre shows with both made behind it, and a click on each one's bar shows it.
+TEST_F(MainWindowFlow, AStartWithStoredPagesShowsTheFinanceCentreWithThePagesBehindIt)
+{
+    books.settings.SetExitKind(1);
+    const QString path = books.createBook(QStringLiteral("新家"));
+    int wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(openWalletKeptOpen(path, wallet));
+    TViewBarList *bar = form->Ctrl().ViewBar();
+    const auto click = [&](const QString &caption) {
+        for (int i = 0; i < bar->Count(); ++i)
+            if (bar->ItemText(i).trimmed() == caption) {
+                QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no bar " << caption.toStdString();
+    };
+    click(QStringLiteral("收支分类"));
+    ASSERT_NE(qobject_cast<TCategoryListFm *>(form->Ctrl().CurrentPage()), nullptr);
+
+    // Quit with both open, then the start-up of a later run opens the book it opened last.
+    form->Action(QStringLiteral("dxBBExit"))->trigger();
+    ASSERT_FALSE(books.book.IsOpen());
+    books.settings.SetUsedTimes(5);
+    books.settings.SetDefaultDB(path);
+    startMainWindow();
+    bar = form->Ctrl().ViewBar();
+    form->StartUpTimer();
+    ASSERT_TRUE(books.book.IsOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Ctrl().HomePageQueued(); }, 10000));
+
+    TChildForm *shown = form->Ctrl().CurrentPage();
+    ASSERT_NE(qobject_cast<TFinanceCenterFm *>(shown), nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("[我的账务中心]"))) << form->windowTitle().toStdString();
+    EXPECT_EQ(bar->ItemText(bar->ItemIndex()).trimmed(), QStringLiteral("我的账务中心"));
+    THistory &cache = form->Ctrl().PageCache();
+    const int registerEntry = cache.IndexOf(QStringLiteral("TCashRegisterFm"), wallet);
+    const int listEntry = cache.IndexOf(QStringLiteral("TCategoryListFm"), 0);
+    ASSERT_GE(registerEntry, 0);
+    ASSERT_GE(listEntry, 0);
+    EXPECT_FALSE(cache.GetPage(registerEntry)->isVisible());
+    EXPECT_FALSE(cache.GetPage(listEntry)->isVisible());
+
+    click(QStringLiteral("钱包"));
+    ASSERT_NE(currentRegister(), nullptr);
+    EXPECT_EQ(currentRegister()->PageId, wallet);
+    EXPECT_TRUE(currentRegister()->isVisible());
+    click(QStringLiteral("收支分类"));
+    ASSERT_NE(qobject_cast<TCategoryListFm *>(form->Ctrl().CurrentPage()), nullptr);
+    EXPECT_TRUE(form->Ctrl().CurrentPage()->isVisible());
+    click(QStringLiteral("我的账务中心"));
+    EXPECT_EQ(form->Ctrl().CurrentPage(), shown);
+    EXPECT_TRUE(shown->isVisible());
 }
 
 } // namespace
