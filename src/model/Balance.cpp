@@ -10,6 +10,7 @@
 #include "model/BalanceLookups.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"
+#include "store/ChangeCount.h"
 #include "store/Clock.h"
 #include "store/DBConnect.h"
 #include "store/WriteScope.h"
@@ -47,6 +48,8 @@ std::unique_ptr<TBalanceBuild> opening;
 // The calls waiting for the cache to be ready; none is made once the book it waited for is closed.
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>> readyCalls;
 quint64 closings = 0;
+// The book's data version (TDBConnect::DataVersion) the process-wide cache was last built from.
+quint64 builtFrom = 0;
 
 bool InWriteScope()
 {
@@ -129,8 +132,13 @@ void TAcctObjBalance::Rebuild(TBaseQuery *query)
     TBaseQuery *source = query;
     if (!source) {
         // The cache outlives a book closed without its hooks: read from the connection open now.
+        if (this == cache.get() && SharedConnection())
+            builtFrom = SharedConnection()->DataVersion();
         m_query.SetConnect(SharedConnection());
-        if (!m_query.OpenSQL(BuildSQL, {m_today}))
+        const bool read = ReadBuildStatement();
+        if (this == cache.get() && SharedConnection())
+            SharedConnection()->RefuseWrites(read ? QString() : QString::fromUtf16(BalancesUnreadable));
+        if (!read)
             return;
         source = &m_query;
     }
@@ -139,6 +147,17 @@ void TAcctObjBalance::Rebuild(TBaseQuery *query)
             ReadRow(*source);
     if (!query)
         m_query.Close();
+}
+
+bool TAcctObjBalance::ReadBuildStatement()
+{
+    if (m_query.OpenSQL(BuildSQL, {m_today}))
+        return true;
+    // A damaged index of the lines (the build reads through one) leaves the lines themselves: they
+    // are read from the table then, as slowly as that is.
+    QString unindexed = BuildSQL;
+    unindexed.replace(QLatin1String(" from TBStatement where "), QLatin1String(" from TBStatement not indexed where "));
+    return unindexed != BuildSQL && m_query.OpenSQL(unindexed, {m_today});
 }
 
 bool TAcctObjBalance::HasColumns(TBaseQuery &query) const
@@ -391,16 +410,32 @@ void openingEnded()
             Qt::QueuedConnection);
 }
 
+// Starts the background build of the process-wide cache from the book as it is now (or builds it at
+// once when that read cannot begin); the cache object stays, so that its users keep their pointer.
+void startBuild(TDBConnect &shared)
+{
+    opening = std::make_unique<TBalanceBuild>();
+    // Read before the build takes its view of the book: a commit of another connection in between is
+    // in the build and moves the version too, which only makes one build more.
+    builtFrom = shared.DataVersion();
+    if (!opening->Start(shared.GetDBFile(), cache->BuildSQL, Clock::today(), openingEnded)) {
+        opening.reset();
+        cache->LoadFromQuery();
+    }
+}
+
 } // namespace
 
 TAcctObjBalance *AcctObjBalance()
 {
+    FollowOtherConnections();
     installOpening();
     return cache.get();
 }
 
 bool AcctObjBalanceReady()
 {
+    FollowOtherConnections();
     if (opening && opening->Ended())
         installOpening();
     return !opening;
@@ -433,11 +468,24 @@ void StartLoadingAcctObjBalance()
         return;
     }
     cache = std::make_unique<TAcctObjBalance>();
-    opening = std::make_unique<TBalanceBuild>();
-    if (!opening->Start(shared->GetDBFile(), cache->BuildSQL, cache->Today(), openingEnded)) {
-        opening.reset();
-        cache->LoadFromQuery();
-    }
+    startBuild(*shared);
+}
+
+bool FollowOtherConnections()
+{
+    TDBConnect *shared = SharedConnection();
+    // Inside a write this connection's own view of the book holds; the next read outside it looks.
+    if (!cache || opening || !shared || !shared->GetConnected() || shared->InWriteScope())
+        return false;
+    const quint64 version = shared->DataVersion();
+    if (version == 0 || version == builtFrom)
+        return false;
+    if (QCoreApplication::instance())
+        startBuild(*shared);
+    else
+        cache->LoadFromQuery(); // without an event loop nobody would put a build in place
+    IncChangeCount();
+    return true;
 }
 
 void FreeAcctObjBalance()

@@ -14,6 +14,8 @@
 //   * an insurance account whose policy has no savings value (TBInsure.AsSave 0) keeps nothing;
 //   * TodaySum counts the lines dated on or before Today(); the cache follows the clock and is
 //     rebuilt at the first read after the day has changed.
+// Saves of other connections (another program writing the book) are not moved into it: the cache is
+// built again once the book's data version shows them (FollowOtherConnections).
 // The moves of a save are queued in its write scope and applied on the outermost commit; a rollback
 // drops them. A rebuild asked for inside a write scope waits for the commit too, and a rebuild
 // voids the moves of the same commit that have not run yet (it has read them from the book).
@@ -66,6 +68,11 @@ struct TBalanceMove {
 class TAcctObjBalance
 {
 public:
+    // Why saves are refused while the process-wide cache cannot be built from the book (its lines
+    // cannot be read): balances moved from nothing would be wrong in the book's own figures.
+    static constexpr const char16_t *BalancesUnreadable =
+        u"账簿文件已经损坏，账户余额无法计算，修改不能保存。请使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！";
+
     // A cache of the open book that follows the clock's day; or, with a valid date, one that counts
     // the lines up to that fixed day (an account's balance at a date).
     explicit TAcctObjBalance(const QDate &asOf = QDate());
@@ -137,6 +144,9 @@ private:
     };
 
     void Rebuild(TBaseQuery *query);
+    // Opens the build statement on the cache's query, reading the lines without their index when
+    // the statement through it fails; false when neither can be read.
+    bool ReadBuildStatement();
     bool HasColumns(TBaseQuery &query) const;
     void ReadRow(TBaseQuery &query);
     void FollowClock();
@@ -165,6 +175,12 @@ void LoadAcctObjBalance();
 // connection of its own, holding the book as it is now (or at once, as LoadAcctObjBalance, when that
 // read cannot begin).
 void StartLoadingAcctObjBalance();
+// When the book's data version has moved since the cache was built (another connection, of this
+// program or another, committed a change to the book), the cache is built again in the background,
+// as at the opening, and the change counter moves so that the pages refresh; true then. Every reader
+// of the cache (AcctObjBalance, AcctObjBalanceReady) looks first, so that no balance is shown from a
+// cache the book has left behind. Nothing happens inside a write scope.
+bool FollowOtherConnections();
 void FreeAcctObjBalance();
 // The book's opening builds the cache (in the background), its closing frees it.
 void InstallBalanceHooks(TBook &book);

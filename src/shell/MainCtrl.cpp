@@ -2,15 +2,18 @@
 #include "shell/platform/CrashReport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
 #include "controls/ColorScheme.h"
 #include "controls/LBDropDownList.h"
 #include "controls/ViewBarList.h"
+#include "model/Balance.h"
 #include "model/DicTableUT.h"
 #include "shell/ChildFormUnt.h"
 #include "shell/EntryServices.h"
@@ -144,6 +147,10 @@ TMainCtrl::TMainCtrl(IMainHost &host, TBook *book)
     m_trail.SetButtons(m_host.BackAction(), m_host.ForwardAction());
     // A book whose file was deleted (its content kept in a new file) closes with its pages.
     m_book->SetDeletedHandler([this] { UnloadBook(true); });
+    m_book->SetQuietCheck([] {
+        return !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+            && QThread::currentThread()->loopLevel() <= 1;
+    });
     RegisterPageClasses();
     processCtrl = this;
     SetPageHost(this);
@@ -152,6 +159,7 @@ TMainCtrl::TMainCtrl(IMainHost &host, TBook *book)
 TMainCtrl::~TMainCtrl()
 {
     m_book->SetDeletedHandler(nullptr);
+    m_book->SetQuietCheck(nullptr);
     if (TViewBarList *bar = ViewBar()) {
         bar->OnChange = nullptr;
         bar->ClearBars();
@@ -342,6 +350,8 @@ void TMainCtrl::RecordVisit(TChildForm *page, const QString &className, int id)
 {
     FlagScope busy(m_busy);
     TBusyCursor cursor;
+    // Another program's saves since the page was filled make it stale too.
+    FollowOtherConnections();
     page->RefreshIfStale();
     if (!m_currentPage)
         return;
@@ -404,6 +414,7 @@ void TMainCtrl::UpdateCloseButton(const QString &className)
 void TMainCtrl::ReShow(const QString &className, int id)
 {
     ShowPage(className, id, -1, true);
+    FollowOtherConnections();
     if (TChildForm *page = m_currentPage) {
         if (page->IsShared || page->RefreshStamp < ChangeCount())
             page->RefreshData();

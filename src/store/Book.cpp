@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTimer>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,22 +103,32 @@ void removeOrphanLocks(const QString &folder)
 
 enum class TCopyKind {
     Plain,  // a file copied as it is
-    Backup, // a backup: the copy is checked before it replaces anything
+    Backup, // a backup: a compacted copy, checked before it replaces anything
     Book,   // a book: checked, and replaced only while no other program has it open
 };
 
 // Copies a file over another in one step: the copy is written beside the target (a consistent copy
-// through the engine when the source is a database), checked when it is a book, and renamed over
-// the target; the target is untouched when any step fails (Failure then names the cause).
-bool replaceWithCopy(const QString &source, const QString &target, TCopyKind kind, QString *failure = nullptr,
+// through the engine when the source is a database, compacted for a backup), checked when it is a
+// book or a backup, and renamed over the target; the target is untouched when any step fails
+// (Failure then names the cause). The scratch file is "<target>.~copy", which the next opening
+// removes when a killed program left it.
+bool replaceWithCopy(const QString &source, const QString &named, TCopyKind kind, QString *failure = nullptr,
                      int *systemError = nullptr)
 {
+    // A link stays a link: the file it names is the one replaced.
+    const QString target = WrittenFile(named);
+    if (!IsReplaceableFile(target)) {
+        if (failure)
+            *failure = NotRegularFileText(target);
+        return false;
+    }
     const QString scratch = target + QStringLiteral(".~copy");
     const TBookSoleUse writing(scratch); // tells a running copy from a leftover
     QFile::remove(scratch);
     QString error;
-    const bool copied = kind == TCopyKind::Plain ? CopyFileWhole(source, scratch, &error)
-                                                 : TDBConnect::CopyDatabase(source, scratch, &error, systemError);
+    const bool copied = kind == TCopyKind::Plain    ? CopyFileWhole(source, scratch, &error)
+                      : kind == TCopyKind::Backup ? TDBConnect::CompactCopy(source, scratch, &error, systemError)
+                                                  : TDBConnect::CopyDatabase(source, scratch, &error, systemError);
     if (!copied) {
         TErrProcess::WriteException(QStringLiteral("不能复制文件 %1：%2").arg(source, error), QStringLiteral("EFileError"), scratch);
         QFile::remove(scratch);
@@ -216,6 +227,12 @@ void TBook::ReopenReplacedBook()
 {
     if (!IsOpen()) {
         m_deletedCopy.clear();
+        return;
+    }
+    // A box or dialog still open belongs to a step of a page or dialog of this book (the box of the
+    // save that failed, say): the book waits until it has ended.
+    if (m_quiet && !m_quiet()) {
+        QTimer::singleShot(QuietRetryMs, &m_quietMoment, [this] { ReopenReplacedBook(); });
         return;
     }
     switch (m_connection.FileState()) {
@@ -530,6 +547,10 @@ int TBook::OpenBook(const QString &fileName, const QString &hash)
     const bool alone = !TBookLock::OthersHold(BookFile);
     if (alone)
         RemoveLeftovers();
+    // The scratch copies of every backup and settlement that an ended program left in the backup
+    // folder, whichever book they were of and whatever file they were to become: each running copy
+    // holds its own lock, so only those of ended programs go.
+    removeCopyLeftovers(Settings().BackupPath());
     m_shared = TBookLock::Share(BookFile);
     RecoverFromAbnormalEnd();
     CreateTempBook();
@@ -592,11 +613,9 @@ void TBook::RemoveLeftovers()
 {
     const QFileInfo book(BookFile);
     const QString folder = book.absolutePath();
-    // Unfinished restore and upgrade copies over the book and copies of its backups (another book's
-    // are that book's to clean up), the compaction's scratch file, and the lock files of books that
-    // are gone.
+    // Unfinished restore and upgrade copies over the book, the compaction's scratch file, and the
+    // lock files of books that are gone.
     removeCopyLeftovers(folder, book.fileName() + QLatin1Char('.'));
-    removeCopyLeftovers(Settings().BackupPath(), book.completeBaseName() + QLatin1Char('_'));
     removeUnlessInUse(PathJoin(folder, QLatin1String(TDBConnect::CompactScratchName)));
     removeOrphanLocks(folder);
 }
@@ -809,44 +828,41 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
 {
     // The copy is checked as a whole: the background check of the book would only hold it meanwhile.
     StopBackgroundCheck();
-    const bool wasOpen = IsOpen();
-    if (wasOpen)
-        m_connection.Close();
     const QString from = source.isEmpty() ? BookFile : source;
     const QString to = target.isEmpty() ? GetBackupFileName(from) : target;
-    auto finish = [&](bool result) {
-        if (wasOpen)
-            Reconnect();
-        return result;
-    };
     m_failure.clear();
     const QString folder = QFileInfo(to).absolutePath();
-    if (!MakePrivatePath(folder)) {
-        finish(false);
+    if (!MakePrivatePath(folder))
         throw Exception(QStringLiteral("创建目录 %1 失败！").arg(folder));
-    }
     // Copies of backups that an ended program left unfinished.
     removeCopyLeftovers(folder);
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
-        return finish(false);
+        return false;
+    if (const QString written = WrittenFile(to); !IsReplaceableFile(written)) {
+        m_failure = NotRegularFileText(written);
+        return false;
+    }
     bool ok = false;
     int systemError = 0;
     {
         TBusyCursor busy;
-        // The book is copied as it is, one that cannot be written too: compacting it is a command of
-        // its own. The old backup stays until the new one is complete and checked.
+        // The backup is a compacted copy, written by reading the book only (one that cannot be written
+        // too): the book itself is neither compacted nor closed, so its connection stays open. The old
+        // backup stays until the new one is complete and checked.
         ok = replaceWithCopy(from, to, TCopyKind::Backup, nullptr, &systemError);
     }
     if (ok)
         NoteBackup(from);
     else
         m_failure = BackupFailureCause(from, folder, systemError);
-    return finish(ok);
+    return ok;
 }
 
 QString TBook::BackupFailureCause(const QString &book, const QString &folder, int systemError) const
 {
+    if (!QFileInfo::exists(book))
+        return QStringLiteral("账簿 %1 不存在！").arg(QDir::toNativeSeparators(book));
     QString found;
     if (!TDBConnect::QuickCheck(book, &found)) {
         TErrProcess::WriteLog(QStringLiteral("账簿 %1 检查未通过：%2").arg(book, found));
@@ -995,6 +1011,8 @@ bool TBook::CompactInPlace(const QString &fileName)
     }
     const QString file = fileName.trimmed();
     StopBackgroundCheck();
+    // The opening's snapshot copy still reading the book would count as another user of it.
+    m_snapshot.WaitWhileRunning();
     const bool closedHere = IsOpen() && SamePath(file, BookFile);
     if (closedHere)
         m_connection.Close();

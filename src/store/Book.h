@@ -82,6 +82,13 @@ public:
     // What closes the book once its file was found deleted and its content kept in a new file (the
     // shell closes its pages first); without one the book closes itself.
     void SetDeletedHandler(std::function<void()> close) { m_onDeleted = std::move(close); }
+    // Whether the window is at a quiet moment: no box, dialog or menu of its own running (the shell
+    // tells). A book whose file was deleted or replaced is closed or opened again only then, never
+    // under a page or dialog that is still inside one of its own steps. Without one every turn of
+    // the event loop is quiet.
+    void SetQuietCheck(std::function<bool()> quiet) { m_quiet = std::move(quiet); }
+    // How often a book waiting for a quiet moment looks again.
+    static constexpr int QuietRetryMs = 100;
     // Where the content of the open book went when its file was deleted (empty while it was not).
     const QString &DeletedBookCopy() const { return m_deletedCopy; }
 
@@ -99,9 +106,10 @@ public:
 
     // A bare name is refused (false, nothing made) unless IsValidBookName.
     bool CreateBook(const QString &name);
-    // Copies a book (the open one when Source is empty) as it is, through the engine's backup, into
-    // Target (today's backup name when empty), asking before it replaces a file unless Overwrite;
-    // the copy is checked before it replaces anything. It does not compact the book (CompactBook).
+    // Writes a compacted copy of a book (the open one when Source is empty; VACUUM INTO a scratch
+    // file beside Target) into Target (today's backup name when empty), asking before it replaces a
+    // file unless Overwrite; the copy is checked before it replaces anything. The book itself is
+    // only read: neither compacted (CompactBook) nor closed.
     bool BackupBook(const QString &source, const QString &target, bool overwrite);
     void DeleteTooMuchBackupFiles(int keep);
     QString GetBackupFileName(const QString &book) const;
@@ -193,6 +201,7 @@ private:
     QString m_failure;
     QString m_checkLater; // a book passed on to the background check
     std::function<void()> m_onDeleted;
+    std::function<bool()> m_quiet;
     QString m_deletedCopy; // the new file that holds the open book whose file was deleted
     std::thread m_checker;
     std::atomic<bool> m_stopCheck{false};

@@ -244,6 +244,8 @@ void TDBConnect::Open()
         throw ESqlError(message);
     }
     m_db = db;
+    ++m_openings;
+    m_writesRefused.clear();
     struct stat opened {};
     if (::stat(QFile::encodeName(m_file).constData(), &opened) == 0) {
         m_device = opened.st_dev;
@@ -289,6 +291,8 @@ void TDBConnect::NoteWriteFailure()
     const int system = sqlite3_system_errno(m_db);
     if (code == SQLITE_BUSY)
         m_writeRefusedInUse = true;
+    else if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        m_writeFoundDamage = true;
     else if (code == SQLITE_FULL)
         m_writeDiskError = system ? system : ENOSPC;
     else if (code == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT || system == EFBIG))
@@ -303,6 +307,14 @@ TDBConnect::TFileState TDBConnect::FileState() const
     if (::stat(QFile::encodeName(m_file).constData(), &named) != 0)
         return errno == ENOENT || errno == ENOTDIR ? TFileState::Deleted : TFileState::Replaced;
     return named.st_dev != m_device || named.st_ino != m_inode ? TFileState::Replaced : TFileState::Same;
+}
+
+quint64 TDBConnect::DataVersion() const
+{
+    if (!m_db)
+        return 0;
+    const QStringList version = textsOf(m_db, "PRAGMA main.data_version");
+    return version.isEmpty() ? 0 : quint64(m_openings) << 32 | quint32(version.front().toUInt());
 }
 
 void TDBConnect::Optimize()
@@ -545,10 +557,11 @@ bool TDBConnect::ReplaceBook(const QString &compacted)
         logFailure(error, "ESqlError", QStringLiteral("PRAGMA quick_check"));
         return false;
     }
-    QFile::setPermissions(compacted, QFile::permissions(m_file));
+    const QString book = WrittenFile(m_file); // a book opened through a link keeps its link
+    QFile::setPermissions(compacted, QFile::permissions(book));
     // Journals of the old file would be applied to the new one: they go first.
-    removeJournalsOf(m_file);
-    if (ReplaceFileAtomically(compacted, m_file, &error))
+    removeJournalsOf(book);
+    if (ReplaceFileAtomically(compacted, book, &error))
         return true;
     logFailure(error, "EFileError", compacted);
     return false;
@@ -572,7 +585,7 @@ bool TDBConnect::CompactDB()
         logFailure(QStringLiteral("不能压缩具有只读属性的账簿 ") + m_file, "EFileError", m_file);
         return false;
     }
-    const QString target = PathJoin(QFileInfo(m_file).absolutePath(), QLatin1String(CompactScratchName));
+    const QString target = PathJoin(QFileInfo(WrittenFile(m_file)).absolutePath(), QLatin1String(CompactScratchName));
     const QFileInfo scratch(target);
     if ((scratch.exists() || scratch.isSymLink()) && !QFile::remove(target)) {
         logFailure(QStringLiteral("不能删除文件 ") + target, "EFileError", target);
@@ -586,6 +599,11 @@ bool TDBConnect::CompactDB()
     const TBookSoleUse writing(target); // tells the running compaction's scratch from a leftover
     const bool wasOpen = GetConnected();
     Close(); // no handle of this connection may stay on the file that is replaced
+    if (TBookLock::OpenElsewhere(m_file)) {
+        if (wasOpen)
+            Open();
+        return RefuseInUse(m_file);
+    }
     bool ok = false;
     // The copy is read under a read lock; a write of another connection that falls between the
     // copy and the exclusive lock makes the copy stale, and it is made again.
@@ -617,15 +635,19 @@ bool TDBConnect::CompactDB()
     return ok;
 }
 
-bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QString *error, int *systemError)
+namespace {
+
+// Copies a database file through Copy (backupInto or vacuumInto) on a read-only connection of its own.
+bool copyThrough(bool (*copy)(sqlite3 *, const QString &, QString &, int &), const QString &source,
+                 const QString &target, QString *error, int *systemError)
 {
     sqlite3 *from = nullptr;
     QString failure;
     int code = 0;
     bool ok = false;
     if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        ConfigureHandle(from);
-        ok = backupInto(from, target, failure, code);
+        TDBConnect::ConfigureHandle(from);
+        ok = copy(from, target, failure, code);
     } else {
         failure = engineMessage(from);
     }
@@ -635,6 +657,18 @@ bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QStr
     if (!ok && systemError)
         *systemError = code;
     return ok;
+}
+
+} // namespace
+
+bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QString *error, int *systemError)
+{
+    return copyThrough(backupInto, source, target, error, systemError);
+}
+
+bool TDBConnect::CompactCopy(const QString &source, const QString &target, QString *error, int *systemError)
+{
+    return copyThrough(vacuumInto, source, target, error, systemError);
 }
 
 bool TDBConnect::CopyOpenDatabase(const QString &target)
@@ -665,7 +699,9 @@ bool TDBConnect::ReplaceBookFile(const QString &newFile, const QString &book, QS
         return false;
     };
     const TBookSoleUse sole(book);
-    if (!sole.Held())
+    // A program that keeps the book open without this program's lock (a plain database tool) would
+    // go on writing into the file replaced.
+    if (!sole.Held() || TBookLock::OpenElsewhere(book))
         return refuse(QString::fromUtf16(BookInUse));
     std::optional<ExclusiveHold> hold;
     if (QFileInfo::exists(book)) {

@@ -79,6 +79,10 @@ public:
     // number (0 when the system reported none), and no Target left.
     static bool CopyDatabase(const QString &source, const QString &target, QString *error = nullptr,
                              int *systemError = nullptr);
+    // The same as a compacted copy (VACUUM INTO Target, on a read-only connection of its own): the
+    // source is only read, in one read of the engine, and never written.
+    static bool CompactCopy(const QString &source, const QString &target, QString *error = nullptr,
+                            int *systemError = nullptr);
     // Renames NewFile over a book while this program is its sole user and holds it exclusively;
     // false with BookInUse (nothing changed) when another program has it open, else the system's
     // message. Stale journals of the book are removed first.
@@ -113,6 +117,11 @@ public:
     // What is under the book's name now: the file this connection opened, another file, or none
     // (the book was deleted; the connection still reads the file it opened).
     enum class TFileState { Same, Replaced, Deleted };
+    // The book's data version as this connection sees it: it moves when another connection (of
+    // this program or another) commits a change to the book, and when this connection is opened
+    // again (what happened meanwhile is not known); never for this connection's own commits. 0 while
+    // closed or unreadable.
+    quint64 DataVersion() const;
     TFileState FileState() const;
     // A consistent copy of the open database into a new file, flushed, the user's alone (also of a
     // book deleted under the connection); false (logged) with no Target left.
@@ -128,6 +137,15 @@ public:
     void NoteWriteFailure();
     // Whether the last write was refused because the book's file had been made read-only.
     bool WriteRefusedReadOnly() const { return m_writeRefusedReadOnly; }
+    // Refuses every later write on this connection with Cause (the book found too damaged to be
+    // kept right, say) until it is set empty or the connection is opened again.
+    void RefuseWrites(const QString &cause) { m_writesRefused = cause; }
+    const QString &WritesRefused() const { return m_writesRefused; }
+    // Whether the last write failed because the engine found the book damaged.
+    bool WriteFoundDamage() const { return m_writeFoundDamage; }
+    // What the last write found under the book's name when it was refused for that (the file
+    // deleted or replaced by another program); Same when it was not.
+    TFileState WriteRefusedFileState() const { return m_writeRefusedFile; }
 
     // The innermost write scope open on this connection, none outside of scopes.
     WriteScope *ActiveScope() const { return m_scope; }
@@ -177,10 +195,14 @@ private:
     bool m_writeRefusedInUse = false;
     int m_writeDiskError = 0;
     bool m_writeRefusedReadOnly = false;
+    TFileState m_writeRefusedFile = TFileState::Same;
+    bool m_writeFoundDamage = false;
+    QString m_writesRefused;
     bool m_waitNoted = false;
     bool m_replacedSeen = false;
     std::function<void()> m_onReplaced;
     unsigned long long m_device = 0, m_inode = 0; // of the file opened
+    quint32 m_openings = 0; // how often this connection was opened
     QString m_prepareError;
     std::function<bool()> m_busyWait;
     int m_busyTimeoutMs = BusyTimeoutMs;

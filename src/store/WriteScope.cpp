@@ -27,10 +27,18 @@ WriteScope::WriteScope(TDBConnect *connection)
         connection->m_writeRefusedInUse = false;
         connection->m_writeDiskError = 0;
         connection->m_writeRefusedReadOnly = false;
+        connection->m_writeRefusedFile = TDBConnect::TFileState::Same;
+        connection->m_writeFoundDamage = false;
     }
     if (!m_parent && insideTransaction()) {
         TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
                                     QStringLiteral("BEGIN IMMEDIATE"));
+        fail();
+        return;
+    }
+    // A book found unfit for writes (see TDBConnect::RefuseWrites) takes none.
+    if (!m_parent && connection && !connection->m_writesRefused.isEmpty()) {
+        TErrProcess::WriteException(connection->m_writesRefused, QStringLiteral("ESqlError"), connection->GetDBFile());
         fail();
         return;
     }
@@ -47,7 +55,8 @@ WriteScope::WriteScope(TDBConnect *connection)
     // With the book held for writing no program can replace it: a file replaced before that would
     // take the writes into the old file, which is gone.
     if (!m_parent && connection->FileReplaced()) {
-        const bool deleted = connection->FileState() == TDBConnect::TFileState::Deleted;
+        connection->m_writeRefusedFile = connection->FileState();
+        const bool deleted = connection->m_writeRefusedFile == TDBConnect::TFileState::Deleted;
         TErrProcess::WriteException(deleted ? QStringLiteral("账簿文件已被删除") : QStringLiteral("账簿文件已经被其他程序替换"),
                                     QStringLiteral("EFileError"), connection->GetDBFile());
         connection->m_replacedSeen = true;
@@ -103,6 +112,14 @@ bool WriteScope::release()
 
 QString SaveFailureCause(const TDBConnect *connection)
 {
+    if (connection && !connection->WritesRefused().isEmpty())
+        return connection->WritesRefused();
+    if (connection && connection->WriteFoundDamage())
+        return QStringLiteral("账簿文件已经损坏，修改没有保存。请使用菜单[账簿文件]下的[账薄恢复]功能从备份恢复此账簿！");
+    if (connection && connection->WriteRefusedFileState() == TDBConnect::TFileState::Deleted)
+        return QStringLiteral("账簿文件 %1 已被删除，修改没有保存。").arg(QDir::toNativeSeparators(connection->GetDBFile()));
+    if (connection && connection->WriteRefusedFileState() == TDBConnect::TFileState::Replaced)
+        return QStringLiteral("账簿文件 %1 已经被其他程序替换，修改没有保存。").arg(QDir::toNativeSeparators(connection->GetDBFile()));
     if (connection && connection->WriteRefusedInUse())
         return QString::fromUtf16(TDBConnect::BookInUse);
     if (connection && connection->WriteRefusedReadOnly())

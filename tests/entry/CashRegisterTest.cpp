@@ -728,16 +728,26 @@ TEST_F(CashRegisterTest, ThePersonColumnIsShownThroughTheColumnChooserAndTakesAP
     auto page = openPage(A);
     const int person = page->GridColumnOf(QStringLiteral("PersonID"));
     ASSERT_FALSE(page->DBGrid->ColumnVisible(person));
-    WhenShown<TCustColumnFm>([](TCustColumnFm &chooser) {
+    bool clicked = false;
+    WhenShown<TCustColumnFm>([&clicked](TCustColumnFm &chooser) {
         QTreeWidget *list = chooser.DtlCustColumn;
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            if (list->topLevelItem(r)->text(0) == QStringLiteral("人 员"))
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(r)).center());
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QTreeWidgetItem *item = list->topLevelItem(r);
+            if (item->text(0) != QStringLiteral("人 员"))
+                continue;
+            // The list lays its rows out at a turn of the event loop after it shows (a busy machine
+            // may reach this step first): the click waits for the row to have its place.
+            if (!QTest::qWaitFor([&] { return list->isVisible() && !list->visualItemRect(item).isEmpty(); }, 30000))
+                break;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            clicked = true;
+        }
         QTest::keyClick(&chooser, Qt::Key_Escape);
     });
     QHeaderView *header = page->DBGrid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::RightButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     QApplication::processEvents();
+    ASSERT_TRUE(clicked) << "the chooser showed its person row";
     ASSERT_TRUE(page->DBGrid->ColumnVisible(person));
 
     // A row typed with its person: the person is in the book.

@@ -12,6 +12,7 @@
 #include <QtCharts/QPieSeries>
 
 #include "controls/HeaderPanel.h"
+#include "controls/LBCalcuEdit.h"
 #include "entry/EntryScreens.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "model/Balance.h"
@@ -25,6 +26,8 @@
 #include "store/ChangeCount.h"
 #include "store/RowSet.h"
 #include "support/AnchorClick.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -86,6 +89,16 @@ protected:
                 if (page.TreeAcct->topLevelItem(k)->child(c)->text(TCenterFm::ColAcctName).trimmed() == name)
                     return page.TreeAcct->topLevelItem(k)->child(c);
         return nullptr;
+    }
+    // Clicks the account's row of the tree, as the user opens its register; the page shown.
+    TCashRegisterFm *clickAccount(TFinanceCenterFm &page, const QString &name)
+    {
+        QTreeWidgetItem *node = accountNode(page, name);
+        if (!node)
+            return nullptr;
+        QTest::mouseClick(page.TreeAcct->viewport(), Qt::LeftButton, Qt::NoModifier, page.TreeAcct->visualItemRect(node).center());
+        QApplication::processEvents();
+        return qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage());
     }
     static int accountId(const QString &name)
     {
@@ -226,12 +239,7 @@ TEST_F(FinanceCenterFlow, ClickingAnAccountInTheTreeOpensItsRegister)
     openSample();
     TFinanceCenterFm *page = centre();
     ASSERT_NE(page, nullptr);
-    QTreeWidgetItem *node = accountNode(*page, QStringLiteral("工资卡"));
-    ASSERT_NE(node, nullptr);
-    QTest::mouseClick(page->TreeAcct->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      page->TreeAcct->visualItemRect(node).center());
-    QApplication::processEvents();
-    auto *reg = qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage());
+    TCashRegisterFm *reg = clickAccount(*page, QStringLiteral("工资卡"));
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->PageId, accountId(QStringLiteral("工资卡")));
     EXPECT_TRUE(reg->isVisible());
@@ -239,6 +247,54 @@ TEST_F(FinanceCenterFlow, ClickingAnAccountInTheTreeOpensItsRegister)
     // Back to the home page.
     ASSERT_TRUE(form->Ctrl().GoBack());
     EXPECT_EQ(centre(), page);
+}
+
+// Another program saves 2,500 incomes into the open book, one commit each: the balances shown
+// afterwards (the home page's and the register's footer) are the book's own sums.
+TEST_F(FinanceCenterFlow, TheBalancesFollowSavesThatAnotherProgramMadeIntoTheOpenBook)
+{
+    openSample();
+    TFinanceCenterFm *page = centre();
+    ASSERT_NE(page, nullptr);
+    const int salaryCard = accountId(QStringLiteral("工资卡"));
+    const qint64 before = balanceCents(salaryCard);
+    TCashRegisterFm *reg = clickAccount(*page, QStringLiteral("工资卡"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(cents(reg->editBaba->text()), before);
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(books.book.BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    sqlite3_exec(other, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    const QByteArray date = day.toString(Qt::ISODate).toLatin1();
+    constexpr int Saves = 2500;
+    for (int i = 0; i < Saves; ++i) {
+        const QByteArray sql = "BEGIN; insert into TBTransaction (TransType, TDate, AcctNo1, Sum1, AssetID1) values (0, '" + date
+                             + "', " + QByteArray::number(salaryCard) + ", 501900, 1);"
+                               " insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values"
+                               " ((select max(ID) from TBTransaction), " + QByteArray::number(salaryCard) + ", 1, 501900, '" + date
+                             + "'); COMMIT";
+        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    }
+    sqlite3_close(other);
+    const qint64 after = before + Saves * 5019;
+    ASSERT_EQ(balanceCents(salaryCard), after);
+
+    ASSERT_TRUE(form->Ctrl().GoBack());
+    ASSERT_EQ(centre(), page);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->FiguresShown(); }, 10000));
+    QTreeWidgetItem *node = accountNode(*page, QStringLiteral("工资卡"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(cents(node->text(TCenterFm::ColSum)), after);
+    qint64 total = 0;
+    for (const char *name : {"钱包现金", "工资卡", "信用卡", "一年定期"})
+        total += balanceCents(accountId(QString::fromUtf8(name)));
+    EXPECT_EQ(cents(page->RzLabelAllSum->text()), total);
+
+    ASSERT_TRUE(form->Ctrl().GoForward());
+    ASSERT_EQ(form->Ctrl().CurrentPage(), reg);
+    EXPECT_EQ(cents(reg->editBaba->text()), after);
 }
 
 TEST_F(FinanceCenterFlow, NetAssetsCountEveryKindAndHiddenAccountsCountNowhere)

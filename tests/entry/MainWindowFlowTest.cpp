@@ -6,7 +6,11 @@
 #include "RegisterButtons.h"
 #include "WizardTestSupport.h"
 
+#include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QHeaderView>
@@ -189,6 +193,21 @@ protected:
         QTest::keyClick(focus, key);
         QApplication::processEvents();
     }
+    // An expense of the category and amount typed into the register's entry row from its date cell,
+    // posted with Enter.
+    static void typeExpense(TCashRegisterFm &page, int category, const QString &amount)
+    {
+        ASSERT_NE(qobject_cast<TLBDatetimePicker *>(page.DBGrid->GridDelegate()->OpenEditor()), nullptr);
+        ChooseKeyInNextList(category);
+        press(Qt::Key_Return);
+        press(Qt::Key_Tab);
+        auto *edit = qobject_cast<TLBCalcuEdit *>(page.DBGrid->GridDelegate()->OpenEditor());
+        ASSERT_NE(edit, nullptr) << "Tab from the category opens the amount cell";
+        QTest::keyClicks(edit, amount);
+        // Enter leaves the amount for the description; Enter there posts the row.
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    }
     // The sample book loaded and its "钱包现金" register opened from the menu, the grid focused.
     TCashRegisterFm *openSampleCashRegister()
     {
@@ -228,16 +247,7 @@ TEST_F(MainWindowFlow, AnExpenseTypedIntoTheSampleBooksRegisterIsBookedOnce)
     // F2 opens the date cell; Enter leaves it, and the new row's category cell drops its list as it
     // is entered.
     press(Qt::Key_F2);
-    ASSERT_NE(qobject_cast<TLBDatetimePicker *>(page->DBGrid->GridDelegate()->OpenEditor()), nullptr);
-    ChooseKeyInNextList(meal);
-    press(Qt::Key_Return);
-    press(Qt::Key_Tab);
-    auto *amount = qobject_cast<TLBCalcuEdit *>(page->DBGrid->GridDelegate()->OpenEditor());
-    ASSERT_NE(amount, nullptr) << "Tab from the category opens the amount cell";
-    QTest::keyClicks(amount, QStringLiteral("12.5"));
-    // Enter leaves the amount for the description; Enter there posts the row.
-    press(Qt::Key_Return);
-    press(Qt::Key_Return);
+    typeExpense(*page, meal, QStringLiteral("12.5"));
 
     ASSERT_EQ(transactions(), stored + 1) << "the row is booked once";
     const int trans = lastTransaction();
@@ -294,15 +304,7 @@ TEST_F(MainWindowFlow, AfterADeleteTheSampleRegistersEntryRowTakesTheNextExpense
     // An expense typed into it at once is booked.
     const qint64 before = balanceOf(cash);
     click(entry, "TransDate");
-    ASSERT_NE(qobject_cast<TLBDatetimePicker *>(page->DBGrid->GridDelegate()->OpenEditor()), nullptr);
-    ChooseKeyInNextList(meal);
-    press(Qt::Key_Return);
-    press(Qt::Key_Tab);
-    auto *amount = qobject_cast<TLBCalcuEdit *>(page->DBGrid->GridDelegate()->OpenEditor());
-    ASSERT_NE(amount, nullptr);
-    QTest::keyClicks(amount, QStringLiteral("12.5"));
-    press(Qt::Key_Return);
-    press(Qt::Key_Return);
+    typeExpense(*page, meal, QStringLiteral("12.5"));
     ASSERT_EQ(transactions(), stored);
     const int trans = lastTransaction();
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStatement where TransID=? and AcctID=? and Amount=?"),
@@ -703,6 +705,62 @@ TEST_F(MainWindowFlow, EscInARegisterCancelsTheRowAndKeepsThePage)
     QTest::mouseClick(close, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_NE(currentRegister(), page);
+}
+
+// The book's file deleted while its register is open, and boxes that turn the event loop as modal
+// boxes do: the save that finds the file gone keeps the book in a new file and says why the row was
+// not saved; the book closes with its pages only once the boxes are gone; then no command finds a
+// book, and the exit backs nothing up.
+TEST_F(MainWindowFlow, ABookDeletedUnderItsRegisterIsKeptAndClosedAfterTheBoxesOfTheSave)
+{
+    TCashRegisterFm *opened = openSampleCashRegister();
+    ASSERT_NE(opened, nullptr);
+    const QPointer<TCashRegisterFm> page(opened);
+    const QString path = books.book.BookFile;
+    ASSERT_TRUE(books.book.TempBookReady(true));
+    bool closedUnderABox = false;
+    books.ui.duringBox = [&] {
+        QDialog box(form.get());
+        box.setModal(true);
+        box.show();
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closedUnderABox = closedUnderABox || !books.book.IsOpen() || !page;
+    };
+    ASSERT_TRUE(QFile::remove(path));
+    books.ui.takeBoxTexts();
+
+    press(Qt::Key_F2);
+    typeExpense(*page, expenseCategory(), QStringLiteral("12.5"));
+
+    EXPECT_FALSE(closedUnderABox) << "nothing of the book closes while a box of its save is up";
+    QTRY_VERIFY_WITH_TIMEOUT(!books.book.IsOpen(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+    books.ui.duringBox = nullptr;
+    const QStringList said = books.ui.takeBoxTexts();
+    const QString kept = books.dataFile(QStringLiteral("例子账簿_恢复.tb1"));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(said.filter(QStringLiteral("账簿文件已被删除")).size() == 1
+                && said.filter(QDir::toNativeSeparators(kept)).size() == 1)
+        << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said.filter(QStringLiteral("已被删除，修改没有保存")).size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said.filter(QStringLiteral("此记录未能保存")).isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->Ctrl().CurrentPage(), nullptr);
+
+    // A later command finds no book: the register's menu item shows no page.
+    triggerCashMenuItem(QStringLiteral("钱包现金"));
+    QApplication::processEvents();
+    EXPECT_EQ(currentRegister(), nullptr);
+    EXPECT_FALSE(books.book.IsOpen());
+
+    // The exit has no book to back up.
+    books.settings.SetExitKind(0);
+    EXPECT_TRUE(form->close());
+    const QStringList atExit = books.ui.takeBoxTexts();
+    EXPECT_TRUE(atExit.filter(QStringLiteral("备份失败")).isEmpty()) << atExit.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(atExit.filter(QStringLiteral("损坏")).isEmpty()) << atExit.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)

@@ -11,7 +11,11 @@
 
 #include "ModelBook.h"
 #include "model/BalanceLookups.h"
+#include "store/ChangeCount.h"
 #include "store/WriteScope.h"
+
+#include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -337,6 +341,117 @@ TEST_F(BalanceTest, HeldObjectsAreListedForAnInCondition)
     };
     for (const auto &c : cases)
         EXPECT_EQ(AcctObjBalance()->GetHeldObjectIDs(c.accounts), QLatin1String(c.held)) << c.accounts.join(u',').toStdString();
+}
+
+// Another program saves into the open book: the cache never moves for those saves, so it is built
+// again (in the background) once the book's data version shows them, before it is read; the saves
+// of the book's own connection never cause a build.
+TEST_F(BalanceTest, SavesOfAnotherConnectionAreCountedBeforeTheCacheIsReadAgain)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
+    const quint64 epoch = AcctObjBalance()->Epoch();
+    saved(TestToday, {line(cash, 1, 20), line(-1, 1, -20)});
+    EXPECT_EQ(AcctObjBalance()->Epoch(), epoch) << "an own save moves the cache, it builds nothing";
+    expectItem(cash, 1, 120, 120);
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fixture.book.BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    const QByteArray sql = "insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (0, "
+                         + QByteArray::number(cash) + ", 1, 5000000, '" + TestToday.toString(Qt::ISODate).toLatin1() + "')";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    const int seen = ChangeCount();
+    AcctObjBalanceReady(); // looks, and starts the build in the background
+    EXPECT_GT(ChangeCount(), seen) << "the pages are told";
+    expectItem(cash, 1, 120 + 1500, 120 + 1500);
+    EXPECT_NE(AcctObjBalance()->Epoch(), epoch);
+    expectInvariant();
+    // Nothing more to follow: no further build.
+    const quint64 rebuiltEpoch = AcctObjBalance()->Epoch();
+    saved(TestToday, {line(cash, 1, 1), line(-1, 1, -1)});
+    EXPECT_TRUE(AcctObjBalanceReady());
+    EXPECT_EQ(AcctObjBalance()->Epoch(), rebuiltEpoch);
+    expectItem(cash, 1, 1621, 1621);
+}
+
+namespace {
+
+// Overwrites the first page of a table or index of a closed book with noise.
+void damage(const QString &file, const char *name)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *q = nullptr;
+    qint64 page = 0, size = 0;
+    if (sqlite3_prepare_v2(db, "select rootpage, (select page_size from pragma_page_size) from sqlite_master where name=?",
+                           -1, &q, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(q, 1, name, -1, SQLITE_STATIC);
+        if (sqlite3_step(q) == SQLITE_ROW) {
+            page = sqlite3_column_int64(q, 0);
+            size = sqlite3_column_int64(q, 1);
+        }
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    ASSERT_GT(page, 1);
+    QFile book(file);
+    ASSERT_TRUE(book.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(book.seek((page - 1) * size));
+    ASSERT_EQ(book.write(QByteArray(int(size), char(0x5a))), size);
+}
+
+} // namespace
+
+// A book whose index of the lines is damaged: the balances are read from the lines themselves, and
+// a save, which the damaged index refuses, says that the book is damaged.
+TEST_F(BalanceTest, ADamagedIndexOfTheLinesStillGivesTheBalancesAndASaveNamesTheDamage)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    for (int day = 0; day < 5; ++day)
+        saved(TestToday.addDays(-day), {line(cash, 1, 10), line(-1, 1, -10)});
+    const QString file = fixture.book.BookFile;
+    fixture.book.CloseBook();
+    damage(file, "TBStatement_AcctObjDate");
+    QString hash;
+    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+    EXPECT_FALSE(fixture.ui.takeBoxTexts().filter(QStringLiteral("可能已经损坏")).isEmpty());
+    fixture.book.OpenBook(file, hash);
+    ASSERT_NE(AcctObjBalance(), nullptr);
+    expectItem(cash, 1, 50, 50);
+
+    EXPECT_FALSE(transaction(TestToday, {line(cash, 1, 1), line(-1, 1, -1)})->Save());
+    EXPECT_TRUE(SaveFailedText(SharedConnection()).contains(QStringLiteral("账簿文件已经损坏")))
+        << SaveFailedText(SharedConnection()).toStdString();
+    expectItem(cash, 1, 50, 50);
+}
+
+// A book whose lines cannot be read at all: no balance can be right, so saves are refused with that
+// cause rather than taken into a book whose balances show nothing.
+TEST_F(BalanceTest, ABookWhoseLinesCannotBeReadRefusesSavesWithTheCause)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    saved(TestToday, {line(cash, 1, 10), line(-1, 1, -10)});
+    const QString file = fixture.book.BookFile;
+    fixture.book.CloseBook();
+    damage(file, "TBStatement");
+    damage(file, "TBStatement_AcctObjDate");
+    QString hash;
+    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+    fixture.book.OpenBook(file, hash);
+    ASSERT_NE(AcctObjBalance(), nullptr);
+    EXPECT_EQ(AcctObjBalance()->Count(), 0);
+    const qint64 diaries = value(QStringLiteral("select count(*) as v from TBDiary"));
+    {
+        WriteScope scope;
+        EXPECT_FALSE(TLbQuery().ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values ('x', '2024-06-15')"))
+                     && scope.commit());
+    }
+    EXPECT_EQ(SaveFailedText(SharedConnection()), QString::fromUtf16(TAcctObjBalance::BalancesUnreadable));
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBDiary")), diaries);
 }
 
 TEST_F(BalanceTest, TheBuildReadsOnlyTheCoveringIndexOfTheLines)

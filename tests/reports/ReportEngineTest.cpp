@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "PdfText.h"
 #include "support/FileLimit.h"
@@ -200,6 +201,35 @@ TEST(ReportEngineTest, PdfOfTwoPagesHoldsTitleAndPageNumbers)
     EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("第2页"))));
     EXPECT_FALSE(text.contains(ByGlyphs(QStringLiteral("第3页"))));
     EXPECT_TRUE(text.contains(ByGlyphs(QStringLiteral("行12"))));
+}
+
+// A PDF written to a symbolic link goes into the file the link names, and the link stays; one
+// written to what is no regular file (a pipe here, a device node alike) is refused with the cause.
+TEST(ReportEngineTest, APdfThroughASymbolicLinkReplacesTheLinkedFile)
+{
+    rpt::Report report = threeBandReport();
+    const rpt::Document doc = buildRows(report, {QStringLiteral("行1")});
+    TempRoot root;
+    const QString kept = QDir(root.path()).filePath(QStringLiteral("报表/月报.pdf"));
+    QDir().mkpath(QFileInfo(kept).absolutePath());
+    { QFile old(kept); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write("old"); }
+    const QString link = QDir(root.path()).filePath(QStringLiteral("月报链接.pdf"));
+    ASSERT_TRUE(QFile::link(kept, link));
+
+    QString error;
+    ASSERT_TRUE(rpt::WritePdf(doc, link, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile written(kept);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(5), QByteArray("%PDF-"));
+    EXPECT_TRUE(PdfGlyphs(kept).contains(ByGlyphs(QStringLiteral("行1"))));
+    EXPECT_EQ(QDir(QFileInfo(kept).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const QString pipe = QDir(root.path()).filePath(QStringLiteral("管道.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(rpt::WritePdf(doc, pipe, &error));
+    EXPECT_EQ(error, QStringLiteral("文件“%1”不是普通文件，不能写入！").arg(QDir::toNativeSeparators(pipe)));
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 }
 
 TEST(ReportEngineTest, GroupsFrameTheRowsAndBandHooksActAsScripts)

@@ -373,19 +373,23 @@ TEST_F(BookSharingTest, LeftoversOfAKilledProgramGoAtTheNextOpeningOnceNoOtherPr
     const QString file = createBook();
     const QString folder = QFileInfo(file).absolutePath();
     const QStringList leftovers = {folder + QStringLiteral("/~$TMP_DB.$$$"), file + QStringLiteral(".~copy"),
-                                   file + QStringLiteral("-mj5A3C0F12"),
-                                   settings.BackupPath() + QStringLiteral("/家庭_2006-03-01.tb1k.~copy")};
-    const QString othersCopy = settings.BackupPath() + QStringLiteral("/别的_2006-03-01.tb1k.~copy");
+                                   file + QStringLiteral("-mj5A3C0F12")};
+    // The scratch copies of killed backups in the backup folder, of this book and another: each
+    // running copy holds a lock of its own, so these go at any opening.
+    const QStringList backupCopies = {settings.BackupPath() + QStringLiteral("/家庭_2006-03-01.tb1k.~copy"),
+                                      settings.BackupPath() + QStringLiteral("/别的_2006-03-01.tb1k.~copy")};
     {
         SavingProgram other(book, file);
         ASSERT_TRUE(other.waitUntilOpen());
-        for (const QString &f : leftovers + QStringList{othersCopy})
+        for (const QString &f : leftovers + backupCopies)
             TempRoot::writeBytes(f, "left by a killed program");
         QString hash;
         ASSERT_EQ(book.OpenBook(file, hash), 0);
         book.CloseBook();
         for (const QString &f : leftovers)
             EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString() << " went while another program had the book open";
+        for (const QString &f : backupCopies)
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
         other.stop();
     }
 
@@ -393,5 +397,4 @@ TEST_F(BookSharingTest, LeftoversOfAKilledProgramGoAtTheNextOpeningOnceNoOtherPr
     ASSERT_EQ(book.OpenBook(file, hash), 0);
     for (const QString &f : leftovers)
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(othersCopy)) << "another book's copy is that book's to clean up";
 }

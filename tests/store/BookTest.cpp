@@ -21,6 +21,7 @@
 #include "support/OtherUser.h"
 
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -466,24 +467,41 @@ void leaveFreePages(const QString &file)
 
 } // namespace
 
-TEST_F(BookTest, ABackupCopiesTheBookAsItIsAndOnlyTheCompactionCompactsIt)
+// The engine's own compacted copy of a database file (VACUUM INTO on a read-only connection).
+QString vacuumedCopy(const QString &file, const QString &target)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(target) + "'";
+    const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok ? target : QString();
+}
+
+TEST_F(BookTest, ABackupIsACompactedCopyAndOnlyTheCompactionCompactsTheBook)
 {
     const QString file = createBook();
     leaveFreePages(file);
     const int freePages = pragmaOf(file, "freelist_count");
     ASSERT_GE(freePages, 1000 * 1000 / 4096);
+    const int bookPages = pragmaOf(file, "page_count");
     const QByteArray bookBytes = TempRoot::readBytes(file);
-    const QString backup = settings.BackupPath() + QStringLiteral("/原样.tb1k");
+    const QString backup = settings.BackupPath() + QStringLiteral("/压缩.tb1k");
     ASSERT_TRUE(book.BackupBook(file, backup, true));
     EXPECT_EQ(TempRoot::readBytes(file), bookBytes) << "a backup changed the book";
-    EXPECT_EQ(pragmaOf(backup, "freelist_count"), freePages);
-    EXPECT_EQ(pragmaOf(backup, "page_count"), pragmaOf(file, "page_count"));
+    EXPECT_EQ(pragmaOf(backup, "freelist_count"), 0);
+    const QString vacuumed = vacuumedCopy(file, dataFile(QStringLiteral("vacuumed.db")));
+    ASSERT_FALSE(vacuumed.isEmpty());
+    EXPECT_EQ(pragmaOf(backup, "page_count"), pragmaOf(vacuumed, "page_count"));
+    EXPECT_EQ(pragmaOf(backup, "page_count"), bookPages - freePages);
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral(".~copy")));
 
-    // A book that cannot be written is backed up as it is, and refused for compaction with the cause.
+    // A book that cannot be written is backed up all the same, and refused for compaction with the
+    // cause.
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     const QString readOnlyBackup = settings.BackupPath() + QStringLiteral("/只读.tb1k");
     ASSERT_TRUE(book.BackupBook(file, readOnlyBackup, true)) << book.LastFailure().toStdString();
-    EXPECT_EQ(pragmaOf(readOnlyBackup, "page_count"), pragmaOf(file, "page_count"));
+    EXPECT_EQ(pragmaOf(readOnlyBackup, "page_count"), bookPages - freePages);
     EXPECT_FALSE(book.CompactBook(file, QString()));
     EXPECT_TRUE(book.LastFailure().contains(QStringLiteral("具有只读属性"))) << book.LastFailure().toStdString();
     EXPECT_EQ(TempRoot::readBytes(file), bookBytes);
@@ -492,10 +510,20 @@ TEST_F(BookTest, ABackupCopiesTheBookAsItIsAndOnlyTheCompactionCompactsIt)
     ASSERT_TRUE(book.CompactBook(file, QString()));
     EXPECT_TRUE(book.LastFailure().isEmpty());
     EXPECT_EQ(pragmaOf(file, "freelist_count"), 0);
-    EXPECT_EQ(pragmaOf(file, "page_count"), pragmaOf(backup, "page_count") - freePages);
+    EXPECT_EQ(pragmaOf(file, "page_count"), bookPages - freePages);
     const QString folder = QFileInfo(file).absolutePath();
     for (const QString &left : {QStringLiteral("~$TMP_DB.$$$"), QStringLiteral("~$TMP_DB.$$$-journal")})
         EXPECT_FALSE(QFileInfo::exists(PathJoin(folder, left))) << left.toStdString();
+
+    // The open book's backup leaves it open, its file as it was.
+    QString hash;
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    ASSERT_TRUE(book.TempBookReady(true));
+    const QByteArray openBytes = TempRoot::readBytes(file);
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true)) << book.LastFailure().toStdString();
+    EXPECT_TRUE(book.IsOpen());
+    EXPECT_EQ(TempRoot::readBytes(file), openBytes);
+    EXPECT_EQ(pragmaOf(book.GetBackupFileName(file), "freelist_count"), 0);
 }
 
 TEST_F(BookTest, ASaveIntoABookMadeReadOnlyWhileOpenIsRefusedWithTheCause)
@@ -523,6 +551,10 @@ TEST_F(BookTest, TheNextOpeningRemovesWhatEndedProgramsLeftOfTheirOwnFiles)
     const QStringList leftovers = {
         PathJoin(backups, QStringLiteral(".R_2006-03-08 结算备份.tb1k.~copy-lock")), // a settlement killed
         PathJoin(backups, QStringLiteral("R_2006-03-08 结算备份.tb1k.~copy-journal")),
+        PathJoin(backups, QStringLiteral("R_2006-03-08 结算备份.tb1k.~copy")),
+        PathJoin(backups, QStringLiteral("别的账簿_2006-03-01.tb1k.~copy")), // a backup of another book killed
+        PathJoin(backups, QStringLiteral("U盘备份.tb1k.~copy")),            // one to a name the user chose
+        PathJoin(backups, QStringLiteral(".U盘备份.tb1k.~copy-lock")),
         PathJoin(data, QStringLiteral(".R.tb1.~copy-lock")),       // a restore killed
         PathJoin(data, QStringLiteral("R.tb1.~copy-journal")),     // a restore refused by a full disk
         PathJoin(data, QStringLiteral("R.tb1.~copy")),
@@ -536,6 +568,10 @@ TEST_F(BookTest, TheNextOpeningRemovesWhatEndedProgramsLeftOfTheirOwnFiles)
     TempRoot::writeBytes(running, "being written");
     const TBookSoleUse writing(running);
     ASSERT_TRUE(writing.Held());
+    const QString backingUp = PathJoin(backups, QStringLiteral("正在写_2006-03-08.tb1k.~copy"));
+    TempRoot::writeBytes(backingUp, "being written");
+    const TBookSoleUse backupWriting(backingUp);
+    ASSERT_TRUE(backupWriting.Held());
     const QString other = createBook(QStringLiteral("T"));
     ASSERT_TRUE(TBookLock::Share(other));
 
@@ -545,6 +581,7 @@ TEST_F(BookTest, TheNextOpeningRemovesWhatEndedProgramsLeftOfTheirOwnFiles)
     for (const QString &left : leftovers)
         EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
     EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(backingUp));
     EXPECT_TRUE(QFileInfo::exists(TBookLock::LockFileName(other)));
     TBookLock::Unshare(other);
 }

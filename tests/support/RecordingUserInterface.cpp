@@ -3,6 +3,8 @@
 int RecordingUserInterface::messageBox(const QString &text, const QString &caption, unsigned flags)
 {
     boxes.push_back({text, caption, flags});
+    if (duringBox)
+        duringBox();
     if (!boxAnswers.empty()) {
         const int a = boxAnswers.front();
         boxAnswers.pop_front();

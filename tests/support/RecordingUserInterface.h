@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "store/platform/UserInterface.h"
@@ -30,6 +31,9 @@ public:
     // (IDYES for questions) and a prompt is cancelled.
     std::deque<int> boxAnswers;
     std::deque<QString> passwordAnswers; // each is typed and confirmed
+    // Runs while each box is up, before it answers: a test makes boxes turn the event loop as a
+    // modal box does.
+    std::function<void()> duringBox;
 
     std::vector<Box> boxes;
     // The texts of the boxes shown since the last call.

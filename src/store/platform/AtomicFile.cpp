@@ -81,6 +81,39 @@ bool copyContents(int from, int to)
 
 } // namespace
 
+QString WrittenFile(const QString &path)
+{
+    QString file = path;
+    // As the system does, a chain of more than 40 links ends the walk (the open then fails on it).
+    for (int depth = 0; depth < 40; ++depth) {
+        const QByteArray name = QFile::encodeName(file);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        QByteArray target(4096, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            break;
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        file = QFileInfo(next).isAbsolute() ? next : QFileInfo(file).absolutePath() + QLatin1Char('/') + next;
+    }
+    return QDir::cleanPath(file);
+}
+
+bool IsReplaceableFile(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+QString NotRegularFileText(const QString &path)
+{
+    return QStringLiteral("文件“%1”不是普通文件，不能写入！").arg(QDir::toNativeSeparators(path));
+}
+
 bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)
 {
     if (!syncPath(source, O_RDONLY))
@@ -116,7 +149,7 @@ QString FileNotWrittenText(const QString &file, int errorNumber)
 }
 
 TFileReplacement::TFileReplacement(const QString &target)
-    : m_target(target)
+    : m_target(WrittenFile(target))
 {
 }
 
@@ -132,6 +165,10 @@ bool TFileReplacement::Begin()
         return false;
     if (m_fd >= 0)
         return true;
+    if (!IsReplaceableFile(m_target)) {
+        m_notRegular = true;
+        return Fail(EINVAL);
+    }
     QByteArray scratch = QFile::encodeName(m_target) + ".XXXXXX";
     m_fd = ::mkstemp(scratch.data());
     if (m_fd < 0)
@@ -173,7 +210,14 @@ bool TFileReplacement::Commit()
 
 QString TFileReplacement::SystemMessage() const
 {
+    if (m_notRegular)
+        return QStringLiteral("不是普通文件");
     return m_failed ? QString::fromLocal8Bit(std::strerror(m_errno ? m_errno : EIO)) : QString();
+}
+
+QString TFileReplacement::FailureText() const
+{
+    return m_notRegular ? NotRegularFileText(m_target) : FileNotWrittenText(m_target, m_errno);
 }
 
 bool TFileReplacement::Fail(int errorNumber)

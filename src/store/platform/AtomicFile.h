@@ -6,6 +6,16 @@
 #include <QByteArray>
 #include <QString>
 
+// The file that a write to Path replaces: the last target of a symbolic link (of a chain of them,
+// a relative one read from the link's folder), so that the link stays and the file it names gets
+// the new content; Path itself when it is no link.
+QString WrittenFile(const QString &path);
+// Whether Path names a file that a write may replace: none yet, or a regular file (a device, a pipe
+// or a folder never is).
+bool IsReplaceableFile(const QString &path);
+// The words for a target that is no regular file: "文件“<path>”不是普通文件，不能写入！".
+QString NotRegularFileText(const QString &path);
+
 // Flushes Source to disk, renames it over Target (both in one folder) and flushes the folder, so the
 // new name survives a crash. On failure Target is untouched, Source stays, and Error (when given)
 // holds the system's message.
@@ -20,7 +30,10 @@ bool WriteFileAtomically(const QString &target, const QByteArray &bytes, QString
 // error number of 0 (a writer that gave none) is found by a probe of the file's folder.
 QString FileNotWrittenText(const QString &file, int errorNumber);
 
-// A file written beside its target and put in its place only when whole. The scratch file
+// A file written beside its target and put in its place only when whole. A target that is a
+// symbolic link stands for the file it names (WrittenFile): the scratch goes beside that file and
+// replaces it, and the link stays; a target that is no regular file (a device) is refused
+// (FailureText then says so). The scratch file
 // ("<target>.XXXXXX" in the target's folder, with the target's mode, else the user's alone) is
 // filled by Write, or by a writer of its own given ScratchName (a library that writes to a path,
 // which then reports its failure through Abandon). Commit flushes it and renames it over the target.
@@ -47,7 +60,7 @@ public:
     int ErrorNumber() const { return m_errno; }
     // The system's words for the failure (empty while none).
     QString SystemMessage() const;
-    QString FailureText() const { return FileNotWrittenText(m_target, m_errno); }
+    QString FailureText() const;
 
 private:
     bool Fail(int errorNumber);
@@ -59,6 +72,7 @@ private:
     int m_errno = 0;
     bool m_failed = false;
     bool m_committed = false;
+    bool m_notRegular = false;
 };
 
 // Appends Bytes to File (made when missing) in one piece: when any of it cannot be written, the

@@ -130,6 +130,19 @@ bool TBookLock::OthersHold(const QString &book)
     return !sole.Held();
 }
 
+bool TBookLock::OpenElsewhere(const QString &book)
+{
+    const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool alone = ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    const bool others = !alone && (errno == EAGAIN || errno == EBUSY);
+    if (alone)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+    return others;
+}
+
 TBookSoleUse::TBookSoleUse(const QString &book)
     : m_book(keyOf(book))
 {

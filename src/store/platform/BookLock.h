@@ -23,6 +23,11 @@ public:
 
     // Whether another program has the book open now.
     static bool OthersHold(const QString &book);
+    // Whether any open file of any program (this one's own connections included) is on the book,
+    // also of a program that takes no lock of this kind (a plain database tool): the system grants
+    // a short write lease only to the sole opener of a file. False when the system cannot tell (a
+    // file system without leases, a file of another user).
+    static bool OpenElsewhere(const QString &book);
 };
 
 // The book for this program alone while the object lives: the open-book lock held exclusively.
