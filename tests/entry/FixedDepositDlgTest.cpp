@@ -32,6 +32,7 @@ protected:
         int Amount = 10000;
         double Rate = 2.25;
         int Source = 0; // 0: the wallet
+        uint8_t Type = TFixedDepositAcct::LumpSum;
     };
     // A lump-sum deposit of 10,000 from the wallet, begun 2024-01-15 for 12 months.
     int newDeposit(const QString &name, double endAmount) { return newDeposit(name, endAmount, Terms()); }
@@ -40,7 +41,7 @@ protected:
         TFixedDepositAcct acct;
         acct.Name = name;
         acct.CurrType = Rmb;
-        acct.DepositType = TFixedDepositAcct::LumpSum;
+        acct.DepositType = terms.Type;
         acct.BeginDate = terms.Begin;
         acct.EndDate = terms.Begin.addMonths(terms.Months);
         acct.Term = terms.Months;
@@ -142,6 +143,9 @@ TEST_F(FixedDepositDlgTest, ADepositMovesTheAmountFromItsSourceInTheDepositsCurr
 TEST_F(FixedDepositDlgTest, AWithdrawalProposesPrincipalAndInterestByItsDate)
 {
     const int low = newDeposit(QStringLiteral("低息定期"), 9000);
+    Terms educationTerms;
+    educationTerms.Type = TFixedDepositAcct::Education;
+    const int education = newDeposit(QStringLiteral("教育储蓄"), 10225, educationTerms);
     struct Case {
         const char *name;
         int acct;
@@ -155,6 +159,8 @@ TEST_F(FixedDepositDlgTest, AWithdrawalProposesPrincipalAndInterestByItsDate)
     // amount below the value proposes no interest.
     const Case cases[] = {
         {"early", deposit, u"2024-04-15", u"10,000.00", u"14.40", u"10,225.00"},
+        // Education savings early: the same taxed current-deposit interest.
+        {"education savings early", education, u"2024-04-15", u"10,000.00", u"14.40", u"10,225.00"},
         {"end date", deposit, u"2025-01-15", u"10,000.00", u"225.00", u"10,225.00"},
         {"after it", deposit, u"2025-03-01", u"10,000.00", u"225.00", u"10,225.00"},
         {"below the value", low, u"2025-01-15", u"10,000.00", u"0.00", u"9,000.00"},
