@@ -38,10 +38,16 @@ public:
     std::optional<TBalanceItems> Finish();
     // The day TodaySum counts up to.
     QDate Today() const { return m_today; }
+    // While held, every build waits before its read (it keeps its read lock) until the builds are let
+    // go, or until someone waits for its end: the state of a book whose balances are still being
+    // summed, kept for as long as a test looks at it.
+    static void HoldBuilds(bool hold);
 
 private:
     void Read();
     void Close();
+    // The build no longer waits for the hold; with cancel it reads nothing.
+    void LetGo(bool cancel);
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
@@ -49,6 +55,9 @@ private:
     std::function<void()> m_whenEnded;
     std::thread m_worker;
     std::atomic<bool> m_ended{false};
+    // Guarded by the hold's mutex.
+    bool m_letGo = false;
+    bool m_cancelled = false;
     bool m_ok = false;
     TBalanceItems m_items;
 };

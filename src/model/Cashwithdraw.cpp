@@ -84,7 +84,8 @@ bool TCashwithdraw::LoadFromHeader(int id)
 
 bool TCashwithdraw::Save()
 {
-    if (FromAcct <= 0 || ToAcct <= 0 || CurrencyID == 0)
+    // Without a receiving account the money leaves the book (its lines carry account 0).
+    if (FromAcct <= 0 || CurrencyID == 0)
         return RefuseTransaction(QString::fromUtf8(IncompleteWithdrawal));
     Lines.Clear();
     AddLine(*this, FromAcct, 0, CurrencyID, -Principal);

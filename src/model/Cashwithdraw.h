@@ -7,6 +7,7 @@
 //   summary  AcctNo1 = FromAcct, AcctNo2 = ToAcct, AssetID1 = AssetID2 = CurrencyID,
 //            Sum1 = −Principal, Sum2 = Principal + Interest; header category 0
 //
+// Without a receiving account (ToAcct 0) the money leaves the book: its lines carry account 0.
 // A maturity also moves its deposit account (a TFixedDepositAcct): with RollOver the money stays in
 // the deposit for a new term (BeginDate := the old EndDate, EndDate one term later, InitSum :=
 // principal + interest, the maturity amount recomputed) and the deposit stays open; without it the
@@ -30,7 +31,7 @@ public:
     explicit TCashwithdraw(int store = tsLive);
 
     bool Load(int id) override;
-    // Refused with "账户、币种信息不足" when an account or the currency is missing.
+    // Refused with "账户、币种信息不足" without the deposit or the currency.
     bool Save() override;
     void Clear() override;
     // The fields from the summary columns (the lines outside the live store).

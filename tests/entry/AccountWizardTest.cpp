@@ -391,6 +391,37 @@ TEST_F(AccountWizardTest, SwitchingOnlineOffAgainDropsThePlugInChoiceOnBothPages
     EXPECT_TRUE(wizard.edtOnlineBank->isHidden());
 }
 
+// 轻松入门 of the current-account wizard: an opening balance of 13 digits is refused with the
+// dialogs' message and nothing is stored; the longest amount the dialogs take is stored.
+TEST_F(AccountWizardTest, TheCurrentWizardRefusesAnOpeningBalanceTheDialogsRefuse)
+{
+    TNewCurrentAcct wizard;
+    wizard.Start(0);
+    wizard.show();
+    type(wizard.Basic0.Name, QStringLiteral("工资卡"));
+    next(wizard);
+    ASSERT_EQ(page(wizard), QStringLiteral("Two"));
+    type(wizard.edtOpenBalance0, QStringLiteral("1234567890123"));
+    next(wizard);
+    ASSERT_EQ(page(wizard), QStringLiteral("Last"));
+    next(wizard);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("金额不能超过12位")});
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.Result(), 0);
+    EXPECT_EQ(accounts(), 0);
+    EXPECT_EQ(transactions(), 0);
+
+    type(wizard.edtOpenBalance, QStringLiteral("999999999.99"));
+    next(wizard);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    const int id = wizard.Result();
+    ASSERT_GT(id, 0);
+    const Opening o = openingOf(id);
+    EXPECT_EQ(o.Count, 1);
+    EXPECT_EQ(o.Sum, 9999999999900);
+    EXPECT_EQ(o.LineAmount, 9999999999900);
+}
+
 TEST_F(AccountWizardTest, EachWizardRefusesWithItsOwnMessagesAndWritesNothing)
 {
     ASSERT_GT(makeCash(QStringLiteral("Cash")), 0);

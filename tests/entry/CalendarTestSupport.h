@@ -9,6 +9,8 @@
 
 #include "controls/fqCalendar.h"
 #include "model/Diary.h"
+#include "store/platform/UserInterface.h"
+#include "support/RecordingUserInterface.h"
 
 class CalendarBook : public ListsBook
 {
@@ -65,12 +67,18 @@ public:
                 return {index % 7, index / 7 + 1};
         return {-1, -1};
     }
-    // A click in the middle of the date's cell (clear of its note glyph).
+    // A click in the middle of the date's cell (clear of its note glyph), as the user makes it: a box
+    // shown while the button is down is modal, and the button's release goes to the box.
     static void clickDay(TfqCalendar *grid, const QDate &date)
     {
         const auto [column, row] = cellOf(*grid, date);
         ASSERT_GE(column, 0) << date.toString(Qt::ISODate).toStdString();
-        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(column, row).center() + QPoint(4, -4));
+        const QPoint middle = grid->CellRect(column, row).center() + QPoint(4, -4);
+        auto *boxes = dynamic_cast<RecordingUserInterface *>(&UserInterface());
+        const size_t shown = boxes ? boxes->boxes.size() : 0;
+        QTest::mousePress(grid, Qt::LeftButton, {}, middle);
+        if (!boxes || boxes->boxes.size() == shown)
+            QTest::mouseRelease(grid, Qt::LeftButton, {}, middle);
         QApplication::processEvents();
     }
     static QString noteOn(const TfqCalendar &grid, const QDate &date)

@@ -60,6 +60,12 @@ TEST_F(CashOverviewTest, EachKindShowsItsRows)
     EXPECT_EQ(shownCaptions(*openOverview(current)->CashOverview()),
               (QStringList{"账户名称", "账户说明", "银行机构", "账号", "账户所有人", "账户币种", "卡号", "客户号",
                            "联系方式", "联系电话", "利率", "是否联网账户", "备注", "密码"}));
+    // A rate reads as the other rates do ("0.00"); one with more places keeps them.
+    EXPECT_EQ(openOverview(current)->CashOverview()->fqInspInterest->Text(), QStringLiteral("0.00"));
+    TCurrentAcct rated;
+    rated.Detail().Rate = 1.755;
+    const int withRate = saveAccount(rated, QStringLiteral("定活"));
+    EXPECT_EQ(openOverview(withRate)->CashOverview()->fqInspInterest->Text(), QStringLiteral("1.755"));
     EXPECT_EQ(shownCaptions(*openOverview(cheque)->CashOverview()),
               (QStringList{"账户名称", "账户说明", "银行机构", "账号", "账户所有人", "账户币种", "卡号", "客户号",
                            "联系方式", "联系电话", "利率", "备注", "密码"}));

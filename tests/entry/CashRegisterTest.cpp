@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,6 +24,7 @@
 #include "model/PersonOrg.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
+#include "controls/fqDatetimePicker.h"
 #include "controls/LBDropDownList.h"
 #include "controls/RowSetModel.h"
 #include "entry/registers/CashRegisterFm.h"
@@ -717,6 +719,64 @@ TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
     });
     doubleClickCell(*page, 0, "Exp");
     EXPECT_TRUE(opened);
+    EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{B, meal, 1, Raw(-45)}, {-1, meal, 1, Raw(45)}}));
+}
+
+namespace {
+
+QStringList qtWarningTexts;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        qtWarningTexts << text;
+}
+
+} // namespace
+
+// A double click on a saved row's 支出 cell as the user makes it: the first click opens the cell's
+// editor, the second lands in it. The row's dialog opens once and alone: no cell editor opens
+// behind it, also when the double-click time runs out while it shows, and it saves the row at once.
+TEST_F(CashRegisterTest, ADoubleClickOnASavedRowOpensItsDialogAlone)
+{
+    const int lunch = datedIncExp(B, meal, 30, QDate(2024, 2, 3));
+    auto page = openPage(B);
+    qtWarningTexts.clear();
+    const QtMessageHandler former = qInstallMessageHandler(keepWarning);
+    int opened = 0;
+    bool editorBehind = false;
+    QString shownDate;
+    WhenShown<TIncExpDlgFm>([&](TIncExpDlgFm &dialog) {
+        ++opened;
+        // What the view would open once the double-click time is over, it opens while the dialog shows.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        editorBehind = page->DBGrid->GridDelegate()->OpenEditor() != nullptr;
+        shownDate = dialog.edTransDate->date().toString(Qt::ISODate);
+        dialog.edAmount->setFocus();
+        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edAmount, QStringLiteral("45"));
+        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+    });
+    clickCell(*page, 0, "Exp");
+    const QModelIndex cellIndex = model(*page).index(0, page->GridColumnOf(QStringLiteral("Exp")));
+    const QPoint at = page->DBGrid->visualRect(cellIndex).center();
+    QWidget *viewport = page->DBGrid->viewport();
+    QPointer<QWidget> target = viewport->childAt(at) ? viewport->childAt(at) : viewport;
+    const QPoint inTarget = target->mapFrom(viewport, at);
+    QTest::mouseClick(target, Qt::LeftButton, {}, inTarget);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, inTarget);
+    // The release goes to what is under the mouse now.
+    if (target)
+        QTest::mouseRelease(target, Qt::LeftButton, {}, inTarget);
+    else
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    const bool done = QTest::qWaitFor([&] { return opened == 1 && !QApplication::activeModalWidget(); }, 5000);
+    qInstallMessageHandler(former);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(editorBehind);
+    EXPECT_EQ(shownDate, QStringLiteral("2024-02-03"));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(qtWarningTexts.contains(QStringLiteral("edit: editing failed"))) << qtWarningTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{B, meal, 1, Raw(-45)}, {-1, meal, 1, Raw(45)}}));
 }
 

@@ -15,6 +15,7 @@
 #include "controls/LBCalcuEdit.h"
 #include "entry/EntryScreens.h"
 #include "entry/registers/CashRegisterFm.h"
+#include "model/BalanceBuild.h"
 #include "model/Balance.h"
 #include "model/BusiTransUT.h"
 #include "reports/MonthIncExpChart.h"
@@ -198,19 +199,25 @@ TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfter
     ASSERT_TRUE(form->Ctrl().UnloadBook(true));
 
     // The start on that day: the home page is there at once; until the balances are summed it
-    // shows no figure of them, only that they are being summed.
-    ASSERT_TRUE(form->Ctrl().LoadBook(file));
+    // shows no figure of them, only that they are being summed (the sum is held back meanwhile).
+    TBalanceBuild::HoldBuilds(true);
+    const bool opened = form->Ctrl().LoadBook(file);
     TFinanceCenterFm *page = centre();
+    const bool pendingShown = page && !page->FiguresShown();
+    QApplication::processEvents();
+    const bool stillPending = page && !page->FiguresShown();
+    TBalanceBuild::HoldBuilds(false);
+    ASSERT_TRUE(opened);
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(pendingShown);
+    EXPECT_TRUE(stillPending);
     const QString pending = QString::fromUtf16(TFinanceCenterFm::BalancesPendingText);
-    if (!page->FiguresShown()) {
-        for (int row = TFinanceCenterFm::RowAssets; row <= TFinanceCenterFm::RowNet; ++row)
-            EXPECT_EQ(page->RzPanelTreeList->Value(row), pending) << row;
-        EXPECT_EQ(page->RzLabelAllSum->text(), pending);
-        EXPECT_EQ(accountNode(*page, QStringLiteral("工资卡")), nullptr);
-    }
+    for (int row = TFinanceCenterFm::RowAssets; row <= TFinanceCenterFm::RowNet; ++row)
+        EXPECT_EQ(page->RzPanelTreeList->Value(row), pending) << row;
+    EXPECT_EQ(page->RzLabelAllSum->text(), pending);
+    EXPECT_EQ(accountNode(*page, QStringLiteral("工资卡")), nullptr);
 
-    // An income of 123.45 saved into the salary card before the event loop ran once.
+    // An income of 123.45 saved into the salary card before the event loop ran again.
     TStdTransaction income(tsLive);
     income.TransDate = DateToDateTime(day);
     income.Category.TransType = 1;

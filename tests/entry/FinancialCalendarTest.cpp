@@ -10,6 +10,7 @@
 #include "controls/fqDatetimePicker.h"
 #include "entry/calendar/EditDiary.h"
 #include "entry/calendar/FinancialCalendar.h"
+#include "store/Clock.h"
 #include "store/platform/UserInterface.h"
 
 namespace {
@@ -142,6 +143,39 @@ TEST_F(FinancialCalendarTest, OnlyThePickedDayIsFramed)
     clickDay(grid, QDate(2024, 6, 20));
     page->RzMemo->setFocus();
     EXPECT_EQ(framedDays(*grid), QList<QDate>{QDate(2024, 6, 20)});
+}
+
+// Today's memo typed, the 17th clicked, back, an edit, the 17th clicked again and the change
+// confirmed: the panel shows the framed day, and what is typed next is the 17th's.
+TEST_F(FinancialCalendarTest, AfterTheChangeQuestionThePanelShowsTheDayClicked)
+{
+    const QDate today(2024, 6, 16), next(2024, 6, 17);
+    Clock::setFixed(QDateTime(today, QTime(9, 0)));
+    auto page = openPage<TFinancialCalendarFm>();
+    TfqCalendar *grid = page->fqCalendar;
+    ASSERT_EQ(grid->CalendarDate(), today);
+    typeInto(page->RzMemo, QStringLiteral("买菜"));
+    clickDay(grid, next);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(diaryOn(today), QStringLiteral("买菜"));
+
+    clickDay(grid, today);
+    EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("买菜"));
+    typeInto(page->RzMemo, QStringLiteral("和水果"), false);
+    fixture.ui.boxAnswers = {IDYES};
+    clickDay(grid, next);
+    EXPECT_EQ(takeBoxes(), QStringList{ChangeQuestion});
+    EXPECT_EQ(diaryOn(today), QStringLiteral("买菜和水果"));
+    EXPECT_EQ(grid->CalendarDate(), next);
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{next});
+    EXPECT_EQ(page->RzLabel->text(), QStringLiteral("2024年6月17日的日记详情"));
+    EXPECT_TRUE(page->RzMemo->toPlainText().isEmpty());
+
+    typeInto(page->RzMemo, QStringLiteral("加班"));
+    click(page->RzToolButton1);
+    EXPECT_EQ(diaryOn(next), QStringLiteral("加班"));
+    EXPECT_EQ(diaryOn(today), QStringLiteral("买菜和水果"));
+    EXPECT_EQ(diaries(), 2);
 }
 
 TEST_F(FinancialCalendarTest, EveryShownDayCarriesItsNote)

@@ -25,25 +25,36 @@ protected:
         // 10,000 for a year from 2024-01-15 at 2.25 %: 10,225 at maturity.
         deposit = newDeposit(QStringLiteral("一年定期"), 10225);
     }
+    // The terms of a lump-sum deposit in yuan, paid in on its begin date from an account.
+    struct Terms {
+        QDate Begin{2024, 1, 15};
+        int Months = 12;
+        int Amount = 10000;
+        double Rate = 2.25;
+        int Source = 0; // 0: the wallet
+        uint8_t Type = TFixedDepositAcct::LumpSum;
+    };
     // A lump-sum deposit of 10,000 from the wallet, begun 2024-01-15 for 12 months.
-    int newDeposit(const QString &name, double endAmount)
+    int newDeposit(const QString &name, double endAmount) { return newDeposit(name, endAmount, Terms()); }
+    int newDeposit(const QString &name, double endAmount, const Terms &terms)
     {
         TFixedDepositAcct acct;
         acct.Name = name;
         acct.CurrType = Rmb;
-        acct.DepositType = TFixedDepositAcct::LumpSum;
-        acct.BeginDate = QDate(2024, 1, 15);
-        acct.Term = 12;
-        acct.InitSum = 10000;
-        acct.SetYRate(2.25);
+        acct.DepositType = terms.Type;
+        acct.BeginDate = terms.Begin;
+        acct.EndDate = terms.Begin.addMonths(terms.Months);
+        acct.Term = terms.Months;
+        acct.InitSum = terms.Amount;
+        acct.SetYRate(terms.Rate);
         acct.EndAmount = endAmount;
         acct.SetIsRemind(false);
         EXPECT_TRUE(acct.Save());
         TFixedLZDeposit paid;
-        paid.SetOutAcct(wallet);
+        paid.SetOutAcct(terms.Source ? terms.Source : wallet);
         paid.SetInAcct(acct.ID);
         paid.SetCurrency(Rmb);
-        paid.SetAmount(Currency::fromInt(10000));
+        paid.SetAmount(Currency::fromInt(terms.Amount));
         paid.TransDate = DateToDateTime(acct.BeginDate);
         EXPECT_TRUE(paid.Save());
         return acct.ID;
@@ -97,7 +108,6 @@ TEST_F(FixedDepositDlgTest, ADepositMovesTheAmountFromItsSourceInTheDepositsCurr
     const Case cases[] = {
         {"no deposit", 0, wallet, u"5", u"请选择一个定期账户", "selAcct"},
         {"other currency", -1, dollars, u"5", u"账户的币种不一样，不能保存", "SelCAcct"},
-        {"no source", -1, 0, u"5", u"请选择资金来源", "SelCAcct"},
         {"empty amount", -1, wallet, u"", u"请输入金额", "edAmount"},
         {"zero", -1, wallet, u"0", u"金额不能为零和负数", "edAmount"},
     };
@@ -133,6 +143,9 @@ TEST_F(FixedDepositDlgTest, ADepositMovesTheAmountFromItsSourceInTheDepositsCurr
 TEST_F(FixedDepositDlgTest, AWithdrawalProposesPrincipalAndInterestByItsDate)
 {
     const int low = newDeposit(QStringLiteral("低息定期"), 9000);
+    Terms educationTerms;
+    educationTerms.Type = TFixedDepositAcct::Education;
+    const int education = newDeposit(QStringLiteral("教育储蓄"), 10225, educationTerms);
     struct Case {
         const char *name;
         int acct;
@@ -146,6 +159,8 @@ TEST_F(FixedDepositDlgTest, AWithdrawalProposesPrincipalAndInterestByItsDate)
     // amount below the value proposes no interest.
     const Case cases[] = {
         {"early", deposit, u"2024-04-15", u"10,000.00", u"14.40", u"10,225.00"},
+        // Education savings early: the same taxed current-deposit interest.
+        {"education savings early", education, u"2024-04-15", u"10,000.00", u"14.40", u"10,225.00"},
         {"end date", deposit, u"2025-01-15", u"10,000.00", u"225.00", u"10,225.00"},
         {"after it", deposit, u"2025-03-01", u"10,000.00", u"225.00", u"10,225.00"},
         {"below the value", low, u"2025-01-15", u"10,000.00", u"0.00", u"9,000.00"},
@@ -176,7 +191,6 @@ TEST_F(FixedDepositDlgTest, AnEarlyWithdrawalIsStoredWithTheDepositsMaturityAmou
     };
     const Case cases[] = {
         {"other currency", dollars, u"1", u"1", u"1", u"账户的币种不一样，不能保存", "selCashInAcct"},
-        {"no receiving account", 0, u"1", u"1", u"1", u"请选择资金去向", "selCashInAcct"},
         {"negative principal", salary, u"-1", u"1", u"1", u"本金不能为负数", "edAmount"},
         {"negative interest", salary, u"1", u"-1", u"1", u"利息不能为负数", "EdInterest"},
         {"both zero", salary, u"0", u"0", u"1", u"本金和利息不能同时为零", "edAmount"},
@@ -237,7 +251,6 @@ TEST_F(FixedDepositDlgTest, AMaturityRolledOverStartsANewTermWithPrincipalAndInt
         const char *focus;
     };
     const Case cases[] = {
-        {"no receiving account", 0, false, u"1", u"1", u"请选择资金账户", "selCashInAcct"},
         {"other currency", dollars, false, u"1", u"1", u"账户的币种不一样，不能保存", "selCashInAcct"},
         {"empty principal", salary, false, u"", u"1", u"请输入到期本金", "edAmount"},
         {"zero principal", 0, true, u"0", u"1", u"到期本金不能为零和负数", "edAmount"},
@@ -283,7 +296,7 @@ TEST_F(FixedDepositDlgTest, AMaturityRolledOverStartsANewTermWithPrincipalAndInt
 }
 
 // A withdrawal (with its interest) or a maturity dated before the deposit began cannot have happened:
-// refused with the date check's message, nothing stored. The deposit began 2024-01-15.
+// refused with its own message, nothing stored. The deposit began 2024-01-15.
 TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
 {
     const auto before = liveIds();
@@ -295,7 +308,7 @@ TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
         pick(withdrawal.selCashInAcct, salary);
         type(withdrawal.EdInterest, QStringLiteral("10"));
         click(withdrawal.btnSaveExit);
-        expectRefused(withdrawal, u"请输入正确的日期格式", "edTransDate", "withdrawal");
+        expectRefused(withdrawal, u"取款日期不能早于存款的起存日期", "edTransDate", "withdrawal");
 
         TFixDepMatureDlgFm maturity;
         maturity.PresetAcct = deposit;
@@ -304,7 +317,7 @@ TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
         pick(maturity.selCashInAcct, salary);
         type(maturity.edAmount, QStringLiteral("10000"));
         click(maturity.btnSaveExit);
-        expectRefused(maturity, u"请输入正确的日期格式", "edTransDate", "maturity");
+        expectRefused(maturity, u"到期日期不能早于存款的起存日期", "edTransDate", "maturity");
     }
     EXPECT_EQ(liveIds(), before);
 
@@ -318,6 +331,169 @@ TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
     click(withdrawal.btnSaveExit);
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_EQ(liveIds().size(), before.size() + 1);
+}
+
+// A 3-month deposit of 2,000.00 begun 2026-12-11 at 1.8 %: 2,009.00 at its end, 2027-03-11. Its
+// maturity dated 2026-12-16 proposes the full term's 9.00; rolled over, the new term begins on
+// 2027-03-11, and the money can still be taken out on any day since the deposit first began.
+TEST_F(FixedDepositDlgTest, AfterARollOverAWithdrawalComparesWithTheDepositsFirstBeginDate)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 16), QTime(10, 30)));
+    openSalaryCard(QDate(2026, 12, 1));
+    const int threeMonths = newDeposit(QStringLiteral("三个月定期"), 2009, {QDate(2026, 12, 11), 3, 2000, 1.8, salary});
+    ASSERT_EQ(loaded(threeMonths)->EndDate, QDate(2027, 3, 11));
+
+    TFixDepMatureDlgFm maturity;
+    maturity.PresetAcct = threeMonths;
+    openDialog(maturity);
+    typeDate(maturity.edTransDate, QStringLiteral("2026-12-16"));
+    EXPECT_EQ(maturity.edAmount->text(), QStringLiteral("2,000.00"));
+    EXPECT_EQ(maturity.edInterest->text(), QStringLiteral("9.00"));
+    check(maturity.RzCbContinue);
+    click(maturity.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(loaded(threeMonths)->BeginDate, QDate(2027, 3, 11));
+    const auto before = liveIds();
+
+    // Before the first begin date: refused with its reason, nothing stored.
+    TCashWithDrawDlgFm early;
+    early.PresetAcct = threeMonths;
+    openDialog(early);
+    typeDate(early.edTransDate, QStringLiteral("2026-12-10"));
+    pick(early.selCashInAcct, salary);
+    click(early.btnSaveExit);
+    expectRefused(early, u"取款日期不能早于存款的起存日期", "edTransDate", "before the first begin");
+    EXPECT_EQ(liveIds(), before);
+
+    // After it, within the term the roll-over has not yet begun: the whole 2,009.00 comes out.
+    TCashWithDrawDlgFm withdrawal;
+    withdrawal.PresetAcct = threeMonths;
+    openDialog(withdrawal);
+    typeDate(withdrawal.edTransDate, QStringLiteral("2026-12-20"));
+    pick(withdrawal.selCashInAcct, salary);
+    EXPECT_EQ(withdrawal.edAmount->text(), QStringLiteral("2,009.00"));
+    type(withdrawal.EdInterest, QStringLiteral("0"));
+    click(withdrawal.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    ASSERT_EQ(liveIds().size(), before.size() + 1);
+    const int id = liveIds().back();
+    EXPECT_EQ(kindOf(id), 9);
+    EXPECT_EQ(lines(id), (std::vector<TLineRow>{{threeMonths, 0, Rmb, Raw(-2009)},
+                                                {salary, 0, Rmb, Raw(2009)},
+                                                {salary, 3, Rmb, 0},
+                                                {-1, 3, Rmb, 0}}));
+    EXPECT_EQ(cached(threeMonths, Rmb), 0);
+    EXPECT_EQ(cached(salary, Rmb), Raw(20000 - 2000 + 2009));
+}
+
+// A deposit without a source, a withdrawal and a maturity without a receiving account are taken: the
+// missing side's lines carry no account, the dialog shows it as "<无>" when the entry opens again and
+// saves it again as it is; every account's balance is still the sum of its lines, and every entry's
+// lines add up to nothing.
+TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgain)
+{
+    // The stored entry opened in its dialog; the entry lives as long as the dialog shows it.
+    const auto reopened = [](TTransDlgFm &dialog, int id) {
+        std::unique_ptr<TStdTransaction> stored = TStdTransaction::CreateFromID(id);
+        EXPECT_TRUE(stored);
+        dialog.TransID = id;
+        openDialog(dialog, stored.get());
+        return stored;
+    };
+
+    TLZCashDepDlgFm deposit1;
+    deposit1.PresetAcct = deposit;
+    openDialog(deposit1);
+    EXPECT_EQ(deposit1.SelCAcct->text(), QStringLiteral("<无>"));
+    typeDate(deposit1.edTransDate, QStringLiteral("2024-02-01"));
+    type(deposit1.edAmount, QStringLiteral("300"));
+    click(deposit1.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    ASSERT_EQ(transactionsAfterSetUp().size(), 1u);
+    const int paidIn = transactionsAfterSetUp()[0];
+    EXPECT_EQ(lines(paidIn), (std::vector<TLineRow>{{0, 0, Rmb, Raw(-300)}, {deposit, 0, Rmb, Raw(300)}}));
+    {
+        std::unique_ptr<TStdTransaction> stored;
+        TLZCashDepDlgFm again;
+        stored = reopened(again, paidIn);
+        EXPECT_EQ(again.SelCAcct->text(), QStringLiteral("<无>"));
+        EXPECT_EQ(again.edAmount->text(), QStringLiteral("300.00"));
+        type(again.edAmount, QStringLiteral("350"));
+        click(again.btnSaveExit);
+        EXPECT_TRUE(warnings().isEmpty());
+        EXPECT_FALSE(again.isVisible());
+    }
+    EXPECT_EQ(lines(paidIn), (std::vector<TLineRow>{{0, 0, Rmb, Raw(-350)}, {deposit, 0, Rmb, Raw(350)}}));
+
+    // Early, 2024-01-15 to 2024-04-15: 10000 × 0.0072 × 90 / 360 × 0.8 = 14.40 on the 10,350.00 held.
+    TCashWithDrawDlgFm withdrawal;
+    withdrawal.PresetAcct = deposit;
+    openDialog(withdrawal);
+    EXPECT_EQ(withdrawal.selCashInAcct->text(), QStringLiteral("<无>"));
+    typeDate(withdrawal.edTransDate, QStringLiteral("2024-04-15"));
+    EXPECT_EQ(withdrawal.edAmount->text(), QStringLiteral("10,350.00"));
+    EXPECT_EQ(withdrawal.EdInterest->text(), QStringLiteral("14.40"));
+    click(withdrawal.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    ASSERT_EQ(transactionsAfterSetUp().size(), 2u);
+    const int takenOut = transactionsAfterSetUp()[1];
+    const std::vector<TLineRow> withdrawn{{deposit, 0, Rmb, Raw(-10350)},
+                                          {0, 0, Rmb, Raw(10350)},
+                                          {0, 3, Rmb, Raw(14.40)},
+                                          {-1, 3, Rmb, Raw(-14.40)}};
+    EXPECT_EQ(lines(takenOut), withdrawn);
+    {
+        std::unique_ptr<TStdTransaction> stored;
+        TCashWithDrawDlgFm again;
+        stored = reopened(again, takenOut);
+        EXPECT_EQ(again.selCashInAcct->text(), QStringLiteral("<无>"));
+        click(again.btnSaveExit);
+        EXPECT_TRUE(warnings().isEmpty());
+        EXPECT_FALSE(again.isVisible());
+    }
+    EXPECT_EQ(lines(takenOut), withdrawn);
+
+    // A second deposit matures on its end date without a roll-over: 10,000.00 and 225.00 leave the book.
+    const int second = newDeposit(QStringLiteral("第二张定期"), 10225);
+    TFixDepMatureDlgFm maturity;
+    maturity.PresetAcct = second;
+    openDialog(maturity);
+    EXPECT_EQ(maturity.selCashInAcct->text(), QStringLiteral("<无>"));
+    typeDate(maturity.edTransDate, QStringLiteral("2025-01-15"));
+    click(maturity.btnSaveExit);
+    EXPECT_TRUE(warnings().isEmpty());
+    const int matured = liveIds().back();
+    const std::vector<TLineRow> maturedLines{
+        {second, 0, Rmb, Raw(-10000)}, {0, 0, Rmb, Raw(10000)}, {0, 3, Rmb, Raw(225)}, {-1, 3, Rmb, Raw(-225)}};
+    EXPECT_EQ(kindOf(matured), 10);
+    EXPECT_EQ(lines(matured), maturedLines);
+    EXPECT_TRUE(loaded(second)->GetFinished());
+    {
+        std::unique_ptr<TStdTransaction> stored;
+        TFixDepMatureDlgFm again;
+        stored = reopened(again, matured);
+        EXPECT_EQ(again.selCashInAcct->text(), QStringLiteral("<无>"));
+        EXPECT_FALSE(again.RzCbContinue->isChecked());
+        click(again.btnSaveExit);
+        EXPECT_TRUE(warnings().isEmpty());
+        EXPECT_FALSE(again.isVisible());
+    }
+    EXPECT_EQ(lines(matured), maturedLines);
+    EXPECT_TRUE(loaded(second)->GetFinished());
+
+    // The audit: balances as their lines, entries that add up to nothing, no balance of "no account".
+    TLbQuery q;
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select AcctID, TransObjectID, sum(Amount) from TBStatement where AcctID>0"
+                                         " group by AcctID, TransObjectID")));
+    for (; !q.Eof(); q.Next())
+        EXPECT_EQ(cached(q.Fields(0)->AsInteger(), q.Fields(1)->AsInteger()), q.Fields(2)->AsInt64())
+            << "account " << q.Fields(0)->AsInteger();
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from (select TransID from TBStatement group by TransID,"
+                                   " TransObjectID having sum(Amount)<>0)")),
+              0);
+    EXPECT_EQ(cached(0, Rmb), 0);
+    EXPECT_EQ(cached(deposit, Rmb), 0);
+    EXPECT_EQ(cached(second, Rmb), 0);
 }
 
 // A deposit funded on a date before its source account was opened, or before the deposit itself

@@ -17,10 +17,12 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
 #include "entry/EntryScreens.h"
+#include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/wizards/UNewFixedDepositAcct.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/AcctKinds.h"
 #include "model/DepositAcct.h"
+#include "model/ModelHooks.h"
 
 // --- The rules -----------------------------------------------------------------------------------
 
@@ -306,6 +308,62 @@ TEST_F(FixedDepositWizardTest, ALumpSumBooksItsOpeningDepositOnTheBeginDateOnce)
     EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {Wallet}), 900000000);
 }
 
+// An opening deposit without a capital account is booked from no account; its deposit dialog shows
+// the source as "<无>" and saves it again as it is.
+TEST_F(FixedDepositWizardTest, AnOpeningDepositWithoutACapitalAccountComesFromNoAccount)
+{
+    TNewFixedDepositAcct wizard;
+    wizard.Start(0);
+    wizard.show();
+    chooseType(wizard, 0);
+    type(wizard.Zczq.Basic.Name, QStringLiteral("压岁钱定期"));
+    type(wizard.Zczq.InitSum, QStringLiteral("2000"));
+    enterBegin(wizard.Zczq, QDate(2024, 3, 15));
+    enterTerm(wizard.Zczq, 1, 0);
+    EXPECT_EQ(wizard.Zczq.CapitalAcct->Key(), 0);
+    next(wizard);
+
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    const int id = wizard.Result();
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(transactions() - Funded, 1);
+    const int opening = int(value(QStringLiteral("select ID as v from TBTransaction where AcctNo2=?"), {id}));
+    const auto storedLines = [opening] {
+        return value(QStringLiteral("select count(*) as v from TBStatement where TransID=?"), {opening});
+    };
+    EXPECT_EQ(storedLines(), 2);
+    EXPECT_EQ(value(QStringLiteral("select Amount as v from TBStatement where TransID=? and AcctID=0"), {opening}),
+              -20000000);
+    EXPECT_EQ(value(QStringLiteral("select Amount as v from TBStatement where TransID=? and AcctID=?"), {opening, id}),
+              20000000);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {Wallet}), 1000000000);
+
+    RegisterModelTransKinds();
+    struct Unregister {
+        ~Unregister()
+        {
+            for (int kind = 0; kind <= TStdTransaction::MaxTransType; ++kind)
+                RegisterTransKind(kind, nullptr);
+        }
+    } unregister;
+    std::unique_ptr<TStdTransaction> stored = TStdTransaction::CreateFromID(opening);
+    ASSERT_TRUE(stored);
+    TLZCashDepDlgFm dialog;
+    dialog.TransID = opening;
+    dialog.Prepare(stored.get());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.SelCAcct->text(), QStringLiteral("<无>"));
+    EXPECT_EQ(dialog.edAmount->text(), QStringLiteral("2,000.00"));
+    click(dialog.btnSaveExit);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(storedLines(), 2);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=?"), {id}), 20000000);
+    EXPECT_EQ(value(QStringLiteral("select Amount as v from TBStatement where TransID=? and AcctID=0"), {opening}),
+              -20000000);
+}
+
 TEST_F(FixedDepositWizardTest, AMonthlyDepositBooksItsCurrentBalanceDatedToday)
 {
     TNewFixedDepositAcct wizard;
@@ -379,9 +437,9 @@ TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
          QStringLiteral("月取金额不能小于0！")},
         {"negative flexible sum", 2, [](TNewFixedDepositAcct &w) { type(w.Dhlb.InitSum, QStringLiteral("-1")); },
          QStringLiteral("存款金额不能小于0！")},
-        {"an opening deposit without a capital account", 0,
-         [](TNewFixedDepositAcct &w) { type(w.Zczq.InitSum, QStringLiteral("100")); },
-         QStringLiteral("请选择资金账户！")},
+        {"an amount longer than the dialogs take", 0,
+         [](TNewFixedDepositAcct &w) { type(w.Zczq.InitSum, QStringLiteral("1234567890123")); },
+         QStringLiteral("金额不能超过12位")},
     };
     for (const DepositCheck &c : cases) {
         SCOPED_TRACE(c.Case);

@@ -190,6 +190,17 @@ const std::vector<TKindCase> &KindCases()
         {"MaturityRollOver", [](const TIds &ids) { return withdrawal<TFixedDepositMature>(ids.D, ids.B, true); }, 10,
          {{SD, 0, 1, -1000}, {SD, 0, 1, 1000}, {SD, 3, 1, 25}, {Ctr, 3, 1, -25}}, {0, SD, SD, 1, 1, -1000, 1025},
          &typeid(TFixedDepositMature)},
+        // A deposit's side without an account (money from or to outside the book) carries account 0.
+        {"DepositWithoutSource", [](const TIds &ids) { return transfer<TFixedLZDeposit>(0, ids.D, 1000); }, 8,
+         {{0, 0, 1, -1000}, {SD, 0, 1, 1000}}, {0, 0, SD, 1, 1, -1000, 1000}, &typeid(TFixedLZDeposit)},
+        {"WithdrawalWithoutTarget", [](const TIds &ids) { return withdrawal<TCashwithdraw>(ids.D, 0); }, 9,
+         {{SD, 0, 1, -1000}, {0, 0, 1, 1000}, {0, 3, 1, 25}, {Ctr, 3, 1, -25}}, {0, SD, 0, 1, 1, -1000, 1025},
+         &typeid(TCashwithdraw)},
+        // Paid into the deposit itself without a roll-over: to no account.
+        {"MaturityIntoItselfWithoutRollOver",
+         [](const TIds &ids) { return withdrawal<TFixedDepositMature>(ids.D, ids.D); }, 10,
+         {{SD, 0, 1, -1000}, {0, 0, 1, 1000}, {0, 3, 1, 25}, {Ctr, 3, 1, -25}}, {0, SD, 0, 1, 1, -1000, 1025},
+         &typeid(TFixedDepositMature)},
         {"OpeningBalance", [](const TIds &ids) { return adjustment<TCashAdjust>(ids, 1, 500); }, 0, {{SB, 0, 1, 500}},
          {0, SB, 0, 1, 0, 500, 0}, &typeid(TAcctBalaAdjust)},
         {"BalanceDecrease", [](const TIds &ids) { return adjustment<TCashAdjust>(ids, -1, 40); }, 0, {{SB, 0, 1, -40}},
@@ -377,8 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                      XferRefused},
         TRefusalCase{"ReconcileOfZero", [](const TIds &ids) { return reconcile(ids, 0, true); },
                      "账户、交易对象信息不足,或调整额为0均不可保存成功。"},
-        TRefusalCase{"WithdrawalWithoutTarget",
-                     [](const TIds &ids) { return withdrawal<TCashwithdraw>(ids.D, 0); }, XferRefused},
+        TRefusalCase{"WithdrawalWithoutAccounts", [](const TIds &) { return withdrawal<TCashwithdraw>(0, 0); },
+                     XferRefused},
         TRefusalCase{"WithdrawalWithoutCurrency",
                      [](const TIds &ids) {
                          auto t = withdrawal<TCashwithdraw>(ids.D, ids.B);
@@ -388,9 +399,6 @@ INSTANTIATE_TEST_SUITE_P(
                      XferRefused},
         TRefusalCase{"MaturityOfNoDeposit",
                      [](const TIds &ids) { return withdrawal<TFixedDepositMature>(ids.A, ids.B); }, XferRefused},
-        // Paid into the deposit itself without a roll-over, the money would leave for no account.
-        TRefusalCase{"MaturityIntoItselfWithoutRollOver",
-                     [](const TIds &ids) { return withdrawal<TFixedDepositMature>(ids.D, ids.D); }, XferRefused},
         TRefusalCase{"AdjustmentWithoutObject",
                      [](const TIds &ids) {
                          auto t = dated<TCashAdjust>();

@@ -46,11 +46,12 @@ protected:
         EXPECT_EQ(fixture.ui.boxes.back().text, QStringLiteral("本次查询没有记录！"));
         EXPECT_FALSE(page->HasData());
         EXPECT_FALSE(page->GetCanPrint());
-        // The empty report shows from its first page; there is no other.
-        const int shown = page->ReportView->CurrentPage();
-        EXPECT_EQ(shown, page->ReportView->HasPage(1) ? 1 : 0);
+        // The empty report is one page (every page found, not only those laid out so far), shown
+        // from its start; "下一页" finds no other.
+        EXPECT_EQ(page->ReportView->PageCount(), 1);
+        EXPECT_EQ(page->ReportView->CurrentPage(), 1);
         QTest::mouseClick(page->Spnext, Qt::LeftButton);
-        EXPECT_EQ(page->ReportView->CurrentPage(), shown);
+        EXPECT_EQ(page->ReportView->CurrentPage(), 1);
         EXPECT_TRUE(ReportRows(page->ReportView->Document()).size() <= 1) << RowsText(ReportRows(page->ReportView->Document()));
         // Neither export nor PDF asks for a file.
         bool asked = false;

@@ -1,5 +1,6 @@
 #include "entry/calendar/FinancialCalendar.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -152,7 +153,7 @@ TFinancialCalendarFm::TFinancialCalendarFm(QWidget *parent) : TListPageFm(QStrin
     connect(sbHowTo, &QToolButton::clicked, this, &TChildForm::ShowFormHelp);
     connect(RzToolButton1, &QToolButton::clicked, this, &TFinancialCalendarFm::CommitMemo);
     connect(RzToolButton2, &QToolButton::clicked, this, &TFinancialCalendarFm::DeleteCmd);
-    connect(fqCalendar, &TfqCalendar::Change, this, &TFinancialCalendarFm::CalendarChange);
+    connect(fqCalendar, &TfqCalendar::Change, this, &TFinancialCalendarFm::DayChange);
     connect(fqCalendar, &TfqCalendar::MonthChange, this, &TFinancialCalendarFm::MonthChange);
     connect(fqCalendar, &TfqCalendar::ShowNote, this, &TFinancialCalendarFm::ShowNote);
     connect(fqCalendar, &TfqCalendar::Clicked, RzMemo, [this] { RzMemo->setFocus(); });
@@ -267,6 +268,12 @@ void TFinancialCalendarFm::UpdateCaptions()
     RzLabel->setText(DateToChineseText(DateToDateTime(fqCalendar->CalendarDate())) + QStringLiteral("的日记详情"));
 }
 
+void TFinancialCalendarFm::DayChange()
+{
+    CommitMemo();
+    CalendarChange();
+}
+
 void TFinancialCalendarFm::CalendarChange()
 {
     if (!m_fromPicker) {
@@ -281,6 +288,7 @@ void TFinancialCalendarFm::PickerChange(const QDate &date)
 {
     if (!IsValidDiaryDate(date))
         return;
+    CommitMemo();
     {
         const QSignalBlocker blocker(fqCalendar);
         fqCalendar->SetCalendarDate(date);
@@ -305,6 +313,7 @@ void TFinancialCalendarFm::ReloadNotes()
 
 void TFinancialCalendarFm::LoadDayDiary(const QDate &date)
 {
+    m_memoDate = date;
     m_id = TEditDiaryFm::FindDiaryId(date);
     m_diary.Clear();
     if (m_id > 0)
@@ -335,7 +344,7 @@ void TFinancialCalendarFm::CommitMemo()
     else if (!m_diary.Content.isEmpty())
         store = AskYesNo(QStringLiteral("您是否确定要修改该日记？"));
     if (store)
-        SaveDayDiary(fqCalendar->CalendarDate());
+        SaveDayDiary(m_memoDate);
     else
         RzMemo->setPlainText(m_diary.Content);
     ReloadNotes();
@@ -395,7 +404,10 @@ void TFinancialCalendarFm::ShowHint(const QPoint &point, const QPoint &globalPoi
 
 bool TFinancialCalendarFm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == RzMemo && event->type() == QEvent::FocusOut)
+    // Leaving the memo stores it; for the grid, once its click is whole (the day picked then stores
+    // it first): a question asked while the mouse button is still down would take the release, and
+    // the grid would frame the day it was pressed on without ever showing it.
+    if (watched == RzMemo && event->type() == QEvent::FocusOut && QApplication::focusWidget() != fqCalendar)
         CommitMemo();
     if (watched == fqCalendar) {
         if (event->type() == QEvent::MouseButtonPress) {

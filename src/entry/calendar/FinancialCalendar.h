@@ -64,6 +64,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A day picked on the grid: the memo's text is stored for its own day before the day's diary shows.
+    void DayChange();
     void CalendarChange();
     void PickerChange(const QDate &date);
     void MonthChange();
@@ -76,6 +78,8 @@ private:
 
     TDiary m_diary;
     int m_id = -1;
+    // The day whose diary the memo holds.
+    QDate m_memoDate;
     bool m_fromPicker = false;
     bool m_committing = false;
     int m_hintColumn = 0;

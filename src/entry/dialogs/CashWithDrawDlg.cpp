@@ -75,9 +75,8 @@ void TCashWithDrawDlgFm::ProposeWithdrawal()
         const int months = int(std::trunc(deposit.BeginDate.daysTo(date) / DaysPerMonth));
         // The table's rate is a percentage; the day interest takes a fraction.
         const long double rate = TFixedDepositAcct::GetDepositRate(months, AnyDepositType, deposit.CurrType) / 100.0L;
-        // Education savings are free of the interest tax.
-        const bool taxed = deposit.DepositType != TFixedDepositAcct::Education;
-        interest = double(TSavingCalc::CalcDayInterest(taxed, date, deposit.BeginDate, rate, deposit.InitSum));
+        // An early withdrawal earns the taxed current-deposit interest, whatever the deposit's kind.
+        interest = double(TSavingCalc::CalcDayInterest(true, date, deposit.BeginDate, rate, deposit.InitSum));
     }
     edAmount->SetValue(amountOf(principal));
     EdInterest->SetValue(amountOf(std::max(0.0, interest)));
@@ -118,11 +117,9 @@ void TCashWithDrawDlgFm::ClearForNew()
 
 bool TCashWithDrawDlgFm::CheckInput()
 {
-    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency() || !CheckNotBeforeBegin())
+    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency()
+        || !CheckNotBeforeBegin(QStringLiteral("取款日期不能早于存款的起存日期")))
         return false;
-    // The money goes somewhere: a withdrawal to no account would not balance.
-    if (selCashInAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择资金去向"), selCashInAcct);
     for (TLBCalcuEdit *edit : {edAmount, EdInterest, edSum})
         if (!CheckAmountText(edit))
             return false;

@@ -90,11 +90,9 @@ void TFixDepMatureDlgFm::ClearForNew()
 
 bool TFixDepMatureDlgFm::CheckInput()
 {
-    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency() || !CheckNotBeforeBegin())
+    if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency()
+        || !CheckNotBeforeBegin(QStringLiteral("到期日期不能早于存款的起存日期")))
         return false;
-    // Without the roll-over the money goes to an account: to none it would not balance.
-    if (!RzCbContinue->isChecked() && selCashInAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择资金账户"), selCashInAcct);
     return CheckEnteredAmount(edAmount, QStringLiteral("请输入到期本金"), QStringLiteral("到期本金不能为零和负数"))
            && CheckEnteredAmount(edInterest, QStringLiteral("请输入利息"), QStringLiteral("利息不能为负数"), true);
 }

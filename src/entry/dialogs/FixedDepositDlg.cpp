@@ -26,7 +26,8 @@ TFixedDepositDlgFm::TFixedDepositDlgFm(QWidget *parent)
 void TFixedDepositDlgFm::NewLists(const QString &depositName, const QString &otherName)
 {
     m_deposit = NewPickList(depositName, QStringLiteral("ID"), QStringLiteral("Name"), false);
-    m_other = NewPickList(otherName, QStringLiteral("ID"), QStringLiteral("Name"), false);
+    // An entry may have no other account (money from or to outside the book): "<无>".
+    m_other = NewPickList(otherName, QStringLiteral("ID"), QStringLiteral("Name"), true);
     selPerson = NewPickList(QStringLiteral("selPerson"), QStringLiteral("ID"), QStringLiteral("Name"), true);
     m_deposit->OnAddNew = [list = m_deposit](QObject *, int &newId, bool &) {
         TMainCtrl *ctrl = MainCtrl();
@@ -65,11 +66,11 @@ QList<int> TFixedDepositDlgFm::EntryAccounts() const
     return {m_deposit->Key(), m_other->Key()};
 }
 
-bool TFixedDepositDlgFm::CheckNotBeforeBegin()
+bool TFixedDepositDlgFm::CheckNotBeforeBegin(const QString &refusal)
 {
     const QDate begin = AccountOpeningDate(m_deposit->Key());
     if (begin.isValid() && edTransDate->date() < begin)
-        return Refuse(QStringLiteral("请输入正确的日期格式"), edTransDate);
+        return Refuse(refusal, edTransDate);
     return true;
 }
 

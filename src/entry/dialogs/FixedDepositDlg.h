@@ -22,9 +22,9 @@ protected:
     bool CheckDepositAndCurrency();
     // The deposit and the other account.
     QList<int> EntryAccounts() const override;
-    // A withdrawal, interest or maturity cannot come before the deposit began: refused with the
-    // date check's message.
-    bool CheckNotBeforeBegin();
+    // A withdrawal or maturity cannot come before the deposit first began (a roll-over moves its
+    // begin date on, not the day its money came in): refused with the dialog's message.
+    bool CheckNotBeforeBegin(const QString &refusal);
     // The chosen deposit's current value in its currency, every dated line counted.
     double DepositValue() const;
     // The amount of an edit that passed its text check; 0 for an empty one.

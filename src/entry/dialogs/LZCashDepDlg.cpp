@@ -60,11 +60,9 @@ void TLZCashDepDlgFm::ClearForNew()
 
 bool TLZCashDepDlgFm::CheckInput()
 {
+    // A deposit without a source is taken (its money comes from outside the book).
     if (!TTransDlgFm::CheckInput() || !CheckDepositAndCurrency())
         return false;
-    // The money comes from somewhere: a line to no account would not balance.
-    if (SelCAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择资金来源"), SelCAcct);
     return CheckEnteredAmount(edAmount, QStringLiteral("请输入金额"), QStringLiteral("金额不能为零和负数"));
 }
 

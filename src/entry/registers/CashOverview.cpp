@@ -49,6 +49,14 @@ bool isNumber(const QString &text, double &value)
     return plain.isEmpty() || ok;
 }
 
+// A rate as "0.00" shows it; a rate with more places keeps them, so that saving the row again
+// stores the rate as it was.
+QString RateText(double rate)
+{
+    const QString two = QString::number(rate, 'f', 2);
+    return two.toDouble() == rate ? two : QString::number(rate, 'g', 15);
+}
+
 } // namespace
 
 TCashOverview::TCashOverview(IDealOverviewHost &host, QWidget *parent) : TDealOverview(host, parent)
@@ -154,7 +162,7 @@ void TCashOverview::FillRows(TStdAcct &acct, const TPluginList &plugins)
         fqInspAddress->SetText(detail.Contact());
         fqInspTel->SetText(detail.Tele());
         fqInspNote->SetText(detail.Note());
-        fqInspInterest->SetText(QString::number(detail.Rate));
+        fqInspInterest->SetText(RateText(detail.Rate));
         // The password itself never reaches the screen: the row holds its mask until one is typed.
         m_shownPassword = detail.MaskedPassword();
         fqInspPassword->SetText(m_shownPassword);

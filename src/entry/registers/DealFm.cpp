@@ -416,13 +416,23 @@ void TDealFm::ConnectGrid()
             DBGrid->GridModel()->FinishEdit();
     });
     // A double click on a stored row opens its transaction's dialog, whatever its kind; a row being
-    // typed is not left for it.
+    // typed is not left for it. The cell's editor goes, and the dialog opens once the click is over:
+    // a dialog shown while the button is still down would take its release.
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (!DBGrid->HitOnRow() || !SBModify->isEnabled())
             return;
-        if (DBGrid->GridDelegate()->OpenEditor())
-            DBGrid->CancelCellEditor(DBGrid->currentIndex().column());
-        EditCurrentTransaction();
+        const auto dropEditor = [this] {
+            if (DBGrid->GridDelegate()->OpenEditor())
+                DBGrid->CancelCellEditor(DBGrid->currentIndex().column());
+        };
+        dropEditor();
+        QMetaObject::invokeMethod(
+            this,
+            [this, dropEditor] {
+                dropEditor(); // one the click had still asked for
+                EditCurrentTransaction();
+            },
+            Qt::QueuedConnection);
     });
     DBGrid->OnCancelKey = [this] { CancelTyping(); };
     connect(DBGrid->GridModel(), &TRowSetModel::RecordAppended, this, [this] {

@@ -1,5 +1,7 @@
 #include "entry/wizards/UAcctGuideMain.h"
 
+#include "entry/dialogs/AmountCheck.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -313,6 +315,14 @@ bool TAcctGuideMain::Refuse(const QString &text, QWidget *focus)
     if (focus)
         focus->setFocus();
     return false;
+}
+
+bool TAcctGuideMain::CheckAmountTexts(std::initializer_list<QLineEdit *> edits)
+{
+    for (QLineEdit *edit : edits)
+        if (const QString problem = AmountCheck::TextProblem(edit->text()); !problem.isEmpty())
+            return Refuse(problem, edit);
+    return true;
 }
 
 bool TAcctGuideMain::CheckNameAndCurrency(QLineEdit &name, TLBDropDownList &currency, TStdAcct &acct,

@@ -244,7 +244,7 @@ bool TBankAcctGuide::CheckInput()
         return Refuse(QStringLiteral("请选择联网银行！"), nullptr);
     if (IsOnline() && edtAcctNo->text().trimmed().isEmpty())
         return Refuse(QStringLiteral("请输入联网账号"), nullptr);
-    return true;
+    return CheckAmountTexts({edtOpenBalance});
 }
 
 bool TBankAcctGuide::SaveAccount()

@@ -65,7 +65,7 @@ bool TNewCashAcct::CheckInput()
         return false;
     if (!edtOpenDate->date().isValid() || edtOpenDate->text().trimmed().isEmpty())
         return Refuse(QStringLiteral("请选择开户日期"), edtOpenDate);
-    return true;
+    return CheckAmountTexts({edtOpenBalance});
 }
 
 bool TNewCashAcct::SaveAccount()

@@ -282,6 +282,8 @@ bool TNewCreditCardAcct::CheckInput()
         return Refuse(QStringLiteral("请选择联网银行！"), nullptr);
     if (IsOnline() && Bank.AcctNo->text().trimmed().isEmpty())
         return Refuse(QStringLiteral("请输入联网账号！"), nullptr);
+    if (!CheckAmountTexts({Bank.OpenBalance, Limit.Limitation, Limit.RemindPoint}))
+        return false;
     const Currency limit = Limit.Limitation->Value();
     if (limit < Currency())
         return Refuse(QStringLiteral("信用卡限额不能小于0"), Limit.Limitation);

@@ -146,7 +146,6 @@ namespace {
 const QString NameEmpty = QStringLiteral("账户名称不能为空！");
 const QString NameTaken = QStringLiteral("已有相同名称账户！");
 const QString NoCurrency = QStringLiteral("请选择本币类型！");
-const QString NoCapitalAcct = QStringLiteral("请选择资金账户！");
 
 const char16_t *const TypeCaptions[] = {u"整存整取", u"零存整取", u"定活两便", u"存本取息", u"整存零取", u"教育储蓄"};
 const char *const TypeButtonNames[] = {"rbZCZQ", "rbLCZQ", "rbDhlb", "rbCbqx", "rbZclq", "rbJycx"};
@@ -554,15 +553,15 @@ bool TNewFixedDepositAcct::CheckAmounts()
             return Refuse(TFixedDepositTerms::BeginDateRefused, fields.BeginDate);
     }
     TLBCalcuEdit *amount = page == PageZczq ? Zczq.InitSum : page == PageLczq ? Lczq.InitSum : Dhlb.InitSum;
+    const TTermFields *term = page == PageZczq ? &Zczq : page == PageLczq ? &Lczq : nullptr;
+    if (!CheckAmountTexts({amount}) || (term && !CheckAmountTexts({term->EndSum}))
+        || (page == PageLczq && !CheckAmountTexts({Lczq.Bala})))
+        return false;
     const QString label = page == PageDhlb ? TFixedDepositTerms::AmountLabel(m_type)
                                            : (page == PageZczq ? Zczq : Lczq).AmountLabel->text();
     if (amount->Value() < Currency())
         return Refuse(label + QStringLiteral("不能小于0！"), amount);
-    if (!OpeningAmount().isZero() && OpeningCapitalAcct() <= 0) {
-        TLBDropDownList *capital =
-            page == PageZczq ? Zczq.CapitalAcct : page == PageLczq ? Lczq.CapitalAcct : Dhlb.CapitalAcct;
-        return Refuse(NoCapitalAcct, capital);
-    }
+    // An opening deposit without a capital account is taken: its money comes from outside the book.
     return true;
 }
 
