@@ -19,8 +19,9 @@
 //     document imported again in one write, against raw inserts of copies of the same rows. The
 //     imported rows are deleted again afterwards. "bytes_per_line" is the peak memory the export
 //     takes, per line; the export to a file (its section spooled beside it) is measured the same way.
-//     The import's "peak_mb" is its peak resident memory above what the process held before it (the
-//     open book and the document's bytes), which the streamed transaction section keeps flat.
+//     The import runs on the first 50,000 and on the first 100,000 transactions of that document;
+//     its "peak_mb" is its peak resident memory above what the process held before it (the open
+//     book and the document's bytes).
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -577,8 +578,8 @@ void BM_InterchangeExportFile(benchmark::State &state)
     });
 }
 
-// Copies of the last year's headers and lines as new rows, in one write.
-void rawTransCopy(sqlite3 *db)
+// Copies of the last year's first headers (as many as given) and their lines as new rows, in one write.
+void rawTransCopy(sqlite3 *db, qint64 transactions)
 {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawStatement read(db, RawTransSql);
@@ -588,10 +589,12 @@ void rawTransCopy(sqlite3 *db)
                             " values (?, 0, ?, ?, ?, ?, ?)");
     RawStatement line(db, "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate)"
                           " values (?, ?, ?, ?, ?, ?, 0, ?)");
-    qint64 from = -1, to = 0;
+    qint64 from = -1, to = 0, copied = 0;
     while (read.row()) {
         const QByteArray date = read.text(2).toUtf8();
         if (read.number(0) != from) {
+            if (++copied > transactions)
+                break;
             from = read.number(0);
             header.bind(1, read.number(1));
             header.bind(2, read.number(3));
@@ -611,10 +614,23 @@ void rawTransCopy(sqlite3 *db)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// The document with only its first transactions (as many as given).
+QByteArray firstTransactions(const QByteArray &document, qint64 transactions)
+{
+    qsizetype cut = document.indexOf("<TRANSLIST");
+    for (qint64 i = 0; i <= transactions && cut >= 0; ++i)
+        cut = document.indexOf("<TRANS ", cut + 1);
+    if (cut < 0)
+        return document;
+    const qsizetype end = document.indexOf("</TRANSLIST>", cut);
+    return document.left(cut) + document.mid(end);
+}
+
 void BM_InterchangeImport(benchmark::State &state)
 {
     sqlite3 *db = settings->DBConnect().Handle();
-    const QByteArray document = ourTransExport();
+    const qint64 transactions = state.range(0);
+    const QByteArray document = firstTransactions(ourTransExport(), transactions);
     Times times;
     qint64 peak = 0;
     for (auto _ : state) {
@@ -627,7 +643,7 @@ void BM_InterchangeImport(benchmark::State &state)
             state.ResumeTiming();
             Timed(raw ? times.raw : times.ours, [&] {
                 if (raw) {
-                    rawTransCopy(db);
+                    rawTransCopy(db, transactions);
                     return;
                 }
                 TImport importer;
@@ -657,7 +673,7 @@ BENCHMARK(BM_YearStatistic)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InterchangeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InterchangeExportFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InterchangeImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InterchangeImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

@@ -91,6 +91,12 @@ bool ValidIn(const QByteArray &bytes, const char *encoding)
     return valid;
 }
 
+// The length of the byte-order mark the bytes begin with; 0 when none.
+qsizetype MarkLength(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? 2 : 0;
+}
+
 // The UTF-16 byte order of the bytes, by their byte-order mark or their first character ("<"):
 // "UTF-16LE", "UTF-16BE", or "" for bytes that are no UTF-16 text.
 QByteArray Utf16Order(const QByteArray &bytes)
@@ -107,9 +113,9 @@ QByteArray Utf16Order(const QByteArray &bytes)
 QByteArray DeclarationBytes(const QByteArray &bytes)
 {
     const QByteArray order = Utf16Order(bytes);
+    const qsizetype from = MarkLength(bytes);
     if (order.isEmpty())
-        return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3, 512) : bytes.left(512);
-    const qsizetype from = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? 2 : 0;
+        return bytes.mid(from, 512);
     const qsizetype low = order == "UTF-16LE" ? 0 : 1;
     QByteArray ascii;
     for (qsizetype i = from; i + 1 < bytes.size() && ascii.size() < 512; i += 2)
@@ -301,16 +307,14 @@ private:
 bool Scan(const QByteArray &bytes, const QByteArray &encoding, LimitScan &scan)
 {
     const QByteArray from = encoding == "UTF-16" ? Utf16Order(bytes) : encoding;
-    if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE") {
-        const qsizetype mark = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype mark = MarkLength(bytes);
+    if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE")
         return scan.Feed(bytes.constData() + mark, size_t(bytes.size() - mark));
-    }
     iconv_t cd = iconv_open("UTF-8", from.constData());
     if (cd == iconv_t(-1)) {
         scan.Undecodable();
         return false;
     }
-    const qsizetype mark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? 2 : 0;
     char *in = const_cast<char *>(bytes.constData()) + mark;
     size_t left = size_t(bytes.size() - mark);
     char buffer[65536];
@@ -407,6 +411,27 @@ QByteArray ForcedEncoding(const QByteArray &bytes, const QByteArray &encoding)
 }
 
 constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+
+// The bytes handed to the parser a piece at a time, past the byte-order mark (the encoding is named
+// to the parser): a parser given the whole memory at once copies it first, which doubles what a
+// large document takes; read this way it keeps only what it has not parsed yet.
+struct Pieces {
+    const char *at;
+    const char *end;
+    explicit Pieces(const QByteArray &bytes)
+        : at(bytes.constData() + MarkLength(bytes)), end(bytes.constData() + bytes.size()) {}
+};
+
+int ReadPiece(void *context, char *buffer, int size)
+{
+    auto *pieces = static_cast<Pieces *>(context);
+    const int n = int(std::min<qsizetype>(size, pieces->end - pieces->at));
+    std::memcpy(buffer, pieces->at, size_t(n));
+    pieces->at += n;
+    return n;
+}
+
+int ClosePieces(void *) { return 0; }
 
 // The tree builder of libxml2 with the children of one section under the root passed over.
 struct Skipping
@@ -648,7 +673,8 @@ XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *s
         ctxt->sax->processingInstruction = SkipInstruction;
     }
     const QByteArray forced = ForcedEncoding(bytes, encoding);
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, forced.constData(), ReadOptions);
+    Pieces pieces(bytes);
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadPiece, ClosePieces, &pieces, nullptr, forced.constData(), ReadOptions);
     if (!doc || !ctxt->wellFormed) {
         const xmlError *last = xmlCtxtGetLastError(ctxt);
         if (message.isEmpty())
@@ -677,9 +703,10 @@ bool XmlDoc::ForEachIn(const QByteArray &bytes, const char *section, const std::
     QString message;
     const QByteArray encoding = Admit(bytes, message);
     const QByteArray forced = ForcedEncoding(bytes, encoding);
+    Pieces pieces(bytes);
     if (!encoding.isEmpty()) {
         std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
-            xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, forced.constData(), ReadOptions),
+            xmlReaderForIO(ReadPiece, ClosePieces, &pieces, nullptr, forced.constData(), ReadOptions),
             xmlFreeTextReader);
         if (!reader)
             message = QStringLiteral("内存不足");

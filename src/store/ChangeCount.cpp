@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -31,8 +32,21 @@ void SetChangeCount(int value)
 void IncChangeCount()
 {
     TDBConnect *shared = SharedConnection();
-    if (WriteScope *scope = shared ? shared->ActiveScope() : nullptr)
-        scope->onCommit(bump);
-    else
+    WriteScope *scope = shared ? shared->ActiveScope() : nullptr;
+    if (!scope) {
         bump();
+        return;
+    }
+    // One move per unit counts every write of it: a unit of many writes keeps one count.
+    thread_local unsigned long long unit = 0;
+    thread_local std::shared_ptr<int> writes;
+    if (unit != scope->unit() || !writes) {
+        unit = scope->unit();
+        writes = std::make_shared<int>(0);
+        scope->onCommit([counted = writes] {
+            for (int i = 0; i < *counted; ++i)
+                bump();
+        });
+    }
+    ++*writes;
 }

@@ -10,6 +10,12 @@
 #include <QString>
 #include <sqlite3.h>
 
+namespace {
+
+unsigned long long lastUnit = 0;
+
+} // namespace
+
 WriteScope::WriteScope()
     : WriteScope(SharedConnection())
 {
@@ -20,6 +26,7 @@ WriteScope::WriteScope(TDBConnect *connection)
     , m_parent(connection ? connection->m_scope : nullptr)
     , m_outermost(m_parent ? m_parent->m_outermost : this)
     , m_depth(m_parent ? m_parent->m_depth + 1 : 1)
+    , m_unit(m_parent ? m_parent->m_unit : ++lastUnit)
 {
     if (connection)
         connection->m_scope = this;

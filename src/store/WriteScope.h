@@ -41,6 +41,10 @@ public:
 
     // Queues a move of the in-memory state for the outermost commit.
     void onCommit(std::function<void()> move);
+    // The unit this level belongs to: every outermost level begins a new one, never used before.
+    // A caller that queues a move per write can queue one per unit and gather into it what the
+    // unit's later writes add (a long unit then keeps no state per write).
+    unsigned long long unit() const { return m_unit; }
 
     // Dooms the unit (see above).
     void fail();
@@ -57,6 +61,7 @@ private:
     WriteScope *m_parent;
     WriteScope *m_outermost;
     int m_depth;
+    unsigned long long m_unit;
     bool m_savepointOpen = false;
     bool m_finished = false;
     bool m_doomed = false;                      // kept in the outermost level

@@ -647,6 +647,67 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     }
 }
 
+// The sample book's export as UTF-8 and as UTF-16 in either byte order imports into a new book to
+// the same rows and balances.
+TEST_F(InOutDataFmTest, TheSamplesUtf16TwinImportsToTheRowsOfItsUtf8Form)
+{
+    ASSERT_TRUE(openSampleBook());
+    const QString exported = books.root.file("sample.xml");
+    TExport exporter;
+    exporter.SelectAll();
+    exporter.FilterBeginDate = QDate(2000, 1, 1);
+    exporter.FilterEndDate = QDate(2099, 12, 31);
+    ASSERT_EQ(exporter.ExportFile(exported), 0);
+    const QString text = gbk::decode(TempRoot::readBytes(exported));
+    const QString body = text.mid(text.indexOf(QStringLiteral("?>")) + 2);
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body;
+    const std::pair<const char *, QByteArray> twins[] = {
+        {"UTF-8", (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + body).toUtf8()},
+        {"UTF-16, little-endian and marked", Utf16Bytes(utf16)},
+        {"UTF-16, big-endian and unmarked", Utf16Bytes(utf16, true)},
+    };
+    const QString file = books.root.file("twin.xml");
+    QString utf8Rows;
+    std::map<QString, qint64> utf8Balances;
+    int made = 0;
+    for (const auto &[what, bytes] : twins) {
+        SCOPED_TRACE(what);
+        books.openNewBook(QStringLiteral("孪生%1").arg(++made));
+        TempRoot::writeBytes(file, bytes);
+        TImportDataFm dialog;
+        show(dialog);
+        typeText(dialog.edName, file);
+        click(dialog.BtnOk);
+        EXPECT_EQ(takeBoxes().value(0), QStringLiteral("导入成功"));
+        if (utf8Rows.isEmpty()) {
+            utf8Rows = TransactionRows();
+            utf8Balances = Balances();
+            EXPECT_GT(utf8Rows.count(u'\n'), 300);
+        } else {
+            EXPECT_EQ(TransactionRows(), utf8Rows);
+            EXPECT_EQ(Balances(), utf8Balances);
+        }
+    }
+}
+
+// The project's document of every transaction kind carries no accounts: imported into a new book it
+// is refused, naming every account its transactions use, and the book stays as it was.
+TEST_F(InOutDataFmTest, ADocumentWithoutTheAccountsItsTransactionsUseIsRefusedNamingThem)
+{
+    const QString book = books.openNewBook(QStringLiteral("新账簿"));
+    const QByteArray before = Checksum(book);
+    TImportDataFm dialog;
+    show(dialog);
+    typeText(dialog.edName, QStringLiteral(TALLYBOOK_TEST_DATA_DIR "/interchange/alltrans.xml"));
+    click(dialog.BtnOk);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：现金、工资卡、外汇账户、美元卡、定期存款、"
+                                                 "股票账户、债券账户、基金账户、借出款、房贷、家居物品、房产、人寿保险、意外保险")))
+        << boxes[0].toStdString();
+    EXPECT_EQ(Checksum(book), before);
+}
+
 // A second "增加" import of the same transactions asks first (No is the default); No leaves the
 // book as it was. The dialog opens again on the file it last imported.
 TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirstAndTheDialogKeepsItsFile)

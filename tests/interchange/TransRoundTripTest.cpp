@@ -1,5 +1,11 @@
 #include "TransBook.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "model/Diary.h"
+#include "model/IncExp.h"
+
 namespace {
 
 XmlElem Section(const XmlDoc &doc, const char *name) { return doc.Root().FirstChild(name); }
@@ -85,6 +91,74 @@ TEST_F(SampleRoundTripTest, TheSampleBookHoldsTheSameLinesAfterTheRoundTrip)
     ASSERT_EQ(import(document, TInOut::AllOptions, &error), 0) << error.toStdString();
     EXPECT_EQ(heldLines(), before);
     EXPECT_EQ(holdings(), holdingsBefore);
+    EXPECT_EQ(exportAll(), document);
+}
+
+} // namespace
+
+namespace {
+
+class LongestTextsRoundTripTest : public TransBook
+{
+};
+
+// Every element of a document, depth first.
+void ForEachElement(const XmlElem &e, const std::function<void(const XmlElem &)> &visit)
+{
+    visit(e);
+    for (const XmlElem &child : e.Children())
+        ForEachElement(child, visit);
+}
+
+// A text of the given length made of characters GB2312 cannot hold (each written as a reference of
+// eight bytes, the most a character of ours takes), quotes and line ends.
+QString LongText(qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("堃\"€\n款");
+    text.truncate(length);
+    return text;
+}
+
+// A book with a transaction of every kind and the longest texts the book and its dialogs take (the
+// diary editor keeps 16,384 characters, a transaction's description 100 bytes, an account's note 200
+// bytes), exported: no element carries more attributes than an import takes, and the document goes
+// through a book from the template and exports again byte for byte.
+TEST_F(LongestTextsRoundTripTest, TheLongestTextsTheDialogsAllowComeBackByteForByte)
+{
+    QString error;
+    ASSERT_EQ(import(fixtureFile("alltrans.xml"), TInOut::AllOptions, &error), 0) << error.toStdString();
+    const QString diaryText = LongText(16384);
+    TDiary diary;
+    diary.Clear();
+    diary.TheDate = QDate(2024, 3, 1);
+    diary.Content = diaryText;
+    ASSERT_TRUE(diary.Save());
+    TCurrentAcct card;
+    card.Detail().SetNote(QStringLiteral("堃").repeated(100));
+    save(card, QStringLiteral("长备注卡"));
+    TIncExp income;
+    income.SetAcct(card.ID);
+    income.SetCategory(102);
+    income.SetAmount(Currency::fromInt(5));
+    income.TransDate = DateToDateTime(QDate(2024, 3, 1));
+    income.Description = QStringLiteral("堃").repeated(50);
+    ASSERT_TRUE(income.Save());
+
+    const QByteArray document = exportAll();
+    const XmlDoc written = XmlDoc::Parse(document, &error);
+    ASSERT_FALSE(written.IsNull()) << error.toStdString();
+    int most = 0;
+    ForEachElement(written.Root(), [&most](const XmlElem &e) { most = std::max(most, int(e.AttrNames().size())); });
+    EXPECT_LE(most, XmlDoc::MaxAttributes);
+    const XmlElem entry = written.Root().FirstChild("DIARYS").FirstChild("DIARY");
+    EXPECT_EQ(entry.Attr("CONTENT"), diaryText);
+    // Written with its references the entry takes more bytes than a value may have characters.
+    EXPECT_GT(document.indexOf("</DIARYS>") - document.indexOf("<DIARYS>"), XmlDoc::MaxValueChars);
+
+    openBook(QStringLiteral("乙"), false);
+    ASSERT_EQ(import(document, TInOut::AllOptions, &error), 0) << error.toStdString();
     EXPECT_EQ(exportAll(), document);
 }
 

@@ -7,6 +7,8 @@
 #include "online/UpdateRate.h"
 #include "store/BaseObject.h"
 #include "store/Clock.h"
+#include "online/Upgrade.h"
+#include "support/Utf16Text.h"
 #include "support/BookFixture.h"
 #include "support/FakeRateService.h"
 
@@ -229,6 +231,26 @@ TEST_F(UpdateRateTest, FeeRepliesReplaceTheGivenRatesAndKeepTheOthers)
     EXPECT_EQ(update.Run(TRateKind::Fees), 0);
     EXPECT_EQ(fees(), expected);
     EXPECT_TRUE(log.join(QString()).contains(QStringLiteral("不是数字")));
+}
+
+// A hostile reply within the size cap, in UTF-16 (whose bytes of 大 hold a quote) with an element of
+// 200,000 attributes, is refused before it is parsed, as its UTF-8 twin is; so is an upgrade reply.
+TEST(RateReplies, AUtf16ReplyOfTooManyAttributesIsRefusedBeforeItIsParsed)
+{
+    QString attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += QStringLiteral(" A%1='大'").arg(i);
+    const QString element = QStringLiteral("\n<string><INFORMBSAVERATE") + attributes + QStringLiteral("/></string>");
+    const QByteArray utf16 = Utf16Bytes(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>") + element);
+    ASSERT_LT(utf16.size(), 8 * 1024 * 1024);
+    const QByteArray utf8 = (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + element).toUtf8();
+    for (const QByteArray &reply : {utf16, utf8}) {
+        const TParsedReply parsed = ParseServiceReply(reply, TServiceReply::RMBSaveRate, QDate(2024, 6, 15));
+        EXPECT_TRUE(parsed.Lines.isEmpty());
+        EXPECT_EQ(parsed.Error, QStringLiteral("服务器返回的数据无法解析（第2行的元素带有太多属性）"));
+    }
+    const QString upgrade = QStringLiteral("\n<ROOT><LATESTVERSION") + attributes + QStringLiteral(">2.1</LATESTVERSION></ROOT>");
+    EXPECT_FALSE(ParseUpgradeReply(Utf16Bytes(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>") + upgrade)).Valid);
 }
 
 TEST(RateReplies, AGbkReplyReadsAsItsUtf8Twin)
