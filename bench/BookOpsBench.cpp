@@ -3,10 +3,13 @@
 // "ratio" is ours divided by raw, "peak_MB" the peak of the resident memory the operation added:
 //   - the settlement (账簿结算) of the book's first half: its checked backup, then the old
 //     transactions removed and one adjustment per account and trade object written in one write,
-//     and the balance cache read anew; against a copy through the engine's backup, PRAGMA
+//     and the balance cache read anew; against a compacted copy (VACUUM INTO), PRAGMA
 //     quick_check of the copy, and one transaction that takes the same totals, deletes the same lines
 //     and headers and inserts one header and one line per total, followed by the balance aggregate;
 //   - the compaction (账薄整理) of the open book, against a plain VACUUM of a closed copy;
+//   - the backup (账薄备份) of the open book, a checked compacted copy renamed into place, against
+//     VACUUM INTO a new file on a read-only connection, as the sqlite3 program makes one (the page
+//     counts of both copies must agree, and the live book's size and time stay);
 //   - closing the open book after its busiest register was shown (every switch of books and every
 //     exit closes one; the book was opened and closed once before, as a user's book was), reported
 //     as a time against the 100 ms it may take, beside the close of a raw connection that has read
@@ -140,17 +143,12 @@ struct RawTotal {
     qint64 acct, object, amount;
 };
 
+bool rawVacuumInto(const QString &file, const QString &target);
+
+// The settlement's backup: a compacted copy, then checked.
 bool rawCopyAndCheck(const QString &from, const QString &to)
 {
-    QFile::remove(to);
-    sqlite3 *source = openRaw(from, SQLITE_OPEN_READONLY);
-    sqlite3 *target = openRaw(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_exec(target, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-    bool ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-    ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
-    sqlite3_close(target);
-    sqlite3_close(source);
+    bool ok = rawVacuumInto(from, to);
     sqlite3 *check = openRaw(to, SQLITE_OPEN_READONLY);
     {
         RawStatement q(check, "PRAGMA quick_check");
@@ -275,6 +273,71 @@ void BM_Compaction(benchmark::State &state)
     report(state, times);
 }
 
+// ---- backup ----
+
+qint64 pageCount(const QString &file)
+{
+    sqlite3 *db = openRaw(file, SQLITE_OPEN_READONLY);
+    qint64 pages = -1;
+    {
+        RawStatement q(db, "PRAGMA page_count");
+        if (q.row())
+            pages = q.number(0);
+    }
+    sqlite3_close(db);
+    return pages;
+}
+
+bool rawVacuumInto(const QString &file, const QString &target)
+{
+    QFile::remove(target);
+    sqlite3 *db = openRaw(file, SQLITE_OPEN_READONLY);
+    const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(target) + "'";
+    const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+void BM_Backup(benchmark::State &state)
+{
+    Times times;
+    const QString rawBook = workFile("raw.tb1"), ourBook = workFile("ours.tb1");
+    const QString rawBackup = workFile("raw.tb1k"), ourBackup = workFile("ours.tb1k");
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!freshPair(rawBook, ourBook)) {
+            state.SkipWithError("the copies could not be made");
+            break;
+        }
+        QFile::remove(ourBackup);
+        const QFileInfo before(ourBook);
+        state.ResumeTiming();
+        measured(times.raw, times.rawPeak, [&] {
+            if (!rawVacuumInto(rawBook, rawBackup))
+                state.SkipWithError("the raw VACUUM INTO failed");
+        });
+        if (state.error_occurred())
+            break;
+        measured(times.ours, times.oursPeak, [&] {
+            if (!book->BackupBook(QString(), ourBackup, true))
+                state.SkipWithError("the backup failed");
+        });
+        if (state.error_occurred())
+            break;
+        state.PauseTiming();
+        const QFileInfo after(ourBook);
+        if (pageCount(ourBackup) != pageCount(rawBackup))
+            state.SkipWithError("the backup is no compacted copy");
+        else if (after.size() != before.size() || after.lastModified() != before.lastModified())
+            state.SkipWithError("the backup changed the live book");
+        state.ResumeTiming();
+        if (state.error_occurred())
+            break;
+    }
+    book->CloseBook();
+    report(state, times);
+}
+
 // ---- closing ----
 
 void BM_Closing(benchmark::State &state)
@@ -307,6 +370,7 @@ void BM_Closing(benchmark::State &state)
 
 BENCHMARK(BM_Settlement)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Compaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)

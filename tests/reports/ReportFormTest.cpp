@@ -1,6 +1,7 @@
 // The report page base: date sections, the number format, the options per book, memo styles, zoom,
 // the no-data message, printing without printer and the export.
 #include <QComboBox>
+#include <QtCharts/QChartView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QFile>
@@ -397,7 +398,11 @@ TEST_F(ReportFormTest, ChartTabTurnsThePieOnARightClick)
     auto *view = page.TabSheet2->findChild<QWidget *>(QStringLiteral("PieView"));
     ASSERT_TRUE(view);
     QWidget *area = static_cast<QAbstractScrollArea *>(view)->viewport();
-    QTest::qWait(50); // the chart lays out its items
+    // The chart lays its items out at a later turn of the event loop (later still on a busy machine).
+    auto *chartView = qobject_cast<QChartView *>(view);
+    ASSERT_TRUE(chartView);
+    ASSERT_TRUE(QTest::qWaitFor([chartView] { return chartView->isVisible() && !chartView->chart()->plotArea().isEmpty(); },
+                                30000));
     QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
     EXPECT_FALSE(page.Timer2->isActive());
     QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());

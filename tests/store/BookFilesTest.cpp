@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QProcess>
 
 #include "store/BaseObject.h"
 #include "store/BaseQuery.h"
@@ -60,18 +62,28 @@ protected:
 
 } // namespace
 
-// A plain database program (no lock of this program's) holds the book open and writes into it.
-TEST_F(BookFilesTest, ARestoreOrCompactionIsRefusedWhileAnotherConnectionHoldsTheBook)
+// The sqlite3 program (no lock of this program's) holds the book open and writes into it.
+TEST_F(BookFilesTest, ARestoreOrCompactionIsRefusedWhileAnotherProgramHoldsTheBook)
 {
     const QString file = openNewBook();
     ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
     const QString backup = book.GetBackupFileName(file);
     book.CloseBook();
 
-    sqlite3 *other = openRaw(file);
-    ASSERT_EQ(sqlite3_exec(other, "insert into TBDiary (Content, TheDate) values ('其他程序', '2006-03-08')", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {file});
+    ASSERT_TRUE(other.waitForStarted(30000)) << "the sqlite3 program is needed";
+    const auto write = [&other](const char *text) {
+        other.write(QByteArray(".timeout 10000\ninsert into TBDiary (Content, TheDate) values ('") + text
+                    + "', '2006-03-08');\nselect 'written ' || count(*) from TBDiary;\n");
+        // Its answer, waited for as long as a busy machine needs.
+        const QDeadlineTimer deadline(60000);
+        while (!other.peek(4096).contains("written") && !deadline.hasExpired())
+            other.waitForReadyRead(200);
+        return QString::fromUtf8(other.readAll()).trimmed();
+    };
+    ASSERT_EQ(write("其他程序"), QStringLiteral("written 1"));
+    ASSERT_TRUE(TBookLock::OpenElsewhere(file));
     const QByteArray before = digest(file);
     EXPECT_FALSE(book.RestoreBook(backup, file, false));
     EXPECT_EQ(book.LastFailure(), QString::fromUtf16(TDBConnect::BookInUse));
@@ -79,14 +91,14 @@ TEST_F(BookFilesTest, ARestoreOrCompactionIsRefusedWhileAnotherConnectionHoldsTh
     EXPECT_EQ(book.LastFailure(), QString::fromUtf16(TDBConnect::BookInUse));
     EXPECT_EQ(digest(file), before);
     // The other program goes on writing into the book.
-    EXPECT_EQ(sqlite3_exec(other, "insert into TBDiary (Content, TheDate) values ('又一次', '2006-03-08')", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(other);
-    EXPECT_EQ(number(other, "select count(*) from TBDiary"), 2);
-    sqlite3_close(other);
+    EXPECT_EQ(write("又一次"), QStringLiteral("written 2"));
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(numberIn(file, "select count(*) from TBDiary"), 2);
 
     // Once it has closed the book, both are done.
+    EXPECT_FALSE(TBookLock::OpenElsewhere(file));
     ASSERT_TRUE(book.RestoreBook(backup, file, false)) << book.LastFailure().toStdString();
     EXPECT_EQ(numberIn(file, "select count(*) from TBDiary"), 0);
     EXPECT_TRUE(book.CompactBook(file, QString())) << book.LastFailure().toStdString();

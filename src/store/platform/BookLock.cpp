@@ -6,7 +6,9 @@
 #include <QMutexLocker>
 #include <map>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -132,15 +134,31 @@ bool TBookLock::OthersHold(const QString &book)
 
 bool TBookLock::OpenElsewhere(const QString &book)
 {
-    const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    struct stat wanted {};
+    if (::stat(QFile::encodeName(book).constData(), &wanted) != 0)
         return false;
-    const bool alone = ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-    const bool others = !alone && (errno == EAGAIN || errno == EBUSY);
-    if (alone)
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    ::close(fd);
-    return others;
+    DIR *processes = ::opendir("/proc");
+    if (!processes)
+        return false;
+    const QByteArray self = QByteArray::number(::getpid());
+    bool found = false;
+    while (const dirent *process = found ? nullptr : ::readdir(processes)) {
+        const QByteArray pid(process->d_name);
+        if (pid.isEmpty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }) || pid == self)
+            continue;
+        // The open files of a program of another user cannot be read: none of them may write the book.
+        DIR *files = ::opendir(("/proc/" + pid + "/fd").constData());
+        if (!files)
+            continue;
+        while (const dirent *file = found ? nullptr : ::readdir(files)) {
+            struct stat open {};
+            if (file->d_name[0] != '.' && ::fstatat(::dirfd(files), file->d_name, &open, 0) == 0)
+                found = open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino;
+        }
+        ::closedir(files);
+    }
+    ::closedir(processes);
+    return found;
 }
 
 TBookSoleUse::TBookSoleUse(const QString &book)

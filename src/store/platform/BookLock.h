@@ -23,10 +23,9 @@ public:
 
     // Whether another program has the book open now.
     static bool OthersHold(const QString &book);
-    // Whether any open file of any program (this one's own connections included) is on the book,
-    // also of a program that takes no lock of this kind (a plain database tool): the system grants
-    // a short write lease only to the sole opener of a file. False when the system cannot tell (a
-    // file system without leases, a file of another user).
+    // Whether another program has the book open now, also one that takes no lock of this kind (a
+    // plain database tool): any open file of another process on it. Programs of other users, whose
+    // open files cannot be seen, are not counted (the book is the user's alone).
     static bool OpenElsewhere(const QString &book);
 };
 
