@@ -21,7 +21,6 @@ namespace {
 
 const QString OptionSection = QStringLiteral("TImportDataFm");
 // The file of the last import that did not fail, offered again when the dialog opens.
-const QString LastFileKey = QStringLiteral("LastFile");
 
 } // namespace
 
@@ -53,8 +52,7 @@ TImportDataFm::TImportDataFm(QWidget *parent)
 
 void TImportDataFm::FormCreate()
 {
-    const QString lastFile = Settings().IniFile().ReadString(OptionSection, LastFileKey, QString());
-    edName->setText(!lastFile.isEmpty() && QFileInfo::exists(lastFile) ? lastFile : DefaultFileName(QStringLiteral(".XML")));
+    edName->setText(DefaultFileName(QStringLiteral(".XML")));
     TImport options;
     options.OptionSection = OptionSection;
     options.LoadOptions();
@@ -114,10 +112,9 @@ int TImportDataFm::RunImport()
     const int result = importer.ImportFile(fileName);
     m_lastError = result == -1 ? importer.LastError : QString();
     m_passedOver = result == 0 ? importer.PassedOver : QStringList();
-    if (result >= 0) {
+    if (result >= 0)
         importer.SaveOptions();
-        Settings().IniFile().WriteString(OptionSection, LastFileKey, QFileInfo(fileName).absoluteFilePath());
-    } else if (!importer.LastError.isEmpty())
+    else if (!importer.LastError.isEmpty())
         TErrProcess::WriteLog(QStringLiteral("导入失败：%1（%2）").arg(importer.LastError, fileName));
     return result;
 }

@@ -709,8 +709,8 @@ TEST_F(InOutDataFmTest, ADocumentWithoutTheAccountsItsTransactionsUseIsRefusedNa
 }
 
 // A second "增加" import of the same transactions asks first (No is the default); No leaves the
-// book as it was. The dialog opens again on the file it last imported.
-TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirstAndTheDialogKeepsItsFile)
+// book as it was. The dialog opens on its default name each time, never on the file last imported.
+TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirst)
 {
     const QString source = books.root.file("salary.xml");
     const SalaryDocument exported = ExportSalary(books, source);
@@ -727,7 +727,8 @@ TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirstAndTheDialogK
     {
         TImportDataFm dialog;
         show(dialog);
-        EXPECT_EQ(dialog.edName->text(), source) << "the last file is offered";
+        EXPECT_NE(dialog.edName->text(), source) << "the last file is not kept";
+        typeText(dialog.edName, source);
         books.ui.boxAnswers = {IDNO};
         click(dialog.BtnOk);
         ASSERT_EQ(books.ui.boxes.size(), 2u);
@@ -743,6 +744,7 @@ TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirstAndTheDialogK
     {
         TImportDataFm dialog;
         show(dialog);
+        typeText(dialog.edName, source);
         click(dialog.BtnOk); // Yes
         EXPECT_EQ(takeBoxes().value(1), QStringLiteral("导入成功"));
     }
