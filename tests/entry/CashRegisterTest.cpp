@@ -809,6 +809,11 @@ TEST_F(CashRegisterTest, ThePersonColumnIsShownThroughTheColumnChooserAndTakesAP
     QApplication::processEvents();
     ASSERT_TRUE(clicked) << "the chooser showed its person row";
     ASSERT_TRUE(page->DBGrid->ColumnVisible(person));
+    // The register is the active window again once the chooser has gone (on a busy machine that
+    // comes some turns of the event loop later), so that the click below gives its cell the focus.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), 30000));
 
     // A row typed with its person: the person is in the book.
     clickCell(*page, newRow(*page), "TransDate");
