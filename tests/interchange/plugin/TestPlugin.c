@@ -218,14 +218,18 @@ static const char *trySend(const char *name, int abstract, const char *line)
     return sent == (ssize_t)strlen(line) ? "GOT it" : strerror(error);
 }
 
-/* A connection to the port of "localhost", named through the resolver. */
+/* A connection to the port of "localhost", named through the resolver. A machine whose hosts file
+   does not name localhost (a bare system tree) is given the loopback address in its place, still
+   through the resolver. */
 static const char *tryInternet(const char *port)
 {
     struct addrinfo hints, *found = NULL;
     memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
-    const int looked = getaddrinfo("localhost", port, &hints, &found);
+    int looked = getaddrinfo("localhost", port, &hints, &found);
+    if (looked == EAI_NONAME)
+        looked = getaddrinfo("127.0.0.1", port, &hints, &found);
     if (looked != 0)
         return gai_strerror(looked);
     const int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
