@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
@@ -211,66 +212,72 @@ bool rawSettle(const QString &file, const QString &backup)
     return ok;
 }
 
-void BM_Settlement(benchmark::State &state)
+// Each iteration makes fresh copies of the scale book, then times the raw work on one and ours on the
+// other; prepare runs before the timing, check (a text when something is wrong) after both.
+void TimeOnFreshPairs(benchmark::State &state, const std::function<bool()> &raw, const char *rawFailure,
+                      const std::function<bool()> &ours, const char *oursFailure,
+                      const std::function<void()> &prepare = {}, const std::function<const char *()> &check = {})
 {
     Times times;
     const QString rawBook = workFile("raw.tb1"), ourBook = workFile("ours.tb1");
-    const QString rawBackup = workFile("raw.tb1k"), ourBackup = workFile("ours 结算备份.tb1k");
     for (auto _ : state) {
         state.PauseTiming();
         if (!freshPair(rawBook, ourBook)) {
             state.SkipWithError("the copies could not be made");
             break;
         }
-        QFile::remove(ourBackup);
+        if (prepare)
+            prepare();
         state.ResumeTiming();
         measured(times.raw, times.rawPeak, [&] {
-            if (!rawSettle(rawBook, rawBackup))
-                state.SkipWithError("the raw settlement failed");
+            if (!raw())
+                state.SkipWithError(rawFailure);
         });
         if (state.error_occurred())
             break;
         measured(times.ours, times.oursPeak, [&] {
-            if (SettleBook(*book, settleDay(), ourBackup) != TSettleResult::Settled)
-                state.SkipWithError("the settlement failed");
+            if (!ours())
+                state.SkipWithError(oursFailure);
         });
         if (state.error_occurred())
             break;
+        if (check) {
+            state.PauseTiming();
+            if (const char *wrong = check())
+                state.SkipWithError(wrong);
+            state.ResumeTiming();
+            if (state.error_occurred())
+                break;
+        }
     }
     book->CloseBook();
     report(state, times);
+}
+
+void BM_Settlement(benchmark::State &state)
+{
+    const QString rawBook = workFile("raw.tb1");
+    const QString rawBackup = workFile("raw.tb1k"), ourBackup = workFile("ours 结算备份.tb1k");
+    TimeOnFreshPairs(
+        state, [&] { return rawSettle(rawBook, rawBackup); }, "the raw settlement failed",
+        [&] { return SettleBook(*book, settleDay(), ourBackup) == TSettleResult::Settled; }, "the settlement failed",
+        [&] { QFile::remove(ourBackup); });
 }
 
 // ---- compaction ----
 
 void BM_Compaction(benchmark::State &state)
 {
-    Times times;
     const QString rawBook = workFile("raw.tb1"), ourBook = workFile("ours.tb1");
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!freshPair(rawBook, ourBook)) {
-            state.SkipWithError("the copies could not be made");
-            break;
-        }
-        state.ResumeTiming();
-        measured(times.raw, times.rawPeak, [&] {
+    TimeOnFreshPairs(
+        state,
+        [&] {
             sqlite3 *db = openRaw(rawBook);
-            if (sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-                state.SkipWithError("the raw VACUUM failed");
+            const bool ok = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
             sqlite3_close(db);
-        });
-        if (state.error_occurred())
-            break;
-        measured(times.ours, times.oursPeak, [&] {
-            if (!book->CompactBook(ourBook, QString()))
-                state.SkipWithError("the compaction failed");
-        });
-        if (state.error_occurred())
-            break;
-    }
-    book->CloseBook();
-    report(state, times);
+            return ok;
+        },
+        "the raw VACUUM failed", [&] { return book->CompactBook(ourBook, QString()); }, "the compaction failed");
 }
 
 // ---- backup ----
@@ -300,42 +307,24 @@ bool rawVacuumInto(const QString &file, const QString &target)
 
 void BM_Backup(benchmark::State &state)
 {
-    Times times;
     const QString rawBook = workFile("raw.tb1"), ourBook = workFile("ours.tb1");
     const QString rawBackup = workFile("raw.tb1k"), ourBackup = workFile("ours.tb1k");
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!freshPair(rawBook, ourBook)) {
-            state.SkipWithError("the copies could not be made");
-            break;
-        }
-        QFile::remove(ourBackup);
-        const QFileInfo before(ourBook);
-        state.ResumeTiming();
-        measured(times.raw, times.rawPeak, [&] {
-            if (!rawVacuumInto(rawBook, rawBackup))
-                state.SkipWithError("the raw VACUUM INTO failed");
+    QFileInfo before;
+    TimeOnFreshPairs(
+        state, [&] { return rawVacuumInto(rawBook, rawBackup); }, "the raw VACUUM INTO failed",
+        [&] { return book->BackupBook(QString(), ourBackup, true); }, "the backup failed",
+        [&] {
+            QFile::remove(ourBackup);
+            before = QFileInfo(ourBook);
+        },
+        [&]() -> const char * {
+            const QFileInfo after(ourBook);
+            if (pageCount(ourBackup) != pageCount(rawBackup))
+                return "the backup is no compacted copy";
+            if (after.size() != before.size() || after.lastModified() != before.lastModified())
+                return "the backup changed the live book";
+            return nullptr;
         });
-        if (state.error_occurred())
-            break;
-        measured(times.ours, times.oursPeak, [&] {
-            if (!book->BackupBook(QString(), ourBackup, true))
-                state.SkipWithError("the backup failed");
-        });
-        if (state.error_occurred())
-            break;
-        state.PauseTiming();
-        const QFileInfo after(ourBook);
-        if (pageCount(ourBackup) != pageCount(rawBackup))
-            state.SkipWithError("the backup is no compacted copy");
-        else if (after.size() != before.size() || after.lastModified() != before.lastModified())
-            state.SkipWithError("the backup changed the live book");
-        state.ResumeTiming();
-        if (state.error_occurred())
-            break;
-    }
-    book->CloseBook();
-    report(state, times);
 }
 
 // ---- closing ----
