@@ -20,7 +20,6 @@
 namespace {
 
 const QString OptionSection = QStringLiteral("TImportDataFm");
-// The file of the last import that did not fail, offered again when the dialog opens.
 
 } // namespace
 

@@ -2,8 +2,8 @@
 // "导入数据": reads an interchange document into the open book, the sections the user ticks. The
 // importer asks before a file changes balances or deletes a period's transactions; the whole import
 // is one write, so a refusal or a failure leaves the book as it was. The sections chosen are kept in
-// the settings ini under "TImportDataFm" after an import that did not fail, and so is its file, which
-// the dialog offers again when it opens. A refusal's box gives the importer's reason; No to one of
+// the settings ini under "TImportDataFm" after an import that did not fail; the file name starts as
+// the default name each time the dialog opens. A refusal's box gives the importer's reason; No to one of
 // the importer's questions says that nothing was imported; an import that passed transactions over
 // names them.
 

@@ -17,6 +17,7 @@ namespace {
 const QString upgradeCaption = QStringLiteral("智能升级程序");
 const QString unreachableText = QStringLiteral("无法取得升级信息！(%1)\r\r请检查您的网络连接或者稍后再试！");
 const QString unreadableText = QStringLiteral("无法取得升级信息！(%1)");
+const QString notUpgradeInfoCause = QStringLiteral("服务器的回答不是升级信息");
 const QString currentText = QStringLiteral("您使用的已经是最新版本。");
 const QString noPageText = QStringLiteral("没有找到新版本的下载地址，请稍后再试！");
 const QString openedText = QStringLiteral("已请浏览器打开新版本的下载页面。如果浏览器没有打开它，请把下面的下载地址复制到浏览器中打开：\r\n%1");
@@ -118,14 +119,14 @@ void TUpgrade::Execute(bool doUpgrade)
     // The program's file name only: its folder is nobody else's business.
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     downloader.RefusalCause = [](const QString &, const QString &page) {
-        return page.trimmed().isEmpty() ? GeneralRefusalCause(page) : QStringLiteral("服务器的回答不是升级信息");
+        return page.trimmed().isEmpty() ? GeneralRefusalCause(page) : notUpgradeInfoCause;
     };
     // The user asked for it: a run that learned nothing says so, and why.
     const bool fetched = downloader.Download(UpgradeRequestUrl(m_base, PostUrl, ProductID, exeName, CurrentVersion));
     const TUpgradeReply reply = fetched ? ParseUpgradeReply(downloader.PageBytes()) : TUpgradeReply();
     if (!reply.Valid) {
         if (doUpgrade)
-            ShowMsgBox(unreachableText.arg(fetched ? QStringLiteral("服务器的回答不是升级信息") : downloader.ErrorText()),
+            ShowMsgBox(unreachableText.arg(fetched ? notUpgradeInfoCause : downloader.ErrorText()),
                        upgradeCaption, MB_OK | MB_ICONWARNING);
         return;
     }
