@@ -106,10 +106,14 @@ bool PeerIsThisProgram(qintptr socketDescriptor)
     if (!peer)
         return false;
     // A program that was replaced on disk while it runs (an upgrade) is "<path> (deleted)" to /proc;
-    // its next start runs from the path.
-    QString own = executableOf(QStringLiteral("self"));
-    own.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-    return !own.isEmpty() && executableOf(QString::number(peer->pid)) == own;
+    // its next start runs from the path. Either end may be the one replaced.
+    const auto pathOf = [](const QString &process) {
+        QString path = executableOf(process);
+        path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        return path;
+    };
+    const QString own = pathOf(QStringLiteral("self"));
+    return !own.isEmpty() && pathOf(QString::number(peer->pid)) == own;
 }
 
 THandOverPause::THandOverPause(const QString &untrustedFolder)
@@ -259,8 +263,8 @@ bool TSingleInstance::HandOver(const QStringList &arguments, int waitMs, const Q
             return false;
         QThread::msleep(100);
     }
-    // Nothing goes to a program of another user, whoever made the socket.
-    if (!PeerIsThisUser(socket.socketDescriptor())) {
+    // Nothing goes to a program of another user, whoever made the socket, nor to another program.
+    if (!PeerIsThisProgram(socket.socketDescriptor())) {
         socket.abort();
         return false;
     }
