@@ -180,7 +180,6 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
     place(TEST_PLUGIN9, QStringLiteral("hang.so"));
     const TPluginList plugins(folder);
     ASSERT_EQ(plugins.GetCount(), 6);
-    TPluginProcess::TimeoutMs = 1500;
     const QByteArray before = Checksum(bookPath);
 
     struct Case {
@@ -198,10 +197,13 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
         {7, "<INOUTDATA VERSION=\"1.1\"><TRANSLIST><TRANS TRANSTYPE=\"x\"/></TRANSLIST></INOUTDATA>",
          QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
     };
+    constexpr int Hanging = 19;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         setReply(c.reply);
         fixture.ui.boxes.clear();
+        // Only the hanging plug-in meets the time limit: the others end however busy the machine is.
+        TPluginProcess::TimeoutMs = c.id == Hanging ? 1500 : 60000;
         EXPECT_FALSE(plugins.DoOnline(c.id, {}, {}, {}, 4));
         if (c.message.isEmpty()) {
             EXPECT_TRUE(fixture.ui.boxes.empty());
@@ -219,7 +221,7 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
     impostor.FileName = junk;
     fixture.ui.boxes.clear();
     EXPECT_FALSE(RunPluginOnline(impostor, {}, {}, {}, 4));
-    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_TRUE(fixture.ui.boxes.empty()) << (fixture.ui.boxes.empty() ? std::string() : fixture.ui.boxes[0].text.toStdString());
 
     // A plug-in file gone since the scan.
     QFile::remove(QDir(folder).filePath(QStringLiteral("bank.so")));
