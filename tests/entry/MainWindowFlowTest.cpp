@@ -1255,3 +1255,84 @@ TEST_F(EntryQuestionFlow, ATransferThatOverdrawsTheCashAccountAsksFirst)
 }
 
 } // namespace
+
+// The navigation bar holds the fixed items and the open registers. An account made through a pick
+// list's "新增" (货币兑换 on a register) or through "新建存单" opens no register: it is listed at once
+// wherever accounts are listed (the register's account menu, the certificate list, 我的账务中心's tree)
+// and gets its bar item when its register is opened.
+TEST_F(CertificateFlow, AnAccountMadeWithoutItsRegisterIsListedAtOnceAndGetsItsBarWithItsRegister)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+    const int capital = wallet();
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TCashRegisterFm"), capital, 0));
+    QApplication::processEvents();
+    auto *reg = qobject_cast<TCashRegisterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(reg, nullptr);
+    const auto barHas = [this](const QString &caption) {
+        auto *bar = form->findChild<TViewBarList *>();
+        for (int i = 0; bar && i < bar->Count(); ++i)
+            if (bar->ItemText(i).trimmed() == caption)
+                return true;
+        return false;
+    };
+    const auto menuHas = [](TDealFm &page, const QString &caption) {
+        for (QAction *item : page.findChild<QMenu *>()->actions())
+            if (item->text() == caption)
+                return true;
+        return false;
+    };
+    const auto centreNode = [this](const QString &name) -> QTreeWidgetItem * {
+        auto *centre = qobject_cast<TFinanceCenterFm *>(form->Ctrl().CurrentPage());
+        for (int k = 0; centre && k < centre->TreeAcct->topLevelItemCount(); ++k)
+            for (int c = 0; c < centre->TreeAcct->topLevelItem(k)->childCount(); ++c)
+                if (centre->TreeAcct->topLevelItem(k)->child(c)->text(TCenterFm::ColAcctName).trimmed() == name)
+                    return centre->TreeAcct->topLevelItem(k)->child(c);
+        return nullptr;
+    };
+
+    // 货币兑换 → 转入's 新增 → the chooser's 现金 → the cash wizard; the exchange is then cancelled.
+    int chosen = 0;
+    WizardBook::whenModal<TCurrChgXferDlgFm>([&chosen](TCurrChgXferDlgFm &dialog) {
+        WizardBook::whenModal<TGuideMainFrm>([](TGuideMainFrm &chooser) { WizardBook::click(chooser.WizardCtrl->NextButton()); });
+        WizardBook::whenModal<TNewCashAcct>([](TNewCashAcct &wizard) {
+            WizardBook::type(wizard.Basic.Name, QStringLiteral("新钱包"));
+            for (int step = 0; step < 4 && wizard.isVisible(); ++step)
+                WizardBook::next(wizard);
+        });
+        WhenShown<TDropFM>([](TDropFM &popup) { QTest::mouseClick(popup.AddNewButton(), Qt::LeftButton); });
+        dialog.selAcctIn->setFocus();
+        QTest::keyClick(dialog.selAcctIn, Qt::Key_F4);
+        QApplication::processEvents();
+        chosen = dialog.selAcctIn->Key();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(reg->findChild<QAbstractButton *>(QStringLiteral("SBExchange")), Qt::LeftButton);
+    QApplication::processEvents();
+    const int made = accountNamed(QStringLiteral("新钱包"));
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(chosen, made) << "the new account is chosen in the list";
+    EXPECT_TRUE(menuHas(*reg, QStringLiteral("新钱包")));
+    EXPECT_FALSE(barHas(QStringLiteral("新钱包")));
+
+    // 新建存单 in the certificate list: the new certificate is its current row.
+    ASSERT_TRUE(clickBar(QStringLiteral("存单列表")));
+    auto *list = qobject_cast<TSavingAccountListFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(list, nullptr);
+    makeCertificate(*list, capital);
+    const int deposit = accountNamed(QStringLiteral("三个月定期"));
+    ASSERT_GT(deposit, 0);
+    EXPECT_EQ(list->CurrentAccount(), deposit);
+    EXPECT_FALSE(barHas(QStringLiteral("三个月定期")));
+
+    // Both stand in 我的账务中心's tree; a click there opens the register and adds its bar item.
+    ASSERT_TRUE(clickBar(QStringLiteral("我的账务中心")));
+    ASSERT_NE(centreNode(QStringLiteral("三个月定期")), nullptr);
+    QTreeWidgetItem *node = centreNode(QStringLiteral("新钱包"));
+    ASSERT_NE(node, nullptr);
+    auto *centre = qobject_cast<TFinanceCenterFm *>(form->Ctrl().CurrentPage());
+    QTest::mouseClick(centre->TreeAcct->viewport(), Qt::LeftButton, {}, centre->TreeAcct->visualItemRect(node).center());
+    QApplication::processEvents();
+    ASSERT_NE(form->Ctrl().CurrentPage(), nullptr);
+    EXPECT_EQ(form->Ctrl().CurrentPage()->PageId, made);
+    EXPECT_TRUE(barHas(QStringLiteral("新钱包")));
+}
