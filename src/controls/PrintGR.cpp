@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "controls/LBBrowseGrid.h"
+#include "controls/PdfTextNames.h"
 #include "controls/RowSetModel.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
@@ -66,10 +67,7 @@ bool askPrintSetup(QPrinter &printer, const QString &title)
     printer.setDocName(title);
     printer.setCopyCount(1);
     printer.setCollateCopies(true);
-    if (printSetup)
-        return printSetup(printer);
-    QPrintDialog dialog(&printer);
-    return dialog.exec() == QDialog::Accepted;
+    return RunPrintDialog(printer);
 }
 
 QSize pageSize(const QPrinter &printer)
@@ -249,6 +247,7 @@ void TGridPrintJob::Print(QPrinter &printer)
         ++m_pages;
     }
     painter.end();
+    NamePrintedPdfTexts(printer, QFont(m_fontName));
 }
 
 void TGridPrintJob::DrawPage(QPainter &painter, QSize page, int pageNo, int firstRow) const
@@ -330,6 +329,14 @@ void TGridPrintJob::DrawPage(QPainter &painter, QSize page, int pageNo, int firs
 void SetPrintSetup(TPrintSetup setup)
 {
     printSetup = std::move(setup);
+}
+
+bool RunPrintDialog(QPrinter &printer, QWidget *parent)
+{
+    if (printSetup)
+        return printSetup(printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void PrintGrid(QAbstractItemView *grid, const QString &title, const QStringList &headerLines,
@@ -425,4 +432,5 @@ void PrintStringGrid(const QString &title, const QStringList &columnTitles, cons
         }
     }
     painter.end();
+    NamePrintedPdfTexts(printer, font);
 }

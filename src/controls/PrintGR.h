@@ -20,6 +20,7 @@
 class QAbstractItemView;
 class QPainter;
 class QPrinter;
+class QWidget;
 
 // Widths of texts in the printer font of a height.
 class IPrintMetrics
@@ -110,6 +111,8 @@ private:
 // is shown (copies 1, collated).
 using TPrintSetup = std::function<bool(QPrinter &printer)>;
 void SetPrintSetup(TPrintSetup setup);
+// The print dialog on the printer (or the installed set-up); false when cancelled.
+bool RunPrintDialog(QPrinter &printer, QWidget *parent = nullptr);
 
 void PrintGrid(QAbstractItemView *grid, const QString &title, const QStringList &headerLines = {},
                const QStringList &footerLines = {});

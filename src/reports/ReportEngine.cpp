@@ -13,6 +13,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -23,7 +24,7 @@
 #include <map>
 
 #include "interchange/WorkbookWriter.h"
-#include "reports/PdfTextNames.h"
+#include "controls/PdfTextNames.h"
 #include "shell/platform/FontSubstitution.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
@@ -746,6 +747,12 @@ void PrintDocument(PageSource &pages, QPagedPaintDevice &device)
     }
 }
 
+bool PrintDocument(PageSource &pages, QPrinter &printer)
+{
+    PrintDocument(pages, static_cast<QPagedPaintDevice &>(printer));
+    return NamePrintedPdfTexts(printer, reportFont(QFont()));
+}
+
 namespace {
 
 // Replaces the file by the bytes whole, or keeps the former file and says why.
@@ -797,8 +804,7 @@ bool WritePdf(PageSource &pages, const QString &fileName, QString *error)
             return false;
         pdf.close();
         // Its texts read back, and are found, as the characters the report shows.
-        static const QHash<char16_t, char16_t> ideographs = RadicalIdeographs(reportFont(QFont()));
-        return RenameRadicalGlyphs(scratch, ideographs);
+        return NamePdfTexts(scratch, reportFont(QFont()));
     });
 }
 

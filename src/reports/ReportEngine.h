@@ -21,6 +21,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace rpt {
 
@@ -208,6 +209,9 @@ void PaintPage(QPainter &painter, const Page &page);
 // Prints every page onto a printer or PDF writer (each page after the first on a new sheet), one
 // page laid out after the other.
 void PrintDocument(PageSource &pages, QPagedPaintDevice &device);
+// The same on a printer; a print into a PDF file reads back as the characters shown. False when
+// that file could not be finished.
+bool PrintDocument(PageSource &pages, QPrinter &printer);
 // Writes the pages as a PDF file, whole or not at all (written beside it, page by page): false when
 // it cannot be written, the former file then kept and Error saying why.
 bool WritePdf(PageSource &pages, const QString &fileName, QString *error = nullptr);

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
@@ -19,11 +18,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <QtCharts/QPieSeries>
 #include <cmath>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
+#include "controls/PrintGR.h"
 #include "model/DicList.h"
 #include "reports/ChartKit.h"
 #include "reports/ReportOptionDlg.h"
@@ -34,8 +35,9 @@
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
 #include "store/MessageBox.h"
-#include "store/Settings.h"
+#include "store/platform/AtomicFile.h"
 #include "store/platform/WindowMessage.h"
+#include "store/Settings.h"
 
 namespace {
 
@@ -525,9 +527,8 @@ void TReportFormFm::Print()
     if (!ReportView->HasPage(1))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        rpt::PrintDocument(*ReportView->Pages(), printer);
+    if (RunPrintDialog(printer, this) && !rpt::PrintDocument(*ReportView->Pages(), printer))
+        ShowMsgBox(FileNotWrittenText(printer.outputFileName(), errno));
 }
 
 void TReportFormFm::PrintToPdf()

@@ -4,6 +4,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -37,13 +38,12 @@ int pdfPages(const QString &pdf)
     return -1;
 }
 
-// The text of each page. The CJK fonts share glyphs between ideographs and radicals, so the text
-// read back may name a radical (⼈, ⻚) for an ideograph (人, 页): compatibility forms are folded, and
-// the supplementary radical of 页, which has none.
+// The text of each page, as a search in a PDF reader finds it: the ideographs the page shows, never
+// the radicals whose glyphs the CJK fonts share with them (⼈ for 人, ⻚ for 页).
 QStringList pdfTextPages(const QString &pdf)
 {
-    QString text = runTool("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
-    text.replace(QChar(0x2EDA), QChar(0x9875));
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
     QStringList pages = text.split('\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();

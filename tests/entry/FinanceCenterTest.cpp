@@ -5,6 +5,9 @@
 #include "MainWindowTestSupport.h"
 
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
@@ -13,6 +16,7 @@
 
 #include "controls/HeaderPanel.h"
 #include "controls/LBCalcuEdit.h"
+#include "controls/PrintGR.h"
 #include "entry/EntryScreens.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "model/BalanceBuild.h"
@@ -394,6 +398,33 @@ TEST_F(FinanceCenterFlow, ANewBookShowsOnlyTheStartAndAccountSectionsUntilItsFir
     EXPECT_FALSE(page->PnlChart->isHidden());
     EXPECT_EQ(books.settings.IniFile().ReadInteger(QStringLiteral("Ledgerbay"), QStringLiteral("FirstNewAcct"), 1), 0);
     EXPECT_EQ(accountNode(*page, QStringLiteral("现金"))->text(TCenterFm::ColSum), QStringLiteral("100.00"));
+}
+
+// 打印 on the knowledge page into a PDF file (the print dialog's "print to file"): the file reads back
+// as the page shows, ideographs and not the radicals whose glyphs the CJK fonts share with them.
+TEST_F(FinanceCenterFlow, TheKnowledgePagePrintedIntoAPdfFileReadsBackAsItShows)
+{
+    openSample();
+    form->Action(QStringLiteral("dxBBKnowledge"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(qobject_cast<TNavigateFm *>(form->Ctrl().CurrentPage()), nullptr);
+    const QString pdf = books.root.file(QStringLiteral("理财知识.pdf"));
+    SetPrintSetup([&pdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    form->Action(QStringLiteral("tbPrint"))->trigger();
+    QApplication::processEvents();
+    SetPrintSetup({});
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).remove(QLatin1Char('\n'));
+    for (const char *shown : {"学习理财知识", "基础知识", "规划指南", "储蓄、保险和投资的先后次序"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
+    EXPECT_TRUE(books.ui.boxes.empty());
 }
 
 TEST_F(FinanceCenterFlow, TheMenusOpenTheReportCentreAndTheKnowledgePage)

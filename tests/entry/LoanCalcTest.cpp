@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -265,7 +266,8 @@ TEST_F(LoanCalcTest, ThePrintedScheduleHoldsItsRowsAndTotals)
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(tool.waitForFinished(10000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("年利率12.00%")));
     EXPECT_TRUE(text.contains(QStringLiteral("11000.00"))) << "the first balance";
     EXPECT_TRUE(text.contains(QStringLiteral("12780.00"))) << "the total";

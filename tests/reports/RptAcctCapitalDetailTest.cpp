@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QRegularExpression>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -293,4 +294,20 @@ TEST_F(RptAcctCapitalDetailTest, ThePdfReadsBackAsTheReportShowsAndThePageSaysWh
     const auto [thinnest, thickest] = std::minmax_element(ink.begin(), ink.end());
     EXPECT_GT(*thinnest, 500) << "the rule is there";
     EXPECT_LE(*thickest - *thinnest, *thickest / 8) << *thinnest << " to " << *thickest;
+}
+
+// The print dialog's "print to file" writes a PDF that reads back as the report shows, as 保存为PDF does.
+TEST_F(RptAcctCapitalDetailTest, APrintIntoAPdfFileReadsBackAsTheReportShows)
+{
+    auto page = open();
+    const QString target = fixture.root.file(QStringLiteral("打印.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(target);
+    ASSERT_TRUE(rpt::PrintDocument(*page->ReportView->Pages(), printer));
+
+    const QString text = PdfText(target);
+    for (const char *shown : {"资金流量表", "人民币", "账户名称", "流入金额", "早午晚餐", "第1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
 }

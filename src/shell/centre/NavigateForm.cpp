@@ -4,17 +4,21 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
+#include "controls/PdfTextNames.h"
+#include "controls/PrintGR.h"
 #include "controls/WebBrowserEx.h"
-#include "shell/MainCtrl.h"
 #include "shell/centre/PageBars.h"
 #include "shell/centre/ShippedPages.h"
+#include "shell/MainCtrl.h"
+#include "store/MessageBox.h"
+#include "store/platform/AtomicFile.h"
 #include "store/platform/WindowMessage.h"
 
 namespace {
@@ -200,9 +204,11 @@ void TNavigateFm::Print()
     if (!WebBrowserEx->HasDocument())
         return;
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        WebBrowserEx->document()->print(&printer);
+    if (!RunPrintDialog(printer, this))
+        return;
+    WebBrowserEx->document()->print(&printer);
+    if (!NamePrintedPdfTexts(printer, WebBrowserEx->document()->defaultFont()))
+        ShowMsgBox(FileNotWrittenText(printer.outputFileName(), errno));
 }
 
 void TNavigateFm::ApplyColorScheme(int colorStyle)

@@ -1,7 +1,10 @@
-#include "reports/PdfTextNames.h"
+#include "controls/PdfTextNames.h"
 
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QMutex>
+#include <QPrinter>
 #include <QRawFont>
 #include <algorithm>
 #include <cstring>
@@ -68,6 +71,14 @@ void forEachToken(char *begin, char *end, const std::function<void(char *token)>
     }
 }
 
+// A name of four hex digits that is a radical of the map renamed after its ideograph.
+void renameName(char *token, const char *end, const QHash<char16_t, char16_t> &ideographs)
+{
+    const int code = fourDigitCode(token, end);
+    if (const auto found = ideographs.constFind(char16_t(code)); code >= 0 && found != ideographs.constEnd())
+        writeFourDigits(token, *found);
+}
+
 // One "beginbfchar … endbfchar" section: pairs of a glyph and its name.
 void renameChars(char *begin, char *end, const QHash<char16_t, char16_t> &ideographs)
 {
@@ -75,11 +86,8 @@ void renameChars(char *begin, char *end, const QHash<char16_t, char16_t> &ideogr
     forEachToken(begin, end, [&](char *token) {
         if (*token != '<')
             return;
-        if (isName) {
-            const int code = fourDigitCode(token, end);
-            if (const auto found = ideographs.constFind(char16_t(code)); code >= 0 && found != ideographs.constEnd())
-                writeFourDigits(token, *found);
-        }
+        if (isName)
+            renameName(token, end, ideographs);
         isName = !isName;
     });
 }
@@ -92,11 +100,7 @@ void renameRanges(char *begin, char *end, const QHash<char16_t, char16_t> &ideog
     bool inArray = false;
     bool single = false;
     int first = -1;
-    const auto rename = [&](char *token) {
-        const int code = fourDigitCode(token, end);
-        if (const auto found = ideographs.constFind(char16_t(code)); code >= 0 && found != ideographs.constEnd())
-            writeFourDigits(token, *found);
-    };
+    const auto rename = [&](char *token) { renameName(token, end, ideographs); };
     forEachToken(begin, end, [&](char *token) {
         if (inArray) {
             if (*token == ']') {
@@ -148,7 +152,8 @@ void forEachSection(char *data, char *end, std::string_view open, std::string_vi
 
 QHash<char16_t, char16_t> RadicalIdeographs(const QFont &font)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
+    // The face that draws Chinese for the font: its own, or the one Qt falls back on.
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
     QHash<char16_t, char16_t> ideographs;
     if (!raw.isValid())
         return ideographs;
@@ -182,4 +187,27 @@ bool RenameRadicalGlyphs(const QString &pdfFile, const QHash<char16_t, char16_t>
     forEachSection(data, end, "beginbfchar", "endbfchar", [&](char *b, char *e) { renameChars(b, e, ideographs); });
     forEachSection(data, end, "beginbfrange", "endbfrange", [&](char *b, char *e) { renameRanges(b, e, ideographs); });
     return file.unmap(mapped);
+}
+
+bool NamePdfTexts(const QString &pdfFile, const QFont &font)
+{
+    static QMutex mutex;
+    static QHash<QString, QHash<char16_t, char16_t>> byFace;
+    QHash<char16_t, char16_t> ideographs;
+    {
+        QMutexLocker lock(&mutex);
+        const QString face = font.family() + QLatin1Char('|') + font.styleName();
+        auto found = byFace.constFind(face);
+        if (found == byFace.constEnd())
+            found = byFace.insert(face, RadicalIdeographs(font));
+        ideographs = *found;
+    }
+    return RenameRadicalGlyphs(pdfFile, ideographs);
+}
+
+bool NamePrintedPdfTexts(const QPrinter &printer, const QFont &font)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return true;
+    return NamePdfTexts(printer.outputFileName(), font);
 }
