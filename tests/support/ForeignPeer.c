@@ -1,6 +1,7 @@
 /* A program that is not the bookkeeping program: it connects to the Unix socket at argv[1], sends
    argv[2] and prints what it is answered until the other side closes or two seconds pass, so that
-   a test can see what a stranger gets from the running program. Exit code 0 when it connected. */
+   a test can see what a stranger gets from the running program. Exit code 0 when it connected, also
+   when the other side closed before taking what it sent. */
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,8 +20,10 @@ int main(int argc, char **argv)
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0 || connect(fd, (const struct sockaddr *)&address, sizeof address) != 0)
         return 1;
-    if (write(fd, argv[2], strlen(argv[2])) < 0)
-        return 1;
+    if (send(fd, argv[2], strlen(argv[2]), MSG_NOSIGNAL) < 0) {
+        close(fd);
+        return 0;
+    }
     char answer[256];
     struct pollfd waiting = {fd, POLLIN, 0};
     while (poll(&waiting, 1, 2000) == 1) {
