@@ -346,10 +346,15 @@ int TImport::ImportPerson(const XmlElem &e, TPersonOrg *object)
         object->Address = AttrText(e, "ADDRESS");
     if (e.Has("THEICON"))
         object->Icon = AttrInt(e, "THEICON");
-    if (!object->Save())
-        return 0;
-    m_persons.Add(name, object->ID);
-    return object->ID;
+    return StorePerson(*object, name);
+}
+
+int TImport::StorePerson(TPersonOrg &person, const QString &name)
+{
+    if (!person.Save())
+        throw EImportRefused{QStringLiteral("导入文件中的人员“%1”不能保存：%2").arg(name.left(40), SaveFailedText(m_query.GetConnect()))};
+    m_persons.Add(name, person.ID);
+    return person.ID;
 }
 
 int TImport::NeedPerson(const QString &name)

@@ -209,10 +209,7 @@ int TImport::TransPerson(const QString &name)
         return id;
     TOtherPerson person;
     person.Name = name;
-    if (!person.Save())
-        return Unresolved(QStringLiteral("人员"), name, false);
-    m_persons.Add(name, person.ID);
-    return person.ID;
+    return StorePerson(person, name);
 }
 
 int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot)
@@ -312,7 +309,11 @@ bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, 
         resolve("债券", [&] { return NeedDebtObject(text); }, [&] { return FindDebtObjectNode(text, false); }, text);
         break;
     case TTransForm::Fund: resolve("基金", [&] { return NeedFund(text); }, [&] { return FindFundNode(text, false); }, text); break;
-    case TTransForm::Prac: id = text.isEmpty() ? -1 : NeedPrac(text); id = id == 0 ? -1 : id; break;
+    case TTransForm::Prac:
+        resolve("物品", [&] { return NeedPrac(text); }, [&] { return FindPracNode(text, false); }, text);
+        if (!named)
+            id = -1; // goods without an item are kept under item -1
+        break;
     default: return true;
     }
     return !named || id != 0;

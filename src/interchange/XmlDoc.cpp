@@ -71,24 +71,52 @@ QByteArray DeclaredEncoding(const QByteArray &bytes)
     return decl.mid(at + 1, close - at - 1).trimmed();
 }
 
-// Whether the bytes convert from that encoding without a fault; read in pieces, so that a document
-// of any size takes no copy.
-bool ValidIn(const QByteArray &bytes, const char *encoding)
+// UTF-8 as its standard has it, byte by byte: no overlong form, no surrogate, nothing above
+// U+10FFFF, no sequence cut short.
+class Utf8Check
 {
-    iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == iconv_t(-1))
-        return false;
-    char *in = const_cast<char *>(bytes.constData());
-    size_t left = size_t(bytes.size());
-    char buffer[16384];
-    bool valid = true;
-    while (left > 0 && valid) {
-        char *out = buffer;
-        size_t room = sizeof buffer;
-        valid = iconv(cd, &in, &left, &out, &room) != size_t(-1) || errno == E2BIG;
+public:
+    // False at the first byte that no character can have there.
+    bool Step(unsigned char b)
+    {
+        if (m_left > 0) {
+            if (b < m_low || b > m_high)
+                return false;
+            m_low = 0x80;
+            m_high = 0xBF;
+            --m_left;
+            return true;
+        }
+        if (b < 0x80)
+            return true;
+        if (b >= 0xC2 && b <= 0xDF)
+            m_left = 1;
+        else if (b >= 0xE0 && b <= 0xEF) {
+            m_left = 2;
+            m_low = b == 0xE0 ? 0xA0 : 0x80;
+            m_high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_left = 3;
+            m_low = b == 0xF0 ? 0x90 : 0x80;
+            m_high = b == 0xF4 ? 0x8F : 0xBF;
+        } else
+            return false;
+        return true;
     }
-    iconv_close(cd);
-    return valid;
+    bool Complete() const { return m_left == 0; }
+
+private:
+    int m_left = 0; // continuation bytes still to come
+    unsigned char m_low = 0x80, m_high = 0xBF;
+};
+
+bool ValidUtf8(const QByteArray &bytes)
+{
+    Utf8Check check;
+    for (const char c : bytes)
+        if (!check.Step(static_cast<unsigned char>(c)))
+            return false;
+    return check.Complete();
 }
 
 // The length of the byte-order mark the bytes begin with; 0 when none.
@@ -138,9 +166,9 @@ QString Contradiction(const QByteArray &bytes)
 }
 
 // The limits of a document, checked on its text as UTF-8 handed over in pieces of any size: the
-// characters of every text and attribute value (a reference counting as one), the attributes of
-// every start tag, the depth of the elements, and no DOCTYPE. Lines end at LF, CR LF or CR, as the
-// parser counts them.
+// characters of every text, character data section and attribute value (a reference counting as
+// one, but in character data, which holds none), the attributes of every start tag, the depth of
+// the elements, and no DOCTYPE. Lines end at LF, CR LF or CR, as the parser counts them.
 class LimitScan
 {
 public:
@@ -149,6 +177,21 @@ public:
     {
         for (const char *p = text, *end = text + size; p != end && m_refusal.isEmpty(); ++p)
             Step(*p);
+        return m_refusal.isEmpty();
+    }
+    // The same for bytes that come as they are, in UTF-8 that must be valid: a byte sequence no
+    // character has is refused on its line, as the other encodings' faults are.
+    bool FeedUtf8(const char *text, size_t size)
+    {
+        Utf8Check check;
+        for (const char *p = text, *end = text + size; p != end && m_refusal.isEmpty(); ++p) {
+            if (!check.Step(static_cast<unsigned char>(*p)))
+                Undecodable();
+            else
+                Step(*p);
+        }
+        if (!check.Complete())
+            Undecodable();
         return m_refusal.isEmpty();
     }
     // The bytes could not be decoded from the encoding they are read in.
@@ -173,10 +216,7 @@ private:
         case State::Open: Open(c); break;
         case State::Markup: Markup(c); break;
         case State::Comment: Until(c, '-', '-'); break;
-        case State::CData:
-            Characters(c, QStringLiteral("的文字太长"));
-            Until(c, ']', ']');
-            break;
+        case State::CData: CData(c); break;
         case State::Instruction: Until(c, 0, '?'); break;
         case State::Declaration:
         case State::EndTag:
@@ -221,6 +261,32 @@ private:
             Refuse(tooLong);
     }
 
+    // One byte of character data, which holds no references: every character counts as itself.
+    // The brackets of a run are counted once it is known whether they end the section ("]]>").
+    void CData(char c)
+    {
+        if (c == ']') {
+            ++m_brackets;
+            return;
+        }
+        if (c == '>' && m_brackets >= 2) {
+            Literal(m_brackets - 2);
+            Begin(State::Text); // the text after the section is one of its own, as the parser has it
+            return;
+        }
+        Literal(m_brackets);
+        m_brackets = 0;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            Literal(1);
+    }
+
+    void Literal(qsizetype characters)
+    {
+        m_count += characters;
+        if (m_count > XmlDoc::MaxValueChars)
+            Refuse(QStringLiteral("的文字太长"));
+    }
+
     // The end of a comment, character data or instruction: the two bytes before ">" (0: any).
     void Until(char c, char before, char last)
     {
@@ -235,6 +301,7 @@ private:
         m_count = 0;
         m_reference = 0;
         m_since = 0;
+        m_brackets = 0;
     }
 
     void Open(char c)
@@ -296,18 +363,21 @@ private:
     int m_attributes = 0;
     int m_depth = 0;
     int m_since = 0; // bytes since a comment, character data or instruction began
+    qsizetype m_brackets = 0; // "]" in a row in character data, not counted yet
     char m_quote = 0;
     char m_last = 0, m_before = 0;
     QByteArray m_markup;
 };
 
 // Hands the bytes to the scan as UTF-8, decoded in pieces from the encoding the reader takes them
-// in (UTF-8, and an encoding the reader refuses, as they are); false when the scan refuses them or
-// they cannot be decoded.
+// in (UTF-8, checked as it goes, and an encoding the reader refuses, as they are); false when the
+// scan refuses them or they cannot be decoded.
 bool Scan(const QByteArray &bytes, const QByteArray &encoding, LimitScan &scan)
 {
     const QByteArray from = encoding == "UTF-16" ? Utf16Order(bytes) : encoding;
     const qsizetype mark = MarkLength(bytes);
+    if (from == "UTF-8")
+        return scan.FeedUtf8(bytes.constData() + mark, size_t(bytes.size() - mark));
     if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE")
         return scan.Feed(bytes.constData() + mark, size_t(bytes.size() - mark));
     iconv_t cd = iconv_open("UTF-8", from.constData());
@@ -616,7 +686,7 @@ QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
     if (IsUtf16(bytes))
         return declared.isEmpty() || declared.startsWith("utf-16") ? "UTF-16" : "";
     if (declared.isEmpty())
-        return ValidIn(bytes, "UTF-8") ? "UTF-8" : "GBK";
+        return ValidUtf8(bytes) ? "UTF-8" : "GBK";
     if (declared == "gb2312" || declared == "gbk" || declared == "cp936")
         return "GBK";
     if (declared == "gb18030")

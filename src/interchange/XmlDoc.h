@@ -83,8 +83,8 @@ public:
     // No element of an interchange document or a service reply carries more attributes than this.
     static constexpr int MaxAttributes = 64;
     // No field holds a longer text: characters of the decoded text, whatever the encoding, a
-    // character or entity reference counting as the one character it stands for (the longest text
-    // the book takes, a diary entry, is a quarter of it).
+    // character or entity reference counting as the one character it stands for, character data
+    // (CDATA) as it stands (the longest text the book takes, a diary entry, is a quarter of it).
     static constexpr qsizetype MaxValueChars = 64 * 1024;
     // The parser's own limit of nesting.
     static constexpr int MaxDepth = 256;

@@ -508,33 +508,24 @@ void QueueBalanceMoves(WriteScope &scope, std::vector<TBalanceMove> moves)
 {
     if (!AcctObjBalance() || moves.empty())
         return;
-    // One move per unit and cache: the unit's later saves add into it, summed per account, object
-    // and day (all a move needs), so that a unit of many saves keeps no state per save.
-    using TDayKey = std::tuple<int, int, QDate>;
-    struct TPending {
-        unsigned long long unit = 0;
-        quint64 epoch = 0;
-        std::shared_ptr<std::map<TDayKey, TBalanceMove>> moves;
-    };
-    thread_local TPending pending;
+    // One move per unit and cache, summed per account, object and day (all a move needs).
+    using TDayMoves = std::map<std::tuple<int, int, QDate>, TBalanceMove>;
+    thread_local UnitGathering<TDayMoves> pending;
     const quint64 epoch = cache->Epoch();
-    if (pending.unit != scope.unit() || pending.epoch != epoch || !pending.moves) {
-        pending = {scope.unit(), epoch, std::make_shared<std::map<TDayKey, TBalanceMove>>()};
-        scope.onCommit([gathered = pending.moves, epoch] {
-            TAcctObjBalance *current = AcctObjBalance();
-            if (!current || current->Epoch() != epoch)
-                return;
-            std::vector<TBalanceMove> all;
-            all.reserve(gathered->size());
-            for (const auto &[key, move] : *gathered)
-                all.push_back(move);
-            current->ApplyMoves(all);
-        });
-    }
+    TDayMoves &gathered = pending.in(scope, epoch, [epoch](const TDayMoves &unitMoves) {
+        TAcctObjBalance *current = AcctObjBalance();
+        if (!current || current->Epoch() != epoch)
+            return;
+        std::vector<TBalanceMove> all;
+        all.reserve(unitMoves.size());
+        for (const auto &[key, move] : unitMoves)
+            all.push_back(move);
+        current->ApplyMoves(all);
+    });
     for (const TBalanceMove &move : moves) {
         if (move.AcctID <= 0)
             continue; // a counter line moves no account
-        const auto [at, added] = pending.moves->try_emplace({move.AcctID, move.ObjID, move.Date}, move);
+        const auto [at, added] = gathered.try_emplace({move.AcctID, move.ObjID, move.Date}, move);
         if (!added) {
             at->second.Amount += move.Amount;
             at->second.Cost += move.Cost;

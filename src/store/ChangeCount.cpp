@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -37,16 +36,10 @@ void IncChangeCount()
         bump();
         return;
     }
-    // One move per unit counts every write of it: a unit of many writes keeps one count.
-    thread_local unsigned long long unit = 0;
-    thread_local std::shared_ptr<int> writes;
-    if (unit != scope->unit() || !writes) {
-        unit = scope->unit();
-        writes = std::make_shared<int>(0);
-        scope->onCommit([counted = writes] {
-            for (int i = 0; i < *counted; ++i)
-                bump();
-        });
-    }
-    ++*writes;
+    // One move per unit counts every write of it.
+    thread_local UnitGathering<int> writes;
+    ++writes.in(*scope, 0, [](int counted) {
+        for (int i = 0; i < counted; ++i)
+            bump();
+    });
 }

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TDBConnect;
@@ -67,6 +68,34 @@ private:
     bool m_doomed = false;                      // kept in the outermost level
     long long m_changesAtBegin = 0;             // the connection's changed rows before the outermost level
     std::vector<std::function<void()>> m_moves; // kept in the outermost level
+};
+
+// One move for all the writes of a unit (a count of changes, balance moves summed per account and
+// day): the first write of a unit makes the state and queues the move with it for the outermost
+// commit; the unit's later writes add into that state, so that a unit of many writes keeps one move
+// and no state per write. A new key (a cache rebuilt meanwhile) begins a new state with a move of its
+// own. Each kind of move keeps one, thread_local.
+template <class State>
+class UnitGathering
+{
+public:
+    // The state the scope's unit gathers into; apply(state) is queued when it is made.
+    template <class Apply>
+    State &in(WriteScope &scope, unsigned long long key, Apply apply)
+    {
+        if (!m_state || m_unit != scope.unit() || m_key != key) {
+            m_unit = scope.unit();
+            m_key = key;
+            m_state = std::make_shared<State>();
+            scope.onCommit([state = m_state, apply = std::move(apply)] { apply(*state); });
+        }
+        return *m_state;
+    }
+
+private:
+    unsigned long long m_unit = 0;
+    unsigned long long m_key = 0;
+    std::shared_ptr<State> m_state;
 };
 
 // Why the last write of the connection failed, when the cause lies outside the input: the in-use

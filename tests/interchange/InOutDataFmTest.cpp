@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -23,6 +24,7 @@
 #include "interchange/Export.h"
 #include "interchange/ExportDataUFM.h"
 #include "interchange/ImportDataUFM.h"
+#include "interchange/XmlDoc.h"
 #include "model/AcctKinds.h"
 #include "model/Category.h"
 #include "model/IncExp.h"
@@ -436,11 +438,14 @@ struct SalaryDocument {
     QString row;
 };
 
+// Each transaction as date|account|kind|amount|text|person|category, and |item for household goods.
 QString TransactionRows()
 {
-    return Rows(QStringLiteral("select t.TDate, a.Name, t.TransType, t.Sum1, t.Description, coalesce(p.Name, ''), c.CName "
+    return Rows(QStringLiteral("select t.TDate, a.Name, t.TransType, t.Sum1, t.Description, coalesce(p.Name, ''), "
+                               "c.CName || coalesce('|' || r.PracName, '') "
                                "from TBTransaction t join TBStdAcct a on a.ID = t.AcctNo1 left join TBPerson p on p.ID = t.PersonID "
-                               "left join TBCategory c on c.ID = t.CategoryID order by t.ID"))
+                               "left join TBCategory c on c.ID = t.CategoryID "
+                               "left join TBPracObj r on r.TransObjID = t.AssetID1 and t.TransType between 39 and 41 order by t.ID"))
         .join(u'\n');
 }
 
@@ -532,6 +537,23 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     const QString nothing = QStringLiteral("没有导入任何数据。");
     const QString passedOver = QStringLiteral("导入完成，以下交易本程序不能记录，没有导入：\n第1笔交易（2026-02-05 二月工资）：");
     const QString earlyDate = QStringLiteral("导入文件中的日期账簿不能保存：TRANS 的 TRANSDATE=\"%1\"（早于1899-12-31的日期账簿不能保存）");
+    // The salary as goods bought into a goods account the document brings, of an item it may list.
+    const QByteArray goods = g("<PRACASSETBUY QUANTITY=\"2\" PRICE=\"1500\" PRACOBJNAME=\"洗衣机\" PRACACCTNAME=\"我的物品\" "
+                               "CASHSUM=\"3000\" CASHACCTNAME=\"工资卡\"/>");
+    const QByteArray goodsAccount = g("<ACCOUNT NAME=\"我的物品\" TYPE=\"11\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></ACCTLIST>");
+    const QByteArray washer = g("<PRACS><PRAC NAME=\"洗衣机\" TYPE=\"电器\" DESCRIPTION=\"\" CURRNAME=\"人民币\" CURRTYPE=\"0\" "
+                                "PRICE=\"1500\"/></PRACS>");
+    // Character data in the persons' section, which holds "&amp;" as five characters of text.
+    const auto withCData = [&](const QByteArray &text) { return edited("<PERSONS>", "<PERSONS><![CDATA[" + text + "]]>"); };
+    // A byte no character has, in the person's address of the document declared UTF-8.
+    const QByteArray badUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               + QByteArray(utf8).replace("北京", "北\xFF京");
+    const int addressLine = int(utf8.left(utf8.indexOf("北京")).count('\n')) + 1;
+    // The book refuses to store the person 赵六 (as a full disk or a locked file would).
+    const auto refusingZhao = [] {
+        EXPECT_TRUE(TLbQuery().ExecSQL(QStringLiteral("create trigger NoZhao before insert on TBPerson when new.Name = '赵六' "
+                                                      "begin select raise(abort, 'refused'); end")));
+    };
 
     struct Case {
         const char *what;
@@ -541,6 +563,7 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         std::optional<QString> rows = {}; // the transactions stored when not the source's
         QString box = {};                 // the last box when not "导入成功"
         std::deque<int> answers = {};     // to the importer's questions
+        std::function<void()> prepare = {}; // on the book before the import
     };
     const Case cases[] = {
         {"the document as exported", original, {}},
@@ -590,6 +613,21 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         // A person nobody holds is made, as another person.
         {"a person neither the book nor the document holds", edited(g("PERSON=\"王五\" DESCRIPTION"), g("PERSON=\"赵六\" DESCRIPTION")),
          {}, {}, sourceWith(QStringLiteral("|王五|"), QStringLiteral("|赵六|"))},
+        {"a person the book cannot store", edited(g("PERSON=\"王五\" DESCRIPTION"), g("PERSON=\"赵六\" DESCRIPTION")),
+         QStringLiteral("导入文件中的人员“赵六”不能保存：保存失败"), {}, {}, {}, {}, refusingZhao},
+        // Household goods of an item the document lists, made with it; of one it does not, refused.
+        {"goods of an item the document lists",
+         editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}, {"<PRACS/>", washer}}), {}, {},
+         QStringLiteral("2026-02-05|我的物品|39|20000|二月工资|王五|购置家居物品|洗衣机")},
+        {"goods of an item neither the book nor the document holds",
+         editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}}),
+         QStringLiteral("导入文件中的交易所用的物品在账簿和文件中都没有：洗衣机")},
+        // Character data counts as it stands, up to the limit of a text.
+        {"character data at the limit", withCData(g("款").repeated(XmlDoc::MaxValueChars)), {}},
+        {"character data of reference-like text over the limit", withCData(QByteArray("&amp;").repeated(XmlDoc::MaxValueChars / 5 + 1)),
+         QStringLiteral("导入文件第%1行的文字太长").arg(personsLine)},
+        {"a byte no character has in a document declared UTF-8", badUtf8,
+         QStringLiteral("导入文件第%1行格式错误：文字的编码无效").arg(addressLine)},
         // Dates the book cannot write back.
         {"the first day the book writes", edited(date, "TRANSDATE=\"1899-12-31\""), {}, {},
          sourceWith(QStringLiteral("2026-02-05|"), QStringLiteral("1899-12-31|"))},
@@ -622,6 +660,8 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString book = books.openNewBook(QStringLiteral("目标%1").arg(++made));
+        if (c.prepare)
+            c.prepare();
         const QByteArray before = Checksum(book);
         TempRoot::writeBytes(file, c.document);
         TImportDataFm dialog;
@@ -639,8 +679,8 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
             EXPECT_EQ(boxes.last(), nothing);
             EXPECT_EQ(Checksum(book), before);
         } else {
-            EXPECT_EQ(boxes.last(), c.box.isEmpty() ? QStringLiteral("导入成功") : c.box);
-            EXPECT_EQ(TransactionRows(), c.rows.value_or(exported.row));
+            EXPECT_EQ(boxes.last(), c.box.isEmpty() ? QStringLiteral("导入成功") : c.box) << boxes.last().toStdString();
+            EXPECT_EQ(TransactionRows(), c.rows.value_or(exported.row)) << TransactionRows().toStdString();
             EXPECT_EQ(Rows(QStringLiteral("select Name, Address from TBPerson where Name = '王五'")), QStringList{QStringLiteral("王五|北京")});
             EXPECT_EQ(Rows(QStringLiteral("select MinValue, MaxValue from TBRemindSetting")), c.limits);
         }

@@ -133,6 +133,7 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
         {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><R/>", ""},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R/>", ""},
         {QByteArray("\xFF\xFE<\0R\0/\0>\0", 10), "UTF-16"},
+        {"<R NAME=\"\xF8\x88\x80\x80\x80\"/>", "GBK"}, // a five-byte form is no UTF-8
     };
     for (const Case &c : cases)
         EXPECT_EQ(XmlDoc::ReadEncoding(c.bytes), c.encoding) << c.bytes.constData();
@@ -151,6 +152,12 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
         {Encoded(QStringLiteral("<R/>"), Encoding::Utf16BigEndianUnmarked)
              .replace(QByteArray("\0U\0T\0F\0-\0\x31\0\x36", 12), QByteArray("\0G\0B\0K", 6)),
          QStringLiteral("是UTF-16文字，却声明为GBK编码")},
+        // Bytes no character has, in a document declared or marked UTF-8, as in the other encodings.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R N=\"\xFF\"/>", QStringLiteral("第2行格式错误：文字的编码无效")},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R>\n<A N=\"\xED\xA0\x80\"/></R>", QStringLiteral("第3行格式错误：文字的编码无效")},
+        {"\xEF\xBB\xBF<R>\n<A N=\"\xC0\xAF\"/></R>", QStringLiteral("第2行格式错误：文字的编码无效")},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>\n\xE5\xA4", QStringLiteral("第2行格式错误：文字的编码无效")},
+        {gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n\n<R/>")) + "\xFF", QStringLiteral("第3行格式错误：文字的编码无效")},
     };
     for (const auto &c : refused) {
         QString error;
@@ -179,8 +186,9 @@ TEST(XmlDocTest, ParserMessagesAreChineseAndNameTheLine)
 
 // The shared check before any parser, on the decoded text whatever the encoding: too many
 // attributes on one element, one over-long text or value (in characters, a reference counting as
-// one), elements nested too deep or a DOCTYPE refuse the bytes, naming the line; what the formats use
-// passes. The values are of characters (大 礼 款) whose UTF-16 bytes hold quotes and angle brackets.
+// one; character data counts as it stands), elements nested too deep or a DOCTYPE refuse the bytes,
+// naming the line; what the formats use passes. The values are of characters (大 礼 款) whose UTF-16
+// bytes hold quotes and angle brackets.
 TEST(XmlDocTest, RefusesTooManyAttributesOverlongValuesDeepNestingAndDoctypesBeforeParsingInEveryEncoding)
 {
     const auto element = [](int attributes, qsizetype valueChars, qsizetype textChars, const QString &unit = QStringLiteral("大"),
@@ -190,6 +198,7 @@ TEST(XmlDocTest, RefusesTooManyAttributesOverlongValuesDeepNestingAndDoctypesBef
             text += QStringLiteral(" N%1='%2'").arg(i).arg(i == 0 ? unit.repeated(valueChars) : QStringLiteral("款"));
         return text + u'>' + textUnit.repeated(textChars) + QStringLiteral("</A></R>");
     };
+    const auto cdata = [](const QString &text) { return QStringLiteral("\n<R>\n<![CDATA[") + text + QStringLiteral("]]></R>"); };
     const auto nested = [](int depth) {
         return QStringLiteral("\n") + QStringLiteral("<E>").repeated(depth) + QStringLiteral("\n") + QStringLiteral("</E>").repeated(depth);
     };
@@ -206,9 +215,13 @@ TEST(XmlDocTest, RefusesTooManyAttributesOverlongValuesDeepNestingAndDoctypesBef
         {"200,000 attributes", element(200000, 1, 1), QStringLiteral("第3行的元素带有太多属性")},
         {"a value one character too long", element(1, XmlDoc::MaxValueChars + 1, 1), QStringLiteral("第3行的属性值太长")},
         {"a text one character too long", element(1, 1, XmlDoc::MaxValueChars + 1), QStringLiteral("第3行的文字太长")},
-        {"character data too long", QStringLiteral("\n<R>\n<![CDATA[") + QStringLiteral("款").repeated(XmlDoc::MaxValueChars + 1)
-                                        + QStringLiteral("]]></R>"),
-         QStringLiteral("第3行的文字太长")},
+        {"character data at the limit", cdata(QStringLiteral("款").repeated(XmlDoc::MaxValueChars)), {}},
+        {"character data ending in brackets at the limit",
+         cdata(QStringLiteral("款").repeated(XmlDoc::MaxValueChars - 2) + QStringLiteral("]]")), {}},
+        {"character data too long", cdata(QStringLiteral("款").repeated(XmlDoc::MaxValueChars + 1)), QStringLiteral("第3行的文字太长")},
+        // In character data "&amp;" is five characters of text, no reference.
+        {"character data of reference-like text counted as it stands",
+         cdata(QStringLiteral("&amp;").repeated(XmlDoc::MaxValueChars / 5 + 1)), QStringLiteral("第3行的文字太长")},
         {"a comment with quotes and brackets", QStringLiteral("<R><!-- 大 \" ' and > --><A N=\"a>b\"/></R>"), {}},
         {"nested as deep as the parser goes", nested(XmlDoc::MaxDepth), {}},
         {"nested deeper", nested(XmlDoc::MaxDepth + 1), QStringLiteral("第2行的元素嵌套太深")},
