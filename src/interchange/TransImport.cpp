@@ -309,11 +309,8 @@ bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, 
         resolve("债券", [&] { return NeedDebtObject(text); }, [&] { return FindDebtObjectNode(text, false); }, text);
         break;
     case TTransForm::Fund: resolve("基金", [&] { return NeedFund(text); }, [&] { return FindFundNode(text, false); }, text); break;
-    case TTransForm::Prac:
-        resolve("物品", [&] { return NeedPrac(text); }, [&] { return FindPracNode(text, false); }, text);
-        if (!named)
-            id = -1; // goods without an item are kept under item -1
-        break;
+    // A household item that neither holds is no item (-1); its goods are kept.
+    case TTransForm::Prac: id = text.isEmpty() ? -1 : NeedPrac(text); id = id == 0 ? -1 : id; break;
     default: return true;
     }
     return !named || id != 0;

@@ -615,13 +615,13 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
          {}, {}, sourceWith(QStringLiteral("|王五|"), QStringLiteral("|赵六|"))},
         {"a person the book cannot store", edited(g("PERSON=\"王五\" DESCRIPTION"), g("PERSON=\"赵六\" DESCRIPTION")),
          QStringLiteral("导入文件中的人员“赵六”不能保存：保存失败"), {}, {}, {}, {}, refusingZhao},
-        // Household goods of an item the document lists, made with it; of one it does not, refused.
+        // Household goods of an item the document lists, made with it; of one neither holds, kept as goods of no item.
         {"goods of an item the document lists",
          editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}, {"<PRACS/>", washer}}), {}, {},
          QStringLiteral("2026-02-05|我的物品|39|20000|二月工资|王五|购置家居物品|洗衣机")},
         {"goods of an item neither the book nor the document holds",
-         editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}}),
-         QStringLiteral("导入文件中的交易所用的物品在账簿和文件中都没有：洗衣机")},
+         editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}}), {}, {},
+         QStringLiteral("2026-02-05|我的物品|39|20000|二月工资|王五|购置家居物品")},
         // Character data counts as it stands, up to the limit of a text.
         {"character data at the limit", withCData(g("款").repeated(XmlDoc::MaxValueChars)), {}},
         {"character data of reference-like text over the limit", withCData(QByteArray("&amp;").repeated(XmlDoc::MaxValueChars / 5 + 1)),

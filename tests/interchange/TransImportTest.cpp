@@ -127,13 +127,10 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         {"a repayment received of the same figures is its mirror",
          trans(36, QStringLiteral("<DEBTWITHDRAW DEBTACCT=\"借出款\" FUNDACCT=\"工资卡\" CORPUS=\"300\" INTEREST=\"10\"/>")), true,
          [&] { EXPECT_EQ(lineOf(QStringLiteral("工资卡")), 3100000); }},
-        {"goods of an item nobody holds",
+        {"goods of an unknown item are kept under item -1",
          trans(39, QStringLiteral("<PRACASSETBUY QUANTITY=\"1\" PRICE=\"5\" PRACOBJNAME=\"没有这个物品\" PRACACCTNAME=\"家居物品\" CASHSUM=\"5\" "
                                   "CASHACCTNAME=\"现金\"/>")),
-         false, {}, QStringLiteral("导入文件中的交易所用的物品在账簿和文件中都没有：没有这个物品")},
-        {"a stock check of an item nobody holds",
-         trans(41, QStringLiteral("<PRACCHECK ACCTNAME=\"家居物品\" PRACOBJNAME=\"没有这个物品\" QUANTITY=\"4\"/>")), false, {},
-         QStringLiteral("导入文件中的交易所用的物品在账簿和文件中都没有：没有这个物品")},
+         true, [&] { EXPECT_EQ(lineOf(QStringLiteral("家居物品"), -1), 10000); }},
         {"goods without an item are kept under item -1",
          trans(39, QStringLiteral("<PRACASSETBUY QUANTITY=\"1\" PRICE=\"5\" PRACOBJNAME=\"\" PRACACCTNAME=\"家居物品\" CASHSUM=\"5\" "
                                   "CASHACCTNAME=\"现金\"/>")),
