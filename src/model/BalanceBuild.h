@@ -35,7 +35,8 @@ public:
     bool Start(const QString &bookFile, const QString &statement, const QDate &today, std::function<void()> ended);
     // Whether the build has ended (for any thread: it does not wait).
     bool Ended() const { return m_ended; }
-    // Waits for the end and gives the items read; none when the read failed or was cancelled.
+    // Waits for the end (beginning a read still kept back) and gives the items read; none when the
+    // read failed.
     std::optional<TBalanceItems> Finish();
     // The day TodaySum counts up to.
     QDate Today() const { return m_today; }
@@ -54,7 +55,7 @@ private:
     std::atomic<bool> m_ended{false};
     bool m_ok = false;
     TBalanceItems m_items;
-    // What the runner holds to begin the read; it goes with the build.
+    // What begin finds the build by, until the read has begun or the build is gone.
     std::shared_ptr<TBalanceBuild *> m_self;
 };
 
