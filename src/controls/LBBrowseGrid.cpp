@@ -688,24 +688,13 @@ void TLBEditGrid::mousePressEvent(QMouseEvent *event)
     if (m_isEditGrid && RowSelect() && event->button() == Qt::LeftButton && at.isValid()
         && at.row() == currentIndex().row() && AfterScroll)
         AfterScroll();
-    m_doubleClicked = false;
     TLBBrowseGrid::mousePressEvent(event);
-}
-
-void TLBEditGrid::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    m_doubleClicked = true;
-    TLBBrowseGrid::mouseDoubleClickEvent(event);
 }
 
 bool TLBEditGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (m_isEditGrid && RowSelect())
         return false;
-    // The view's delayed editor of a click (all triggers, no event), after a double click: nothing
-    // opens, and it counts as done so that the view does not call it a failure.
-    if (m_doubleClicked && trigger == AllEditTriggers && !event && !m_showingCellEditor)
-        return true;
     return TLBBrowseGrid::edit(index, trigger, event);
 }
 
@@ -768,18 +757,12 @@ void TLBEditGrid::ShowCellEditor()
     QWidget *focus = QApplication::focusWidget();
     if (!isEnabled() || !isVisible() || !(focus == this || isAncestorOf(focus)) || !currentIndex().isValid())
         return;
-    // Behind a modal window (the row's dialog, before it has the focus) no editor opens.
-    if (QApplication::activeModalWidget() && !QApplication::activeModalWidget()->isAncestorOf(this))
-        return;
     // The request may have been posted while the grid was still editable (a register reading its
     // rows makes it so for a moment): a read-only grid or cell opens no editor.
     if (!m_isEditGrid || !(model()->flags(currentIndex()) & Qt::ItemIsEditable))
         return;
-    if (state() != EditingState) {
-        const bool showing = std::exchange(m_showingCellEditor, true);
+    if (state() != EditingState)
         edit(currentIndex());
-        m_showingCellEditor = showing;
-    }
     if (dropDown && GridDelegate()->OpenEditor())
         EditorFactory(GridColumn(currentIndex().column()).Kind).DropDown(GridDelegate()->OpenEditor());
 }

@@ -234,9 +234,6 @@ protected:
     // A click on the row the cursor rests on (row selection after a delete) lets the page decide
     // again whether its cells are edited, as moving onto it does.
     void mousePressEvent(QMouseEvent *event) override;
-    // A double click is the page's (it opens the row's dialog): the editor that the click before it
-    // on the current cell would open once the double-click time is over does not open then.
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // A row selected as a whole is read-only: no cell editor opens in it.
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -252,7 +249,4 @@ private:
     bool m_isEditGrid = true;
     bool m_sameRow = true;
     bool m_dropDownPending = false;
-    // Set by a double click until the next press: the delayed editor of a click is not opened.
-    bool m_doubleClicked = false;
-    bool m_showingCellEditor = false;
 };

@@ -1,8 +1,6 @@
 #include "model/BalanceBuild.h"
 
 #include <QFile>
-#include <condition_variable>
-#include <mutex>
 #include <sqlite3.h>
 
 #include "store/DBConnect.h"
@@ -28,39 +26,28 @@ QString textOf(sqlite3_stmt *statement, int column)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
 }
 
-std::mutex holdMutex;
-std::condition_variable holdChanged;
-bool buildsHeld = false;
+TBalanceBuildRunner &installedRunner()
+{
+    static TBalanceBuildRunner runner;
+    return runner;
+}
 
 } // namespace
 
+void SetBalanceBuildRunner(TBalanceBuildRunner runner)
+{
+    installedRunner() = std::move(runner);
+}
+
 TBalanceBuild::~TBalanceBuild()
 {
+    // A read not begun is not begun now.
+    m_self.reset();
     if (m_worker.joinable()) {
-        LetGo(true);
         sqlite3_interrupt(m_db);
         m_worker.join();
     }
     Close();
-}
-
-void TBalanceBuild::LetGo(bool cancel)
-{
-    {
-        const std::lock_guard lock(holdMutex);
-        m_letGo = true;
-        m_cancelled = m_cancelled || cancel;
-    }
-    holdChanged.notify_all();
-}
-
-void TBalanceBuild::HoldBuilds(bool hold)
-{
-    {
-        const std::lock_guard lock(holdMutex);
-        buildsHeld = hold;
-    }
-    holdChanged.notify_all();
 }
 
 bool TBalanceBuild::Start(const QString &bookFile, const QString &statement, const QDate &today,
@@ -86,24 +73,34 @@ bool TBalanceBuild::Start(const QString &bookFile, const QString &statement, con
         Close();
         return false;
     }
-    m_worker = std::thread([this] { Read(); });
+    m_self = std::make_shared<TBalanceBuild *>(this);
+    std::function<void()> begin = [self = std::weak_ptr<TBalanceBuild *>(m_self)] {
+        if (const auto build = self.lock())
+            (*build)->Begin();
+    };
+    if (const TBalanceBuildRunner &runner = installedRunner())
+        runner(std::move(begin));
+    else
+        begin();
     return true;
+}
+
+void TBalanceBuild::Begin()
+{
+    if (m_self) {
+        m_self.reset();
+        m_worker = std::thread([this] { Read(); });
+    }
 }
 
 void TBalanceBuild::Read()
 {
-    bool cancelled = false;
-    {
-        std::unique_lock lock(holdMutex);
-        holdChanged.wait(lock, [this] { return !buildsHeld || m_letGo; });
-        cancelled = m_cancelled;
-    }
     const int acct = columnOf(m_statement, "AcctID"), obj = columnOf(m_statement, "TransObjectID"),
               zero = columnOf(m_statement, "Zero"), total = columnOf(m_statement, "LastSum"),
               cost = columnOf(m_statement, "LastCost"), todaySum = columnOf(m_statement, "CurrenctSum"),
               name = columnOf(m_statement, "Name"), currName = columnOf(m_statement, "currname"),
               currType = columnOf(m_statement, "CurrType");
-    int rc = cancelled ? SQLITE_INTERRUPT : acct < 0 || obj < 0 || total < 0 ? SQLITE_ERROR : SQLITE_ROW;
+    int rc = acct < 0 || obj < 0 || total < 0 ? SQLITE_ERROR : SQLITE_ROW;
     while (rc == SQLITE_ROW && (rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
         const int acctID = sqlite3_column_int(m_statement, acct), objID = sqlite3_column_int(m_statement, obj);
         TAcctObjBalanceItem &item = m_items[{acctID, objID}];
@@ -132,10 +129,9 @@ void TBalanceBuild::Read()
 
 std::optional<TBalanceItems> TBalanceBuild::Finish()
 {
-    if (m_worker.joinable()) {
-        LetGo(false); // a held build goes on for the one who waits for it
+    Begin(); // a read kept back goes on for the one who waits for it
+    if (m_worker.joinable())
         m_worker.join();
-    }
     Close();
     if (!m_ok)
         return std::nullopt;

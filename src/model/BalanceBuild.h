@@ -12,6 +12,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -34,20 +35,17 @@ public:
     bool Start(const QString &bookFile, const QString &statement, const QDate &today, std::function<void()> ended);
     // Whether the build has ended (for any thread: it does not wait).
     bool Ended() const { return m_ended; }
-    // Waits for the end and gives the items read; none when the read failed or was cancelled.
+    // Waits for the end (beginning a read still kept back) and gives the items read; none when the
+    // read failed.
     std::optional<TBalanceItems> Finish();
     // The day TodaySum counts up to.
     QDate Today() const { return m_today; }
-    // While held, every build waits before its read (it keeps its read lock) until the builds are let
-    // go, or until someone waits for its end: the state of a book whose balances are still being
-    // summed, kept for as long as a test looks at it.
-    static void HoldBuilds(bool hold);
 
 private:
+    // Begins the read on the build's own thread, once.
+    void Begin();
     void Read();
     void Close();
-    // The build no longer waits for the hold; with cancel it reads nothing.
-    void LetGo(bool cancel);
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
@@ -55,9 +53,17 @@ private:
     std::function<void()> m_whenEnded;
     std::thread m_worker;
     std::atomic<bool> m_ended{false};
-    // Guarded by the hold's mutex.
-    bool m_letGo = false;
-    bool m_cancelled = false;
     bool m_ok = false;
     TBalanceItems m_items;
+    // What begin finds the build by, until the read has begun or the build is gone.
+    std::shared_ptr<TBalanceBuild *> m_self;
 };
+
+// Begins a started build's read, handed begin (which runs the read on the build's own thread). The
+// program's runner calls it at once; a test may keep it and call it later, to look at a book whose
+// balances are still being summed: the build then holds its read lock meanwhile, and begins anyway
+// once someone waits for its end. A call of begin after that, or once the build is gone, does
+// nothing. Runner and begin run on the thread that starts the build.
+using TBalanceBuildRunner = std::function<void(std::function<void()> begin)>;
+// Empty: the program's runner.
+void SetBalanceBuildRunner(TBalanceBuildRunner runner);

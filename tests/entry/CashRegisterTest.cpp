@@ -735,49 +735,85 @@ void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text
 
 // A double click on a saved row's 支出 cell as the user makes it: the first click opens the cell's
 // editor, the second lands in it. The row's dialog opens once and alone: no cell editor opens
-// behind it, also when the double-click time runs out while it shows, and it saves the row at once.
+// behind it, also when the double-click time runs out while it shows, nor after it, and it saves the
+// row at once. The same on the row the cursor rests on after a delete (the first click takes it into
+// editing), and on the cell once more after its dialog: no editor is open there, so both clicks land
+// on the cell, and the first one, on the picked cell, asks the view for an editor once the
+// double-click time is over.
 TEST_F(CashRegisterTest, ADoubleClickOnASavedRowOpensItsDialogAlone)
 {
-    const int lunch = datedIncExp(B, meal, 30, QDate(2024, 2, 3));
-    auto page = openPage(B);
-    qtWarningTexts.clear();
-    const QtMessageHandler former = qInstallMessageHandler(keepWarning);
-    int opened = 0;
-    bool editorBehind = false;
-    QString shownDate;
-    WhenShown<TIncExpDlgFm>([&](TIncExpDlgFm &dialog) {
-        ++opened;
-        // What the view would open once the double-click time is over, it opens while the dialog shows.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        editorBehind = page->DBGrid->GridDelegate()->OpenEditor() != nullptr;
-        shownDate = dialog.edTransDate->date().toString(Qt::ISODate);
-        dialog.edAmount->setFocus();
-        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog.edAmount, QStringLiteral("45"));
-        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
-    });
-    clickCell(*page, 0, "Exp");
-    const QModelIndex cellIndex = model(*page).index(0, page->GridColumnOf(QStringLiteral("Exp")));
-    const QPoint at = page->DBGrid->visualRect(cellIndex).center();
-    QWidget *viewport = page->DBGrid->viewport();
-    QPointer<QWidget> target = viewport->childAt(at) ? viewport->childAt(at) : viewport;
-    const QPoint inTarget = target->mapFrom(viewport, at);
-    QTest::mouseClick(target, Qt::LeftButton, {}, inTarget);
-    QTest::mouseDClick(target, Qt::LeftButton, {}, inTarget);
-    // The release goes to what is under the mouse now.
-    if (target)
-        QTest::mouseRelease(target, Qt::LeftButton, {}, inTarget);
-    else
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    const bool done = QTest::qWaitFor([&] { return opened == 1 && !QApplication::activeModalWidget(); }, 5000);
-    qInstallMessageHandler(former);
-    ASSERT_TRUE(done);
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(editorBehind);
-    EXPECT_EQ(shownDate, QStringLiteral("2024-02-03"));
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(qtWarningTexts.contains(QStringLiteral("edit: editing failed"))) << qtWarningTexts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{B, meal, 1, Raw(-45)}, {-1, meal, 1, Raw(45)}}));
+    struct Case
+    {
+        const char *name;
+        bool afterDelete;
+        int rounds; // the last one is looked at
+    } cases[] = {{"a saved row", false, 1},
+                 {"the row the cursor rests on after a delete", true, 1},
+                 {"the cell once more after its dialog", false, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLbQuery().ExecSQL(QStringLiteral("delete from TBStatement"));
+        TLbQuery().ExecSQL(QStringLiteral("delete from TBTransaction"));
+        const int lunch = datedIncExp(B, meal, 30, QDate(2024, 2, 3));
+        const int other = c.afterDelete ? datedIncExp(B, meal, 12, QDate(2024, 2, 4)) : 0;
+        auto page = openPage(B);
+        if (c.afterDelete) {
+            clickCell(*page, 1, "Description");
+            ASSERT_EQ(savedId(*page, 1), other);
+            QTest::mouseClick(page->sbDelete, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(page->DBGrid->currentIndex().row(), 0);
+            ASSERT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
+        }
+        ASSERT_EQ(savedId(*page, 0), lunch);
+        const QModelIndex cellIndex = model(*page).index(0, page->GridColumnOf(QStringLiteral("Exp")));
+        const QPoint at = page->DBGrid->visualRect(cellIndex).center();
+        QWidget *viewport = page->DBGrid->viewport();
+        clickCell(*page, 0, "Exp");
+        for (int round = 1; round <= c.rounds; ++round) {
+            SCOPED_TRACE(round);
+            const QString typed = QString::number(44 + round);
+            qtWarningTexts.clear();
+            const QtMessageHandler former = qInstallMessageHandler(keepWarning);
+            int opened = 0;
+            bool editorBehind = false;
+            QString shownDate;
+            WhenShown<TIncExpDlgFm>([&](TIncExpDlgFm &dialog) {
+                ++opened;
+                // What the view would open once the double-click time is over, it opens while the dialog shows.
+                QTest::qWait(QApplication::doubleClickInterval() + 100);
+                editorBehind = page->DBGrid->GridDelegate()->OpenEditor() != nullptr;
+                shownDate = dialog.edTransDate->date().toString(Qt::ISODate);
+                dialog.edAmount->setFocus();
+                QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(dialog.edAmount, typed);
+                QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+            });
+            QPointer<QWidget> target = viewport->childAt(at) ? viewport->childAt(at) : viewport;
+            const QPoint inTarget = target->mapFrom(viewport, at);
+            QTest::mouseClick(target, Qt::LeftButton, {}, inTarget);
+            QTest::mouseDClick(target, Qt::LeftButton, {}, inTarget);
+            // The release goes to what is under the mouse now.
+            if (target)
+                QTest::mouseRelease(target, Qt::LeftButton, {}, inTarget);
+            else
+                QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+            const bool done = QTest::qWaitFor([&] { return opened == 1 && !QApplication::activeModalWidget(); }, 5000);
+            // Nor does one open once the dialog has gone.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            qInstallMessageHandler(former);
+            ASSERT_TRUE(done);
+            EXPECT_EQ(opened, 1);
+            EXPECT_FALSE(editorBehind);
+            EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
+            EXPECT_EQ(shownDate, QStringLiteral("2024-02-03"));
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(qtWarningTexts.contains(QStringLiteral("edit: editing failed")))
+                << qtWarningTexts.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(storedLines(lunch),
+                      (std::vector<TLineRow>{{B, meal, 1, Raw(-(44 + round))}, {-1, meal, 1, Raw(44 + round)}}));
+        }
+    }
 }
 
 TEST_F(CashRegisterTest, ThePersonColumnIsShownThroughTheColumnChooserAndTakesAPerson)

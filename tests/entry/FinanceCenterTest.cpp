@@ -203,14 +203,19 @@ TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfter
     ASSERT_TRUE(form->Ctrl().UnloadBook(true));
 
     // The start on that day: the home page is there at once; until the balances are summed it
-    // shows no figure of them, only that they are being summed (the sum is held back meanwhile).
-    TBalanceBuild::HoldBuilds(true);
+    // shows no figure of them, only that they are being summed (the sum is kept back meanwhile).
+    std::vector<std::function<void()>> keptBack;
+    SetBalanceBuildRunner([&keptBack](std::function<void()> begin) { keptBack.push_back(std::move(begin)); });
     const bool opened = form->Ctrl().LoadBook(file);
     TFinanceCenterFm *page = centre();
     const bool pendingShown = page && !page->FiguresShown();
     QApplication::processEvents();
     const bool stillPending = page && !page->FiguresShown();
-    TBalanceBuild::HoldBuilds(false);
+    SetBalanceBuildRunner({});
+    const bool wasKeptBack = !keptBack.empty();
+    for (const auto &begin : keptBack)
+        begin();
+    ASSERT_TRUE(wasKeptBack);
     ASSERT_TRUE(opened);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(pendingShown);

@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <functional>
+#include <optional>
 
 #include "controls/fqDatetimePicker.h"
 #include "entry/calendar/EditDiary.h"
@@ -176,6 +178,83 @@ TEST_F(FinancialCalendarTest, AfterTheChangeQuestionThePanelShowsTheDayClicked)
     EXPECT_EQ(diaryOn(next), QStringLiteral("加班"));
     EXPECT_EQ(diaryOn(today), QStringLiteral("买菜和水果"));
     EXPECT_EQ(diaries(), 2);
+}
+
+// The memo left for another control of the page while the day stays: what is typed is stored for
+// its day as the memo is left, a change asked about once the press that left it is over; the grid
+// keeps its focus and its day.
+TEST_F(FinancialCalendarTest, LeavingTheMemoForAnotherControlStoresItThen)
+{
+    struct Way
+    {
+        const char *name;
+        // Leaves the memo; whileDown runs while the button of a press on the grid is still down.
+        std::function<void(TFinancialCalendarFm &page, const std::function<void()> &whileDown)> leave;
+        const char *focusAfter; // the control that has the focus then
+    };
+    const auto pressAndRelease = [](QWidget *widget, const QPoint &at, const std::function<void()> &whileDown) {
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        whileDown();
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    const Way ways[] = {
+        {"a press on the grid's weekday row",
+         [&](TFinancialCalendarFm &page, const std::function<void()> &whileDown) {
+             pressAndRelease(page.fqCalendar, page.fqCalendar->CellRect(3, 0).center(), whileDown);
+         },
+         "fqCalendar"},
+        {"a day pressed and let go on another",
+         [&](TFinancialCalendarFm &page, const std::function<void()> &whileDown) {
+             const auto [column, row] = cellOf(*page.fqCalendar, Day.addDays(1));
+             QTest::mousePress(page.fqCalendar, Qt::LeftButton, {}, page.fqCalendar->CellRect(column, row).center());
+             whileDown();
+             QTest::mouseRelease(page.fqCalendar, Qt::LeftButton, {},
+                                 page.fqCalendar->CellRect(column, row + 1).center());
+             QApplication::processEvents();
+         },
+         "fqCalendar"},
+        {"a click into the date picker",
+         [&](TFinancialCalendarFm &page, const std::function<void()> &) {
+             QTest::mouseClick(page.RzDTPicker, Qt::LeftButton, {}, QPoint(10, page.RzDTPicker->height() / 2));
+         },
+         "RzDTPicker"},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        TLbQuery().ExecSQL(QStringLiteral("delete from TBDiary"));
+        auto page = openPage<TFinancialCalendarFm>();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        clickDay(page->fqCalendar, Day);
+        typeInto(page->RzMemo, QStringLiteral("买菜"));
+        way.leave(*page, [] {});
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        EXPECT_EQ(diaryOn(Day), QStringLiteral("买菜"));
+        EXPECT_EQ(noteOn(*page->fqCalendar, Day), QStringLiteral("买菜"));
+        EXPECT_EQ(page->fqCalendar->CalendarDate(), Day);
+        EXPECT_EQ(page->RzLabel->text(), QStringLiteral("2024年6月12日的日记详情"));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(way.focusAfter));
+
+        typeInto(page->RzMemo, QStringLiteral("和水果"), false);
+        fixture.ui.boxAnswers = {IDYES};
+        std::optional<QStringList> askedWhileDown;
+        QString storedWhileDown;
+        way.leave(*page, [&] {
+            askedWhileDown = takeBoxes();
+            storedWhileDown = diaryOn(Day);
+        });
+        if (askedWhileDown) {
+            EXPECT_TRUE(askedWhileDown->isEmpty());
+            EXPECT_EQ(storedWhileDown, QStringLiteral("买菜"));
+        }
+        EXPECT_EQ(takeBoxes(), QStringList{ChangeQuestion});
+        EXPECT_EQ(diaryOn(Day), QStringLiteral("买菜和水果"));
+        EXPECT_EQ(diaries(), 1);
+        EXPECT_EQ(page->RzMemo->toPlainText(), QStringLiteral("买菜和水果"));
+        EXPECT_EQ(page->fqCalendar->CalendarDate(), Day);
+    }
 }
 
 TEST_F(FinancialCalendarTest, EveryShownDayCarriesItsNote)

@@ -414,6 +414,8 @@ struct DepositCheck {
     int Type;
     std::function<void(TNewFixedDepositAcct &)> Input;
     QString Message;
+    // The edit that has the focus after the refusal; empty: not looked at.
+    const char *Focus = "";
 };
 
 TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
@@ -439,17 +441,35 @@ TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
          QStringLiteral("存款金额不能小于0！")},
         {"an amount longer than the dialogs take", 0,
          [](TNewFixedDepositAcct &w) { type(w.Zczq.InitSum, QStringLiteral("1234567890123")); },
-         QStringLiteral("金额不能超过12位")},
+         QStringLiteral("金额不能超过12位"), "edtInitSum0"},
+        {"a maturity amount longer than the dialogs take", 0,
+         [](TNewFixedDepositAcct &w) { type(w.Zczq.EndSum, QStringLiteral("1234567890123")); },
+         QStringLiteral("金额不能超过12位"), "edtEndSum0"},
+        {"a current balance longer than the dialogs take", 1,
+         [](TNewFixedDepositAcct &w) { type(w.Lczq.Bala, QStringLiteral("1234567890123")); },
+         QStringLiteral("金额不能超过12位"), "edtBala1"},
+        {"the first of two long amounts is refused", 1,
+         [](TNewFixedDepositAcct &w) {
+             type(w.Lczq.InitSum, QStringLiteral("1234567890123"));
+             type(w.Lczq.Bala, QStringLiteral("9876543210987"));
+         },
+         QStringLiteral("金额不能超过12位"), "edtInitSum1"},
     };
     for (const DepositCheck &c : cases) {
         SCOPED_TRACE(c.Case);
         TNewFixedDepositAcct wizard;
         wizard.Start(0);
         wizard.show();
+        wizard.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
         chooseType(wizard, c.Type);
         c.Input(wizard);
         next(wizard);
         EXPECT_EQ(takeBoxes(), QStringList{c.Message});
+        if (*c.Focus) {
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                      QLatin1String(c.Focus));
+        }
         EXPECT_TRUE(wizard.isVisible());
         EXPECT_EQ(wizard.Result(), 0);
         EXPECT_EQ(accounts(), accountsBefore);

@@ -1,6 +1,7 @@
 #include "entry/calendar/FinancialCalendar.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
@@ -404,12 +406,20 @@ void TFinancialCalendarFm::ShowHint(const QPoint &point, const QPoint &globalPoi
 
 bool TFinancialCalendarFm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving the memo stores it; for the grid, once its click is whole (the day picked then stores
-    // it first): a question asked while the mouse button is still down would take the release, and
-    // the grid would frame the day it was pressed on without ever showing it.
-    if (watched == RzMemo && event->type() == QEvent::FocusOut && QApplication::focusWidget() != fqCalendar)
-        CommitMemo();
+    // Leaving the memo stores it; for a press on the grid, once the grid has taken the release (a
+    // day picked by the click stores it first, for its own day): a question asked while the button
+    // is still down would take the release, and the grid would frame the day it was pressed on
+    // without ever showing it.
+    if (watched == RzMemo && event->type() == QEvent::FocusOut) {
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason
+            && QApplication::focusWidget() == fqCalendar)
+            m_commitAfterClick = true;
+        else
+            CommitMemo();
+    }
     if (watched == fqCalendar) {
+        if (event->type() == QEvent::MouseButtonRelease && std::exchange(m_commitAfterClick, false))
+            QMetaObject::invokeMethod(this, &TFinancialCalendarFm::CommitMemo, Qt::QueuedConnection);
         if (event->type() == QEvent::MouseButtonPress) {
             const auto *press = static_cast<QMouseEvent *>(event);
             int column = -1, row = -1;

@@ -82,6 +82,8 @@ private:
     QDate m_memoDate;
     bool m_fromPicker = false;
     bool m_committing = false;
+    // The memo was left for a press on the grid: it is stored once the grid has taken the release.
+    bool m_commitAfterClick = false;
     int m_hintColumn = 0;
     int m_hintRow = 0;
     bool m_hintIcon = false;

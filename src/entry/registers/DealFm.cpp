@@ -415,21 +415,18 @@ void TDealFm::ConnectGrid()
         if (DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified())
             DBGrid->GridModel()->FinishEdit();
     });
-    // A double click on a stored row opens its transaction's dialog, whatever its kind; a row being
-    // typed is not left for it. The cell's editor goes, and the dialog opens once the click is over:
-    // a dialog shown while the button is still down would take its release.
+    // A double click on a stored row opens its transaction's dialog, whatever its kind, in place of
+    // the cell's editor; a row being typed is not left for it. The dialog opens once the click is
+    // over (shown while the button is still down it would take the release, and the editor the click
+    // landed in is still handling it), and the open editor goes just before it, whichever the click
+    // opened.
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (!DBGrid->HitOnRow() || !SBModify->isEnabled())
             return;
-        const auto dropEditor = [this] {
-            if (DBGrid->GridDelegate()->OpenEditor())
-                DBGrid->CancelCellEditor(DBGrid->currentIndex().column());
-        };
-        dropEditor();
         QMetaObject::invokeMethod(
             this,
-            [this, dropEditor] {
-                dropEditor(); // one the click had still asked for
+            [this] {
+                DBGrid->CancelCellEditor(DBGrid->currentIndex().column());
                 EditCurrentTransaction();
             },
             Qt::QueuedConnection);

@@ -317,7 +317,7 @@ bool TAcctGuideMain::Refuse(const QString &text, QWidget *focus)
     return false;
 }
 
-bool TAcctGuideMain::CheckAmountTexts(std::initializer_list<QLineEdit *> edits)
+bool TAcctGuideMain::CheckAmountTexts(const QList<QLineEdit *> &edits)
 {
     for (QLineEdit *edit : edits)
         if (const QString problem = AmountCheck::TextProblem(edit->text()); !problem.isEmpty())

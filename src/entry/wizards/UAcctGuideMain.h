@@ -129,7 +129,7 @@ protected:
     static bool Refuse(const QString &text, QWidget *focus);
     // The amounts' texts as the dialogs take them: the first that is no amount, or longer than an
     // amount may be, is refused with the dialogs' message ("金额不能超过12位"). True when all pass.
-    static bool CheckAmountTexts(std::initializer_list<QLineEdit *> edits);
+    static bool CheckAmountTexts(const QList<QLineEdit *> &edits);
     // The name check: the trimmed name not empty, no other account has it, a currency chosen.
     static bool CheckNameAndCurrency(QLineEdit &name, TLBDropDownList &currency, TStdAcct &acct,
                                      const TNameCheckTexts &texts);

@@ -552,17 +552,24 @@ bool TNewFixedDepositAcct::CheckAmounts()
         if (!TFixedDepositTerms::BeginDateAccepted(fields.BeginDate->date(), months))
             return Refuse(TFixedDepositTerms::BeginDateRefused, fields.BeginDate);
     }
-    TLBCalcuEdit *amount = page == PageZczq ? Zczq.InitSum : page == PageLczq ? Lczq.InitSum : Dhlb.InitSum;
-    const TTermFields *term = page == PageZczq ? &Zczq : page == PageLczq ? &Lczq : nullptr;
-    if (!CheckAmountTexts({amount}) || (term && !CheckAmountTexts({term->EndSum}))
-        || (page == PageLczq && !CheckAmountTexts({Lczq.Bala})))
+    if (!CheckAmountTexts(PageAmountEdits()))
         return false;
+    TLBCalcuEdit *amount = page == PageZczq ? Zczq.InitSum : page == PageLczq ? Lczq.InitSum : Dhlb.InitSum;
     const QString label = page == PageDhlb ? TFixedDepositTerms::AmountLabel(m_type)
                                            : (page == PageZczq ? Zczq : Lczq).AmountLabel->text();
     if (amount->Value() < Currency())
         return Refuse(label + QStringLiteral("不能小于0！"), amount);
     // An opening deposit without a capital account is taken: its money comes from outside the book.
     return true;
+}
+
+QList<QLineEdit *> TNewFixedDepositAcct::PageAmountEdits() const
+{
+    switch (TFixedDepositTerms::PageOf(m_type)) {
+    case PageLczq: return {Lczq.InitSum, Lczq.EndSum, Lczq.Bala};
+    case PageDhlb: return {Dhlb.InitSum};
+    default: return {Zczq.InitSum, Zczq.EndSum};
+    }
 }
 
 Currency TNewFixedDepositAcct::OpeningAmount() const

@@ -144,6 +144,9 @@ private:
     bool CheckAmounts();
     // The questions of an unusual date and of an overdrawn funding account; false when one is answered 否.
     bool ConfirmOpeningDeposit(int currency) const;
+    // The amount edits of the chosen type's page, in the order their texts are checked: the amount,
+    // the maturity amount, the current balance.
+    QList<QLineEdit *> PageAmountEdits() const;
     // The opening deposit's amount, date and capital account for the chosen type.
     Currency OpeningAmount() const;
     QDate OpeningDate() const;
