@@ -298,6 +298,10 @@ void TfqCalendar::Click(const QPoint &point, bool byMouse)
 void TfqCalendar::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
+    // With no other button held, an earlier press is over even when its release never came here
+    // (a box shown while the button was down takes the release).
+    if (!(event->buttons() & ~event->button()))
+        m_mouseDown = false;
     int column = -1, row = -1;
     MouseToCell(event->position().toPoint(), column, row);
     const bool selected = SelectCell(column, row);

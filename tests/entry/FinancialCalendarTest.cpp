@@ -180,6 +180,34 @@ TEST_F(FinancialCalendarTest, AfterTheChangeQuestionThePanelShowsTheDayClicked)
     EXPECT_EQ(diaries(), 2);
 }
 
+// A right click on another day with the memo changed asks while the button is down, and the box
+// takes the button's release: the day is the one right-clicked, and the next click picks its own.
+TEST_F(FinancialCalendarTest, AfterTheQuestionOfARightClickTheNextClickPicksItsDay)
+{
+    const QDate today(2024, 6, 16), right(2024, 6, 18), next(2024, 6, 20);
+    Clock::setFixed(QDateTime(today, QTime(9, 0)));
+    auto page = openPage<TFinancialCalendarFm>();
+    TfqCalendar *grid = page->fqCalendar;
+    typeInto(page->RzMemo, QStringLiteral("买菜"));
+    click(page->RzToolButton1);
+    ASSERT_EQ(diaryOn(today), QStringLiteral("买菜"));
+    typeInto(page->RzMemo, QStringLiteral("和水果"), false);
+    fixture.ui.boxAnswers = {IDYES};
+    const auto [column, row] = cellOf(*grid, right);
+    QTest::mousePress(grid, Qt::RightButton, {}, grid->CellRect(column, row).center() + QPoint(4, -4));
+    QTest::mouseRelease(page->RzLabel, Qt::RightButton); // taken by the box
+    QApplication::processEvents();
+    EXPECT_EQ(takeBoxes(), QStringList{ChangeQuestion});
+    EXPECT_EQ(diaryOn(today), QStringLiteral("买菜和水果"));
+    EXPECT_EQ(grid->CalendarDate(), right);
+
+    clickDay(grid, next);
+    EXPECT_EQ(grid->CalendarDate(), next);
+    EXPECT_EQ(framedDays(*grid), QList<QDate>{next});
+    EXPECT_EQ(page->RzLabel->text(), QStringLiteral("2024年6月20日的日记详情"));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
 // The memo left for another control of the page while the day stays: what is typed is stored for
 // its day as the memo is left, a change asked about once the press that left it is over; the grid
 // keeps its focus and its day.
