@@ -9,9 +9,10 @@
 // What a transaction names is stored or the document refused: a date that cannot be read or that
 // the book cannot write back (before 1899-12-31), an amount or limit outside what the book holds (12
 // digits before the point), a NaN or an infinity, an empty required reference, an account,
-// currency, category, security, bond, fund or household item neither the book nor the document
-// holds, a transfer from an account to itself, or a transaction its kind refuses to save refuses the
-// document, naming what it could not take. A person that neither holds is made (as another person);
+// currency, category, security, bond or fund neither the book nor the document holds, a transfer
+// from an account to itself, or a transaction its kind refuses to save refuses the document, naming
+// what it could not take (a household item neither holds is no item). A person that neither holds is
+// made (as another person);
 // a person that cannot be saved refuses the document with the save's cause. A transaction of a kind
 // the program does not know (no TRANSTYPE, one outside 0-52, no element of its kind) and a
 // reconciliation that books nothing are passed over, and PassedOver names them.
