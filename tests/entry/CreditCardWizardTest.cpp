@@ -113,21 +113,26 @@ TEST_F(CreditCardWizardTest, AWalkThroughEveryPageBooksAccountLimitReminderAndOp
 TEST_F(CreditCardWizardTest, AnUncheckedReminderPointIsNeitherCheckedNorStored)
 {
     const qint64 remindOnBefore = creditCardRemindOn();
-    TNewCreditCardAcct wizard;
-    wizard.Start(1);
-    wizard.show();
-    type(wizard.Basic.Name, QStringLiteral("备用卡"));
-    type(wizard.Limit.Limitation, QStringLiteral("3000"));
-    // A point above the limit typed while checked, then unchecked again.
-    click(wizard.Limit.LimitRemind);
-    type(wizard.Limit.RemindPoint, QStringLiteral("9000"));
-    click(wizard.Limit.LimitRemind);
-    EXPECT_FALSE(wizard.Limit.RemindPoint->isEnabled());
-    next(wizard);
+    // A point above the limit, or longer than an amount may be, typed while checked, then unchecked again.
+    for (const char16_t *point : {u"9000", u"1234567890123"}) {
+        SCOPED_TRACE(QString::fromUtf16(point).toStdString());
+        TNewCreditCardAcct wizard;
+        wizard.Start(1);
+        wizard.show();
+        const QString name = QStringLiteral("备用卡") + QString::fromUtf16(point);
+        type(wizard.Basic.Name, name);
+        type(wizard.Limit.Limitation, QStringLiteral("3000"));
+        click(wizard.Limit.LimitRemind);
+        type(wizard.Limit.RemindPoint, QString::fromUtf16(point));
+        click(wizard.Limit.LimitRemind);
+        EXPECT_FALSE(wizard.Limit.RemindPoint->isEnabled());
+        next(wizard);
 
-    EXPECT_TRUE(takeBoxes().isEmpty());
-    ASSERT_GT(wizard.Result(), 0);
-    EXPECT_EQ(accounts(), 1);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        ASSERT_GT(wizard.Result(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStdAcct where Name=?"), {name}), 1);
+    }
+    EXPECT_EQ(accounts(), 2);
     EXPECT_EQ(reminderRows(), 0);
     EXPECT_EQ(creditCardRemindOn(), remindOnBefore);
     EXPECT_EQ(transactions(), 0); // an opening balance of 0 books nothing
@@ -199,6 +204,18 @@ TEST_F(CreditCardWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
              type(w.Limit.RemindPoint, QStringLiteral("-1"));
          },
          QStringLiteral("信用卡限额提醒点不能小于0或大于信用卡限额"), "edtLimitRemind1"},
+        {"an opening balance longer than the dialogs take",
+         [](TNewCreditCardAcct &w) { type(w.Bank.OpenBalance, QStringLiteral("-1234567890123")); },
+         QStringLiteral("金额不能超过12位"), "edtOpenBalance"},
+        {"a limit longer than the dialogs take",
+         [](TNewCreditCardAcct &w) { type(w.Limit.Limitation, QStringLiteral("1234567890123")); },
+         QStringLiteral("金额不能超过12位"), "edtLimitation"},
+        {"a checked point longer than the dialogs take",
+         [](TNewCreditCardAcct &w) {
+             click(w.Limit.LimitRemind);
+             type(w.Limit.RemindPoint, QStringLiteral("1234567890123"));
+         },
+         QStringLiteral("金额不能超过12位"), "edtLimitRemind1"},
     };
     installPlugin();
     for (const CreditCardCheck &c : cases) {

@@ -282,7 +282,11 @@ bool TNewCreditCardAcct::CheckInput()
         return Refuse(QStringLiteral("请选择联网银行！"), nullptr);
     if (IsOnline() && Bank.AcctNo->text().trimmed().isEmpty())
         return Refuse(QStringLiteral("请输入联网账号！"), nullptr);
-    if (!CheckAmountTexts({Bank.OpenBalance, Limit.Limitation, Limit.RemindPoint}))
+    // An unchecked reminder point is neither checked nor stored.
+    QList<QLineEdit *> amounts{Bank.OpenBalance, Limit.Limitation};
+    if (Limit.LimitRemind->isChecked())
+        amounts.append(Limit.RemindPoint);
+    if (!CheckAmountTexts(amounts))
         return false;
     const Currency limit = Limit.Limitation->Value();
     if (limit < Currency())
