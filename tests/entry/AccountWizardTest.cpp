@@ -431,6 +431,7 @@ TEST_F(AccountWizardTest, EachWizardRefusesWithItsOwnMessagesAndWritesNothing)
         QString name;
         bool noCurrency;
         QString message;
+        QString balance = QStringLiteral("100");
     } cases[] = {
         {Cash, QString(), false, QStringLiteral("账户名称不能为空")},
         {Cash, QStringLiteral("   "), false, QStringLiteral("账户名称不能为空")},
@@ -443,6 +444,9 @@ TEST_F(AccountWizardTest, EachWizardRefusesWithItsOwnMessagesAndWritesNothing)
         {Cheque, QString(), false, QStringLiteral("账户名称不能为空！")},
         {Cheque, QStringLiteral("Cash  "), false, QStringLiteral("已有相同名称账户！")},
         {Cheque, QStringLiteral("新账户"), true, QStringLiteral("请选择币种！")},
+        // An opening balance the dialogs would refuse.
+        {Cash, QStringLiteral("钱包"), false, QStringLiteral("金额不能超过12位"), QStringLiteral("1234567890123")},
+        {Cheque, QStringLiteral("新账户"), false, QStringLiteral("金额不能超过12位"), QStringLiteral("-1234567890123")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message.toStdString() + " for '" + c.name.toStdString() + "'");
@@ -467,7 +471,7 @@ TEST_F(AccountWizardTest, EachWizardRefusesWithItsOwnMessagesAndWritesNothing)
         wizard->Start(1);
         wizard->show();
         type(basic.Name, c.name);
-        type(balance, QStringLiteral("100"));
+        type(balance, c.balance);
         if (c.noCurrency)
             basic.Currency->SetKey(0);
         next(*wizard);

@@ -123,6 +123,13 @@ protected:
         Funded = transactions();
     }
 
+    // The wizard started and shown, the type chosen: on the type's page.
+    static void openOnType(TNewFixedDepositAcct &wizard, int type)
+    {
+        wizard.Start(0);
+        wizard.show();
+        chooseType(wizard, type);
+    }
     static void chooseType(TNewFixedDepositAcct &wizard, int type)
     {
         EXPECT_EQ(page(wizard), QStringLiteral("Sel"));
@@ -245,9 +252,7 @@ TEST_F(FixedDepositWizardTest, TermsGiveTheEndDateRateMaturityAndBalanceWorkedOu
 TEST_F(FixedDepositWizardTest, ABeginDateOfNineteenHundredIsRefusedAndChangesNothing)
 {
     TNewFixedDepositAcct wizard;
-    wizard.Start(0);
-    wizard.show();
-    chooseType(wizard, 0);
+    openOnType(wizard, 0);
     enterBegin(wizard.Zczq, QDate(2024, 3, 15));
     enterTerm(wizard.Zczq, 2, 0);
     ASSERT_EQ(wizard.Zczq.EndDate->date(), QDate(2026, 3, 15));
@@ -313,9 +318,7 @@ TEST_F(FixedDepositWizardTest, ALumpSumBooksItsOpeningDepositOnTheBeginDateOnce)
 TEST_F(FixedDepositWizardTest, AnOpeningDepositWithoutACapitalAccountComesFromNoAccount)
 {
     TNewFixedDepositAcct wizard;
-    wizard.Start(0);
-    wizard.show();
-    chooseType(wizard, 0);
+    openOnType(wizard, 0);
     type(wizard.Zczq.Basic.Name, QStringLiteral("压岁钱定期"));
     type(wizard.Zczq.InitSum, QStringLiteral("2000"));
     enterBegin(wizard.Zczq, QDate(2024, 3, 15));
@@ -367,9 +370,7 @@ TEST_F(FixedDepositWizardTest, AnOpeningDepositWithoutACapitalAccountComesFromNo
 TEST_F(FixedDepositWizardTest, AMonthlyDepositBooksItsCurrentBalanceDatedToday)
 {
     TNewFixedDepositAcct wizard;
-    wizard.Start(0);
-    wizard.show();
-    chooseType(wizard, 1);
+    openOnType(wizard, 1);
     EXPECT_EQ(page(wizard), QStringLiteral("lczq"));
     EXPECT_EQ(wizard.Lczq.AmountLabel->text(), QStringLiteral("月存金额"));
     type(wizard.Lczq.Basic.Name, QStringLiteral("零存"));
@@ -393,9 +394,7 @@ TEST_F(FixedDepositWizardTest, AMonthlyDepositBooksItsCurrentBalanceDatedToday)
 TEST_F(FixedDepositWizardTest, AFlexibleDepositOfNothingHasNoOpeningDeposit)
 {
     TNewFixedDepositAcct wizard;
-    wizard.Start(0);
-    wizard.show();
-    chooseType(wizard, 2);
+    openOnType(wizard, 2);
     EXPECT_EQ(page(wizard), QStringLiteral("dhlb"));
     EXPECT_EQ(wizard.Dhlb.BeginDate->date(), WizardToday);
     type(wizard.Dhlb.Basic.Name, QStringLiteral("定活"));
@@ -448,6 +447,9 @@ TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
         {"a current balance longer than the dialogs take", 1,
          [](TNewFixedDepositAcct &w) { type(w.Lczq.Bala, QStringLiteral("1234567890123")); },
          QStringLiteral("金额不能超过12位"), "edtBala1"},
+        {"a flexible sum longer than the dialogs take", 2,
+         [](TNewFixedDepositAcct &w) { type(w.Dhlb.InitSum, QStringLiteral("1234567890123")); },
+         QStringLiteral("金额不能超过12位"), "edtInitSum2"},
         {"the first of two long amounts is refused", 1,
          [](TNewFixedDepositAcct &w) {
              type(w.Lczq.InitSum, QStringLiteral("1234567890123"));
@@ -481,9 +483,7 @@ TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
 TEST_F(FixedDepositWizardTest, EducationHidesTheTaxBoxAndTheReminderRulesAutoRenewal)
 {
     TNewFixedDepositAcct wizard;
-    wizard.Start(0);
-    wizard.show();
-    chooseType(wizard, 1);
+    openOnType(wizard, 1);
     click(wizard.Lczq.TaxDeduct);
     ASSERT_TRUE(wizard.Lczq.TaxDeduct->isChecked());
     back(wizard);
@@ -541,9 +541,7 @@ TEST_F(FixedDepositWizardTest, ADepositThatCannotBeStoredLeavesNoAccountAndKeeps
 {
     // The deposit's own table is gone: the account cannot be stored, nor its opening deposit.
     TNewFixedDepositAcct wizard;
-    wizard.Start(0);
-    wizard.show();
-    chooseType(wizard, 0);
+    openOnType(wizard, 0);
     type(wizard.Zczq.Basic.Name, QStringLiteral("失败"));
     type(wizard.Zczq.InitSum, QStringLiteral("100"));
     wizard.Zczq.CapitalAcct->SetKey(Wallet);
@@ -576,9 +574,7 @@ TEST_F(FixedDepositWizardTest, AnOpeningDepositTheWalletCannotHoldOrThatPredates
     for (const QuestionCase &c : cases) {
         SCOPED_TRACE(c.Case);
         TNewFixedDepositAcct wizard;
-        wizard.Start(0);
-        wizard.show();
-        chooseType(wizard, 0);
+        openOnType(wizard, 0);
         type(wizard.Zczq.Basic.Name, QString::fromLatin1(c.Case));
         type(wizard.Zczq.InitSum, QString::fromLatin1(c.Amount));
         enterBegin(wizard.Zczq, c.Begin);
