@@ -112,16 +112,24 @@ enum class TCopyKind {
 // book or a backup, and renamed over the target; the target is untouched when any step fails
 // (Failure then names the cause). The scratch file is "<target>.~copy", which the next opening
 // removes when a killed program left it.
+// Why a copy cannot replace Target (a link: the file it names) at all: the words for a target that
+// is no regular file; empty when it may be replaced.
+QString targetRefusal(const QString &named)
+{
+    const QString target = WrittenFile(named);
+    return IsReplaceableFile(target) ? QString() : NotRegularFileText(target);
+}
+
 bool replaceWithCopy(const QString &source, const QString &named, TCopyKind kind, QString *failure = nullptr,
                      int *systemError = nullptr)
 {
-    // A link stays a link: the file it names is the one replaced.
-    const QString target = WrittenFile(named);
-    if (!IsReplaceableFile(target)) {
+    if (const QString refused = targetRefusal(named); !refused.isEmpty()) {
         if (failure)
-            *failure = NotRegularFileText(target);
+            *failure = refused;
         return false;
     }
+    // A link stays a link: the file it names is the one replaced.
+    const QString target = WrittenFile(named);
     const QString scratch = target + QStringLiteral(".~copy");
     const TBookSoleUse writing(scratch); // tells a running copy from a leftover
     QFile::remove(scratch);
@@ -839,8 +847,8 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
     if (QFileInfo::exists(to) && !overwrite
         && !AskYesNo(QStringLiteral("备份账簿 ") + QFileInfo(to).fileName() + QStringLiteral(" 已经存在，是否覆盖？"), QString()))
         return false;
-    if (const QString written = WrittenFile(to); !IsReplaceableFile(written)) {
-        m_failure = NotRegularFileText(written);
+    if (const QString refused = targetRefusal(to); !refused.isEmpty()) {
+        m_failure = refused;
         return false;
     }
     bool ok = false;
@@ -982,9 +990,10 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
     if (ok && !copyTo.trimmed().isEmpty()) {
         int systemError = 0;
         ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup, nullptr, &systemError);
-        if (!ok)
-            m_failure = FolderFailure(QStringLiteral("备份文件夹"), QFileInfo(copyTo.trimmed()).absolutePath(),
-                                      systemError, QFileInfo(fileName.trimmed()).size());
+        if (const QString refused = targetRefusal(copyTo.trimmed()); !ok)
+            m_failure = !refused.isEmpty() ? refused
+                                           : FolderFailure(QStringLiteral("备份文件夹"), QFileInfo(copyTo.trimmed()).absolutePath(),
+                                                           systemError, QFileInfo(fileName.trimmed()).size());
     }
     return ok;
 }

@@ -152,7 +152,12 @@ TEST_F(BookFilesTest, ATargetThatIsNoRegularFileIsRefusedWithTheCause)
     EXPECT_EQ(book.LastFailure(), QStringLiteral("文件“%1”不是普通文件，不能写入！").arg(QDir::toNativeSeparators(pipe)));
     EXPECT_FALSE(QFileInfo::exists(pipe + QStringLiteral(".~copy")));
     EXPECT_TRUE(book.IsOpen());
-    (void)file;
+
+    // So is the copy that a compaction writes after it.
+    book.CloseBook();
+    EXPECT_FALSE(book.CompactBook(file, pipe));
+    EXPECT_EQ(book.LastFailure(), QStringLiteral("文件“%1”不是普通文件，不能写入！").arg(QDir::toNativeSeparators(pipe)));
+    EXPECT_FALSE(QFileInfo::exists(pipe + QStringLiteral(".~copy")));
 }
 
 // The exit backup of a book whose file was deleted while it was open names that cause.
