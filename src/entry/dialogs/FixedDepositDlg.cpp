@@ -68,7 +68,7 @@ QList<int> TFixedDepositDlgFm::EntryAccounts() const
 
 bool TFixedDepositDlgFm::CheckNotBeforeBegin(const QString &refusal)
 {
-    const QDate begin = AccountOpeningDate(m_deposit->Key());
+    const QDate begin = AccountOpeningDate(m_deposit->Key(), TransID);
     if (begin.isValid() && edTransDate->date() < begin)
         return Refuse(refusal, edTransDate);
     return true;
