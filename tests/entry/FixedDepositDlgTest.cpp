@@ -2,6 +2,8 @@
 // interest it proposes (early and at maturity), and a maturity rolled over for a new term; each check
 // shows its message and writes nothing.
 #include <QCheckBox>
+#include <functional>
+#include <type_traits>
 
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
@@ -83,6 +85,20 @@ protected:
         opening.ObjectID = Rmb;
         opening.TransDate = DateToDateTime(day);
         ASSERT_TRUE(opening.Save());
+    }
+    // The withdrawal or maturity dialog of the deposit, dated Date and paying into the salary card,
+    // filled further by Fill, saved.
+    template <class Dialog>
+    void saveOn(Dialog &dialog, int acct, const QString &date,
+                const std::type_identity_t<std::function<void(Dialog &)>> &fill = {})
+    {
+        dialog.PresetAcct = acct;
+        openDialog(dialog);
+        typeDate(dialog.edTransDate, date);
+        pick(dialog.selCashInAcct, salary);
+        if (fill)
+            fill(dialog);
+        click(dialog.btnSaveExit);
     }
     // The check box ticked with the space bar.
     static void check(QCheckBox *box)
@@ -302,33 +318,21 @@ TEST_F(FixedDepositDlgTest, NothingComesOutOfADepositBeforeItBegan)
     const auto before = liveIds();
     for (const char16_t *date : {u"1900-01-01", u"2024-01-14"}) {
         TCashWithDrawDlgFm withdrawal;
-        withdrawal.PresetAcct = deposit;
-        openDialog(withdrawal);
-        typeDate(withdrawal.edTransDate, QString::fromUtf16(date));
-        pick(withdrawal.selCashInAcct, salary);
-        type(withdrawal.EdInterest, QStringLiteral("10"));
-        click(withdrawal.btnSaveExit);
+        saveOn(withdrawal, deposit, QString::fromUtf16(date),
+                                   [](TCashWithDrawDlgFm &d) { type(d.EdInterest, QStringLiteral("10")); });
         expectRefused(withdrawal, u"取款日期不能早于存款的起存日期", "edTransDate", "withdrawal");
 
         TFixDepMatureDlgFm maturity;
-        maturity.PresetAcct = deposit;
-        openDialog(maturity);
-        typeDate(maturity.edTransDate, QString::fromUtf16(date));
-        pick(maturity.selCashInAcct, salary);
-        type(maturity.edAmount, QStringLiteral("10000"));
-        click(maturity.btnSaveExit);
+        saveOn(maturity, deposit, QString::fromUtf16(date),
+                                   [](TFixDepMatureDlgFm &d) { type(d.edAmount, QStringLiteral("10000")); });
         expectRefused(maturity, u"到期日期不能早于存款的起存日期", "edTransDate", "maturity");
     }
     EXPECT_EQ(liveIds(), before);
 
     // On its begin date a withdrawal is taken without a question.
     TCashWithDrawDlgFm withdrawal;
-    withdrawal.PresetAcct = deposit;
-    openDialog(withdrawal);
-    typeDate(withdrawal.edTransDate, QStringLiteral("2024-01-15"));
-    pick(withdrawal.selCashInAcct, salary);
-    type(withdrawal.edAmount, QStringLiteral("100"));
-    click(withdrawal.btnSaveExit);
+    saveOn(withdrawal, deposit, QStringLiteral("2024-01-15"),
+                               [](TCashWithDrawDlgFm &d) { type(d.edAmount, QStringLiteral("100")); });
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_EQ(liveIds().size(), before.size() + 1);
 }
@@ -357,23 +361,16 @@ TEST_F(FixedDepositDlgTest, AfterARollOverAWithdrawalComparesWithTheDepositsFirs
 
     // Before the first begin date: refused with its reason, nothing stored.
     TCashWithDrawDlgFm early;
-    early.PresetAcct = threeMonths;
-    openDialog(early);
-    typeDate(early.edTransDate, QStringLiteral("2026-12-10"));
-    pick(early.selCashInAcct, salary);
-    click(early.btnSaveExit);
+    saveOn(early, threeMonths, QStringLiteral("2026-12-10"));
     expectRefused(early, u"取款日期不能早于存款的起存日期", "edTransDate", "before the first begin");
     EXPECT_EQ(liveIds(), before);
 
     // After it, within the term the roll-over has not yet begun: the whole 2,009.00 comes out.
     TCashWithDrawDlgFm withdrawal;
-    withdrawal.PresetAcct = threeMonths;
-    openDialog(withdrawal);
-    typeDate(withdrawal.edTransDate, QStringLiteral("2026-12-20"));
-    pick(withdrawal.selCashInAcct, salary);
-    EXPECT_EQ(withdrawal.edAmount->text(), QStringLiteral("2,009.00"));
-    type(withdrawal.EdInterest, QStringLiteral("0"));
-    click(withdrawal.btnSaveExit);
+    saveOn(withdrawal, threeMonths, QStringLiteral("2026-12-20"), [](TCashWithDrawDlgFm &d) {
+        EXPECT_EQ(d.edAmount->text(), QStringLiteral("2,009.00"));
+        type(d.EdInterest, QStringLiteral("0"));
+    });
     EXPECT_TRUE(warnings().isEmpty());
     ASSERT_EQ(liveIds().size(), before.size() + 1);
     const int id = liveIds().back();
