@@ -794,60 +794,66 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
 }
 
 // The program started again, as its start-up does, on a book whose stored pages hold a register and
-// a list: the finance centre shows with both made behind it, and a click on each one's bar shows it.
+// a list, whichever was shown last: the finance centre shows with both made behind it, and a click on
+// each one's bar shows it.
 TEST_F(MainWindowFlow, AStartWithStoredPagesShowsTheFinanceCentreWithThePagesBehindIt)
 {
     books.settings.SetExitKind(1);
-    const QString path = books.createBook(QStringLiteral("新家"));
-    int wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(openWalletKeptOpen(path, wallet));
-    TViewBarList *bar = form->Ctrl().ViewBar();
-    const auto click = [&](const QString &caption) {
-        for (int i = 0; i < bar->Count(); ++i)
-            if (bar->ItemText(i).trimmed() == caption) {
-                QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
-                QApplication::processEvents();
-                return;
-            }
-        ADD_FAILURE() << "no bar " << caption.toStdString();
-    };
-    click(QStringLiteral("收支分类"));
-    ASSERT_NE(qobject_cast<TCategoryListFm *>(form->Ctrl().CurrentPage()), nullptr);
+    // The page shown when the program was left: the list, or the register shown again after it.
+    for (const char16_t *lastShown : {u"收支分类", u"钱包"}) {
+        SCOPED_TRACE(QString::fromUtf16(lastShown).toStdString());
+        const QString path = books.createBook(QStringLiteral("新家") + QString::fromUtf16(lastShown));
+        int wallet = 0;
+        ASSERT_NO_FATAL_FAILURE(openWalletKeptOpen(path, wallet));
+        TViewBarList *bar = form->Ctrl().ViewBar();
+        const auto click = [&](const QString &caption) {
+            for (int i = 0; i < bar->Count(); ++i)
+                if (bar->ItemText(i).trimmed() == caption) {
+                    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(i).center());
+                    QApplication::processEvents();
+                    return;
+                }
+            ADD_FAILURE() << "no bar " << caption.toStdString();
+        };
+        click(QStringLiteral("收支分类"));
+        ASSERT_NE(qobject_cast<TCategoryListFm *>(form->Ctrl().CurrentPage()), nullptr);
+        click(QString::fromUtf16(lastShown));
 
-    // Quit with both open, then the start-up of a later run opens the book it opened last.
-    form->Action(QStringLiteral("dxBBExit"))->trigger();
-    ASSERT_FALSE(books.book.IsOpen());
-    books.settings.SetUsedTimes(5);
-    books.settings.SetDefaultDB(path);
-    startMainWindow();
-    bar = form->Ctrl().ViewBar();
-    form->StartUpTimer();
-    ASSERT_TRUE(books.book.IsOpen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Ctrl().HomePageQueued(); }, 10000));
+        // Quit with both open, then the start-up of a later run opens the book it opened last.
+        form->Action(QStringLiteral("dxBBExit"))->trigger();
+        ASSERT_FALSE(books.book.IsOpen());
+        books.settings.SetUsedTimes(5);
+        books.settings.SetDefaultDB(path);
+        startMainWindow();
+        bar = form->Ctrl().ViewBar();
+        form->StartUpTimer();
+        ASSERT_TRUE(books.book.IsOpen());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Ctrl().HomePageQueued(); }, 10000));
 
-    TChildForm *shown = form->Ctrl().CurrentPage();
-    ASSERT_NE(qobject_cast<TFinanceCenterFm *>(shown), nullptr);
-    EXPECT_TRUE(shown->isVisible());
-    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("[我的账务中心]"))) << form->windowTitle().toStdString();
-    EXPECT_EQ(bar->ItemText(bar->ItemIndex()).trimmed(), QStringLiteral("我的账务中心"));
-    THistory &cache = form->Ctrl().PageCache();
-    const int registerEntry = cache.IndexOf(QStringLiteral("TCashRegisterFm"), wallet);
-    const int listEntry = cache.IndexOf(QStringLiteral("TCategoryListFm"), 0);
-    ASSERT_GE(registerEntry, 0);
-    ASSERT_GE(listEntry, 0);
-    EXPECT_FALSE(cache.GetPage(registerEntry)->isVisible());
-    EXPECT_FALSE(cache.GetPage(listEntry)->isVisible());
+        TChildForm *shown = form->Ctrl().CurrentPage();
+        ASSERT_NE(qobject_cast<TFinanceCenterFm *>(shown), nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("[我的账务中心]"))) << form->windowTitle().toStdString();
+        EXPECT_EQ(bar->ItemText(bar->ItemIndex()).trimmed(), QStringLiteral("我的账务中心"));
+        THistory &cache = form->Ctrl().PageCache();
+        const int registerEntry = cache.IndexOf(QStringLiteral("TCashRegisterFm"), wallet);
+        const int listEntry = cache.IndexOf(QStringLiteral("TCategoryListFm"), 0);
+        ASSERT_GE(registerEntry, 0);
+        ASSERT_GE(listEntry, 0);
+        EXPECT_FALSE(cache.GetPage(registerEntry)->isVisible());
+        EXPECT_FALSE(cache.GetPage(listEntry)->isVisible());
 
-    click(QStringLiteral("钱包"));
-    ASSERT_NE(currentRegister(), nullptr);
-    EXPECT_EQ(currentRegister()->PageId, wallet);
-    EXPECT_TRUE(currentRegister()->isVisible());
-    click(QStringLiteral("收支分类"));
-    ASSERT_NE(qobject_cast<TCategoryListFm *>(form->Ctrl().CurrentPage()), nullptr);
-    EXPECT_TRUE(form->Ctrl().CurrentPage()->isVisible());
-    click(QStringLiteral("我的账务中心"));
-    EXPECT_EQ(form->Ctrl().CurrentPage(), shown);
-    EXPECT_TRUE(shown->isVisible());
+        click(QStringLiteral("钱包"));
+        ASSERT_NE(currentRegister(), nullptr);
+        EXPECT_EQ(currentRegister()->PageId, wallet);
+        EXPECT_TRUE(currentRegister()->isVisible());
+        click(QStringLiteral("收支分类"));
+        ASSERT_NE(qobject_cast<TCategoryListFm *>(form->Ctrl().CurrentPage()), nullptr);
+        EXPECT_TRUE(form->Ctrl().CurrentPage()->isVisible());
+        click(QStringLiteral("我的账务中心"));
+        EXPECT_EQ(form->Ctrl().CurrentPage(), shown);
+        EXPECT_TRUE(shown->isVisible());
+    }
 }
 
 } // namespace
