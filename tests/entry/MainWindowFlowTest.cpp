@@ -763,6 +763,37 @@ TEST_F(MainWindowFlow, ABookDeletedUnderItsRegisterIsKeptAndClosedAfterTheBoxesO
     EXPECT_TRUE(atExit.filter(QStringLiteral("损坏")).isEmpty()) << atExit.join(QLatin1Char('|')).toStdString();
 }
 
+// The same through a transaction dialog of the register: its save finds the file gone and the
+// dialog stays open with its box; the book closes with its pages only once the dialog is closed.
+TEST_F(MainWindowFlow, ABookDeletedUnderADialogIsClosedOnceTheDialogIsClosed)
+{
+    TCashRegisterFm *opened = openSampleCashRegister();
+    ASSERT_NE(opened, nullptr);
+    const QPointer<TCashRegisterFm> page(opened);
+    ASSERT_TRUE(books.book.TempBookReady(true));
+    ASSERT_TRUE(QFile::remove(books.book.BookFile));
+    books.ui.takeBoxTexts();
+    const int meal = expenseCategory();
+    bool closedUnderTheDialog = false;
+    ClickWithDialog<TIncExpDlgFm>(*page, QStringLiteral("新添收支"), [&](TIncExpDlgFm &dialog) {
+        pick(dialog.SelCategory, meal);
+        TypeAmount(dialog.edAmount, QStringLiteral("12.5"));
+        WizardBook::click(dialog.btnSaveExit);
+        // The book's own turn at closing comes and goes while the dialog is up.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closedUnderTheDialog = !books.book.IsOpen() || !page || !dialog.isVisible();
+        WizardBook::click(dialog.btnCancel);
+    });
+    EXPECT_FALSE(closedUnderTheDialog) << "nothing of the book closes while its dialog is up";
+    QTRY_VERIFY_WITH_TIMEOUT(!books.book.IsOpen(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+    const QStringList said = books.ui.takeBoxTexts();
+    EXPECT_EQ(said.filter(QStringLiteral("已被删除，修改没有保存")).size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->Ctrl().CurrentPage(), nullptr);
+}
+
 TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
 {
     const QString sample = books.createBook(QStringLiteral("新家"));
