@@ -990,10 +990,12 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
     if (ok && !copyTo.trimmed().isEmpty()) {
         int systemError = 0;
         ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup, nullptr, &systemError);
-        if (const QString refused = targetRefusal(copyTo.trimmed()); !ok)
+        if (!ok) {
+            const QString refused = targetRefusal(copyTo.trimmed());
             m_failure = !refused.isEmpty() ? refused
                                            : FolderFailure(QStringLiteral("备份文件夹"), QFileInfo(copyTo.trimmed()).absolutePath(),
                                                            systemError, QFileInfo(fileName.trimmed()).size());
+        }
     }
     return ok;
 }
