@@ -1,7 +1,7 @@
 // The exports of the report pages read back as a spreadsheet reads them, cell by column: every text
 // stands in the column of the heading it shows under in the preview, in the sheet (".xls"), the
 // workbook (".xlsx") and the text file (".txt"). The figures are those worked out by hand in
-// ReportFixtureBook.h and RptMonthIncExpTest.cpp.
+// ReportFixtureBook.h, RptMonthIncExpTest.cpp and RptYearIncExpTest.cpp.
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -12,6 +12,7 @@
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
 #include "reports/RptMonthIncExp.h"
+#include "reports/RptYearIncExp.h"
 #include "reports/TypeKeys.h"
 #include "shell/FileChooser.h"
 #include "store/GbkText.h"
@@ -243,6 +244,38 @@ TEST_F(ReportExportColumnsTest, MonthAverageCellsStandUnderTheirHeadsInEveryForm
             const QStringList *kindRow = rowWith(sheet, QString::fromUtf8(kindName));
             ASSERT_TRUE(kindRow) << kindName;
             EXPECT_EQ(*kindRow, QStringList{QString::fromUtf8(kindName)}) << "under the blank head of " << person;
+        }
+    }
+}
+
+// 年度收支统计 by month: 收支类别, the twelve months and 全年 over their columns; each category's
+// amounts under its months ("0" where nothing was booked) and its year's sum under 全年.
+TEST_F(ReportExportColumnsTest, YearCellsStandUnderTheirMonthsInEveryFormat)
+{
+    auto page = OpenReportPage<TRptYearIncExpFm>();
+    QStringList heads{QStringLiteral("收支类别")};
+    for (int m = 1; m <= 12; ++m)
+        heads << QStringLiteral("第%1月").arg(m);
+    heads << QStringLiteral("全年");
+    const std::vector<std::pair<QString, std::map<int, double>>> booked = {
+        {"工资收入", {{1, 5000}, {2, 7000}, {3, 5000}, {13, 17000}}},
+        {"食品酒水", {{1, 155.5}, {2, 200}, {3, 64.5}, {13, 420}}},
+        {"衣服饰品", {{2, 300}, {4, 150}, {13, 450}}},
+    };
+    for (const QString &suffix : Formats) {
+        SCOPED_TRACE(suffix.toStdString());
+        const Sheet sheet = exported(*page, QStringLiteral("年度收支统计"), suffix);
+        const QStringList *head = rowWith(sheet, QStringLiteral("收支类别"));
+        ASSERT_TRUE(head) << shown(sheet);
+        EXPECT_EQ(*head, heads) << shown(sheet);
+        for (const auto &[label, sums] : booked) {
+            const QStringList *row = rowWith(sheet, label);
+            ASSERT_TRUE(row) << label.toStdString() << "\n" << shown(sheet);
+            EXPECT_EQ(row->size(), heads.size()) << row->join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(row->value(0), label);
+            for (int column = 1; column <= 13; ++column)
+                EXPECT_EQ(amount(row->value(column)), sums.count(column) ? sums.at(column) : 0.0)
+                    << label.toStdString() << " under " << heads.value(column).toStdString();
         }
     }
 }
