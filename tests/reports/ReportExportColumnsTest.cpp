@@ -1,16 +1,20 @@
 // The exports of the report pages read back as a spreadsheet reads them, cell by column: every text
 // stands in the column of the heading it shows under in the preview, in the sheet (".xls"), the
 // workbook (".xlsx") and the text file (".txt"). The figures are those worked out by hand in
-// ReportFixtureBook.h, RptMonthIncExpTest.cpp and RptYearIncExpTest.cpp.
+// ReportFixtureBook.h, RptIncExpTest.cpp, RptMonthIncExpTest.cpp and RptYearIncExpTest.cpp.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "controls/fqDatetimePicker.h"
+#include "reports/ReportDateBar.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
+#include "reports/RptIncExp.h"
 #include "reports/RptMonthIncExp.h"
 #include "reports/RptYearIncExp.h"
 #include "reports/TypeKeys.h"
@@ -277,5 +281,44 @@ TEST_F(ReportExportColumnsTest, YearCellsStandUnderTheirMonthsInEveryFormat)
                 EXPECT_EQ(amount(row->value(column)), sums.count(column) ? sums.at(column) : 0.0)
                     << label.toStdString() << " under " << heads.value(column).toStdString();
         }
+    }
+}
+
+// 日常收支 of 2024 by account with its single lines: an account's row under 账户/收支类目 with its sum
+// under 金额, a single line's person, day, amount and currency each under its own head.
+TEST_F(ReportExportColumnsTest, DailyCellsStandUnderTheirHeadsInEveryFormat)
+{
+    auto page = OpenReportPage<TRptIncExpFm>();
+    QComboBox *sections = page->DateBar->CbDateSect;
+    sections->setFocus();
+    while (sections->currentIndex() < 3)
+        QTest::keyClick(sections, Qt::Key_Down);
+    ClickBox(page->CkAcct);
+    ClickBox(page->ckbDetail);
+    QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+    const QStringList heads = {"账户/收支类目", "收支人", "日期", "金额", "币种"};
+    constexpr int label = 0, person = 1, day = 2, sum = 3, currency = 4;
+    for (const QString &suffix : Formats) {
+        SCOPED_TRACE(suffix.toStdString());
+        const Sheet sheet = exported(*page, QStringLiteral("日常收支"), suffix);
+        const QStringList *head = rowWith(sheet, heads[label]);
+        ASSERT_TRUE(head) << shown(sheet);
+        EXPECT_EQ(*head, heads) << shown(sheet);
+        // The income of 现金, then the dollars spent on 2024-02-20 and the total.
+        const QStringList *cash = rowWith(sheet, QStringLiteral("现金"));
+        ASSERT_TRUE(cash) << shown(sheet);
+        EXPECT_EQ(cash->value(label), QStringLiteral("现金"));
+        EXPECT_EQ(amount(cash->value(sum)), 888);
+        EXPECT_EQ(cash->value(currency), QStringLiteral("人民币"));
+        const QStringList *dollars = rowWith(sheet, QStringLiteral("2024-02-20"));
+        ASSERT_TRUE(dollars) << shown(sheet);
+        EXPECT_EQ(*dollars, (QStringList{QString(), QStringLiteral("爸爸"), QStringLiteral("2024-02-20"), dollars->value(sum), QStringLiteral("美元")}))
+            << shown(sheet);
+        EXPECT_EQ(amount(dollars->value(sum)), 25);
+        const QStringList *total = rowWith(sheet, QStringLiteral("合计："));
+        ASSERT_TRUE(total) << shown(sheet);
+        EXPECT_EQ(amount(total->value(sum)), 17818);
+        EXPECT_EQ(total->value(currency), QStringLiteral("人民币"));
+        EXPECT_EQ(*rowWith(sheet, QStringLiteral("收入")), QStringList{QStringLiteral("收入")});
     }
 }
