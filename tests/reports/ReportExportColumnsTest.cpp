@@ -1,7 +1,8 @@
 // The exports of the report pages read back as a spreadsheet reads them, cell by column: every text
 // stands in the column of the heading it shows under in the preview, in the sheet (".xls"), the
 // workbook (".xlsx") and the text file (".txt"). The figures are those worked out by hand in
-// ReportFixtureBook.h, RptIncExpTest.cpp, RptMonthIncExpTest.cpp and RptYearIncExpTest.cpp.
+// ReportFixtureBook.h and the tests of each report page (RptIncExpTest.cpp, RptMonthIncExpTest.cpp,
+// RptYearIncExpTest.cpp, RptCompareIncExpTest.cpp).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
+#include "reports/RptCompareIncExp.h"
 #include "reports/RptIncExp.h"
 #include "reports/RptMonthIncExp.h"
 #include "reports/RptYearIncExp.h"
@@ -320,5 +322,35 @@ TEST_F(ReportExportColumnsTest, DailyCellsStandUnderTheirHeadsInEveryFormat)
         EXPECT_EQ(amount(total->value(sum)), 17818);
         EXPECT_EQ(total->value(currency), QStringLiteral("人民币"));
         EXPECT_EQ(*rowWith(sheet, QStringLiteral("收入")), QStringList{QStringLiteral("收入")});
+    }
+}
+
+// 两段时间收支对比 of the first quarter of 2024 against April: each category's two sums and its 差额
+// under the heads of the ranges and of the difference.
+TEST_F(ReportExportColumnsTest, CompareCellsStandUnderTheirRangesInEveryFormat)
+{
+    auto page = OpenReportPage<TRptCompareIncExpFm>();
+    typeDate(page->First.Begin, QStringLiteral("2024-01-01"));
+    typeDate(page->First.End, QStringLiteral("2024-03-31"));
+    typeDate(page->Second.Begin, QStringLiteral("2024-04-01"));
+    typeDate(page->Second.End, QStringLiteral("2024-04-30"));
+    QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+    const QStringList heads = {"收支类目", "2024年01月01日到2024年03月31日", "2024年04月01日到2024年04月30日", "差额"};
+    const std::vector<std::pair<QString, std::array<double, 3>>> sums = {
+        {"基本工资", {15000, 0, 15000}}, {"早午晚餐", {235.5, 0, 235.5}}, {"衣服饰品合计", {300, 150, 150}}, {"总计", {17968, 150, 18118}}};
+    for (const QString &suffix : Formats) {
+        SCOPED_TRACE(suffix.toStdString());
+        const Sheet sheet = exported(*page, QStringLiteral("两段时间收支对比"), suffix);
+        const QStringList *head = rowWith(sheet, heads[0]);
+        ASSERT_TRUE(head) << shown(sheet);
+        EXPECT_EQ(*head, heads) << shown(sheet);
+        for (const auto &[label, figures] : sums) {
+            const QStringList *row = rowWith(sheet, label);
+            ASSERT_TRUE(row) << label.toStdString() << "\n" << shown(sheet);
+            EXPECT_EQ(row->size(), heads.size()) << row->join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(row->value(0), label);
+            for (int column = 1; column <= 3; ++column)
+                EXPECT_EQ(amount(row->value(column)), figures[size_t(column - 1)]) << label.toStdString() << " under " << column;
+        }
     }
 }
