@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <algorithm>
-#include <cstring>
+#include <charconv>
 #include <functional>
 #include <string_view>
 
@@ -22,30 +22,14 @@ QString codeRange(char16_t first, char16_t last)
     return text;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The code of a name of four hex digits ("<2F47>" from its '<'), or -1.
 int fourDigitCode(const char *at, const char *end)
 {
     if (end - at < 6 || at[0] != '<' || at[5] != '>')
         return -1;
-    int code = 0;
-    for (int i = 1; i <= 4; ++i) {
-        const int digit = hexDigit(at[i]);
-        if (digit < 0)
-            return -1;
-        code = code * 16 + digit;
-    }
-    return code;
+    unsigned code = 0;
+    const auto [stop, fault] = std::from_chars(at + 1, at + 5, code, 16);
+    return fault == std::errc() && stop == at + 5 ? int(code) : -1;
 }
 
 void writeFourDigits(char *at, char16_t code)

@@ -8,6 +8,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTreeView>
+#include <cerrno>
 #include <cmath>
 
 #include "controls/LBBrowseGrid.h"
@@ -17,6 +18,7 @@
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
 #include "store/Utils.h"
+#include "store/platform/AtomicFile.h"
 
 namespace {
 
@@ -236,18 +238,18 @@ void TGridPrintJob::Print(QPrinter &printer)
     TPrinterMetrics metrics(m_fontName, &printer);
     m_plan = PlanGridPrint(page, m_gridWidth, false, m_columns, m_screenFontHeight, m_walkRecords, metrics);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const int perPage = m_plan.RowsAPage - 1;
-    const int pages = GridPrintPages(int(m_rows.size()), m_plan.RowsAPage);
-    for (int n = 1; n <= pages; ++n) {
-        if (n > 1)
-            printer.newPage();
-        DrawPage(painter, page, n, (n - 1) * perPage);
-        ++m_pages;
+    if (painter.begin(&printer)) {
+        const int perPage = m_plan.RowsAPage - 1;
+        const int pages = GridPrintPages(int(m_rows.size()), m_plan.RowsAPage);
+        for (int n = 1; n <= pages; ++n) {
+            if (n > 1)
+                printer.newPage();
+            DrawPage(painter, page, n, (n - 1) * perPage);
+            ++m_pages;
+        }
+        painter.end();
     }
-    painter.end();
-    NamePrintedPdfTexts(printer, QFont(m_fontName));
+    FinishPrint(printer, QFont(m_fontName));
 }
 
 void TGridPrintJob::DrawPage(QPainter &painter, QSize page, int pageNo, int firstRow) const
@@ -331,6 +333,12 @@ void SetPrintSetup(TPrintSetup setup)
     printSetup = std::move(setup);
 }
 
+void FinishPrint(const QPrinter &printer, const QFont &font)
+{
+    if (!NamePrintedPdfTexts(printer, font))
+        ShowMsgBox(FileNotWrittenText(printer.outputFileName(), errno));
+}
+
 bool RunPrintDialog(QPrinter &printer, QWidget *parent)
 {
     if (printSetup)
@@ -382,12 +390,14 @@ void PrintStringGrid(const QString &title, const QStringList &columnTitles, cons
     QPrinter printer(QPrinter::HighResolution);
     if (!askPrintSetup(printer, title))
         return;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const QSize page = pageSize(printer);
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(9);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        FinishPrint(printer, font);
+        return;
+    }
+    const QSize page = pageSize(printer);
     QFont titleFont(QStringLiteral("宋体"));
     titleFont.setPointSize(12);
     titleFont.setBold(true);
@@ -432,5 +442,5 @@ void PrintStringGrid(const QString &title, const QStringList &columnTitles, cons
         }
     }
     painter.end();
-    NamePrintedPdfTexts(printer, font);
+    FinishPrint(printer, font);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QFont;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -113,6 +114,9 @@ using TPrintSetup = std::function<bool(QPrinter &printer)>;
 void SetPrintSetup(TPrintSetup setup);
 // The print dialog on the printer (or the installed set-up); false when cancelled.
 bool RunPrintDialog(QPrinter &printer, QWidget *parent = nullptr);
+// After a print painted in the font: a print into a PDF file reads back as the characters shown
+// (NamePrintedPdfTexts); a file that could not be written or finished says why in a box.
+void FinishPrint(const QPrinter &printer, const QFont &font);
 
 void PrintGrid(QAbstractItemView *grid, const QString &title, const QStringList &headerLines = {},
                const QStringList &footerLines = {});

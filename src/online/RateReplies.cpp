@@ -277,11 +277,10 @@ bool FundPageValidator(const QString &url, const QString &page) { return acceptP
 
 QString PricePageRefusal(TPriceReplyKind kind, const QString &page)
 {
-    if (page.trimmed().isEmpty() || !page.toLower().contains(QLatin1String("xml ")))
-        return GeneralRefusalCause(page);
-    if (page.size() <= PricePageMinimum(kind))
+    // An XML answer too short to hold the prices was cut off; any other is empty or another page.
+    if (page.size() <= PricePageMinimum(kind) && page.toLower().contains(QLatin1String("xml ")))
         return QStringLiteral("服务器的回答只有%1个字符，不完整（应多于%2个）").arg(page.size()).arg(PricePageMinimum(kind));
-    return QStringLiteral("服务器的回答不是所要的数据");
+    return GeneralRefusalCause(page);
 }
 
 int SecuKindOf(const QString &market, const QString &lb1, const QString &lb2)

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString listFailedText = QStringLiteral("获取插件更新信息失败！\r\r请检查您的网络连接或者稍后再试！");
+const QString listFailedText = QStringLiteral("获取插件更新信息失败！(%1)\r\r请检查您的网络连接或者稍后再试！");
 
 QDate readDate(const QString &text)
 {
@@ -283,7 +283,7 @@ void TUpdatePluginDlgFm::Timer1Timer()
     if (!m_downloader->Download(m_downloadHost + QLatin1String(PluginListPath))) {
         if (m_downloader->Aborted())
             return; // the user cancelled the dialog while the list came
-        ShowErrorMsg(listFailedText, QStringLiteral("E_01601"));
+        ShowErrorMsg(listFailedText.arg(m_downloader->ErrorText()), QStringLiteral("E_01601"));
         done(QDialog::Rejected);
         return;
     }

@@ -20,7 +20,8 @@ namespace {
 const QString UpToDate = QStringLiteral("您使用的版本是最新版本！");
 const QString TradePrefix = QStringLiteral("最新记账本版本为：");
 const QString RegPrefix = QStringLiteral("最新家庭理财注册版版本为：");
-const QString ConnectFailed = QStringLiteral("连接服务器失败，无法获得升级信息！");
+const QString ConnectFailed = QStringLiteral("连接服务器失败，无法获得升级信息！(%1)");
+const QString NoVersionCause = QStringLiteral("服务器的回答没有版本信息");
 constexpr qint64 ConfigureMaxBytes = 64 * 1024;
 
 THttpLimits configureLimits()
@@ -46,12 +47,15 @@ void keepAddresses(const TConfigureInfo &info)
 
 } // namespace
 
-std::optional<TConfigureInfo> FetchConfigure(const QString &downloadHost)
+std::optional<TConfigureInfo> FetchConfigure(const QString &downloadHost, QString *cause)
 {
     TWebDownloader downloader(downloadHost, configureLimits());
     downloader.OnAccept = ConfigureValidator;
-    if (!downloader.Download(downloadHost + QLatin1String(ConfigurePath)))
+    if (!downloader.Download(downloadHost + QLatin1String(ConfigurePath))) {
+        if (cause)
+            *cause = downloader.ErrorText();
         return std::nullopt;
+    }
     return TConfigureInfo::Read(downloader.GetPageText());
 }
 
@@ -137,9 +141,10 @@ bool CheckVersionToLog(const QString &downloadHost, const std::function<void(con
     log(QString(64, QLatin1Char('-')));
     log(QStringLiteral("开始检测最新软件版本"));
     log(QStringLiteral("与服务器通讯中，请耐心等待"));
-    const std::optional<TConfigureInfo> info = FetchConfigure(downloadHost);
+    QString cause = NoVersionCause;
+    const std::optional<TConfigureInfo> info = FetchConfigure(downloadHost, &cause);
     if (!info || !info->TradeModiDate.isValid() || info->TradeLatestSVer.isEmpty() || info->DownloadURL.isEmpty()) {
-        log(ConnectFailed);
+        log(ConnectFailed.arg(cause));
         return false;
     }
     TVersionResults &results = VersionResults();
@@ -226,10 +231,11 @@ void TCheckUpdateFm::CheckInDialog()
     pnlDesc->hide();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     lbStatus->setText(QStringLiteral("与服务器通讯中，请耐心等待"));
-    const std::optional<TConfigureInfo> info = FetchConfigure(m_host);
+    QString cause = NoVersionCause;
+    const std::optional<TConfigureInfo> info = FetchConfigure(m_host, &cause);
     QGuiApplication::restoreOverrideCursor();
     if (!info || !info->TradeModiDate.isValid() || info->TradeLatestSVer.isEmpty() || info->TradeDownloadURL.isEmpty()) {
-        lbStatus->setText(ConnectFailed);
+        lbStatus->setText(ConnectFailed.arg(cause));
         FitTexts();
         return;
     }

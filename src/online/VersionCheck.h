@@ -46,8 +46,8 @@ TVersionResults &VersionResults();
 bool ConfigureValidator(const QString &url, const QString &page);
 
 // The configure file of a download host through a downloader with the configure validator; nothing
-// when it is refused.
-std::optional<TConfigureInfo> FetchConfigure(const QString &downloadHost);
+// when it is refused, Cause (when given) then saying why.
+std::optional<TConfigureInfo> FetchConfigure(const QString &downloadHost, QString *cause = nullptr);
 
 // The start-up form: clears the findings, then fills them when the file answers. Asynchronous;
 // nothing when the host is not a service address.

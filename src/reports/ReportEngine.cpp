@@ -690,7 +690,7 @@ const QPaintDevice *unitDevice()
 // The painter's font in the face of the reports (its own where there is none).
 QFont reportFont(const QFont &painterFont)
 {
-    static const QString family = ReportFontFamily();
+    static const QString family = ChineseFontFamily();
     QFont font = painterFont;
     if (!family.isEmpty())
         font.setFamily(family);
@@ -698,11 +698,6 @@ QFont reportFont(const QFont &painterFont)
 }
 
 } // namespace
-
-QString ReportFontFamily()
-{
-    return ChineseFontFamily();
-}
 
 void PaintPage(QPainter &painter, const Page &page)
 {

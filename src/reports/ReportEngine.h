@@ -203,8 +203,7 @@ private:
 };
 
 // Painting. The reports print in one face on the preview, the printer and the PDF: the program's
-// Chinese font (a Song face where one is installed); empty when there is none.
-QString ReportFontFamily();
+// Chinese font (ChineseFontFamily, a Song face where one is installed), else the painter's own.
 void PaintPage(QPainter &painter, const Page &page);
 // Prints every page onto a printer or PDF writer (each page after the first on a new sheet), one
 // page laid out after the other.
@@ -217,18 +216,18 @@ bool PrintDocument(PageSource &pages, QPrinter &printer);
 bool WritePdf(PageSource &pages, const QString &fileName, QString *error = nullptr);
 bool WritePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
 
-// Exports. The rows of a page: items with the same top (to a unit) form a row, in reading order;
-// a document's rows are its pages' rows one page after the other.
-//
-// The exports write each line's texts (not the blank items: backgrounds and rules) as cells of a
+// The rows of a page as it prints, every item (blank ones too): items with the same top (to a unit)
+// form a row, in reading order; a document's rows are its pages' rows one page after the other.
+std::vector<std::vector<const PageItem *>> PageRows(const Page &page);
+std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
+
+// Exports. They write each line's texts (not the blank items: backgrounds and rules) as cells of a
 // sheet whose columns are the report's column heads: the lowest line of texts printed by the page
 // head of the first page, with its blank heads where nothing else prints over them. A line is the
 // items whose tops lie within three units of its first. A text stands
 // in the column it prints under: the one that holds its right edge when it is right-aligned, else
 // its left edge, or the nearest; texts that meet in one column are joined by a blank. A report
 // without such a head writes each line's texts one after the other.
-std::vector<std::vector<const PageItem *>> PageRows(const Page &page);
-std::vector<std::vector<const PageItem *>> DocumentRows(const Document &doc);
 QString HtmlEscape(const QString &text);
 // The HTML table that a spreadsheet opens as a sheet: the 209-byte head, a <TR> per row, in GBK.
 QByteArray ExportHtmlTable(PageSource &pages);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -12,6 +14,7 @@
 #include "controls/PrintGR.h"
 #include "store/Clock.h"
 #include "store/Utils.h"
+#include "support/RecordingUserInterface.h"
 
 namespace {
 
@@ -153,6 +156,28 @@ TEST(GridPrintTest, TwoHundredRowsPrintToPdfPageByPage)
     EXPECT_TRUE(texts[1].contains("人员机构列表(续)"));
     EXPECT_TRUE(texts.last().contains("行200"));
     EXPECT_FALSE(texts[pages - 2].contains("行200"));
+}
+
+// A print into a PDF file that cannot be written (its folder is gone) says so, the grid's print and
+// the string grid's alike; no folder is made.
+TEST(GridPrintTest, APrintIntoAPdfFileThatCannotBeWrittenSaysWhy)
+{
+    TempRoot root;
+    RecordingUserInterface ui;
+    PdfOutput out(root.file("无此文件夹/grid.pdf"));
+    TRowSet rows;
+    FillRows(rows, 3);
+    TLBBrowseGrid grid;
+    grid.SetColumns({TGridColumn{.FieldName = "Name", .Caption = "名称", .Width = 120}});
+    grid.SetRowSet(&rows);
+    PrintGrid(&grid, "人员机构列表", {}, {});
+    PrintStringGrid("还款计划", {"期数", "还款额"}, {"合计", "3.00"}, {6, 12}, {{"1", "3.00"}});
+
+    const QString refused = QString("文件“%1”无法写入").arg(QDir::toNativeSeparators(out.file));
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    for (const RecordingUserInterface::Box &box : ui.boxes)
+        EXPECT_TRUE(box.text.startsWith(refused)) << box.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(out.file).absolutePath()));
 }
 
 TEST(GridPrintTest, ATreePrintsExpandedChildrenInOrderAndNoHiddenHeader)

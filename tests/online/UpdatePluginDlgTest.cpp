@@ -289,9 +289,17 @@ TEST_F(UpdatePluginTest, AListThatCannotBeFetchedSaysSoAndCancels)
     open(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("获取插件更新信息失败！")));
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("获取插件更新信息失败！(服务器回答 HTTP 404)\r\r请检查您的网络连接或者稍后再试！")))
+        << ui.boxes[0].text.toStdString();
     EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("01601")));
     EXPECT_TRUE(files().isEmpty());
+    // Another page than the list says so.
+    ui.boxes.clear();
+    server.set(QLatin1String(PluginListPath), FakeHttpServer::Reply{200, "<html>busy</html>"});
+    TUpdatePluginDlgFm other(server.baseUrl(), folder, key.PublicPem());
+    open(other);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("获取插件更新信息失败！(服务器的回答不是所要的数据)"))) << ui.boxes[0].text.toStdString();
 
     // A list whose entries are all unsafe offers nothing.
     server.set(QLatin1String(PluginListPath), entry("../x.so", 1, "1", url("/p/x.so")));

@@ -94,14 +94,15 @@ TEST_F(VersionCheckTest, TheDialogNeedsTheTradeAddressAndSetsTheFlag)
         QString tradeLabel;
         bool newer;
     };
-    const QString failed = QStringLiteral("连接服务器失败，无法获得升级信息！");
+    const QString failed = QStringLiteral("连接服务器失败，无法获得升级信息！(服务器的回答没有版本信息)");
     const DialogCase rows[] = {
         {"up to date", configure("2005-05-10"), QString(), QStringLiteral("最新记账本版本为：1.01\n您使用的版本是最新版本！"), false},
         {"newer", configure("2005-06-01"), QString(), QStringLiteral("最新记账本版本为：1.01"), true},
         {"no date", configure("not-a-date"), failed, QString(), false},
         {"no trade address", configure("2005-06-01", false), failed, QString(), false},
         {"no download address", configure("2005-06-01", true, false), QString(), QStringLiteral("最新记账本版本为：1.01"), true},
-        {"no marker", QByteArray("TradeModiDate=2005-06-01\r\nTradeLatestSVer=1\r\nTradeDownloadURL=https://a.example/"), failed, QString(), false},
+        {"no marker", QByteArray("TradeModiDate=2005-06-01\r\nTradeLatestSVer=1\r\nTradeDownloadURL=https://a.example/"),
+         QStringLiteral("连接服务器失败，无法获得升级信息！(服务器的回答不是所要的数据)"), QString(), false},
     };
     for (const DialogCase &row : rows) {
         SCOPED_TRACE(row.name);
@@ -187,7 +188,7 @@ TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThe
     server.set(QLatin1String(ConfigurePath), FakeHttpServer::Reply{404, {}});
     TCheckUpdateFm failed(server.baseUrl());
     failed.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.lbStatus->text() == QStringLiteral("连接服务器失败，无法获得升级信息！"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.lbStatus->text() == QStringLiteral("连接服务器失败，无法获得升级信息！(服务器回答 HTTP 404)"); }, 5000));
     QTest::qWait(50);
     EXPECT_TRUE(standsWhole(failed.lbStatus)) << failed.lbStatus->width();
 }
@@ -204,5 +205,5 @@ TEST_F(VersionCheckTest, TheLogCheckNeedsTheDownloadAddressAndLeavesTheFlag)
     Serve(configure("2005-05-10", true, false));
     log.clear();
     EXPECT_FALSE(CheckVersionToLog(server.baseUrl(), [&](const QString &line) { log << line; }));
-    EXPECT_EQ(log.last(), QStringLiteral("连接服务器失败，无法获得升级信息！"));
+    EXPECT_EQ(log.last(), QStringLiteral("连接服务器失败，无法获得升级信息！(服务器的回答没有版本信息)"));
 }

@@ -1,17 +1,24 @@
 // The exports of the report pages read back as a spreadsheet reads them, cell by column: every text
 // stands in the column of the heading it shows under in the preview, in the sheet (".xls"), the
 // workbook (".xlsx") and the text file (".txt"). The figures are those worked out by hand in
-// ReportFixtureBook.h and RptMonthIncExpTest.cpp.
+// ReportFixtureBook.h and the tests of each report page (RptIncExpTest.cpp, RptMonthIncExpTest.cpp,
+// RptYearIncExpTest.cpp, RptCompareIncExpTest.cpp).
+#include <QCheckBox>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "controls/fqDatetimePicker.h"
+#include "reports/ReportDateBar.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
+#include "reports/RptCompareIncExp.h"
+#include "reports/RptIncExp.h"
 #include "reports/RptMonthIncExp.h"
+#include "reports/RptYearIncExp.h"
 #include "reports/TypeKeys.h"
 #include "shell/FileChooser.h"
 #include "store/GbkText.h"
@@ -243,6 +250,107 @@ TEST_F(ReportExportColumnsTest, MonthAverageCellsStandUnderTheirHeadsInEveryForm
             const QStringList *kindRow = rowWith(sheet, QString::fromUtf8(kindName));
             ASSERT_TRUE(kindRow) << kindName;
             EXPECT_EQ(*kindRow, QStringList{QString::fromUtf8(kindName)}) << "under the blank head of " << person;
+        }
+    }
+}
+
+// 年度收支统计 by month: 收支类别, the twelve months and 全年 over their columns; each category's
+// amounts under its months ("0" where nothing was booked) and its year's sum under 全年.
+TEST_F(ReportExportColumnsTest, YearCellsStandUnderTheirMonthsInEveryFormat)
+{
+    auto page = OpenReportPage<TRptYearIncExpFm>();
+    QStringList heads{QStringLiteral("收支类别")};
+    for (int m = 1; m <= 12; ++m)
+        heads << QStringLiteral("第%1月").arg(m);
+    heads << QStringLiteral("全年");
+    const std::vector<std::pair<QString, std::map<int, double>>> booked = {
+        {"工资收入", {{1, 5000}, {2, 7000}, {3, 5000}, {13, 17000}}},
+        {"食品酒水", {{1, 155.5}, {2, 200}, {3, 64.5}, {13, 420}}},
+        {"衣服饰品", {{2, 300}, {4, 150}, {13, 450}}},
+    };
+    for (const QString &suffix : Formats) {
+        SCOPED_TRACE(suffix.toStdString());
+        const Sheet sheet = exported(*page, QStringLiteral("年度收支统计"), suffix);
+        const QStringList *head = rowWith(sheet, QStringLiteral("收支类别"));
+        ASSERT_TRUE(head) << shown(sheet);
+        EXPECT_EQ(*head, heads) << shown(sheet);
+        for (const auto &[label, sums] : booked) {
+            const QStringList *row = rowWith(sheet, label);
+            ASSERT_TRUE(row) << label.toStdString() << "\n" << shown(sheet);
+            EXPECT_EQ(row->size(), heads.size()) << row->join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(row->value(0), label);
+            for (int column = 1; column <= 13; ++column)
+                EXPECT_EQ(amount(row->value(column)), sums.count(column) ? sums.at(column) : 0.0)
+                    << label.toStdString() << " under " << heads.value(column).toStdString();
+        }
+    }
+}
+
+// 日常收支 of 2024 by account with its single lines: an account's row under 账户/收支类目 with its sum
+// under 金额, a single line's person, day, amount and currency each under its own head.
+TEST_F(ReportExportColumnsTest, DailyCellsStandUnderTheirHeadsInEveryFormat)
+{
+    auto page = OpenReportPage<TRptIncExpFm>();
+    QComboBox *sections = page->DateBar->CbDateSect;
+    sections->setFocus();
+    while (sections->currentIndex() < 3)
+        QTest::keyClick(sections, Qt::Key_Down);
+    ClickBox(page->CkAcct);
+    ClickBox(page->ckbDetail);
+    QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+    const QStringList heads = {"账户/收支类目", "收支人", "日期", "金额", "币种"};
+    constexpr int label = 0, person = 1, day = 2, sum = 3, currency = 4;
+    for (const QString &suffix : Formats) {
+        SCOPED_TRACE(suffix.toStdString());
+        const Sheet sheet = exported(*page, QStringLiteral("日常收支"), suffix);
+        const QStringList *head = rowWith(sheet, heads[label]);
+        ASSERT_TRUE(head) << shown(sheet);
+        EXPECT_EQ(*head, heads) << shown(sheet);
+        // The income of 现金, then the dollars spent on 2024-02-20 and the total.
+        const QStringList *cash = rowWith(sheet, QStringLiteral("现金"));
+        ASSERT_TRUE(cash) << shown(sheet);
+        EXPECT_EQ(cash->value(label), QStringLiteral("现金"));
+        EXPECT_EQ(amount(cash->value(sum)), 888);
+        EXPECT_EQ(cash->value(currency), QStringLiteral("人民币"));
+        const QStringList *dollars = rowWith(sheet, QStringLiteral("2024-02-20"));
+        ASSERT_TRUE(dollars) << shown(sheet);
+        EXPECT_EQ(*dollars, (QStringList{QString(), QStringLiteral("爸爸"), QStringLiteral("2024-02-20"), dollars->value(sum), QStringLiteral("美元")}))
+            << shown(sheet);
+        EXPECT_EQ(amount(dollars->value(sum)), 25);
+        const QStringList *total = rowWith(sheet, QStringLiteral("合计："));
+        ASSERT_TRUE(total) << shown(sheet);
+        EXPECT_EQ(amount(total->value(sum)), 17818);
+        EXPECT_EQ(total->value(currency), QStringLiteral("人民币"));
+        EXPECT_EQ(*rowWith(sheet, QStringLiteral("收入")), QStringList{QStringLiteral("收入")});
+    }
+}
+
+// 两段时间收支对比 of the first quarter of 2024 against April: each category's two sums and its 差额
+// under the heads of the ranges and of the difference.
+TEST_F(ReportExportColumnsTest, CompareCellsStandUnderTheirRangesInEveryFormat)
+{
+    auto page = OpenReportPage<TRptCompareIncExpFm>();
+    typeDate(page->First.Begin, QStringLiteral("2024-01-01"));
+    typeDate(page->First.End, QStringLiteral("2024-03-31"));
+    typeDate(page->Second.Begin, QStringLiteral("2024-04-01"));
+    typeDate(page->Second.End, QStringLiteral("2024-04-30"));
+    QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+    const QStringList heads = {"收支类目", "2024年01月01日到2024年03月31日", "2024年04月01日到2024年04月30日", "差额"};
+    const std::vector<std::pair<QString, std::array<double, 3>>> sums = {
+        {"基本工资", {15000, 0, 15000}}, {"早午晚餐", {235.5, 0, 235.5}}, {"衣服饰品合计", {300, 150, 150}}, {"总计", {17968, 150, 18118}}};
+    for (const QString &suffix : Formats) {
+        SCOPED_TRACE(suffix.toStdString());
+        const Sheet sheet = exported(*page, QStringLiteral("两段时间收支对比"), suffix);
+        const QStringList *head = rowWith(sheet, heads[0]);
+        ASSERT_TRUE(head) << shown(sheet);
+        EXPECT_EQ(*head, heads) << shown(sheet);
+        for (const auto &[label, figures] : sums) {
+            const QStringList *row = rowWith(sheet, label);
+            ASSERT_TRUE(row) << label.toStdString() << "\n" << shown(sheet);
+            EXPECT_EQ(row->size(), heads.size()) << row->join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(row->value(0), label);
+            for (int column = 1; column <= 3; ++column)
+                EXPECT_EQ(amount(row->value(column)), figures[size_t(column - 1)]) << label.toStdString() << " under " << column;
         }
     }
 }

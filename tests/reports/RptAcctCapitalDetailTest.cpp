@@ -18,6 +18,7 @@
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
 #include "shell/FileChooser.h"
+#include "shell/platform/FontSubstitution.h"
 #include "store/BaseObject.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST_F(RptAcctCapitalDetailTest, ThePdfReadsBackAsTheReportShowsAndThePageSaysWh
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
     // No character of the radical blocks, which share their glyphs with the ideographs.
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
-    EXPECT_EQ(PdfFontFamilies(target), QStringList{rpt::ReportFontFamily().remove(QLatin1Char(' ')).toLower()});
+    EXPECT_EQ(PdfFontFamilies(target), QStringList{ChineseFontFamily().remove(QLatin1Char(' ')).toLower()});
 
     // The rules print in one thickness: along the top of the first subtotal's frame, over the
     // grounds of its cells, the ink across the rule is the same (the strip of the first page around

@@ -7,18 +7,14 @@
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cerrno>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
-#include "controls/PdfTextNames.h"
 #include "controls/PrintGR.h"
 #include "controls/WebBrowserEx.h"
 #include "shell/centre/PageBars.h"
 #include "shell/centre/ShippedPages.h"
 #include "shell/MainCtrl.h"
-#include "store/MessageBox.h"
-#include "store/platform/AtomicFile.h"
 #include "store/platform/WindowMessage.h"
 
 namespace {
@@ -207,8 +203,7 @@ void TNavigateFm::Print()
     if (!RunPrintDialog(printer, this))
         return;
     WebBrowserEx->document()->print(&printer);
-    if (!NamePrintedPdfTexts(printer, WebBrowserEx->document()->defaultFont()))
-        ShowMsgBox(FileNotWrittenText(printer.outputFileName(), errno));
+    FinishPrint(printer, WebBrowserEx->document()->defaultFont());
 }
 
 void TNavigateFm::ApplyColorScheme(int colorStyle)
