@@ -201,6 +201,22 @@ TEST(SingleInstance, NothingIsHandedToAProgramOfAnotherUser)
     EXPECT_FALSE(*received);
 }
 
+// Another program of the user listening in the running program's place is sent nothing: a start
+// hands its book only to a running copy of this program.
+TEST(SingleInstance, NothingIsHandedToAnotherProgramOfTheUser)
+{
+    TempRoot root;
+    const QString socket = root.file(QStringLiteral("TTallybook"));
+    QProcess listener;
+    listener.start(QStringLiteral(FOREIGN_PEER), {QStringLiteral("--listen"), socket});
+    ASSERT_TRUE(listener.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000));
+    EXPECT_FALSE(TSingleInstance::HandOver({QStringLiteral("/books/家庭.tb1")}, 1000, socket));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(listener.exitCode(), 0) << "the start reached it";
+    EXPECT_EQ(listener.readAllStandardOutput(), QByteArray()) << "and sent nothing";
+}
+
 TEST(SingleInstance, AnEndlessLineIsCutOffAndTheNextRequestStillCounts)
 {
     TempRoot root;
