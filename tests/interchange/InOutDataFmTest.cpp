@@ -640,7 +640,7 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         {"UTF-16, little-endian and marked", utf16(body), {}},
         {"UTF-16, big-endian and unmarked", utf16(body, true), {}},
         {"UTF-16 with an element of 200,000 attributes", utf16(gbk::decode(bomb).remove(QString::fromLatin1(declaration))),
-         QStringLiteral("的元素带有太多属性")},
+         QStringLiteral("导入文件第%1行的元素带有太多属性").arg(personsLine)},
         // No to the importer's question.
         {"No to the deletion's question", edited("ADDTRANSTYPE=\"1\"", "ADDTRANSTYPE=\"2\""), {}, {}, {}, nothing, {IDNO}},
         // Encodings that contradict themselves, nesting and a document type.

@@ -26,6 +26,7 @@
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginConfinement.h"
 #include "interchange/PluginProcess.h"
+#include "interchange/XmlDoc.h"
 #include "model/AcctKinds.h"
 #include "model/CashBook.h"
 #include "model/DepositAcct.h"
@@ -195,6 +196,10 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
         {19, {}, QStringLiteral("联网插件在规定的时间内没有完成，已被终止，账簿没有任何改动。")},
         {7, "no document at all", QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
         {7, "<INOUTDATA VERSION=\"1.1\"><TRANSLIST><TRANS TRANSTYPE=\"x\"/></TRANSLIST></INOUTDATA>",
+         QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
+        // A reply passes the limits of every document from outside: a text longer than any field.
+        {7, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><INOUTDATA VERSION=\"1.1\"><![CDATA["
+                + QByteArray("x").repeated(XmlDoc::MaxValueChars + 1) + "]]><TRANSLIST/></INOUTDATA>",
          QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
     };
     constexpr int Hanging = 19;
