@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -405,6 +408,32 @@ TEST_F(PluginOnlineTest, AHostilePluginReachesNoUnixSocketAndLeavesNoProcessBehi
     EXPECT_FALSE(byPath.Reached());
     EXPECT_FALSE(abstract.Reached());
     EXPECT_TRUE(childPid.isEmpty()) << "no child ran";
+}
+
+// After a plug-in has run, a start may still hand its book over, but never one inside the folder
+// the plug-in ran in: what the plug-in left there is not the user's.
+TEST_F(PluginOnlineTest, NoHandOverOpensABookInsideTheFolderAPluginRanIn)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.TryBecomePrimary());
+    QSignalSpy opened(&instance, &TSingleInstance::openBookRequested);
+    QSignalSpy restored(&instance, &TSingleInstance::restoreRequested);
+    place(TEST_PLUGIN7, QStringLiteral("empty.so"));
+    EXPECT_FALSE(TPluginList(folder).DoOnline(17, {}, {}, {}, 4));
+
+    const auto handOver = [](const QString &book) {
+        std::atomic<bool> handed{false};
+        std::unique_ptr<QThread> start(QThread::create([&] { handed = TSingleInstance::HandOver({book}); }));
+        start->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return start->isFinished(); }, 30000));
+        start->wait();
+        return handed.load();
+    };
+    EXPECT_TRUE(handOver(QDir(scratch).filePath(QStringLiteral("诱饵.tb1"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.size() == 1; }, 30000));
+    EXPECT_TRUE(handOver(QStringLiteral("/books/家庭.tb1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.tb1")) << "the book in the plug-in's folder was not opened";
 }
 
 // The log names each part of the confinement that the kernel lacks, and says nothing of the rest.
