@@ -7,8 +7,6 @@
 #include <QHash>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -35,6 +33,7 @@
 #include "model/DepositAcct.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/GbkText.h"
+#include "support/HandOverStart.h"
 
 namespace {
 
@@ -421,17 +420,9 @@ TEST_F(PluginOnlineTest, NoHandOverOpensABookInsideTheFolderAPluginRanIn)
     place(TEST_PLUGIN7, QStringLiteral("empty.so"));
     EXPECT_FALSE(TPluginList(folder).DoOnline(17, {}, {}, {}, 4));
 
-    const auto handOver = [](const QString &book) {
-        std::atomic<bool> handed{false};
-        std::unique_ptr<QThread> start(QThread::create([&] { handed = TSingleInstance::HandOver({book}); }));
-        start->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return start->isFinished(); }, 30000));
-        start->wait();
-        return handed.load();
-    };
-    EXPECT_TRUE(handOver(QDir(scratch).filePath(QStringLiteral("诱饵.tb1"))));
+    EXPECT_TRUE(HandOverFromAStart(QDir(scratch).filePath(QStringLiteral("诱饵.tb1"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return restored.size() == 1; }, 30000));
-    EXPECT_TRUE(handOver(QStringLiteral("/books/家庭.tb1")));
+    EXPECT_TRUE(HandOverFromAStart(QStringLiteral("/books/家庭.tb1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
     EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.tb1")) << "the book in the plug-in's folder was not opened";
 }
