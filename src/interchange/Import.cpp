@@ -53,8 +53,9 @@ int TImport::ImportFile(const QString &fileName)
 // painting; the transactions are read later, one at a time, from the kept bytes.
 void TImport::Parse(const QByteArray &text)
 {
-    // The control bytes go before parsing; UTF-16 text is made of them and is left as it is.
-    m_source = XmlDoc::IsUtf16(text) ? text : FilterControlChars(text);
+    // The control characters go before parsing: bytes, or the characters of UTF-16 text.
+    const QByteArray utf16 = XmlDoc::Utf16Order(text);
+    m_source = utf16.isEmpty() ? FilterControlChars(text) : FilterControlUnits(text, utf16 == "UTF-16BE");
     QString error;
     std::atomic<bool> done = false;
     std::thread parser([&] {

@@ -192,6 +192,27 @@ QByteArray TInOut::FilterControlChars(const QByteArray &text)
     return filtered;
 }
 
+QByteArray TInOut::FilterControlUnits(const QByteArray &text, bool bigEndian)
+{
+    const auto kept = [&text, bigEndian](qsizetype at) {
+        const auto high = static_cast<unsigned char>(text[at + (bigEndian ? 0 : 1)]);
+        const auto low = static_cast<unsigned char>(text[at + (bigEndian ? 1 : 0)]);
+        return high != 0 || low == 10 || low == 13 || low >= 32;
+    };
+    qsizetype first = 0;
+    while (first + 1 < text.size() && kept(first))
+        first += 2;
+    // Most texts hold none: they are kept as they are, without a copy.
+    if (first + 1 >= text.size())
+        return text;
+    QByteArray filtered(text.constData(), first);
+    filtered.reserve(text.size());
+    for (qsizetype at = first; at < text.size(); at += 2)
+        if (at + 1 >= text.size() || kept(at))
+            filtered.append(text.constData() + at, std::min<qsizetype>(2, text.size() - at));
+    return filtered;
+}
+
 // ---- options ----
 
 void TInOut::LoadOptions()

@@ -102,6 +102,8 @@ public:
     static QDate FirstWrittenDay() { return QDate(1899, 12, 31); }
     // Drops the bytes 0-9, 11, 12 and 14-31; keeps LF, CR and everything from 32 up.
     static QByteArray FilterControlChars(const QByteArray &text);
+    // The same for UTF-16 text in its byte order: drops the characters 0-9, 11, 12 and 14-31.
+    static QByteArray FilterControlUnits(const QByteArray &text, bool bigEndian);
 
     // The account kinds that keep bank details (ACCTDETAIL).
     static bool KeepsDetail(int acctType) { return acctType >= 2 && acctType <= 13 && acctType != 6 && acctType != 7 && acctType != 11; }

@@ -69,11 +69,11 @@ struct TTransElement {
     // After the fields: the kind's own part of the import (split items, the sign rule of incomes and
     // expenses, the target balance of a reconciliation, the counted stock).
     std::function<void(TStdTransaction &, const XmlElem &child, int transType, const TCategoryResolver &)> read;
-    // Whether the filled object books nothing (a reconciliation that finds the balance right): the
-    // element is passed over.
-    std::function<bool(const TStdTransaction &)> booksNothing;
     // The split's items as child elements: (category id, amount) in item order.
     std::function<std::vector<std::pair<int, Currency>>(const TStdTransaction &)> items;
+    // Whether the filled object books nothing (a reconciliation that finds the balance right): the
+    // element is passed over.
+    std::function<bool(const TStdTransaction &)> booksNothing = {};
 };
 
 // The element of a kind (0-52); null outside.

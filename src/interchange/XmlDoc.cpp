@@ -125,22 +125,11 @@ qsizetype MarkLength(const QByteArray &bytes)
     return bytes.startsWith("\xEF\xBB\xBF") ? 3 : bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ? 2 : 0;
 }
 
-// The UTF-16 byte order of the bytes, by their byte-order mark or their first character ("<"):
-// "UTF-16LE", "UTF-16BE", or "" for bytes that are no UTF-16 text.
-QByteArray Utf16Order(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArray("<\0", 2)))
-        return "UTF-16LE";
-    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0<", 2)))
-        return "UTF-16BE";
-    return {};
-}
-
 // The bytes in which a declaration is looked for: past a byte-order mark, and for UTF-16 text the
 // low bytes of its first characters (a declaration is ASCII).
 QByteArray DeclarationBytes(const QByteArray &bytes)
 {
-    const QByteArray order = Utf16Order(bytes);
+    const QByteArray order = XmlDoc::Utf16Order(bytes);
     const qsizetype from = MarkLength(bytes);
     if (order.isEmpty())
         return bytes.mid(from, 512);
@@ -160,7 +149,7 @@ QString Contradiction(const QByteArray &bytes)
         return QStringLiteral("以UTF-8标记开头，却声明为%1编码").arg(declared);
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return QStringLiteral("以UTF-16标记开头，却声明为%1编码").arg(declared);
-    if (!Utf16Order(bytes).isEmpty())
+    if (!XmlDoc::Utf16Order(bytes).isEmpty())
         return QStringLiteral("是UTF-16文字，却声明为%1编码").arg(declared);
     return {};
 }
@@ -374,7 +363,7 @@ private:
 // scan refuses them or they cannot be decoded.
 bool Scan(const QByteArray &bytes, const QByteArray &encoding, LimitScan &scan)
 {
-    const QByteArray from = encoding == "UTF-16" ? Utf16Order(bytes) : encoding;
+    const QByteArray from = encoding == "UTF-16" ? XmlDoc::Utf16Order(bytes) : encoding;
     const qsizetype mark = MarkLength(bytes);
     if (from == "UTF-8")
         return scan.FeedUtf8(bytes.constData() + mark, size_t(bytes.size() - mark));
@@ -477,7 +466,7 @@ QByteArray Admit(const QByteArray &bytes, QString &message)
 // The encoding named to libxml2: UTF-16 in its byte order.
 QByteArray ForcedEncoding(const QByteArray &bytes, const QByteArray &encoding)
 {
-    return encoding == "UTF-16" ? Utf16Order(bytes) : encoding;
+    return encoding == "UTF-16" ? XmlDoc::Utf16Order(bytes) : encoding;
 }
 
 constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
@@ -676,6 +665,15 @@ XmlDoc::XmlDoc(XmlDoc &&) noexcept = default;
 XmlDoc &XmlDoc::operator=(XmlDoc &&) noexcept = default;
 
 bool XmlDoc::IsUtf16(const QByteArray &bytes) { return !Utf16Order(bytes).isEmpty(); }
+
+QByteArray XmlDoc::Utf16Order(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArray("<\0", 2)))
+        return "UTF-16LE";
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0<", 2)))
+        return "UTF-16BE";
+    return {};
+}
 
 QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
 {

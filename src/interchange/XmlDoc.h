@@ -120,6 +120,9 @@ public:
     static QByteArray ReadEncoding(const QByteArray &bytes);
     // Whether the bytes are UTF-16 text (by its byte-order mark or its first two characters).
     static bool IsUtf16(const QByteArray &bytes);
+    // The UTF-16 byte order of the bytes, by their byte-order mark or their first character ("<"):
+    // "UTF-16LE", "UTF-16BE", or "" for bytes that are no UTF-16 text.
+    static QByteArray Utf16Order(const QByteArray &bytes);
 
     bool IsNull() const { return !m_doc; }
     XmlElem Root() const;

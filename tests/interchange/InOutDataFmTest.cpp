@@ -639,8 +639,13 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         // UTF-16 as its UTF-8 twin, with the same limits.
         {"UTF-16, little-endian and marked", utf16(body), {}},
         {"UTF-16, big-endian and unmarked", utf16(body, true), {}},
+        // Control characters no XML text may hold are dropped, in whatever encoding they come.
+        {"control characters in a GBK text", edited(g("北京"), g("北") + "\x01\x1F" + g("京")), {}},
+        {"control characters in a UTF-16 text", utf16(QString(body).replace(QStringLiteral("北京"), QStringLiteral("北\u0001\u001F京"))), {}},
+        {"control characters in a big-endian UTF-16 text",
+         utf16(QString(body).replace(QStringLiteral("北京"), QStringLiteral("北\u0001\u001F京")), true), {}},
         {"UTF-16 with an element of 200,000 attributes", utf16(gbk::decode(bomb).remove(QString::fromLatin1(declaration))),
-         QStringLiteral("的元素带有太多属性")},
+         QStringLiteral("导入文件第%1行的元素带有太多属性").arg(personsLine)},
         // No to the importer's question.
         {"No to the deletion's question", edited("ADDTRANSTYPE=\"1\"", "ADDTRANSTYPE=\"2\""), {}, {}, {}, nothing, {IDNO}},
         // Encodings that contradict themselves, nesting and a document type.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSignalSpy>
+#include <QTest>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -26,11 +27,13 @@
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginConfinement.h"
 #include "interchange/PluginProcess.h"
+#include "interchange/XmlDoc.h"
 #include "model/AcctKinds.h"
 #include "model/CashBook.h"
 #include "model/DepositAcct.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/GbkText.h"
+#include "support/HandOverStart.h"
 
 namespace {
 
@@ -195,6 +198,10 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
         {19, {}, QStringLiteral("联网插件在规定的时间内没有完成，已被终止，账簿没有任何改动。")},
         {7, "no document at all", QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
         {7, "<INOUTDATA VERSION=\"1.1\"><TRANSLIST><TRANS TRANSTYPE=\"x\"/></TRANSLIST></INOUTDATA>",
+         QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
+        // A reply passes the limits of every document from outside: a text longer than any field.
+        {7, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><INOUTDATA VERSION=\"1.1\"><![CDATA["
+                + QByteArray("x").repeated(XmlDoc::MaxValueChars + 1) + "]]><TRANSLIST/></INOUTDATA>",
          QStringLiteral("联网插件返回的数据不能导入，账簿没有任何改动。")},
     };
     constexpr int Hanging = 19;
@@ -400,6 +407,24 @@ TEST_F(PluginOnlineTest, AHostilePluginReachesNoUnixSocketAndLeavesNoProcessBehi
     EXPECT_FALSE(byPath.Reached());
     EXPECT_FALSE(abstract.Reached());
     EXPECT_TRUE(childPid.isEmpty()) << "no child ran";
+}
+
+// After a plug-in has run, a start may still hand its book over, but never one inside the folder
+// the plug-in ran in: what the plug-in left there is not the user's.
+TEST_F(PluginOnlineTest, NoHandOverOpensABookInsideTheFolderAPluginRanIn)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.TryBecomePrimary());
+    QSignalSpy opened(&instance, &TSingleInstance::openBookRequested);
+    QSignalSpy restored(&instance, &TSingleInstance::restoreRequested);
+    place(TEST_PLUGIN7, QStringLiteral("empty.so"));
+    EXPECT_FALSE(TPluginList(folder).DoOnline(17, {}, {}, {}, 4));
+
+    EXPECT_TRUE(HandOverFromAStart(QDir(scratch).filePath(QStringLiteral("诱饵.tb1"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.size() == 1; }, 30000));
+    EXPECT_TRUE(HandOverFromAStart(QStringLiteral("/books/家庭.tb1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
+    EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.tb1")) << "the book in the plug-in's folder was not opened";
 }
 
 // The log names each part of the confinement that the kernel lacks, and says nothing of the rest.

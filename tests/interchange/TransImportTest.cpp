@@ -53,6 +53,7 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         std::function<void()> check;
         QString refusal = {};    // the import's reason when it refuses the document
         QString passedOver = {}; // what the import names as passed over
+        QString accounts = {};   // the document's ACCTLIST
     };
     const Case cases[] = {
         {"an income under an expense category is an expense that moves the balance as the income did",
@@ -112,6 +113,19 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         {"a security code nobody knows",
          trans(11, QStringLiteral("<STOCKIN ACCTNAME=\"股票账户\" BONDNAME=\"999999\" QUANTITY=\"10\" COST=\"10\"/>")), false, {},
          QStringLiteral("导入文件中的交易所用的证券在账簿和文件中都没有：999999")},
+        {"a bond nobody knows",
+         trans(20, QStringLiteral("<NMARKETBONDIN ACCTNAME=\"债券账户\" BONDNAME=\"没有这个债券\" QUANTITY=\"5\" COST=\"5\"/>")), false, {},
+         QStringLiteral("导入文件中的交易所用的债券在账簿和文件中都没有：没有这个债券")},
+        {"a currency of the bill rate nobody holds",
+         trans(0, QStringLiteral("<CASHADJUST ACCTNAME=\"现金\" QUANTITY=\"5\" INCDEC=\"1\" CURRNAME=\"火星币\" CURRTYPE=\"1\"/>")), false, {},
+         QStringLiteral("导入文件中的交易所用的币种在账簿和文件中都没有：火星币（CURRTYPE=1）")},
+        {"a currency without its rate kind",
+         trans(0, QStringLiteral("<CASHADJUST ACCTNAME=\"现金\" QUANTITY=\"5\" INCDEC=\"1\" CURRNAME=\"人民币\"/>")), false, {},
+         QStringLiteral("导入文件中的第1笔交易（2024-03-01）缺少必需的数据：CASHADJUST 的 CURRTYPE")},
+        {"an account the document lists but that cannot be made",
+         trans(1, QStringLiteral("<INCEXP ACCTNAME=\"无类型账户\" CATEGORY=\"奖金\" AMOUNT=\"5\"/>")), false, {},
+         QStringLiteral("导入文件中的交易所用的账户无法建立：无类型账户"), {},
+         QStringLiteral("<ACCOUNT NAME=\"无类型账户\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>")},
         {"an interest moves no quantity",
          trans(18, QStringLiteral("<STOCKINTEREST INVESTACCTNAME=\"股票账户\" BONDNAME=\"600000\" INTERSUM=\"6\" FUNDACCTNAME=\"工资卡\"/>")), true,
          [&] {
@@ -157,7 +171,7 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
         const int rows = count();
         QString error;
         QStringList passedOver;
-        ASSERT_EQ(import(document(c.element), TInOut::TransInfo, &error, &passedOver), c.refusal.isEmpty() ? 0 : -1)
+        ASSERT_EQ(import(document(c.element, {}, c.accounts), TInOut::TransInfo, &error, &passedOver), c.refusal.isEmpty() ? 0 : -1)
             << error.toStdString();
         EXPECT_EQ(error, c.refusal);
         EXPECT_EQ(passedOver, c.passedOver.isEmpty() ? QStringList() : QStringList{c.passedOver});

@@ -1,6 +1,7 @@
 #include "interchange/XmlDoc.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "store/GbkText.h"
 #include "support/Utf16Text.h"
@@ -12,28 +13,66 @@ const QByteArray RenKunGbk("\xC8\xCB\x88\xD2");
 const QString RenKun = QString::fromUtf8("人堃");
 
 // The encodings a document from outside comes in.
-enum class Encoding { Utf8, Gbk, Utf16, Utf16BigEndianUnmarked };
+enum class Encoding {
+    Utf8,
+    Utf8Marked,
+    Gbk,
+    Gb18030,
+    Utf16,
+    Utf16LittleEndianUnmarked,
+    Utf16BigEndianMarked,
+    Utf16BigEndianUnmarked
+};
+const Encoding EveryEncoding[] = {Encoding::Utf8,  Encoding::Utf8Marked, Encoding::Gbk, Encoding::Gb18030, Encoding::Utf16,
+                                  Encoding::Utf16LittleEndianUnmarked, Encoding::Utf16BigEndianMarked,
+                                  Encoding::Utf16BigEndianUnmarked};
 
 const char *NameOf(Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Utf8: return "UTF-8";
+    case Encoding::Utf8Marked: return "UTF-8 (marked)";
     case Encoding::Gbk: return "GBK";
+    case Encoding::Gb18030: return "GB18030";
     case Encoding::Utf16: return "UTF-16 (little-endian, marked)";
+    case Encoding::Utf16LittleEndianUnmarked: return "UTF-16 (little-endian, unmarked)";
+    case Encoding::Utf16BigEndianMarked: return "UTF-16 (big-endian, marked)";
     default: return "UTF-16 (big-endian, unmarked)";
     }
 }
 
-// A document's text in an encoding, declared so on its first line.
-QByteArray Encoded(const QString &body, Encoding encoding)
+// The text in GB18030, converted by the C library.
+QByteArray Gb18030Bytes(const QString &text)
 {
-    const QString declared = encoding == Encoding::Utf8 ? QStringLiteral("UTF-8")
-                             : encoding == Encoding::Gbk ? QStringLiteral("GBK") : QStringLiteral("UTF-16");
+    QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 16, '\0');
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    EXPECT_NE(cd, iconv_t(-1));
+    char *from = in.data(), *to = out.data();
+    size_t left = size_t(in.size()), room = size_t(out.size());
+    EXPECT_NE(iconv(cd, &from, &left, &to, &room), size_t(-1));
+    iconv_close(cd);
+    out.truncate(to - out.data());
+    return out;
+}
+
+// A document's text in an encoding, declared so on its first line (or as another encoding).
+QByteArray Encoded(const QString &body, Encoding encoding, const QString &declaredAs = {})
+{
+    const QString declared = !declaredAs.isEmpty() ? declaredAs
+                             : encoding == Encoding::Utf8 || encoding == Encoding::Utf8Marked ? QStringLiteral("UTF-8")
+                             : encoding == Encoding::Gbk                                    ? QStringLiteral("GBK")
+                             : encoding == Encoding::Gb18030                                ? QStringLiteral("GB18030")
+                                                                                            : QStringLiteral("UTF-16");
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(declared) + body;
     switch (encoding) {
     case Encoding::Utf8: return text.toUtf8();
+    case Encoding::Utf8Marked: return "\xEF\xBB\xBF" + text.toUtf8();
     case Encoding::Gbk: return gbk::encode(text);
+    case Encoding::Gb18030: return Gb18030Bytes(text);
     case Encoding::Utf16: return Utf16Bytes(text);
+    case Encoding::Utf16LittleEndianUnmarked: return Utf16Bytes(text).mid(2);
+    case Encoding::Utf16BigEndianMarked: return "\xFE\xFF" + Utf16Bytes(text, true);
     default: return Utf16Bytes(text, true);
     }
 }
@@ -137,6 +176,14 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
     };
     for (const Case &c : cases)
         EXPECT_EQ(XmlDoc::ReadEncoding(c.bytes), c.encoding) << c.bytes.constData();
+    const std::pair<Encoding, QByteArray> declared[] = {
+        {Encoding::Utf8, "UTF-8"},   {Encoding::Utf8Marked, "UTF-8"},
+        {Encoding::Gbk, "GBK"},      {Encoding::Gb18030, "GB18030"},
+        {Encoding::Utf16, "UTF-16"}, {Encoding::Utf16LittleEndianUnmarked, "UTF-16"},
+        {Encoding::Utf16BigEndianMarked, "UTF-16"}, {Encoding::Utf16BigEndianUnmarked, "UTF-16"},
+    };
+    for (const auto &[encoding, name] : declared)
+        EXPECT_EQ(XmlDoc::ReadEncoding(Encoded(QStringLiteral("<R/>"), encoding)), name) << NameOf(encoding);
     EXPECT_EQ(ReadName("<R NAME=\"" + RenKun.toUtf8() + "\"/>"), RenKun);
     EXPECT_EQ(ReadName(QByteArray("\xFF\xFE<\0R\0 \0N\0A\0M\0E\0=\0\"\0\xBA\x4E\"\0/\0>\0", 28)), QString::fromUtf8("人"));
     const struct {
@@ -152,6 +199,14 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
         {Encoded(QStringLiteral("<R/>"), Encoding::Utf16BigEndianUnmarked)
              .replace(QByteArray("\0U\0T\0F\0-\0\x31\0\x36", 12), QByteArray("\0G\0B\0K", 6)),
          QStringLiteral("是UTF-16文字，却声明为GBK编码")},
+        {Encoded(QStringLiteral("<R/>"), Encoding::Utf16BigEndianMarked, QStringLiteral("GBK")),
+         QStringLiteral("以UTF-16标记开头，却声明为GBK编码")},
+        {Encoded(QStringLiteral("<R/>"), Encoding::Utf16LittleEndianUnmarked, QStringLiteral("GB18030")),
+         QStringLiteral("是UTF-16文字，却声明为GB18030编码")},
+        {Encoded(QStringLiteral("<R/>"), Encoding::Utf8Marked, QStringLiteral("GB18030")),
+         QStringLiteral("以UTF-8标记开头，却声明为GB18030编码")},
+        {Encoded(QStringLiteral("\n<R N=\"X\"/>"), Encoding::Gb18030).replace("X", "\x81\x20"), // a lead byte alone
+         QStringLiteral("第2行格式错误：文字的编码无效")},
         // Bytes no character has, in a document declared or marked UTF-8, as in the other encodings.
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R N=\"\xFF\"/>", QStringLiteral("第2行格式错误：文字的编码无效")},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R>\n<A N=\"\xED\xA0\x80\"/></R>", QStringLiteral("第3行格式错误：文字的编码无效")},
@@ -227,7 +282,7 @@ TEST(XmlDocTest, RefusesTooManyAttributesOverlongValuesDeepNestingAndDoctypesBef
         {"nested deeper", nested(XmlDoc::MaxDepth + 1), QStringLiteral("第2行的元素嵌套太深")},
         {"a document type", QStringLiteral("\n<!DOCTYPE R [<!ENTITY e \"大\">]><R>&e;</R>"), QStringLiteral("第2行含有文档类型声明")},
     };
-    for (const Encoding encoding : {Encoding::Utf8, Encoding::Gbk, Encoding::Utf16, Encoding::Utf16BigEndianUnmarked}) {
+    for (const Encoding encoding : EveryEncoding) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(NameOf(encoding)) + ": " + c.what);
             const QByteArray bytes = Encoded(c.body, encoding);

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "shell/platform/SingleInstance.h"
+#include "support/HandOverStart.h"
 #include "support/OtherUser.h"
 #include "support/TempRoot.h"
 
@@ -68,15 +69,7 @@ TEST(SingleInstance, OnlyAStartOfThisProgramHandsABookOver)
     EXPECT_EQ(stranger.exitCode(), 0) << "it reached the socket";
     EXPECT_EQ(stranger.readAllStandardOutput(), QByteArray()) << "and got no answer";
 
-    const auto handOver = [&](const QString &book) {
-        std::atomic<bool> handed {false};
-        std::unique_ptr<QThread> start(QThread::create([&] { handed = TSingleInstance::HandOver({book}); }));
-        start->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return start->isFinished(); }, 30000));
-        start->wait();
-        return handed.load();
-    };
-    EXPECT_TRUE(handOver(QStringLiteral("/books/家庭.tb1")));
+    EXPECT_TRUE(HandOverFromAStart(QStringLiteral("/books/家庭.tb1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
     EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.tb1"));
     EXPECT_EQ(restored.size(), 1);
@@ -85,12 +78,12 @@ TEST(SingleInstance, OnlyAStartOfThisProgramHandsABookOver)
     QDir().mkpath(pluginFolder);
     {
         const THandOverPause pause(pluginFolder);
-        EXPECT_FALSE(handOver(QStringLiteral("/books/家庭.tb1")));
+        EXPECT_FALSE(HandOverFromAStart(QStringLiteral("/books/家庭.tb1")));
     }
-    EXPECT_TRUE(handOver(pluginFolder + QStringLiteral("/诱饵.tb1"))) << "the start is taken, its book is not";
-    EXPECT_TRUE(handOver(pluginFolder + QStringLiteral("/../plugin-scratch/诱饵.tb1")));
+    EXPECT_TRUE(HandOverFromAStart(pluginFolder + QStringLiteral("/诱饵.tb1"))) << "the start is taken, its book is not";
+    EXPECT_TRUE(HandOverFromAStart(pluginFolder + QStringLiteral("/../plugin-scratch/诱饵.tb1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return restored.size() == 3; }, 30000));
-    EXPECT_TRUE(handOver(QStringLiteral("/books/a.tb1")));
+    EXPECT_TRUE(HandOverFromAStart(QStringLiteral("/books/a.tb1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 30000));
     EXPECT_EQ(opened.at(1).at(0).toString(), QStringLiteral("/books/a.tb1"));
     EXPECT_EQ(restored.size(), 4);
@@ -199,6 +192,22 @@ TEST(SingleInstance, NothingIsHandedToAProgramOfAnotherUser)
     const std::optional<bool> received = otheruser::Wait(listener);
     ASSERT_TRUE(received.has_value());
     EXPECT_FALSE(*received);
+}
+
+// Another program of the user listening in the running program's place is sent nothing: a start
+// hands its book only to a running copy of this program.
+TEST(SingleInstance, NothingIsHandedToAnotherProgramOfTheUser)
+{
+    TempRoot root;
+    const QString socket = root.file(QStringLiteral("TTallybook"));
+    QProcess listener;
+    listener.start(QStringLiteral(FOREIGN_PEER), {QStringLiteral("--listen"), socket});
+    ASSERT_TRUE(listener.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000));
+    EXPECT_FALSE(TSingleInstance::HandOver({QStringLiteral("/books/家庭.tb1")}, 1000, socket));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(listener.exitCode(), 0) << "the start reached it";
+    EXPECT_EQ(listener.readAllStandardOutput(), QByteArray()) << "and sent nothing";
 }
 
 TEST(SingleInstance, AnEndlessLineIsCutOffAndTheNextRequestStillCounts)

@@ -50,10 +50,25 @@ QStringList spellingsOf(const QString &path)
     return spellings;
 }
 
-// The executable of a process, as /proc names it ("" when the process is gone or closed to us).
+// The executable of a process, as /proc names it ("" when the process is gone or closed to us). A
+// program that was replaced on disk while it runs (an upgrade) is "<path> (deleted)" to /proc; its
+// next start runs from the path, so the path is what counts.
 QString executableOf(const QString &pid)
 {
-    return QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+    path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    return path;
+}
+
+// The process at the other end of a connected local socket when it runs as this user.
+std::optional<ucred> peerOfThisUser(qintptr socketDescriptor)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    if (socketDescriptor >= 0 && ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && size == sizeof peer && peer.uid == ::geteuid())
+        return peer;
+    return std::nullopt;
 }
 
 // $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else may enter.
@@ -80,40 +95,14 @@ int errorOfLocalServer(const QLocalServer &server)
 
 } // namespace
 
-namespace {
-
-// The process at the other end of a connected local socket when it runs as this user.
-std::optional<ucred> peerOfThisUser(qintptr socketDescriptor)
-{
-    struct ucred peer {};
-    socklen_t size = sizeof peer;
-    if (socketDescriptor >= 0 && ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
-        && size == sizeof peer && peer.uid == ::geteuid())
-        return peer;
-    return std::nullopt;
-}
-
-} // namespace
-
-bool PeerIsThisUser(qintptr socketDescriptor)
-{
-    return peerOfThisUser(socketDescriptor).has_value();
-}
-
 bool PeerIsThisProgram(qintptr socketDescriptor)
 {
     const std::optional<ucred> peer = peerOfThisUser(socketDescriptor);
     if (!peer)
         return false;
-    // A program that was replaced on disk while it runs (an upgrade) is "<path> (deleted)" to /proc;
-    // its next start runs from the path. Either end may be the one replaced.
-    const auto pathOf = [](const QString &process) {
-        QString path = executableOf(process);
-        path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-        return path;
-    };
-    const QString own = pathOf(QStringLiteral("self"));
-    return !own.isEmpty() && pathOf(QString::number(peer->pid)) == own;
+    // Either end may be the one replaced on disk.
+    const QString own = executableOf(QStringLiteral("self"));
+    return !own.isEmpty() && executableOf(QString::number(peer->pid)) == own;
 }
 
 THandOverPause::THandOverPause(const QString &untrustedFolder)

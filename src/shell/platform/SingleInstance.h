@@ -63,9 +63,8 @@ private:
     QLocalServer *m_server = nullptr;
 };
 
-// Whether the process at the other end of a connected local socket runs as this user.
-bool PeerIsThisUser(qintptr socketDescriptor);
-// Whether it runs as this user and is this program: its executable is the running program's.
+// Whether the process at the other end of a connected local socket runs as this user and is this
+// program: its executable is the running program's.
 bool PeerIsThisProgram(qintptr socketDescriptor);
 
 // Held while code that is not the user's own runs beside the program (a plug-in): the running
