@@ -9,7 +9,6 @@
 #include "online/VersionCheck.h"
 #include "online/WebDownload.h"
 #include "shell/platform/DocumentOpener.h"
-#include "shell/platform/QtUserInterface.h"
 #include "store/MessageBox.h"
 
 namespace {

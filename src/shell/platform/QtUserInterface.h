@@ -9,10 +9,6 @@
 
 class QMessageBox;
 
-// A flag of the boxes beside those of the user-interface seam: a "复制" button beside the others
-// copies the text's last line (an address) and leaves the box open.
-inline constexpr unsigned MB_COPYBUTTON = 0x1000;
-
 class TQtUserInterface final : public IUserInterface
 {
 public:

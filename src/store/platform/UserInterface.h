@@ -16,6 +16,8 @@ enum MsgBoxFlags : unsigned {
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,
+    // A "复制" button beside the others copies the text's last line (an address) and leaves the box open.
+    MB_COPYBUTTON = 0x1000,
 };
 enum MsgBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
