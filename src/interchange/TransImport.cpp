@@ -445,8 +445,6 @@ void TImport::AddBalanceAdjustment(int acctID, int currencyID, int64_t differenc
     if (MarksOnline()) {
         adjust.Description = OnlineAdjustment;
         adjust.FIID = QStringLiteral("online");
-    } else {
-        adjust.Description = QStringLiteral("导入时调整余额");
     }
     adjust.Save();
 }

@@ -796,8 +796,8 @@ TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirst)
     EXPECT_EQ(TransactionRows(), exported.row + u'\n' + exported.row);
 }
 
-// The balance adjustments an import books say where they come from.
-TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportSaySo)
+// The balance adjustments an import books from the document's balances carry no description.
+TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportBringTheBalances)
 {
     books.openNewBook();
     const QString file = books.root.file("balance.xml");
@@ -812,7 +812,7 @@ TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportSaySo)
     EXPECT_EQ(takeBoxes().value(1), QStringLiteral("导入成功"));
     EXPECT_EQ(Rows(QStringLiteral("select t.TDate, t.Description, s.Amount from TBTransaction t join TBStatement s on s.TransID = t.ID "
                                   "order by t.TDate")),
-              (QStringList{QStringLiteral("2024-01-01|导入时调整余额|1000000"), QStringLiteral("2024-06-30|导入时调整余额|1500000")}));
+              (QStringList{QStringLiteral("2024-01-01||1000000"), QStringLiteral("2024-06-30||1500000")}));
 }
 
 TEST_F(InOutDataFmTest, ADeclinedOrCancelledOrRefusedImportLeavesTheBookByteForByte)
