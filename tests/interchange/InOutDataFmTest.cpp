@@ -312,6 +312,31 @@ TEST_F(InOutDataFmTest, TheExportWritesTheChosenModeAndSectionsAndAsksBeforeItOv
     EXPECT_TRUE(import.chkExchangePrice->isChecked());
 }
 
+// The import proposes the file the export of the same day wrote under its own proposed name.
+TEST_F(InOutDataFmTest, TheImportsProposedFileIsTheOneTheExportWroteToday)
+{
+    books.openNewBook(QStringLiteral("源"));
+    TLbQuery q;
+    ASSERT_TRUE(q.ExecSQL("insert into TBPerson (Name, Type, Icon) values ('Li', 1, -1)"));
+    QString written;
+    {
+        TExportDataFm dialog;
+        show(dialog);
+        written = dialog.edName->text();
+        click(dialog.BtnOk);
+        EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("导出成功")});
+    }
+    ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+
+    books.openNewBook(QStringLiteral("目标"));
+    TImportDataFm dialog;
+    show(dialog);
+    EXPECT_EQ(dialog.edName->text(), written);
+    click(dialog.BtnOk);
+    EXPECT_TRUE(takeBoxes().contains(QStringLiteral("导入成功")));
+    EXPECT_EQ(Rows(QStringLiteral("select Name from TBPerson where Name = 'Li'")), QStringList{QStringLiteral("Li")});
+}
+
 TEST_F(InOutDataFmTest, TheExporterGetsTheAccountAndPeriodPickedWithTheKeys)
 {
     ASSERT_TRUE(openSampleBook());
