@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "interchange/InOut.h"
 
@@ -42,6 +43,7 @@ class TPersonOrg;
 class TPracObject;
 class TSecuritiesObj;
 class TStdTransaction;
+struct TTransElement;
 struct TTransField;
 
 // Raised by a section reader to end the import; the run is rolled back.
@@ -190,7 +192,11 @@ private:
     void Leave(const QString &key);
 
     // The text and the resolved id of one field of a transaction element; false: skip the element.
-    bool ResolveTransField(const XmlElem &child, const TTransField &field, int &id);
+    // Unreported, a name that does not resolve leaves no refusal behind.
+    bool ResolveTransField(const XmlElem &child, const TTransField &field, int &id, bool report = true);
+    // The sides of a transfer: one that resolves is enough, the others give 0; when none resolves,
+    // the named ones are reported as any reference is.
+    bool ResolveTransSides(const XmlElem &child, const TTransElement &element, std::vector<int> &ids);
     void SetTransField(TStdTransaction &t, const XmlElem &child, const TTransField &field, int id);
     // Every ACCOUNT of the document's ACCTLIST that names an account of the book, one progress step each.
     void ForEachDocumentAccount(const std::function<void(int acctID, const XmlElem &account)> &step);

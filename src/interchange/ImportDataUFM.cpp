@@ -51,7 +51,8 @@ TImportDataFm::TImportDataFm(QWidget *parent)
 
 void TImportDataFm::FormCreate()
 {
-    edName->setText(DefaultFileName(QStringLiteral(".XML")));
+    // The extension as the export writes it: file names are case-sensitive here.
+    edName->setText(DefaultFileName(QStringLiteral(".xml")));
     TImport options;
     options.OptionSection = OptionSection;
     options.LoadOptions();

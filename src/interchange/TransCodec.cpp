@@ -184,9 +184,9 @@ TTransElement Split()
 TTransElement CashXfer()
 {
     TTransElement e{"CASHXFER",
-                    {Acct<TXfer>("OUTACCT", 0, Use::Optional, [](const TXfer &t) { return t.GetOutAcct(); },
+                    {Acct<TXfer>("OUTACCT", 0, Use::OneSide, [](const TXfer &t) { return t.GetOutAcct(); },
                                  [](TXfer &t, int id) { t.SetOutAcct(id); }),
-                     Acct<TXfer>("INACCT", 0, Use::Optional, [](const TXfer &t) { return t.GetInAcct(); },
+                     Acct<TXfer>("INACCT", 0, Use::OneSide, [](const TXfer &t) { return t.GetInAcct(); },
                                  [](TXfer &t, int id) { t.SetInAcct(id); }),
                      Curr<TXfer>("CURRNAME", "CURRTYPE", [](const TXfer &t) { return t.GetInCurrency(); },
                                  [](TXfer &t, int id) { t.SetCurrency(id); }),

@@ -39,6 +39,7 @@ enum class TTransForm {
 enum class TTransUse {
     Required,  // skipped when the trimmed text is empty or the reference does not resolve
     Optional,  // a reference that does not resolve gives 0
+    OneSide,   // one of a transfer's two sides: unresolved it gives 0 while the other side resolves
     WriteOnly, // written; never read
 };
 

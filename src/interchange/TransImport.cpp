@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "interchange/Import.h"
 #include "interchange/ImportProfile.h"
@@ -238,8 +239,13 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
     }
     std::vector<int> ids(element->fields.size(), 0);
     bool resolved = true;
-    for (size_t i = 0; i < ids.size(); ++i)
-        resolved = ResolveTransField(child, element->fields[i], ids[i]) && resolved;
+    bool sidesResolved = false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (element->fields[i].use != TTransUse::OneSide)
+            resolved = ResolveTransField(child, element->fields[i], ids[i]) && resolved;
+        else if (!std::exchange(sidesResolved, true))
+            resolved = ResolveTransSides(child, *element, ids) && resolved;
+    }
     if (!resolved)
         return -1; // named when the section ends
     if (const QString refusal = element->refusal ? element->refusal(ids) : QString(); !refusal.isEmpty())
@@ -278,7 +284,23 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
     return 0;
 }
 
-bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, int &id)
+bool TImport::ResolveTransSides(const XmlElem &child, const TTransElement &element, std::vector<int> &ids)
+{
+    bool anySide = false;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (element.fields[i].use == TTransUse::OneSide)
+            anySide = (ResolveTransField(child, element.fields[i], ids[i], false) && ids[i] > 0) || anySide;
+    if (anySide)
+        return true;
+    // No side resolves: the named ones are reported.
+    bool resolved = true;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (element.fields[i].use == TTransUse::OneSide)
+            resolved = ResolveTransField(child, element.fields[i], ids[i]) && resolved;
+    return resolved;
+}
+
+bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, int &id, bool report)
 {
     const QString text = AttrText(child, field.attr);
     const bool named = !text.trimmed().isEmpty();
@@ -286,7 +308,7 @@ bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, 
     // A named reference: the id, or 0 kept for the refusal with whether the document holds the item.
     const auto resolve = [&](const char *what, const std::function<int()> &need, const std::function<XmlElem()> &find,
                              const QString &label) {
-        if (named && (id = need()) == 0)
+        if (named && (id = need()) == 0 && report)
             Unresolved(QString::fromUtf8(what), label, bool(find()));
     };
     switch (field.form) {
@@ -423,8 +445,6 @@ void TImport::AddBalanceAdjustment(int acctID, int currencyID, int64_t differenc
     if (MarksOnline()) {
         adjust.Description = OnlineAdjustment;
         adjust.FIID = QStringLiteral("online");
-    } else {
-        adjust.Description = QStringLiteral("导入时调整余额");
     }
     adjust.Save();
 }

@@ -172,7 +172,7 @@ QString GetSolarTerm(TDateTime date)
 
 QString GetLunarYearName(quint16 year)
 {
-    if (year < FirstYear - 1 || year > LastYear)
+    if (year < FirstYear || year > LastYear)
         return {};
     const int branch = (year - 4) % 12;
     return charAt(Stems, (year - 4) % 10) + charAt(Branches, branch) + QStringLiteral("年(") + charAt(Animals, branch)

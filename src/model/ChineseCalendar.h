@@ -36,7 +36,7 @@ QString GetSolarTermName(quint16 index);
 QString GetSolarTerm(TDateTime date);
 QString GetSolarTermYMD(quint16 year, quint16 month, quint16 day);
 
-// "甲申年(猴)"; empty outside 1900-2050.
+// "甲申年(猴)"; empty outside 1901-2050 (so the days up to 1901-02-18, of lunar 1900, have none).
 QString GetLunarYearName(quint16 year);
 // Traditional: "正月", "冬月", "腊月"; otherwise "一月", "十一月", "十二月".
 QString GetLunarMonthName(quint16 month, bool traditional);

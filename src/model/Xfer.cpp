@@ -60,9 +60,8 @@ bool TXfer::LoadFromHeader(int id)
 
 bool TXfer::Save()
 {
-    // An outgoing side allowed to be missing has its line on account 0.
-    const bool sideMissing = InAcct <= 0 || (OutAcct <= 0 && !MayComeFromNoAccount());
-    if (sideMissing || (OutAcct > 0 && OutCurrency == 0) || InCurrency == 0)
+    // One side is enough: the other one's line goes to account 0 (money from or to outside the book).
+    if (OutAcct <= 0 && InAcct <= 0)
         return RefuseTransaction(QStringLiteral("账户、币种信息不足"));
     Lines.Clear();
     AddLine(*this, OutAcct, 0, OutCurrency, OutAmount);

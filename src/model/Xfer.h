@@ -10,8 +10,8 @@
 //   summary  AcctNo1 = OutAcct, AcctNo2 = InAcct, AssetID1 = OutCurrency, AssetID2 = InCurrency,
 //            Sum1 = OutAmount, Sum2 = InAmount; header category 0
 //
-// Both sides need an account and a currency, except a fixed deposit's instalment: it may come from
-// no account (account 0: money from outside the book, as an imported deposit without its source).
+// One side may be without an account: its line then carries account 0 (money from or to outside the
+// book, as an imported deposit without its source).
 
 #include "model/BusiTransUT.h"
 
@@ -21,8 +21,7 @@ public:
     explicit TXfer(int store = tsLive);
 
     bool Load(int id) override;
-    // Refused with "账户、币种信息不足" when a side has no account (an instalment: its deposit), or a
-    // side with an account has no currency.
+    // Refused with "账户、币种信息不足" when neither side has an account.
     bool Save() override;
     void Clear() override;
     // The sides from the summary columns (the lines outside the live store).
@@ -52,8 +51,6 @@ public:
 protected:
     // The kind of the class; every Clear sets it.
     virtual int KindOf() const = 0;
-    // Whether the outgoing side may be without an account.
-    virtual bool MayComeFromNoAccount() const { return false; }
 };
 
 class TCashXfer : public TXfer
@@ -95,8 +92,6 @@ public:
 
 protected:
     int KindOf() const override { return 8; }
-    // Money paid in from outside the book: no source account.
-    bool MayComeFromNoAccount() const override { return true; }
 };
 
 class TCashDeposit : public TCashXfer

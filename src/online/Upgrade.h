@@ -1,8 +1,8 @@
 #pragma once
 // The program upgrade ("在线升级"): the maker's upgrade service says whether a newer version exists
-// and which packages make it. The program's files belong to the system's package manager, so an
-// upgrade the user agrees to opens the package's download page in the browser instead of replacing
-// the program: the configure file's "TradeDownloadURL", else the newest package's address, and only
+// and which packages make it. The maker's separate upgrade program, which would install them, is no
+// part of this one, so an upgrade the user agrees to opens the package's download page in the
+// browser instead of replacing the program: the configure file's "TradeDownloadURL", else the newest package's address, and only
 // an address below the maker's configured addresses. The open book stays open; nothing downloaded is
 // run. Whenever the page is handed to the browser, a box names its address with a copy button, so
 // that a desktop without a browser still leaves the user the address. The user is always asked, and

@@ -900,7 +900,8 @@ bool TMainForm::CloseQuery()
         return true;
     if (TChildForm *page = m_ctrl->CurrentPage(); page && !page->GetCanClose())
         return false;
-    bool compact = false;
+    // Every way out with a book leaves it closed and compacted, after its backup when one is made.
+    const QString path = BookOpen() ? m_book->BookFile : QString();
     if (BookOpen()) {
         const int exitKind = Settings().ExitKind();
         if (exitKind == 0) {
@@ -910,16 +911,12 @@ bool TMainForm::CloseQuery()
             const int answer = ShellServices().ShowExitDialog();
             if (answer != 0 && answer != 1)
                 return false;
-            compact = answer == 1;
-        } else {
-            compact = true;
         }
     }
-    const QString path = BookOpen() ? m_book->BookFile : QString();
     if (BookOpen() && !m_ctrl->UnloadBook())
         return false;
     ShellServices().PlayEventSound(4);
-    if (compact && !path.isEmpty())
+    if (!path.isEmpty())
         m_book->CompactBookIfAlone(path);
     return true;
 }

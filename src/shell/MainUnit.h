@@ -111,8 +111,8 @@ public:
 
     // The start-up timer's work: opens the first book and frees the splash.
     void StartUpTimer();
-    // The close query: false refuses; true when the window may close (the book closed, compacted
-    // when the exit kind asks for it).
+    // The close query: false refuses; true when the window may close (the book backed up when the
+    // exit kind or the exit dialog asks for it, closed and compacted).
     bool CloseQuery();
     // The end asked for by SIGTERM or SIGHUP: the book is closed as 退出 closes it, without asking
     // and without the exit backup (the time left is short), and the application quits the normal

@@ -1,5 +1,5 @@
-// The transfer dialog: the checks in their order (a transfer needs both accounts), the currency rule,
-// and a transfer stored as exactly two lines.
+// The transfer dialog: the checks in their order (a transfer needs one account at least), the
+// currency rule, and a transfer stored as exactly two lines, a side left empty on account 0.
 #include <QLabel>
 
 #include "TransDlgBook.h"
@@ -24,8 +24,6 @@ TEST_F(CashXferDlgTest, ChecksRefuseInTheirOrder)
     };
     const Case cases[] = {
         {"none", 0, 0, 0, u"5", u"请选择转入转出账户", "selAcctOut"},
-        {"in only", 0, salary, 0, u"5", u"请选择转入转出账户", "selAcctOut"},
-        {"out only", wallet, 0, 0, u"5", u"请选择转入转出账户", "selAcctIn"},
         {"same", wallet, wallet, 0, u"5", u"转出转入账户不能相同", "selAcctIn"},
         {"two currencies", salary, dollars, 0, u"5", u"转出转入账户货币不相同，不能转账", "selAcctIn"},
         {"foreign exchange, no currency", exchange, exchange2, 0, u"5", u"请选择转账货币", "SelCurrType"},
@@ -81,12 +79,13 @@ TEST_F(CashXferDlgTest, ATransferMovesTheAmountBetweenTwoAccounts)
     TCashXferDlgFm dialog;
     dialog.PresetAcct = wallet;
     openDialog(dialog);
-    // From a register: its account goes out, the other side is left to choose.
+    // From a register: both sides show its account, so saving at once is refused.
     EXPECT_EQ(dialog.selAcctOut->Key(), wallet);
-    EXPECT_EQ(dialog.selAcctIn->Key(), 0);
+    EXPECT_EQ(dialog.selAcctIn->Key(), wallet);
     EXPECT_EQ(dialog.SelCurrType->Key(), Rmb);
     click(dialog.btnSaveNew);
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral("请选择转入转出账户")});
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("转出转入账户不能相同")});
+    EXPECT_EQ(count("TBTransaction"), 0);
 
     pick(dialog.selAcctIn, salary);
     type(dialog.edAmount, QStringLiteral("100"));
@@ -116,6 +115,51 @@ TEST_F(CashXferDlgTest, ATransferMovesTheAmountBetweenTwoAccounts)
     EXPECT_EQ(liveIds(), std::vector<int>{id});
     EXPECT_EQ(lines(id), (std::vector<TLineRow>{{wallet, 0, Rmb, Raw(-60)}, {salary, 0, Rmb, Raw(60)}}));
     EXPECT_EQ(cached(salary, Rmb), Raw(60));
+}
+
+// One side chosen is enough: the other side's line goes to account 0, and the transfer opens again
+// with that side empty.
+TEST_F(CashXferDlgTest, ATransferWithOneSideBooksTheOtherOnNoAccount)
+{
+    struct Case {
+        const char *name;
+        int preset; // the register's account
+        int out;    // picked; -1: left as it opened
+        int in;
+        std::vector<TLineRow> lines;
+    };
+    const Case cases[] = {
+        {"in only", 0, -1, salary, {{0, 0, Rmb, Raw(-100)}, {salary, 0, Rmb, Raw(100)}}},
+        {"out only", 0, wallet, -1, {{wallet, 0, Rmb, Raw(-100)}, {0, 0, Rmb, Raw(100)}}},
+        {"from a register, in set to none", wallet, -1, 0, {{wallet, 0, Rmb, Raw(-100)}, {0, 0, Rmb, Raw(100)}}},
+    };
+    for (const Case &c : cases) {
+        TCashXferDlgFm dialog;
+        dialog.PresetAcct = c.preset;
+        openDialog(dialog);
+        if (c.out >= 0)
+            pick(dialog.selAcctOut, c.out);
+        if (c.in >= 0)
+            pick(dialog.selAcctIn, c.in);
+        type(dialog.edAmount, QStringLiteral("100"));
+        click(dialog.btnSaveExit);
+        // Saved (the wallet's overdraft question answered yes).
+        EXPECT_EQ(dialog.result(), TTransDlgFm::ResultSaved) << c.name;
+        fixture.ui.boxes.clear();
+        const int id = liveIds().back();
+        EXPECT_EQ(kindOf(id), 4) << c.name;
+        EXPECT_EQ(lines(id), c.lines) << c.name;
+
+        auto stored = TStdTransaction::CreateFromID(id);
+        ASSERT_TRUE(stored) << c.name;
+        TCashXferDlgFm edit;
+        edit.TransID = id;
+        openDialog(edit, stored.get());
+        EXPECT_EQ(edit.selAcctOut->Key(), std::get<0>(c.lines[0])) << c.name;
+        EXPECT_EQ(edit.selAcctIn->Key(), std::get<0>(c.lines[1])) << c.name;
+        EXPECT_EQ(edit.edAmount->text(), QStringLiteral("100.00")) << c.name;
+    }
+    EXPECT_EQ(liveIds().size(), 3u);
 }
 
 TEST_F(CashXferDlgTest, HouseholdAndLinkedAccountsAreNotOffered)

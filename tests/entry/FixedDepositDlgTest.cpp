@@ -384,11 +384,16 @@ TEST_F(FixedDepositDlgTest, AfterARollOverAWithdrawalComparesWithTheDepositsFirs
 }
 
 // A deposit without a source, a withdrawal and a maturity without a receiving account are taken: the
-// missing side's lines carry no account, the dialog shows it as "<无>" when the entry opens again and
-// saves it again as it is; every account's balance is still the sum of its lines, and every entry's
-// lines add up to nothing.
+// missing side's lines carry no account, the dialog shows its list empty (it offers no "<无>") when
+// the entry opens again and saves it again as it is; every account's balance is still the sum of its
+// lines, and every entry's lines add up to nothing.
 TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgain)
 {
+    const auto expectNoneChosen = [](const TLBDropDownList *list) {
+        EXPECT_EQ(list->Key(), 0) << list->objectName().toStdString();
+        EXPECT_EQ(list->text(), QString()) << list->objectName().toStdString();
+        EXPECT_LT(list->IndexOfKey(0), 0) << list->objectName().toStdString();
+    };
     // The stored entry opened in its dialog; the entry lives as long as the dialog shows it.
     const auto reopened = [](TTransDlgFm &dialog, int id) {
         std::unique_ptr<TStdTransaction> stored = TStdTransaction::CreateFromID(id);
@@ -401,7 +406,7 @@ TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgai
     TLZCashDepDlgFm deposit1;
     deposit1.PresetAcct = deposit;
     openDialog(deposit1);
-    EXPECT_EQ(deposit1.SelCAcct->text(), QStringLiteral("<无>"));
+    expectNoneChosen(deposit1.SelCAcct);
     typeDate(deposit1.edTransDate, QStringLiteral("2024-02-01"));
     type(deposit1.edAmount, QStringLiteral("300"));
     click(deposit1.btnSaveExit);
@@ -413,7 +418,7 @@ TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgai
         std::unique_ptr<TStdTransaction> stored;
         TLZCashDepDlgFm again;
         stored = reopened(again, paidIn);
-        EXPECT_EQ(again.SelCAcct->text(), QStringLiteral("<无>"));
+        expectNoneChosen(again.SelCAcct);
         EXPECT_EQ(again.edAmount->text(), QStringLiteral("300.00"));
         type(again.edAmount, QStringLiteral("350"));
         click(again.btnSaveExit);
@@ -426,7 +431,7 @@ TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgai
     TCashWithDrawDlgFm withdrawal;
     withdrawal.PresetAcct = deposit;
     openDialog(withdrawal);
-    EXPECT_EQ(withdrawal.selCashInAcct->text(), QStringLiteral("<无>"));
+    expectNoneChosen(withdrawal.selCashInAcct);
     typeDate(withdrawal.edTransDate, QStringLiteral("2024-04-15"));
     EXPECT_EQ(withdrawal.edAmount->text(), QStringLiteral("10,350.00"));
     EXPECT_EQ(withdrawal.EdInterest->text(), QStringLiteral("14.40"));
@@ -443,7 +448,7 @@ TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgai
         std::unique_ptr<TStdTransaction> stored;
         TCashWithDrawDlgFm again;
         stored = reopened(again, takenOut);
-        EXPECT_EQ(again.selCashInAcct->text(), QStringLiteral("<无>"));
+        expectNoneChosen(again.selCashInAcct);
         click(again.btnSaveExit);
         EXPECT_TRUE(warnings().isEmpty());
         EXPECT_FALSE(again.isVisible());
@@ -455,7 +460,7 @@ TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgai
     TFixDepMatureDlgFm maturity;
     maturity.PresetAcct = second;
     openDialog(maturity);
-    EXPECT_EQ(maturity.selCashInAcct->text(), QStringLiteral("<无>"));
+    expectNoneChosen(maturity.selCashInAcct);
     typeDate(maturity.edTransDate, QStringLiteral("2025-01-15"));
     click(maturity.btnSaveExit);
     EXPECT_TRUE(warnings().isEmpty());
@@ -469,7 +474,7 @@ TEST_F(FixedDepositDlgTest, EntriesWithoutTheirOtherAccountAreStoredAndSavedAgai
         std::unique_ptr<TStdTransaction> stored;
         TFixDepMatureDlgFm again;
         stored = reopened(again, matured);
-        EXPECT_EQ(again.selCashInAcct->text(), QStringLiteral("<无>"));
+        expectNoneChosen(again.selCashInAcct);
         EXPECT_FALSE(again.RzCbContinue->isChecked());
         click(again.btnSaveExit);
         EXPECT_TRUE(warnings().isEmpty());

@@ -314,7 +314,7 @@ TEST_F(FixedDepositWizardTest, ALumpSumBooksItsOpeningDepositOnTheBeginDateOnce)
 }
 
 // An opening deposit without a capital account is booked from no account; its deposit dialog shows
-// the source as "<无>" and saves it again as it is.
+// no source (the list empty) and saves it again as it is.
 TEST_F(FixedDepositWizardTest, AnOpeningDepositWithoutACapitalAccountComesFromNoAccount)
 {
     TNewFixedDepositAcct wizard;
@@ -356,7 +356,8 @@ TEST_F(FixedDepositWizardTest, AnOpeningDepositWithoutACapitalAccountComesFromNo
     dialog.Prepare(stored.get());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    EXPECT_EQ(dialog.SelCAcct->text(), QStringLiteral("<无>"));
+    EXPECT_EQ(dialog.SelCAcct->Key(), 0);
+    EXPECT_EQ(dialog.SelCAcct->text(), QString());
     EXPECT_EQ(dialog.edAmount->text(), QStringLiteral("2,000.00"));
     click(dialog.btnSaveExit);
     EXPECT_TRUE(takeBoxes().isEmpty());

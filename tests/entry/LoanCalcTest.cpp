@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QPrinter>
 #include <QPushButton>
+#include <cmath>
 
 #include "CalcTestSupport.h"
 #include "controls/LBBrowseGrid.h"
@@ -180,16 +181,18 @@ TEST_F(LoanCalcTest, TheScheduleRepaysTheLoanToTheCent)
                                    cell(schedule, 1, 3), cell(schedule, 1, 4)};
         EXPECT_EQ(first, (QStringList{"1", "3932.06", "500.01", "4432.07", "96067.94"}));
         EXPECT_EQ(cell(schedule, 24, 4), QStringLiteral("0.00")) << "the last row repays the balance";
-        // The totals are the sums of the cells shown.
-        double principal = 0, interest = 0;
+        double principal = 0;
         for (int row = 1; row <= 24; ++row) {
             principal += cell(schedule, row, 1).toDouble();
-            interest += cell(schedule, row, 2).toDouble();
             EXPECT_NEAR(cell(schedule, row, 3).toDouble(),
                         cell(schedule, row, 1).toDouble() + cell(schedule, row, 2).toDouble(), 0.001)
                 << row;
         }
         EXPECT_NEAR(principal, 100000, 0.001);
+        // The totals add the exact parts, not the rounded cells: the interest is 24 instalments less
+        // the loan, 24 × 4432.061025 − 100000 = 6369.46 (the cells' interest, rounded up, is more).
+        const double instalment = 100000 * 0.005 / (1 - std::pow(1.005, -24));
+        const double interest = 24 * instalment - 100000;
         EXPECT_EQ(schedule.RzLbPSum->text(), QStringLiteral("本金 100000.00"));
         EXPECT_EQ(schedule.RzLbISum->text(), QStringLiteral("利息 ") + QString::asprintf("%.2f", interest));
         EXPECT_EQ(schedule.RzLbPaySum->text(),

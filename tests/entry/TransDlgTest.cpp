@@ -331,9 +331,9 @@ TEST_F(TransDlgTest, TheShellsEntryServicesOpenTheDialogs)
         cancel(dialog);
     });
     EXPECT_EQ(result, TTransDlgFm::ResultCancelled);
-    // The current register's account goes out; the other side waits to be chosen.
+    // Both sides start on the current register's account; the user changes one of them.
     EXPECT_EQ(out, salary);
-    EXPECT_EQ(in, 0);
+    EXPECT_EQ(in, salary);
 }
 
 namespace {

@@ -312,6 +312,31 @@ TEST_F(InOutDataFmTest, TheExportWritesTheChosenModeAndSectionsAndAsksBeforeItOv
     EXPECT_TRUE(import.chkExchangePrice->isChecked());
 }
 
+// The import proposes the file the export of the same day wrote under its own proposed name.
+TEST_F(InOutDataFmTest, TheImportsProposedFileIsTheOneTheExportWroteToday)
+{
+    books.openNewBook(QStringLiteral("源"));
+    TLbQuery q;
+    ASSERT_TRUE(q.ExecSQL("insert into TBPerson (Name, Type, Icon) values ('Li', 1, -1)"));
+    QString written;
+    {
+        TExportDataFm dialog;
+        show(dialog);
+        written = dialog.edName->text();
+        click(dialog.BtnOk);
+        EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("导出成功")});
+    }
+    ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+
+    books.openNewBook(QStringLiteral("目标"));
+    TImportDataFm dialog;
+    show(dialog);
+    EXPECT_EQ(dialog.edName->text(), written);
+    click(dialog.BtnOk);
+    EXPECT_TRUE(takeBoxes().contains(QStringLiteral("导入成功")));
+    EXPECT_EQ(Rows(QStringLiteral("select Name from TBPerson where Name = 'Li'")), QStringList{QStringLiteral("Li")});
+}
+
 TEST_F(InOutDataFmTest, TheExporterGetsTheAccountAndPeriodPickedWithTheKeys)
 {
     ASSERT_TRUE(openSampleBook());
@@ -602,10 +627,10 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
          editedAll({{income, " TRANSTYPE=\"0\""},
                     {salary, g("<CASHADJUST ACCTNAME=\"工资卡\" QUANTITY=\"5\" INCDEC=\"1\" CURRNAME=\"火星币\" CURRTYPE=\"0\"/>")}}),
          QStringLiteral("导入文件中的交易所用的币种在账簿和文件中都没有：火星币")},
-        {"a transfer from an account neither holds",
+        {"a transfer between accounts neither holds",
          editedAll({{income, " TRANSTYPE=\"4\""},
-                    {salary, g("<CASHXFER OUTACCT=\"无此账户\" INACCT=\"工资卡\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/>")}}),
-         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：无此账户")},
+                    {salary, g("<CASHXFER OUTACCT=\"无此账户\" INACCT=\"也无此账户\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/>")}}),
+         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：无此账户、也无此账户")},
         {"a kind outside 0-52", edited(income, " TRANSTYPE=\"99\""), {}, {}, QString(), passedOver + QStringLiteral("交易类型99本程序不能记录")},
         {"no kind", edited(income, ""), {}, {}, QString(), passedOver + QStringLiteral("没有交易类型（TRANSTYPE）")},
         {"an element of a kind the reader does not know", edited("<INCEXP ", "<INCOME "), {}, {}, QString(),
@@ -796,8 +821,8 @@ TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirst)
     EXPECT_EQ(TransactionRows(), exported.row + u'\n' + exported.row);
 }
 
-// The balance adjustments an import books say where they come from.
-TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportSaySo)
+// The balance adjustments an import books from the document's balances carry no description.
+TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportBringTheBalances)
 {
     books.openNewBook();
     const QString file = books.root.file("balance.xml");
@@ -812,7 +837,7 @@ TEST_F(InOutDataFmTest, TheBalanceAdjustmentsOfAnImportSaySo)
     EXPECT_EQ(takeBoxes().value(1), QStringLiteral("导入成功"));
     EXPECT_EQ(Rows(QStringLiteral("select t.TDate, t.Description, s.Amount from TBTransaction t join TBStatement s on s.TransID = t.ID "
                                   "order by t.TDate")),
-              (QStringList{QStringLiteral("2024-01-01|导入时调整余额|1000000"), QStringLiteral("2024-06-30|导入时调整余额|1500000")}));
+              (QStringList{QStringLiteral("2024-01-01||1000000"), QStringLiteral("2024-06-30||1500000")}));
 }
 
 TEST_F(InOutDataFmTest, ADeclinedOrCancelledOrRefusedImportLeavesTheBookByteForByte)

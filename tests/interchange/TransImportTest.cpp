@@ -21,6 +21,16 @@ protected:
                                     "and TransObjectID=?"),
                      {lastId(), acct(account), object});
     }
+    // The last transaction's lines as (account, amount raw), in line order.
+    static std::vector<std::pair<int, qint64>> lastLines()
+    {
+        TLbQuery q;
+        EXPECT_TRUE(q.OpenSQL(QStringLiteral("select AcctID, Amount from TBStatement where TransID=? order by ID"), {lastId()}));
+        std::vector<std::pair<int, qint64>> rows;
+        for (; !q.Eof(); q.Next())
+            rows.emplace_back(q.Fields(0)->AsInteger(), q.Fields(1)->AsInt64());
+        return rows;
+    }
     static int object(const QString &table, const QString &column, const QString &name)
     {
         return int(value(QStringLiteral("select TransObjID as v from %1 where %2=?").arg(table, column), {name}));
@@ -78,9 +88,18 @@ TEST_F(TransImportTest, EachElementFollowsItsImportRule)
          [&] { EXPECT_EQ(lineOf(QStringLiteral("现金")), 30000); }},
         {"a reconciliation without either books nothing", trans(7, QStringLiteral("<RECONCILE ACCTNAME=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>")),
          false, {}, {}, QStringLiteral("第1笔交易（2024-03-01）：没有要记录的金额")},
-        {"a transfer from an account nobody holds",
-         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"没有这个账户\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {},
-         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：没有这个账户")},
+        {"a transfer from an account nobody holds goes into the incoming account alone",
+         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"没有这个账户\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), true,
+         [&] {
+             EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {lastId()}), 4);
+             EXPECT_EQ(lastLines(), (std::vector<std::pair<int, qint64>>{{0, -80000}, {acct(QStringLiteral("现金")), 80000}}));
+         }},
+        {"a transfer to an account nobody holds comes out of the outgoing account alone",
+         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"现金\" INACCT=\"没有这个账户\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), true,
+         [&] { EXPECT_EQ(lastLines(), (std::vector<std::pair<int, qint64>>{{acct(QStringLiteral("现金")), -80000}, {0, 80000}})); }},
+        {"a transfer between accounts nobody holds",
+         trans(4, QStringLiteral("<CASHXFER OUTACCT=\"没有这个账户\" INACCT=\"也没有\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {},
+         QStringLiteral("导入文件中的交易所用的账户在账簿和文件中都没有：没有这个账户、也没有")},
         {"a transfer from an account to itself",
          trans(4, QStringLiteral("<CASHXFER OUTACCT=\"现金\" INACCT=\"现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/>")), false, {},
          QStringLiteral("导入文件中的第1笔交易（2024-03-01）：转出转入账户不能相同")},

@@ -190,7 +190,11 @@ const std::vector<TKindCase> &KindCases()
         {"MaturityRollOver", [](const TIds &ids) { return withdrawal<TFixedDepositMature>(ids.D, ids.B, true); }, 10,
          {{SD, 0, 1, -1000}, {SD, 0, 1, 1000}, {SD, 3, 1, 25}, {Ctr, 3, 1, -25}}, {0, SD, SD, 1, 1, -1000, 1025},
          &typeid(TFixedDepositMature)},
-        // A deposit's side without an account (money from or to outside the book) carries account 0.
+        // A side without an account (money from or to outside the book) carries account 0.
+        {"TransferIntoOneAccount", [](const TIds &ids) { return transfer<TCashXfer>(0, ids.B, 100); }, 4,
+         {{0, 0, 1, -100}, {SB, 0, 1, 100}}, {0, 0, SB, 1, 1, -100, 100}, &typeid(TCashXfer)},
+        {"TransferOutOfOneAccount", [](const TIds &ids) { return transfer<TCashXfer>(ids.A, 0, 100); }, 4,
+         {{SA, 0, 1, -100}, {0, 0, 1, 100}}, {0, SA, 0, 1, 1, -100, 100}, &typeid(TCashXfer)},
         {"DepositWithoutSource", [](const TIds &ids) { return transfer<TFixedLZDeposit>(0, ids.D, 1000); }, 8,
          {{0, 0, 1, -1000}, {SD, 0, 1, 1000}}, {0, 0, SD, 1, 1, -1000, 1000}, &typeid(TFixedLZDeposit)},
         {"WithdrawalWithoutTarget", [](const TIds &ids) { return withdrawal<TCashwithdraw>(ids.D, 0); }, 9,
@@ -370,17 +374,14 @@ INSTANTIATE_TEST_SUITE_P(
                          return t;
                      },
                      "账户信息不足"},
-        // One side missing would book the money to no account at all.
-        TRefusalCase{"TransferWithoutOutAccount", [](const TIds &ids) { return transfer<TCashXfer>(0, ids.B, 5); },
+        // A transfer needs one of its sides.
+        TRefusalCase{"TransferWithoutAccounts", [](const TIds &) { return transfer<TCashXfer>(0, 0, 5); }, XferRefused},
+        TRefusalCase{"DepositWithoutAccounts", [](const TIds &) { return transfer<TFixedLZDeposit>(0, 0, 5); },
                      XferRefused},
-        TRefusalCase{"TransferWithoutInAccount", [](const TIds &ids) { return transfer<TCashXfer>(ids.A, 0, 5); },
-                     XferRefused},
-        TRefusalCase{"DepositWithoutDeposit", [](const TIds &ids) { return transfer<TFixedLZDeposit>(ids.A, 0, 5); },
-                     XferRefused},
-        TRefusalCase{"ExchangeTransferToUnknownAccount",
-                     [](const TIds &ids) {
+        TRefusalCase{"ExchangeTransferBetweenUnknownAccounts",
+                     [](const TIds &) {
                          auto t = dated<TCurrChgXfer>();
-                         t->SetOutAcct(ids.A);
+                         t->SetOutAcct(9998);
                          t->SetInAcct(9999);
                          t->SetAmount(Money(5));
                          return t;

@@ -133,8 +133,13 @@ TEST(ChineseCalendar, Names)
     EXPECT_EQ(GetLunarYearName(2004), QStringLiteral("甲申年(猴)"));
     EXPECT_EQ(GetLunarYearName(2024), QStringLiteral("甲辰年(龙)"));
     EXPECT_EQ(GetLunarYearName(2050), QStringLiteral("庚午年(马)"));
-    EXPECT_EQ(GetLunarYearName(1900), QStringLiteral("庚子年(鼠)"));
+    EXPECT_EQ(GetLunarYearName(1901), QStringLiteral("辛丑年(牛)"));
+    // Lunar 1900 lies before the tables: its days up to 1901-02-18 carry no year name.
+    EXPECT_EQ(GetLunarYearName(1900), QString());
     EXPECT_EQ(GetLunarYearName(2051), QString());
+    EXPECT_EQ(GetLunarDateName(DateToDateTime(QDate(1901, 1, 1))), QStringLiteral("冬月十一"));
+    EXPECT_EQ(GetLunarDateName(DateToDateTime(QDate(1901, 2, 18))), QStringLiteral("腊月三十"));
+    EXPECT_EQ(GetLunarDateName(DateToDateTime(QDate(1901, 2, 19))), QStringLiteral("辛丑年(牛)正月初一"));
 
     EXPECT_EQ(GetLunarMonthName(1, true), QStringLiteral("正月"));
     EXPECT_EQ(GetLunarMonthName(1, false), QStringLiteral("一月"));

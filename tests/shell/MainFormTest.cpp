@@ -47,6 +47,27 @@ int FreePages(const QString &bookFile)
     return pages;
 }
 
+int PageCount(const QString &bookFile, bool compactFirst = false)
+{
+    TDBConnect connection;
+    connection.SetDBFile(bookFile);
+    connection.Open();
+    TBaseQuery query(&connection);
+    if (compactFirst)
+        EXPECT_TRUE(query.ExecSQL(QStringLiteral("vacuum")));
+    const int pages = query.GetSQLValue(QStringLiteral("pragma page_count"), QStringLiteral("page_count")).toInt();
+    connection.Close();
+    return pages;
+}
+
+// The pages of a copy of the book once SQLite has compacted the copy itself.
+int CompactedPageCount(const QString &bookFile, const QString &copy)
+{
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(bookFile, copy));
+    return PageCount(copy, true);
+}
+
 struct ExitRow {
     const char *name;
     int exitKind;
@@ -89,10 +110,10 @@ TEST_P(MainFormExitTest, ExitKindDecidesBackupAndCompaction)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MainFormExitTest,
-    ::testing::Values(ExitRow{"Kind0BacksUp", 0, true, 2, true, false, true, false}, // a backup copies the book as it is
+    ::testing::Values(ExitRow{"Kind0BacksUp", 0, true, 2, true, false, true, true},
                       ExitRow{"Kind1Compacts", 1, true, 2, true, false, false, true},
                       ExitRow{"Kind7Compacts", 7, true, 2, true, false, false, true},
-                      ExitRow{"DialogBackedUp", 2, true, 0, true, true, false, false},
+                      ExitRow{"DialogBackedUp", 2, true, 0, true, true, false, true},
                       ExitRow{"DialogCloseCompact", 2, true, 1, true, true, false, true},
                       ExitRow{"DialogCancel", 2, true, 2, false, true, false, false},
                       ExitRow{"NoBookKind0", 0, false, 2, true, false, false, false},
@@ -177,13 +198,18 @@ TEST(MainFormExit, FailedBackupIsNeverPassedSilently)
     }
 }
 
-// The exit dialog's "备份后退出" backs the book up before the program closes.
-TEST(MainFormExit, TheExitDialogBacksUp)
+// The exit dialog's "备份后退出" backs the book up before the program closes, then leaves the book
+// compacted: as small as SQLite makes a copy of it.
+TEST(MainFormExit, TheExitDialogBacksUpAndLeavesTheBookCompacted)
 {
     MainFormFixture f;
     SetShellServices(nullptr);
     f.books.settings.SetExitKind(2);
-    f.OpenBook();
+    const QString path = f.OpenBook();
+    LeaveFreePages();
+    const QString copy = f.books.root.file(QStringLiteral("副本.tb1"));
+    const int pagesBefore = PageCount(path);
+    ASSERT_LT(CompactedPageCount(path, copy), pagesBefore);
     WhenModal([](QWidget *w) {
         auto *dialog = qobject_cast<TExitDialogFm *>(w);
         ASSERT_NE(dialog, nullptr);
@@ -192,6 +218,8 @@ TEST(MainFormExit, TheExitDialogBacksUp)
     EXPECT_TRUE(f.form->CloseQuery());
     EXPECT_FALSE(f.books.book.IsOpen());
     EXPECT_EQ(MainFormFixture::Backups().size(), 1);
+    EXPECT_LT(PageCount(path), pagesBefore);
+    EXPECT_EQ(PageCount(path), CompactedPageCount(path, copy));
     SetShellServices(&f.services);
 }
 

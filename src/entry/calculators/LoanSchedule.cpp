@@ -45,6 +45,8 @@ std::vector<TLoanScheduleLine> ScheduleLines(int periods, int monthsPerPeriod, d
         const Currency q = Currency::fromDouble(double(parts[k].Interest));
         TLoanScheduleLine line;
         line.Period = int(k) + 1;
+        line.PartPrincipal = p;
+        line.PartInterest = q;
         if (k + 1 == parts.size()) {
             line.Principal = balance;
             line.Interest = CeilToCent(q);
@@ -146,13 +148,13 @@ void TLoanScheduleFm::FillSchedule()
     m_rows.clear();
     m_rows.push_back({QString(), QString(), QString::asprintf("年利率%0.2f", m_annualRate * 100) + QLatin1Char('%'),
                       QString(), money(m_amount)});
-    // The totals are those of the cells shown, so that the line adds up what the rows say.
+    // The totals add up the parts as computed, not the rounded cells.
     Currency principal, interest;
     for (const TLoanScheduleLine &line : lines) {
         m_rows.push_back({QString::number(line.Period), money(line.Principal), money(line.Interest), money(line.Payment),
                           money(line.Balance)});
-        principal += line.Principal;
-        interest += line.Interest;
+        principal += line.PartPrincipal;
+        interest += line.PartInterest;
     }
     std::vector<TColumnInfo> columns;
     for (int c = 0; c < ColumnTitles.size(); ++c)

@@ -22,6 +22,9 @@ struct TLoanScheduleLine {
     Currency Interest;
     Currency Payment;
     Currency Balance;
+    // The period's parts as computed (four decimals): the totals add these up.
+    Currency PartPrincipal;
+    Currency PartInterest;
 };
 
 // The rows shown for a schedule of parts (principal p, interest q per period) of a loan amount:

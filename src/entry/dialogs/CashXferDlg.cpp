@@ -103,9 +103,9 @@ void TCashXferDlgFm::Prepare(TStdTransaction *transaction)
 void TCashXferDlgFm::ClearForNew()
 {
     TTransDlgFm::ClearForNew();
-    // The register's account goes out; the other side is the user's to choose.
+    // Both sides start on the register's account: the user changes one of them.
     selAcctOut->SetKey(PresetAcct);
-    selAcctIn->SetKey(0);
+    selAcctIn->SetKey(PresetAcct);
     edAmount->SetValue(Currency());
     selPerson->SetKey(0);
     SelCurrType->SetKey(0);
@@ -130,11 +130,9 @@ bool TCashXferDlgFm::CheckInput()
         return false;
     const int out = selAcctOut->Key();
     const int in = selAcctIn->Key();
-    // Both sides are needed: the other line would go to no account at all.
-    if (out <= 0)
+    // One side is enough: the other one's line goes to no account (money from or to outside the book).
+    if (out <= 0 && in <= 0)
         return Refuse(QStringLiteral("请选择转入转出账户"), selAcctOut);
-    if (in <= 0)
-        return Refuse(QStringLiteral("请选择转入转出账户"), selAcctIn);
     if (out == in)
         return Refuse(QStringLiteral("转出转入账户不能相同"), selAcctIn);
     const int outCurrency = GetAcctCurrency(out, false);

@@ -1,7 +1,7 @@
 #pragma once
 // The transfer dialog (kind 4): an amount moves in one currency from an outgoing to an incoming
-// account. Both accounts are required: a transfer with one side only would book money to or from
-// no account.
+// account. One of the two accounts is enough: the side left empty is booked on account 0 (money
+// from or to outside the book).
 
 #include "entry/dialogs/TransDlg.h"
 

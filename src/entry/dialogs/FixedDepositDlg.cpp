@@ -26,8 +26,9 @@ TFixedDepositDlgFm::TFixedDepositDlgFm(QWidget *parent)
 void TFixedDepositDlgFm::NewLists(const QString &depositName, const QString &otherName)
 {
     m_deposit = NewPickList(depositName, QStringLiteral("ID"), QStringLiteral("Name"), false);
-    // An entry may have no other account (money from or to outside the book): "<无>".
-    m_other = NewPickList(otherName, QStringLiteral("ID"), QStringLiteral("Name"), true);
+    // No none-item: an entry without its other account (money from or to outside the book) shows
+    // the list empty (key 0).
+    m_other = NewPickList(otherName, QStringLiteral("ID"), QStringLiteral("Name"), false);
     selPerson = NewPickList(QStringLiteral("selPerson"), QStringLiteral("ID"), QStringLiteral("Name"), true);
     m_deposit->OnAddNew = [list = m_deposit](QObject *, int &newId, bool &) {
         TMainCtrl *ctrl = MainCtrl();
