@@ -1,6 +1,8 @@
 // The deposit-rate viewer: the fixed tables, the rates an update stored, the currencies shown.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <tuple>
@@ -103,10 +105,13 @@ TEST_F(SavingRateTest, TheForeignTableFitsItsColumnsInTheWindow)
     TSavingRateFm viewer;
     viewer.resize(640, 600);
     viewer.show();
-    viewer.PageControl->setCurrentIndex(1);
-    QTreeWidget *tree = viewer.dxTreeList2;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
-    QTRY_VERIFY(tree->isVisible());
+    QTabBar *tabs = viewer.PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QTreeWidget *tree = viewer.dxTreeList2;
+    // The columns are laid out once the table shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->header()->length() > 0; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(row(tree, 1)[7], QStringLiteral("1.35"));
     EXPECT_EQ(row(tree, 2)[6], QStringLiteral("0.1234"));
     int total = 0;
