@@ -5,6 +5,7 @@
 #include "model/PriceMemory.h"
 #include "model/SecuType.h"
 #include "model/StdTransObject.h"
+#include "online/ReplyKeys.h"
 #include "store/BaseObject.h"
 #include "store/Clock.h"
 #include "store/GbkText.h"
@@ -136,6 +137,96 @@ QDate headerDate(const QStringList &lines)
     const QStringList fields = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char(','));
     const QDate date = fields.size() < 2 ? QDate() : QDate::fromString(fields[1].trimmed().left(10), DateForm);
     return date.isValid() ? date : Clock::today();
+}
+
+} // namespace
+
+struct TPriceLine {
+    QString code;     // securities: without the market digit
+    QString name;     // as the book keeps it
+    QString fullName; // funds: the name as given
+    int type = 0;     // securities: the type a new security gets (-1: none, the line adds nothing)
+    int market = smUnknown;
+    qint64 price = 0; // 0: no price
+};
+
+namespace {
+
+// A securities line "code7,name,price[,type]"; none when it has the wrong shape or names one of
+// the two codes that are never taken.
+std::optional<TPriceLine> secuLineOf(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    if (fields.size() != 3 && fields.size() != 4)
+        return std::nullopt;
+    const QString code7 = fields[0].trimmed();
+    if (code7 == QLatin1String("7000012") || code7 == QLatin1String("7000013"))
+        return std::nullopt;
+    TPriceLine line;
+    line.code = code7.mid(1);
+    line.name = fitted(fields[1].trimmed(), TSecuritiesObj::SecuNameLimit);
+    if (code7.size() != 7 || line.name.isEmpty())
+        return std::nullopt;
+    bool numeric = false;
+    const int given = fields.size() == 4 ? fields[3].trimmed().toInt(&numeric) : 0;
+    line.type = fields.size() == 4 ? (numeric ? given : 1) : SecurityTypeOfCode(code7);
+    line.market = lineMarket(code7, line.type);
+    line.price = std::max<qint64>(scaledPrice(fields[2]), 0);
+    return line;
+}
+
+// A fund line "code,name,value".
+std::optional<TPriceLine> fundLineOf(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    if (fields.size() != 3)
+        return std::nullopt;
+    TPriceLine line;
+    line.code = fields[0].trimmed();
+    line.fullName = fields[1].trimmed();
+    line.name = fitted(line.fullName, TOpenFundObj::ShortNameLimit);
+    // A longer code would be cut on saving and never be found again: one fund added each run.
+    if (line.code.isEmpty() || line.name.isEmpty() || fitted(line.code, TOpenFundObj::CodeLimit) != line.code)
+        return std::nullopt;
+    line.price = std::max<qint64>(scaledPrice(fields[2]), 0);
+    return line;
+}
+
+QString marketName(int market)
+{
+    switch (market) {
+    case smIndex: return QStringLiteral("指数");
+    case smShenzhen: return QStringLiteral("深市");
+    case smShanghai: return QStringLiteral("沪市");
+    case smHongKong: return QStringLiteral("港股");
+    case smNasdaq: return QStringLiteral("NASDAQ");
+    default: return QString();
+    }
+}
+
+// The lines after the header, each security (fund) once: a line that repeats an earlier one's
+// name, type and price is passed over. False, with the reason, when a code of one exchange comes
+// with two names, types or prices: the reply contradicts itself.
+bool uniqueLines(const QStringList &lines, bool securities, QList<TPriceLine> &unique, QString &refusal)
+{
+    TReplyKeys keys;
+    for (int j = 1; j < lines.size(); ++j) {
+        const std::optional<TPriceLine> line = securities ? secuLineOf(lines[j]) : fundLineOf(lines[j]);
+        if (!line)
+            continue;
+        const QString key = securities ? QStringLiteral("证券 %1%2").arg(marketName(line->market), line->code)
+                                       : QStringLiteral("基金 %1").arg(line->code);
+        const QString value = QStringLiteral("%1|%2|%3|%4")
+                                  .arg(line->name.toUpper(), line->fullName.toUpper())
+                                  .arg(securities ? line->type : 0)
+                                  .arg(line->price);
+        switch (keys.Take(key, value, ReplyRecordName(j), priceKey(line->code, line->market))) {
+        case TReplyKeys::New: unique << *line; break;
+        case TReplyKeys::Repeat: break;
+        case TReplyKeys::Contradiction: refusal = keys.Refusal(); return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -334,11 +425,17 @@ int TPriceUpdate::WriteLines(const QStringList &lines, const QDate &day)
         return 0;
     Log(QStringLiteral("开始更新%1(共%2条记录)").arg(KindText()).arg(lines.size() - 1));
     const QDate date = day.isValid() ? day : headerDate(lines);
+    QList<TPriceLine> unique;
+    QString refusal;
+    if (!uniqueLines(lines, Securities(), unique, refusal)) {
+        Log(refusal);
+        return 0;
+    }
     int added = 0;
     bool written = false;
     {
         WriteScope scope;
-        const bool ok = Securities() ? WriteSecurities(lines, date, added) : WriteFunds(lines, date, added);
+        const bool ok = Securities() ? WriteSecurities(unique, date, added) : WriteFunds(unique, date, added);
         written = ok && !m_aborted && scope.commit();
     }
     if (!written) {
@@ -370,124 +467,103 @@ void TPriceUpdate::RecordDate(const QDate &day) const
         ini.WriteString(QStringLiteral("OnlineUpdate"), key, day.toString(DateForm));
 }
 
-bool TPriceUpdate::WriteSecurities(const QStringList &lines, const QDate &day, int &added)
+bool TPriceUpdate::WriteSecurities(const QList<TPriceLine> &lines, const QDate &day, int &added)
 {
     QList<TKnown> known = knownSecurities(OnlyHeld);
     QHash<QString, qint64> stored = storedPrices(day, 3);
-    const int count = int(lines.size()) - 1;
-    for (int j = 1; j < lines.size(); ++j) {
+    const int count = int(lines.size());
+    for (int j = 0; j < count; ++j) {
         if (OnlyHeld && known.isEmpty())
             break;
-        Progress(count > 1 ? (j - 1) * 100 / (count - 1) : 100);
+        Progress(count > 1 ? j * 100 / (count - 1) : 100);
         QCoreApplication::processEvents();
         if (m_aborted)
             return false;
-        const QStringList fields = lines[j].split(QLatin1Char(','));
-        if (fields.size() != 3 && fields.size() != 4)
-            continue;
-        const QString code7 = fields[0].trimmed();
-        if (code7 == QLatin1String("7000012") || code7 == QLatin1String("7000013"))
-            continue;
-        const QString code = code7.mid(1);
-        const QString name = fitted(fields[1].trimmed(), TSecuritiesObj::SecuNameLimit);
-        if (code7.size() != 7 || name.isEmpty())
-            continue;
-        bool numeric = false;
-        const int given = fields.size() == 4 ? fields[3].trimmed().toInt(&numeric) : 0;
-        const int lineType = fields.size() == 4 ? (numeric ? given : 1) : SecurityTypeOfCode(code7);
-        std::optional<TKnown> entry = takeKnown(known, code, lineMarket(code7, lineType));
+        const TPriceLine &line = lines[j];
+        std::optional<TKnown> entry = takeKnown(known, line.code, line.market);
         if (!entry && OnlyHeld)
             continue;
-        if (entry && entry->name.compare(name, Qt::CaseInsensitive) != 0) {
+        if (entry && entry->name.compare(line.name, Qt::CaseInsensitive) != 0) {
             TSecuritiesObj security;
             if (!security.Load(entry->id))
                 return false;
-            security.SecuName = name;
+            security.SecuName = line.name;
             if (!security.Save())
                 return false;
         }
         if (!entry) {
-            if (lineType < 0)
+            if (line.type < 0)
                 continue;
-            Log(QStringLiteral("添加新证券：%1 %2").arg(code, name));
+            Log(QStringLiteral("添加新证券：%1 %2").arg(line.code, line.name));
             TSecuritiesObj security;
-            security.SecuName = name;
-            security.SecuCode = code;
-            security.SecuType = lineType;
+            security.SecuName = line.name;
+            security.SecuCode = line.code;
+            security.SecuType = line.type;
             if (!security.Save())
                 continue;
             ++added;
-            entry = TKnown{security.ID, code, name, lineType, SecuMarket(lineType)};
+            entry = TKnown{security.ID, line.code, line.name, line.type, SecuMarket(line.type)};
         }
-        const qint64 price = scaledPrice(fields[2]);
-        if (price <= 0)
+        if (line.price <= 0)
             continue;
-        const QString key = priceKey(code, entry->market);
+        const QString key = priceKey(line.code, entry->market);
         const bool hadOld = stored.contains(key);
-        if (stored.take(key) == price && hadOld)
+        if (stored.take(key) == line.price && hadOld)
             continue;
         std::unique_ptr<TPrice> quote = priceOfType(entry->type);
         quote->Clear();
         quote->PriceDate = DateToDateTime(day);
         quote->ObjectID = entry->id;
-        quote->MessureQuant = Currency::fromRaw(price);
-        if (!quote->SaveSecuPrice(3, code, !hadOld, entry->market))
+        quote->MessureQuant = Currency::fromRaw(line.price);
+        if (!quote->SaveSecuPrice(3, line.code, !hadOld, entry->market))
             return false;
         ++m_updated;
     }
     return true;
 }
 
-bool TPriceUpdate::WriteFunds(const QStringList &lines, const QDate &day, int &added)
+bool TPriceUpdate::WriteFunds(const QList<TPriceLine> &lines, const QDate &day, int &added)
 {
     QList<TKnown> known = knownFunds();
     QHash<QString, qint64> stored = storedPrices(day, 4);
-    const int count = int(lines.size()) - 1;
-    for (int j = 1; j < lines.size(); ++j) {
-        Progress(count > 1 ? (j - 1) * 100 / (count - 1) : 100);
+    const int count = int(lines.size());
+    for (int j = 0; j < count; ++j) {
+        Progress(count > 1 ? j * 100 / (count - 1) : 100);
         QCoreApplication::processEvents();
         if (m_aborted)
             return false;
-        const QStringList fields = lines[j].split(QLatin1Char(','));
-        if (fields.size() != 3)
-            continue;
-        const QString code = fields[0].trimmed();
-        const QString name = fitted(fields[1].trimmed(), TOpenFundObj::ShortNameLimit);
-        // A longer code would be cut on saving and never be found again: one fund added each run.
-        if (code.isEmpty() || name.isEmpty() || fitted(code, TOpenFundObj::CodeLimit) != code)
-            continue;
-        std::optional<TKnown> entry = takeKnown(known, code, smUnknown);
-        if (entry && entry->name.compare(name, Qt::CaseInsensitive) != 0) {
+        const TPriceLine &line = lines[j];
+        std::optional<TKnown> entry = takeKnown(known, line.code, smUnknown);
+        if (entry && entry->name.compare(line.name, Qt::CaseInsensitive) != 0) {
             TOpenFundObj fund;
             if (!fund.Load(entry->id))
                 return false;
-            fund.ShortName = name;
+            fund.ShortName = line.name;
             if (!fund.Save())
                 return false;
         }
         if (!entry) {
-            Log(QStringLiteral("添加新基金：%1 %2").arg(code, name));
+            Log(QStringLiteral("添加新基金：%1 %2").arg(line.code, line.name));
             TOpenFundObj fund;
-            fund.Code = code;
-            fund.ShortName = name;
-            fund.FullName = fields[1].trimmed();
+            fund.Code = line.code;
+            fund.ShortName = line.name;
+            fund.FullName = line.fullName;
             if (!fund.Save())
                 continue;
             ++added;
-            entry = TKnown{fund.ID, code, name, 0, smUnknown};
+            entry = TKnown{fund.ID, line.code, line.name, 0, smUnknown};
         }
-        const qint64 price = scaledPrice(fields[2]);
-        if (price <= 0)
+        if (line.price <= 0)
             continue;
-        const QString key = priceKey(code, smUnknown);
+        const QString key = priceKey(line.code, smUnknown);
         const bool hadOld = stored.contains(key);
-        if (stored.take(key) == price && hadOld)
+        if (stored.take(key) == line.price && hadOld)
             continue;
         TPrice quote;
         quote.PriceDate = DateToDateTime(day);
         quote.ObjectID = entry->id;
-        quote.MessureQuant = Currency::fromRaw(price);
-        if (!quote.SaveSecuPrice(4, code, !hadOld))
+        quote.MessureQuant = Currency::fromRaw(line.price);
+        if (!quote.SaveSecuPrice(4, line.code, !hadOld))
             return false;
         ++m_updated;
     }

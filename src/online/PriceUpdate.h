@@ -7,7 +7,10 @@
 // was. "OnlineUpdate"/"SecuPrice" ("FundPrice") holds the latest day whose prices were stored.
 //
 // A security is matched by its code within its exchange: the Shanghai composite index and a
-// Shenzhen share, both "000001", stay two securities with their own prices.
+// Shenzhen share, both "000001", stay two securities with their own prices. A reply names each
+// security (fund) once: a line repeating an earlier one is stored and counted once, and a code of
+// one exchange given two names, types or prices refuses the reply whole (the log names the code
+// and both records).
 
 #include <QDate>
 #include <QString>
@@ -16,6 +19,9 @@
 
 #include "online/RateReplies.h"
 #include "online/WebDownload.h"
+
+// One line of a price reply as the write takes it.
+struct TPriceLine;
 
 // What a fetch of one day gave: lines to write, nothing for that day (a refused or unreadable
 // reply), or a failure of the fetch itself, which ends a run over several days.
@@ -65,8 +71,8 @@ private:
     void Progress(int value) const;
     bool Securities() const { return m_kind == TPriceReplyKind::Securities; }
     QString KindText() const;
-    bool WriteSecurities(const QStringList &lines, const QDate &day, int &added);
-    bool WriteFunds(const QStringList &lines, const QDate &day, int &added);
+    bool WriteSecurities(const QList<TPriceLine> &lines, const QDate &day, int &added);
+    bool WriteFunds(const QList<TPriceLine> &lines, const QDate &day, int &added);
     void RecordDate(const QDate &day) const;
 
     TPriceReplyKind m_kind;

@@ -90,7 +90,11 @@ TSavingRateFm::TSavingRateFm(QWidget *parent) : TDialogForm(parent)
     dxTreeList2->setHeaderHidden(true);
     dxTreeList2->setRootIsDecorated(false);
     dxTreeList2->setEnabled(false);
-    dxTreeList2->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Eight columns shared out evenly leave "七天通知存款" and its rates too little room: each rate
+    // column takes the width of its texts, and the currency names take the rest.
+    dxTreeList2->header()->setStretchLastSection(false);
+    dxTreeList2->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    dxTreeList2->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     PageControl->addTab(dxTreeList1, QStringLiteral("人民币"));
     PageControl->addTab(dxTreeList2, QStringLiteral("外币储蓄"));
     btnOk = new QPushButton(QStringLiteral("关闭"), this);

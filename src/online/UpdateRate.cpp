@@ -4,6 +4,7 @@
 #include "model/DepositRate.h"
 #include "model/StdTransObject.h"
 #include "online/RateReplies.h"
+#include "online/ReplyKeys.h"
 #include "store/BaseObject.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
@@ -55,9 +56,40 @@ int CurrencyIdNamed(const QString &name)
 
 namespace {
 
-bool writeDeposit(const QStringList &fields, TBaseQuery &q, bool &stored)
+// What a line stores is checked against what the reply's earlier lines stored under the same key
+// (TReplyKeys): a repeat of the same value is passed over, another value refuses the kind.
+struct TLineWrite {
+    TReplyKeys &keys;
+    QString record;
+    bool stored = false; // the line stored something no earlier line had
+};
+
+QString currencyName(int currency)
 {
-    stored = false;
+    TLbQuery q;
+    return q.GetSQLValue(QStringLiteral("select ChineseName from TBCurrency where TransObjID = ? order by ID limit 1"),
+                         QStringLiteral("ChineseName"), {currency})
+        .trimmed();
+}
+
+QString depositKindName(int kind)
+{
+    switch (kind) {
+    case 2: return QStringLiteral("活期储蓄");
+    case 40: return QStringLiteral("整存整取");
+    case 20: return QStringLiteral("零存整取");
+    case 50: return QStringLiteral("存本取息");
+    case 30: return QStringLiteral("整存零取");
+    case 25: return QStringLiteral("教育储蓄");
+    case 10: return QStringLiteral("定活两便");
+    case 60: return QStringLiteral("一天通知存款");
+    case 61: return QStringLiteral("七天通知存款");
+    default: return QStringLiteral("存款种类%1").arg(kind);
+    }
+}
+
+bool writeDeposit(const QStringList &fields, TBaseQuery &q, TLineWrite &write)
+{
     if (fields.size() != 4)
         return true;
     const int currency = CurrencyIdNamed(fields[0].trimmed());
@@ -68,13 +100,35 @@ bool writeDeposit(const QStringList &fields, TBaseQuery &q, bool &stored)
     const int kind = DepositKindOf(integerOr(fields[1], -1), term);
     if (kind == 0)
         return true;
-    stored = true;
+    const QString key = QStringLiteral("%1%2%3的利率")
+                            .arg(currencyName(currency), depositKindName(kind),
+                                 term > 0 ? QStringLiteral("%1个月").arg(term) : QString());
+    const TReplyKeys::TSeen seen =
+        write.keys.Take(key, QString::number(rate), write.record, QStringLiteral("%1/%2/%3").arg(currency).arg(kind).arg(term));
+    if (seen != TReplyKeys::New)
+        return seen == TReplyKeys::Repeat;
+    write.stored = true;
     return SaveDepositRate(currency, kind, term, &q, int(rate));
 }
 
-bool writeExchange(const QStringList &fields, bool &stored)
+bool saveNewCurrencies(const QString &name, const QString &symbol, qint64 price, TLineWrite &write)
 {
-    stored = false;
+    for (int cashOrBill : {0, 1}) {
+        TCurrencyObj currency;
+        currency.RMBPrice = Currency::fromRaw(price);
+        currency.ChineseName = name;
+        currency.EnglishAbbr = symbol;
+        currency.CashOrBill = cashOrBill;
+        if (!currency.Save())
+            return false;
+        write.keys.Take(currency.ChineseName + QStringLiteral("的汇率"), QString::number(price), write.record, QString::number(currency.ID));
+    }
+    write.stored = true;
+    return true;
+}
+
+bool writeExchange(const QStringList &fields, TLineWrite &write)
+{
     if (fields.size() != 3)
         return true;
     const QString name = fields[0].trimmed();
@@ -91,23 +145,19 @@ bool writeExchange(const QStringList &fields, bool &stored)
     QList<int> ids;
     for (q.First(); !q.Eof(); q.Next())
         ids << q.FieldByName(QStringLiteral("TransObjID"))->AsInteger();
-    stored = true;
-    if (ids.isEmpty()) {
-        for (int cashOrBill : {0, 1}) {
-            TCurrencyObj currency;
-            currency.RMBPrice = Currency::fromRaw(price);
-            currency.ChineseName = name;
-            currency.EnglishAbbr = symbol;
-            currency.CashOrBill = cashOrBill;
-            if (!currency.Save())
-                return false;
-        }
-        return true;
-    }
+    if (ids.isEmpty())
+        return saveNewCurrencies(name, symbol, price, write);
     for (int id : ids) {
         TCurrencyObj currency;
         if (!currency.Load(id))
             return false;
+        const TReplyKeys::TSeen seen =
+            write.keys.Take(currency.ChineseName + QStringLiteral("的汇率"), QString::number(price), write.record, QString::number(id));
+        if (seen == TReplyKeys::Contradiction)
+            return false;
+        if (seen == TReplyKeys::Repeat)
+            continue;
+        write.stored = true;
         if (currency.RMBPrice.raw() == price)
             continue;
         currency.RMBPrice = Currency::fromRaw(price);
@@ -117,25 +167,39 @@ bool writeExchange(const QStringList &fields, bool &stored)
     return true;
 }
 
-void applyFee(const QStringList &fields, TBondCalc &calc, bool &stored)
+// The rates of a fee row a line replaces, with their names in the dealing-fee editor. A rate the
+// line leaves out or gives below 0 keeps the row's: two lines of one row each set their own rates,
+// and only a rate set twice to two values contradicts.
+bool applyFee(const QStringList &fields, TBondCalc &calc, TLineWrite &write)
 {
-    stored = false;
     if (fields.size() != 8)
-        return;
+        return true;
     const int kind = FeeKindOfBondType(integerOr(fields[0], -1));
     if (kind == 0)
-        return;
+        return true;
     TTransFeeRow row = calc.GetFee(kind, 0);
-    long double *rates[] = {&row.YJFL, &row.YHSL, &row.ZDYJ, &row.GHF, &row.FJF, &row.JSFL, &row.JYGF};
-    const bool percent[] = {true, true, false, false, false, true, true};
+    const struct {
+        long double TTransFeeRow::*rate;
+        bool percent;
+        const char16_t *name;
+    } rates[] = {{&TTransFeeRow::YJFL, true, u"佣金"},     {&TTransFeeRow::YHSL, true, u"印花税"}, {&TTransFeeRow::ZDYJ, false, u"最低佣金"},
+                 {&TTransFeeRow::GHF, false, u"过户费"},   {&TTransFeeRow::FJF, false, u"附加费"}, {&TTransFeeRow::JSFL, true, u"结算费"},
+                 {&TTransFeeRow::JYGF, true, u"交易规费"}};
+    const QString rowName = TBondCalc::FeeKindName(kind);
     for (int i = 0; i < 7; ++i) {
         if (fields[i + 1].trimmed().isEmpty())
             continue; // not given: the stored rate stays
         const qint64 v = scaled(fields[i + 1]);
-        if (v >= 0)
-            *rates[i] = (long double)v / (percent[i] ? 100 : 1) / 10000;
+        if (v < 0)
+            continue;
+        const QString key = rowName + QStringLiteral("的") + QString::fromUtf16(rates[i].name);
+        if (write.keys.Take(key, QString::number(v), write.record) == TReplyKeys::Contradiction)
+            return false;
+        row.*rates[i].rate = (long double)v / (rates[i].percent ? 100 : 1) / 10000;
     }
-    stored = calc.SetFee(row);
+    // The row counts once, however many lines give its rates.
+    write.stored = calc.SetFee(row) && write.keys.Take(rowName, QString(), write.record) == TReplyKeys::New;
+    return true;
 }
 
 } // namespace
@@ -200,9 +264,11 @@ QList<TServiceReply> repliesOf(TRateKind kind)
 
 } // namespace
 
-bool TRateUpdate::DownloadReply(TRateKind kind, QStringList &lines)
+bool TRateUpdate::DownloadReply(TRateKind kind, QStringList &lines, QStringList *records)
 {
     lines.clear();
+    if (records)
+        records->clear();
     Log(Dashes);
     Log(QString::fromUtf8(textsOf(kind).start));
     Log(QStringLiteral("与服务器通讯中，请耐心等待"));
@@ -219,10 +285,10 @@ bool TRateUpdate::DownloadReply(TRateKind kind, QStringList &lines)
         replies << bytes;
     }
     Log(QStringLiteral("成功地接收到服务器返回的数据 (%1 字节)").arg(received));
-    return ParseReplies(replies, kind, lines);
+    return ParseReplies(replies, kind, lines, records);
 }
 
-bool TRateUpdate::ParseReplies(const QList<QByteArray> &replies, TRateKind kind, QStringList &lines)
+bool TRateUpdate::ParseReplies(const QList<QByteArray> &replies, TRateKind kind, QStringList &lines, QStringList *records)
 {
     const QList<TServiceReply> forms = repliesOf(kind);
     QList<TParsedReply> parsed;
@@ -233,20 +299,25 @@ bool TRateUpdate::ParseReplies(const QList<QByteArray> &replies, TRateKind kind,
     }
     if (elements > 0)
         Log(QStringLiteral("开始解析数据(共%1条记录)").arg(elements));
-    QStringList all;
+    QStringList all, names;
     for (int i = 0; i < parsed.size(); ++i) {
         if (!parsed[i].Ok()) {
             Log(QStringLiteral("操作失败：%1 %2").arg(OperationName(forms[i]), parsed[i].Error));
             return false;
         }
         all += parsed[i].Lines;
+        // A kind read from several replies names the reply of each record.
+        for (int n = 1; n <= parsed[i].Lines.size(); ++n)
+            names << ReplyRecordName(n, forms.size() > 1 ? OperationName(forms[i]) : QString());
     }
     Log(QStringLiteral("解析数据完成"));
     lines = all;
+    if (records)
+        *records = names;
     return true;
 }
 
-int TRateUpdate::WriteLines(const QStringList &lines, TRateKind kind)
+int TRateUpdate::WriteLines(const QStringList &lines, TRateKind kind, const QStringList &records)
 {
     if (lines.isEmpty() || m_downloader.Aborted())
         return 0;
@@ -259,25 +330,24 @@ int TRateUpdate::WriteLines(const QStringList &lines, TRateKind kind)
     }
     WriteScope scope;
     TLbQuery q;
+    TReplyKeys keys;
     int count = 0;
     bool ok = true;
-    for (const QString &line : lines) {
-        QStringList fields = line.split(QLatin1Char(','));
-        bool stored = false;
+    for (int i = 0; i < lines.size() && ok; ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        TLineWrite write{keys, i < records.size() ? records[i] : ReplyRecordName(i + 1)};
         if (kind == TRateKind::Deposit)
-            ok = writeDeposit(fields, q, stored);
+            ok = writeDeposit(fields, q, write);
         else if (kind == TRateKind::Exchange)
-            ok = writeExchange(fields, stored);
+            ok = writeExchange(fields, write);
         else
-            applyFee(fields, calc, stored);
-        if (!ok)
-            break;
-        count += stored ? 1 : 0;
+            ok = applyFee(fields, calc, write);
+        count += write.stored ? 1 : 0;
     }
     if (ok && kind == TRateKind::Fees && count > 0)
         ok = calc.SaveFees(0);
     if (!ok || !scope.commit()) {
-        Log(QStringLiteral("操作失败：%1没有写入，原有的数据不变").arg(name));
+        Log(keys.Refusal().isEmpty() ? QStringLiteral("操作失败：%1没有写入，原有的数据不变").arg(name) : keys.Refusal());
         return 0;
     }
     if (count == 0) {
@@ -309,6 +379,6 @@ QString TRateUpdate::UpdateMoment()
 
 int TRateUpdate::Run(TRateKind kind)
 {
-    QStringList lines;
-    return DownloadReply(kind, lines) ? WriteLines(lines, kind) : 0;
+    QStringList lines, records;
+    return DownloadReply(kind, lines, &records) ? WriteLines(lines, kind, records) : 0;
 }

@@ -4,7 +4,10 @@
 // the lines in one write: the deposit rates into the common HbRate, the exchange rates into the
 // book's currencies, the default dealing fees into the common TbTransFee. A kind that stored
 // something records the server's date in the settings ("OnlineUpdate"). Lines the book has no use
-// for (an unknown currency, deposit method or fee kind, a zero rate) are passed over as before.
+// for (an unknown currency, deposit method or fee kind, a zero rate) are passed over as before. A
+// reply that gives one key (a deposit rate's currency, kind and term, a currency's exchange rate, a
+// rate of a fee row) two values contradicts itself and changes nothing; the same value twice is
+// stored and counted once.
 
 #include <QDateTime>
 #include <QString>
@@ -26,9 +29,12 @@ public:
     // One kind: download, read, write; the number of lines stored.
     int Run(TRateKind kind);
     // The kind's lines; false (with the reason logged) when a reply is missing, refused or unread.
-    bool DownloadReply(TRateKind kind, QStringList &lines);
-    // Writes the lines as one unit; the number stored, 0 when the write failed (nothing stored).
-    int WriteLines(const QStringList &lines, TRateKind kind);
+    // records names the reply record of each line ("RMBSaveRate 第2条记录").
+    bool DownloadReply(TRateKind kind, QStringList &lines, QStringList *records = nullptr);
+    // Writes the lines as one unit; the number of keys stored, 0 when the write failed (nothing
+    // stored). A key two lines give the same value counts once; a key given two values refuses the
+    // lines whole, naming the key and both records (records[i], else "第i+1条记录").
+    int WriteLines(const QStringList &lines, TRateKind kind, const QStringList &records = {});
     // The server's date and time, read once; now (not kept) when the service does not tell it.
     QDateTime GetServerTime();
     // GetServerTime as the settings keep it.
@@ -42,7 +48,7 @@ private:
     void Log(const QString &text) const;
     bool FetchReply(const QString &operation, QByteArray &bytes);
     // Reads the replies of a kind into lines with the parse texts in the log; false when one is refused.
-    bool ParseReplies(const QList<QByteArray> &replies, TRateKind kind, QStringList &lines);
+    bool ParseReplies(const QList<QByteArray> &replies, TRateKind kind, QStringList &lines, QStringList *records);
 
     QString m_webService;
     TWebDownloader m_downloader;

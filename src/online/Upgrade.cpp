@@ -148,9 +148,10 @@ void TUpgrade::Execute(bool doUpgrade)
                        MB_OK | MB_ICONWARNING);
         return;
     }
+    // A version no newer than this one is no upgrade, whatever its hint announces.
     if (!IsNewerVersion(LatestVersion, CurrentVersion)) {
         if (ShowHint)
-            showInfo(Hint.isEmpty() ? currentText : Hint);
+            showInfo(currentText);
         return;
     }
     Packages = reply.Packages;

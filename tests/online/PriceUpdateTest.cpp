@@ -254,4 +254,100 @@ TEST_F(PriceUpdateTest, ACancelledWriteLeavesTheBookAsItWas)
     EXPECT_TRUE(ini("SecuPrice").isEmpty());
 }
 
+// A reply whose records give one key two values, and the refusal the log shows for it.
+struct TContradiction {
+    const char *name;
+    QList<TFields> records;
+    QString refusal;
+};
+
+// A reply that names one security or fund twice: the same values add and price it once; two names or
+// prices refuse the reply whole, whatever the book holds, and the log names the code and both records.
+TEST_F(PriceUpdateTest, ASecurityNamedTwiceIsAddedAndPricedOnceOrRefusesTheReplyWhenItsValuesDiffer)
+{
+    const int broker = addAccount(QStringLiteral("证券"), 8);
+    const int pufa = addSecurity(QStringLiteral("600000"), QStringLiteral("浦发银行"), 2);
+    hold(broker, pufa, 100);
+    const QByteArray before = bookDigest();
+    const TContradiction contradictions[] = {
+        {"two prices", {spj("000001", "平安银行", "1", "3", "1", "10"), spj("000001", "上证指数", "0", "9", "", "3050"),
+                        spj("000001", "平安银行", "1", "3", "1", "11")},
+         QStringLiteral("操作失败：证券 深市000001在回答中出现两次，数值不同（第1条记录和第3条记录）")},
+        {"two names", {spj("600000", "浦发银行", "0", "3", "1", "10"), spj("600000", "浦发", "0", "3", "1", "10")},
+         QStringLiteral("操作失败：证券 沪市600000在回答中出现两次，数值不同（第1条记录和第2条记录）")},
+    };
+    for (const bool onlyHeld : {true, false}) {
+        secu.OnlyHeld = onlyHeld;
+        for (const auto &c : contradictions) {
+            SCOPED_TRACE(std::string(c.name) + (onlyHeld ? ", held only" : ""));
+            log.clear();
+            serveSecurities(QStringLiteral("SecuritiesPrices?ModifyDate=2024-06-13"), "2024-06-13", c.records);
+            EXPECT_EQ(secu.RunDay(QDate(2024, 6, 13)), 0);
+            EXPECT_EQ(bookDigest(), before);
+            EXPECT_TRUE(log.contains(c.refusal)) << log.join(QLatin1Char('\n')).toStdString();
+            QFile::remove(secu.CacheFile(QDate(2024, 6, 13)));
+        }
+    }
+    EXPECT_TRUE(ini("SecuPrice").isEmpty());
+
+    // The same line twice: one security, one quote, one book price; the index of the other exchange
+    // is a security of its own.
+    log.clear();
+    serveSecurities(QStringLiteral("SecuritiesPrices?ModifyDate=2024-06-13"), "2024-06-13",
+                    {spj("000001", "平安银行", "1", "3", "1", "10"), spj("000001", "上证指数", "0", "9", "", "3050"),
+                     spj("000001", "平安银行", "1", "3", "1", "10"), spj("600000", "浦发银行", "0", "3", "1", "9.5"),
+                     spj("600000", "浦发银行", "0", "3", "1", "9.5")});
+    EXPECT_EQ(secu.RunDay(QDate(2024, 6, 13)), 2);
+    EXPECT_EQ(secu.Updated(), 3);
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地添加了2条证券记录"))) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了3条证券价格记录")));
+    EXPECT_EQ(log.filter(QStringLiteral("添加新证券：000001 平安银行")).size(), 1);
+    TLbQuery q;
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select SecuCode, SecuName, SecuType from TBSecurities order by SecuCode, SecuType")));
+    QStringList securities;
+    for (; !q.Eof(); q.Next())
+        securities << QStringLiteral("%1|%2|%3").arg(q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsString());
+    EXPECT_EQ(securities.filter(QStringLiteral("000001|")), (QStringList{QStringLiteral("000001|上证指数|0"), QStringLiteral("000001|平安银行|1")}));
+    EXPECT_EQ(securities.filter(QStringLiteral("600000|")), QStringList{QStringLiteral("600000|浦发银行|2")});
+    EXPECT_EQ(quotes(3), (std::vector<TQuote>{{"000001", 0, 30500000}, {"000001", 1, 100000}, {"600000", 2, 95000}}));
+    EXPECT_EQ(bookPrice(pufa), (std::pair<int, qint64>{1, 95000}));
+    EXPECT_EQ(ini("SecuPrice"), QStringLiteral("2024-06-13"));
+}
+
+TEST_F(PriceUpdateTest, AFundNamedTwiceIsAddedAndPricedOnceOrRefusesTheReplyWhenItsValuesDiffer)
+{
+    const QByteArray before = bookDigest();
+    const TContradiction contradictions[] = {
+        {"two values", {fund("110011", "易方达中小盘", "3.5"), fund("161725", "招商白酒", "1.2"), fund("110011", "易方达中小盘", "3.6")},
+         QStringLiteral("操作失败：基金 110011在回答中出现两次，数值不同（第1条记录和第3条记录）")},
+        {"two names", {fund("110011", "易方达中小盘", "3.5"), fund("110011", "易方达", "3.5")},
+         QStringLiteral("操作失败：基金 110011在回答中出现两次，数值不同（第1条记录和第2条记录）")},
+    };
+    for (const auto &c : contradictions) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        serveFunds(QStringLiteral("LatestOpenFundNetValue"), "2024-06-14", c.records);
+        EXPECT_EQ(funds.RunLatest(), 0);
+        EXPECT_EQ(bookDigest(), before);
+        EXPECT_TRUE(log.contains(c.refusal)) << log.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(ini("FundPrice").isEmpty());
+
+    log.clear();
+    serveFunds(QStringLiteral("LatestOpenFundNetValue"), "2024-06-14",
+               {fund("110011", "易方达中小盘", "3.5"), fund("161725", "招商白酒", "1.2"), fund("110011", "易方达中小盘", "3.5")});
+    EXPECT_EQ(funds.RunLatest(), 2);
+    EXPECT_EQ(funds.Updated(), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地添加了2条基金记录"))) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了2条基金净值记录")));
+    TLbQuery q;
+    ASSERT_TRUE(q.OpenSQL(QStringLiteral("select Code, ShortName from TBOpenFund order by Code")));
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << q.Fields(0)->AsString() + QLatin1Char('|') + q.Fields(1)->AsString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("110011|易方达中小盘"), QStringLiteral("161725|招商白酒")}));
+    EXPECT_EQ(quotes(4), (std::vector<TQuote>{{"110011", -1, 35000}, {"161725", -1, 12000}}));
+    EXPECT_EQ(ini("FundPrice"), QStringLiteral("2024-06-14"));
+}
+
 } // namespace

@@ -1,7 +1,11 @@
 // The deposit-rate viewer: the fixed tables, the rates an update stored, the currencies shown.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <tuple>
 #include <QTreeWidget>
 
 #include "online/SavingRate.h"
@@ -89,4 +93,36 @@ TEST_F(SavingRateTest, ShowsTheRatesTheUpdateWrote)
                                                        QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
     EXPECT_EQ(row(viewer.dxTreeList2, 4)[5], QStringLiteral("2"));
     EXPECT_EQ(row(viewer.dxTreeList2, 2).mid(1), QStringList(7, QStringLiteral("-")));
+}
+
+// At the window's size every column of the foreign table shows its texts whole, within the window.
+TEST_F(SavingRateTest, TheForeignTableFitsItsColumnsInTheWindow)
+{
+    exec(QStringLiteral("delete from common.HbRate"));
+    for (const auto &[currency, type, time, rate] : {std::tuple{2, 2, 0, 7200}, {2, 40, 1, 18750}, {2, 61, 0, 13500}, {3, 40, 24, 1234}})
+        exec(QStringLiteral("insert into common.HbRate (CurrType, DepoType, DepoTime, ARate) values (%1, %2, %3, %4)")
+                 .arg(currency).arg(type).arg(time).arg(rate));
+    TSavingRateFm viewer;
+    viewer.resize(640, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QTabBar *tabs = viewer.PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QTreeWidget *tree = viewer.dxTreeList2;
+    // The columns are laid out once the table shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->header()->length() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row(tree, 1)[7], QStringLiteral("1.35"));
+    EXPECT_EQ(row(tree, 2)[6], QStringLiteral("0.1234"));
+    int total = 0;
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+            const QString text = tree->topLevelItem(r)->text(c);
+            EXPECT_GE(tree->columnWidth(c), tree->fontMetrics().horizontalAdvance(text) + 6)
+                << "column " << c << " row " << r << ": " << text.toStdString();
+        }
+        total += tree->columnWidth(c);
+    }
+    EXPECT_LE(total, tree->viewport()->width());
+    EXPECT_LE(tree->mapTo(&viewer, QPoint(tree->width(), 0)).x(), viewer.width());
 }

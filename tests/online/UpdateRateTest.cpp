@@ -273,3 +273,142 @@ TEST(RateReplies, AGbkReplyReadsAsItsUtf8Twin)
     EXPECT_FALSE(ParseServerTime("<string/>", now).isValid());
     EXPECT_FALSE(ParseServerTime(FakeRateService::ServerTime("abc"), now).isValid());
 }
+
+// A reply that names one key twice: the same value is stored and counted once, two values refuse the
+// kind whole (nothing stored, no update date) and the log names the key and both records.
+TEST_F(UpdateRateTest, ADepositRateNamedTwiceCountsOnceOrRefusesTheRepliesWhenItsValuesDiffer)
+{
+    const TFields other36{{"SAVETYPEID", "1"}, {"SAVETERM", "36"}, {"RATE", "2.52"}};
+    const TFields usd3{{"ID", "2"}, {"CURRNAME", "美元"}, {"SAVEENDTERM", "3"}, {"RATE", "1.0"}};
+    const auto serve = [&](const QList<TFields> &rmbs, const QList<TFields> &foreign) {
+        service.Serve(QStringLiteral("RMBSaveRate"), FakeRateService::Envelope("INFORMBSAVERATE", rmbs));
+        service.Serve(QStringLiteral("ForeignSaveRate"), FakeRateService::Envelope("INFOFOREIGNSAVERATE", foreign));
+        service.Serve(QStringLiteral("OtherSaveRate"), FakeRateService::Envelope("INFOOTHERSAVERATE", {other36}));
+    };
+    const QStringList before = rates();
+    const struct {
+        const char *name;
+        QList<TFields> rmbs, foreign;
+        QString refusal;
+    } contradictions[] = {
+        {"within one reply", {rmb("2", "12", "2.25"), rmb("2", "6", "2"), rmb("2", "12", "2.5")}, {usd3},
+         QStringLiteral("操作失败：人民币整存整取12个月的利率在回答中出现两次，数值不同（RMBSaveRate 第1条记录和RMBSaveRate 第3条记录）")},
+        // Education savings of six months' kind come both as method 6 and as the other reply's rows.
+        {"across the replies", {rmb("6", "36", "2.6")}, {usd3},
+         QStringLiteral("操作失败：人民币教育储蓄36个月的利率在回答中出现两次，数值不同（RMBSaveRate 第1条记录和OtherSaveRate 第1条记录）")},
+        // "美" is the US dollar too: the currency is the key, not the name the reply wrote.
+        {"one currency by two names", {rmb("2", "12", "2.25")},
+         {usd3, {{"ID", "3"}, {"CURRNAME", "美"}, {"SAVEENDTERM", "3"}, {"RATE", "1.1"}}},
+         QStringLiteral("操作失败：美元整存整取3个月的利率在回答中出现两次，数值不同（ForeignSaveRate 第1条记录和ForeignSaveRate 第2条记录）")},
+    };
+    for (const auto &c : contradictions) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        serve(c.rmbs, c.foreign);
+        EXPECT_EQ(update.Run(TRateKind::Deposit), 0);
+        EXPECT_EQ(rates(), before);
+        EXPECT_TRUE(log.contains(c.refusal)) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(log.join(QString()).contains(QStringLiteral("成功地更新了")));
+        EXPECT_TRUE(iniDate("SavingRate").isEmpty());
+    }
+
+    // The same rate twice in one reply, across two replies and by two names: four keys, four rows.
+    log.clear();
+    serve({rmb("2", "12", "2.25"), rmb("2", "6", "2"), rmb("2", "12", "2.25"), rmb("6", "36", "2.52")},
+          {usd3, {{"ID", "3"}, {"CURRNAME", "美"}, {"SAVEENDTERM", "3"}, {"RATE", "1"}}});
+    EXPECT_EQ(update.Run(TRateKind::Deposit), 4);
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了4条存款利率记录"))) << log.join(QLatin1Char('\n')).toStdString();
+    const QStringList after = rates();
+    for (const char *row : {"1|25|36|25200", "1|40|6|20000", "1|40|12|22500", "2|40|3|10000"})
+        EXPECT_TRUE(after.contains(QLatin1String(row))) << row;
+    QStringList untouched = before;
+    untouched.erase(std::remove_if(untouched.begin(), untouched.end(), [](const QString &r) {
+                        return r.startsWith(QLatin1String("1|25|36|")) || r.startsWith(QLatin1String("1|40|6|"))
+                            || r.startsWith(QLatin1String("1|40|12|")) || r.startsWith(QLatin1String("2|40|3|"));
+                    }),
+                    untouched.end());
+    EXPECT_EQ(after.size(), untouched.size() + 4);
+    for (const QString &row : untouched)
+        EXPECT_TRUE(after.contains(row)) << row.toStdString();
+    EXPECT_EQ(iniDate("SavingRate"), QStringLiteral("2024-06-14 23:10:00"));
+}
+
+TEST_F(UpdateRateTest, AnExchangeRateNamedTwiceCountsOnceOrRefusesTheReplyWhenItsPricesDiffer)
+{
+    const auto quote = [](const char *name, const char *price, const char *symbol) -> TFields {
+        return {{"CURRTYPEID", "2"}, {"CURRNAME", name}, {"SELLPRICE", price}, {"CURRSYMBOL", symbol}};
+    };
+    const QStringList before = currencies();
+    const struct {
+        const char *name;
+        QList<TFields> quotes;
+        QString refusal;
+    } contradictions[] = {
+        {"a currency of the book", {quote("美元", "8.2765", "USD"), quote("泰铢", "0.25", "THB"), quote("美元", "8.3", "USD")},
+         QStringLiteral("操作失败：美元的汇率在回答中出现两次，数值不同（第1条记录和第3条记录）")},
+        // The second line finds the dollar by its symbol.
+        {"the same currency by its symbol", {quote("美元", "8.2765", "USD"), quote("美金", "8.3", "USD")},
+         QStringLiteral("操作失败：美元的汇率在回答中出现两次，数值不同（第1条记录和第2条记录）")},
+        // A currency the first line added is no second currency: the two new ones go too.
+        {"a new currency", {quote("泰铢", "0.25", "THB"), quote("泰铢", "0.26", "THB")},
+         QStringLiteral("操作失败：泰铢的汇率在回答中出现两次，数值不同（第1条记录和第2条记录）")},
+    };
+    for (const auto &c : contradictions) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        service.Serve(QStringLiteral("ExchangeRate"), FakeRateService::Envelope("INFOQUOTEPRICE", c.quotes));
+        EXPECT_EQ(update.Run(TRateKind::Exchange), 0);
+        EXPECT_EQ(currencies(), before);
+        EXPECT_TRUE(log.contains(c.refusal)) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(iniDate("ExchangeRate").isEmpty());
+    }
+
+    log.clear();
+    service.Serve(QStringLiteral("ExchangeRate"),
+                  FakeRateService::Envelope("INFOQUOTEPRICE", {quote("美元", "8.2765", "USD"), quote("泰铢", "0.25", "THB"),
+                                                               quote("美元", "8.2765", "USD"), quote("泰铢", "0.25", "THB")}));
+    EXPECT_EQ(update.Run(TRateKind::Exchange), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了2条外汇汇率记录"))) << log.join(QLatin1Char('\n')).toStdString();
+    QStringList expected = before;
+    for (QString &row : expected)
+        if (row.startsWith(QLatin1String("2|")) || row.startsWith(QLatin1String("11|")))
+            row.replace(QStringLiteral("|79700|"), QStringLiteral("|82765|"));
+    const QStringList after = currencies();
+    ASSERT_EQ(after.size(), expected.size() + 2) << "the baht is added once, as cash and as remittance";
+    EXPECT_EQ(after.mid(0, expected.size()), expected);
+    EXPECT_EQ(after[expected.size()].section(QLatin1Char('|'), 1), QStringLiteral("2500|泰铢|THB|0"));
+    EXPECT_EQ(after[expected.size() + 1].section(QLatin1Char('|'), 1), QStringLiteral("2500|泰铢(汇)|THB|1"));
+}
+
+TEST_F(UpdateRateTest, AFeeRowNamedTwiceTakesEachRateOnceAndRefusesARateGivenTwoValues)
+{
+    const auto fee = [](const char *type, const char *yj, const char *yhs, const char *zdyj) -> TFields {
+        return {{"BondType", type}, {"YJ", yj}, {"YHS", yhs}, {"ZDYJ", zdyj}, {"GHF", "-1"}, {"FJF", "-1"}, {"JSF", "-1"}, {"JYGF", "-1"}};
+    };
+    const QStringList before = fees();
+    log.clear();
+    service.Serve(QStringLiteral("GetStockDealFee"),
+                  FakeRateService::Envelope("InfoDealFee", {fee("6", "0.25", "0.1", "5"), fee("1", "0.3", "-1", "-1"), fee("6", "0.3", "0.1", "5")}));
+    EXPECT_EQ(update.Run(TRateKind::Fees), 0);
+    EXPECT_EQ(fees(), before);
+    EXPECT_TRUE(log.contains(QStringLiteral("操作失败：沪市股票的佣金在回答中出现两次，数值不同（第1条记录和第3条记录）")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(iniDate("TransFee").isEmpty());
+
+    // A row's line twice, and a row whose rates come in two lines that leave each other's rates alone:
+    // two rows updated.
+    log.clear();
+    service.Serve(QStringLiteral("GetStockDealFee"),
+                  FakeRateService::Envelope("InfoDealFee", {fee("6", "0.25", "0.1", "5"), fee("1", "0.3", "-1", "-1"), fee("6", "0.25", "0.1", "5"),
+                                                            fee("1", "-1", "0.2", "")}));
+    EXPECT_EQ(update.Run(TRateKind::Fees), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("成功地更新了2条证券交易费率记录"))) << log.join(QLatin1Char('\n')).toStdString();
+    QStringList expected = before;
+    // Type|YJFL|YHSL|JSFL|JYGF|ZDYJ|GHF|FJF|JSFSX: kind 1 (BondType 6) and kind 5 (BondType 1).
+    QStringList one = expected[0].split(QLatin1Char('|')), five = expected[4].split(QLatin1Char('|'));
+    one[1] = QStringLiteral("0.0025"), one[2] = QStringLiteral("0.001"), one[5] = QStringLiteral("5");
+    five[1] = QStringLiteral("0.003"), five[2] = QStringLiteral("0.002");
+    expected[0] = one.join(QLatin1Char('|'));
+    expected[4] = five.join(QLatin1Char('|'));
+    EXPECT_EQ(fees(), expected);
+}

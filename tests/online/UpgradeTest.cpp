@@ -254,6 +254,8 @@ TEST_F(UpgradeTest, ACurrentOrUnreachableProgramIsSaidSoAndNothingOpens)
         QStringList boxes;
     } cases[] = {
         {"older", {200, reply("1.00.2004010100", "")}, true, {QStringLiteral("您使用的已经是最新版本。")}},
+        {"older with a hint", {200, reply("1.00.2004010100", "新版本1.01已发布")}, true, {QStringLiteral("您使用的已经是最新版本。")}},
+        {"the same with a hint", {200, reply("1.00.2005051000", "新版本1.01已发布")}, true, {QStringLiteral("您使用的已经是最新版本。")}},
         {"zero with hint", {200, reply("0", "已是最新")}, true, {QStringLiteral("已是最新")}},
         {"zero, hints off", {200, reply("0", "已是最新")}, false, {}},
         {"zero without a hint", {200, reply("0", "")}, true, {}},
