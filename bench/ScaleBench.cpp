@@ -19,14 +19,15 @@
 //     document imported again in one write, against raw inserts of copies of the same rows. The
 //     imported rows are deleted again afterwards. "bytes_per_line" is the peak memory the export
 //     takes, per line; the export to a file (its section spooled beside it) is measured the same way.
-//     The import runs on the first 50,000 and on the first 100,000 transactions of that document;
-//     its "peak_mb" is its peak resident memory above what the process held before it (the open
-//     book and the document's bytes).
+//     The import runs on the first 50,000 and on the first 100,000 transactions of that document,
+//     read from a file as the import dialog reads it; its "peak_mb" is the whole process's peak
+//     resident memory above the open book (the document's bytes are not held meanwhile).
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
@@ -630,7 +631,17 @@ void BM_InterchangeImport(benchmark::State &state)
 {
     sqlite3 *db = settings->DBConnect().Handle();
     const qint64 transactions = state.range(0);
-    const QByteArray document = firstTransactions(ourTransExport(), transactions);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("import.xml"));
+    double documentTransactions = 0, documentBytes = 0;
+    {
+        const QByteArray document = firstTransactions(ourTransExport(), transactions);
+        documentTransactions = double(document.count("<TRANS "));
+        documentBytes = double(document.size());
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size())
+            state.SkipWithError("the document could not be written");
+    }
     Times times;
     qint64 peak = 0;
     for (auto _ : state) {
@@ -648,7 +659,7 @@ void BM_InterchangeImport(benchmark::State &state)
                 }
                 TImport importer;
                 importer.Options = TInOut::TransInfo;
-                if (importer.ImportText(document) != 0)
+                if (importer.ImportFile(file) != 0)
                     state.SkipWithError("the import failed");
             });
             state.PauseTiming();
@@ -659,8 +670,8 @@ void BM_InterchangeImport(benchmark::State &state)
         }
     }
     Report(state, times, "raw_ms", "ours_ms", 1e3);
-    state.counters["transactions"] = double(document.count("<TRANS "));
-    state.counters["document_mb"] = double(document.size()) / 1e6;
+    state.counters["transactions"] = documentTransactions;
+    state.counters["document_mb"] = documentBytes / 1e6;
     state.counters["peak_mb"] = double(peak) / 1e6;
 }
 

@@ -15,6 +15,7 @@
 #include "model/PersonOrg.h"
 #include "model/StdTransObject.h"
 #include "store/ChangeCount.h"
+#include "store/GbkText.h"
 #include "store/MessageBox.h"
 #include "store/WriteScope.h"
 
@@ -46,16 +47,23 @@ int TImport::ImportFile(const QString &fileName)
         LastError = QStringLiteral("无法读取导入文件！");
         return -1;
     }
-    return ImportText(file.readAll());
+    // Read in pieces, each time it is read: the import's memory does not grow with the file.
+    return ImportSource(XmlSource::FromFile(fileName));
 }
 
+int TImport::ImportText(const QByteArray &text) { return ImportSource(XmlSource(text)); }
+
 // Everything but the transactions is parsed on a thread of its own while the window goes on
-// painting; the transactions are read later, one at a time, from the kept bytes.
-void TImport::Parse(const QByteArray &text)
+// painting; the transactions are read later, one at a time, from the source again.
+void TImport::Parse(const XmlSource &source)
 {
-    // The control characters go before parsing: bytes, or the characters of UTF-16 text.
-    const QByteArray utf16 = XmlDoc::Utf16Order(text);
-    m_source = utf16.isEmpty() ? FilterControlChars(text) : FilterControlUnits(text, utf16 == "UTF-16BE");
+    m_source = source;
+    // The control characters go as the pieces are read: bytes, or the characters of UTF-16 text.
+    const QByteArray utf16 = XmlDoc::Utf16Order(source.Head());
+    if (utf16.isEmpty())
+        m_source.Filter = [](const QByteArray &piece) { return FilterControlChars(piece); };
+    else
+        m_source.Filter = [bigEndian = utf16 == "UTF-16BE"](const QByteArray &piece) { return FilterControlUnits(piece, bigEndian); };
     QString error;
     std::atomic<bool> done = false;
     std::thread parser([&] {
@@ -71,11 +79,11 @@ void TImport::Parse(const QByteArray &text)
         LastError = QStringLiteral("导入文件") + error;
 }
 
-int TImport::ImportText(const QByteArray &text)
+int TImport::ImportSource(const XmlSource &source)
 {
     TInOutBusy busy;
     LastError.clear();
-    Parse(text);
+    Parse(source);
     if (m_document.IsNull())
         return -1;
     if (!ReadHeader()) {
@@ -103,10 +111,8 @@ int TImport::ImportText(const QByteArray &text)
         scope.fail();
         return -1;
     }
-    // Asked once the transactions are in (and before anything is kept), when they are there already.
-    if (Confirm && AddTransType == 1 && AddedTwice()
-        && ShowMsgBox(QStringLiteral("此文件中的交易似乎已经导入过本账簿，再次导入将重复记录。是否继续?"), {},
-                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    // Asked once the transactions are in (and before anything is kept), when some are there already.
+    if (Confirm && AddTransType == 1 && !ConfirmTwins()) {
         scope.fail();
         return -2;
     }
@@ -121,17 +127,30 @@ int TImport::ImportText(const QByteArray &text)
     return 0;
 }
 
-bool TImport::AddedTwice()
+int TImport::AddedTwins(int *added)
 {
+    *added = 0;
     if (m_lastTransBefore < 0 || m_lastTransAdded <= m_lastTransBefore)
-        return false;
-    const QString single = m_query.GetSQLValue(
-        QStringLiteral("select count(*) as n from TBTransaction t where t.ID > ? and t.ID <= ? and not exists ("
-                       "select 1 from TBTransaction o where o.ID <= ? and o.AcctNo1 = t.AcctNo1 and o.TDate = t.TDate "
-                       "and o.TransType = t.TransType and o.AcctNo2 = t.AcctNo2 and o.Sum1 = t.Sum1 and o.Sum2 = t.Sum2 "
-                       "and o.Description = t.Description)"),
-        QStringLiteral("n"), {m_lastTransBefore, m_lastTransAdded, m_lastTransBefore});
-    return single == u"0";
+        return 0;
+    const SqlParams range{m_lastTransBefore, m_lastTransAdded};
+    *added = m_query.GetSQLValue(QStringLiteral("select count(*) as n from TBTransaction where ID > ? and ID <= ?"),
+                                 QStringLiteral("n"), range).toInt();
+    return m_query.GetSQLValue(
+        QStringLiteral("select count(*) as n from TBTransaction t where t.ID > ? and t.ID <= ? and exists ("
+                       "select 1 from TBTransaction o where o.ID <= ? and o.AcctNo1 is t.AcctNo1 and o.TDate is t.TDate "
+                       "and o.TransType is t.TransType and o.AcctNo2 is t.AcctNo2 and o.Sum1 is t.Sum1 and o.Sum2 is t.Sum2 "
+                       "and o.Description is t.Description)"),
+        QStringLiteral("n"), {m_lastTransBefore, m_lastTransAdded, m_lastTransBefore}).toInt();
+}
+
+bool TImport::ConfirmTwins()
+{
+    int added = 0;
+    const int twins = AddedTwins(&added);
+    if (twins == 0)
+        return true;
+    const QString question = QStringLiteral("此文件的%1笔交易中有%2笔似乎已经导入过本账簿，再次导入将重复记录。是否继续?").arg(added).arg(twins);
+    return ShowMsgBox(question, {}, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 int TImport::LastTransID()
@@ -270,6 +289,24 @@ int64_t TImport::AttrFloatAmount(const XmlElem &e, const char *name)
     return Currency::fromDouble(*value).raw();
 }
 
+QString TImport::Fitted(const XmlElem &e, const char *name, const QString &text, int cap)
+{
+    if (CopyDBCS(text, 1, cap) != CopyDBCS(text, 1, gbk::byteLength(text)))
+        throw EImportRefused{QStringLiteral("导入文件中的文字超出账簿能保存的长度：%1 的 %2=\"%3\"（最多%4字节，一个汉字占2字节）")
+                                 .arg(e.Name(), QLatin1String(name), text.left(40))
+                                 .arg(cap)};
+    return text;
+}
+
+EImportRefused TImport::Unresolvable(const QString &item, const QString &what, const QString &name, bool inDocument) const
+{
+    return EImportRefused{(inDocument ? QStringLiteral("导入文件中的%1所用的%2无法建立：%3")
+                                      : QStringLiteral("导入文件中的%1所用的%2在账簿和文件中都没有：%3"))
+                              .arg(item, what, name.left(40))};
+}
+
+void TImport::PassOverItem(const QString &item, const QString &why) { PassedOver.append(item + QStringLiteral("：") + why); }
+
 QString TImport::RequiredText(const XmlElem &e, const char *name)
 {
     if (!e.Has(name))
@@ -303,6 +340,20 @@ void TImport::ImportItems(const char *section, const char *key, const TInOutLook
 
 // ---- persons ----
 
+bool TImport::NewInSection(QSet<QString> &seen, const QString &key)
+{
+    const QString folded = FoldAscii(key.trimmed());
+    if (seen.contains(folded))
+        return false;
+    seen.insert(folded);
+    return true;
+}
+
+QString TImport::CurrencyLabelOf(const QString &name, int cashOrBill)
+{
+    return cashOrBill == 0 ? name.left(40) : QStringLiteral("%1（CURRTYPE=%2）").arg(name.left(40)).arg(cashOrBill);
+}
+
 void TImport::ImportPersons()
 {
     const QList<XmlElem> items = FindSection("PERSONS", false).Children();
@@ -311,15 +362,20 @@ void TImport::ImportPersons()
     TOtherPerson other;
     TInstitution institution;
     TPersonOrg *byKind[] = {&family, &other, &institution};
+    QSet<QString> seen;
     for (const XmlElem &e : items) {
         StepProgress();
         const QString name = RequiredText(e, "NAME");
+        if (!NewInSection(seen, name))
+            throw EImportRefused{QStringLiteral("导入文件中的人员“%1”出现了两次").arg(name.left(40))};
         if (PersonIDOf(name) > 0)
             continue;
         RequiredText(e, "TYPE");
         const int kind = AttrInt(e, "TYPE");
         if (kind >= 0 && kind <= 2)
             ImportPerson(e, byKind[kind]);
+        else
+            PassOverItem(QStringLiteral("人员“%1”").arg(name.left(40)), QStringLiteral("人员类型%1本程序不能记录").arg(e.Attr("TYPE").left(40)));
     }
 }
 
@@ -340,11 +396,11 @@ int TImport::ImportPerson(const XmlElem &e, TPersonOrg *object)
         object->Birth = AttrDate(e, "BIRTH");
     if (kind == 0 && e.Has("SEX"))
         object->IsMale = AttrInt(e, "SEX") == 0;
-    object->Name = name;
+    object->Name = Fitted(e, "NAME", name.trimmed(), TPersonOrg::NameCap);
     if (e.Has("CONNECT"))
-        object->Connect = AttrText(e, "CONNECT");
+        object->Connect = AttrFitted(e, "CONNECT", TPersonOrg::ConnectCap);
     if (e.Has("ADDRESS"))
-        object->Address = AttrText(e, "ADDRESS");
+        object->Address = AttrFitted(e, "ADDRESS", TPersonOrg::AddressCap);
     if (e.Has("THEICON"))
         object->Icon = AttrInt(e, "THEICON");
     return StorePerson(*object, name);
@@ -378,12 +434,15 @@ void TImport::ImportCurrencies()
     const QList<XmlElem> items = FindSection("CURRENCYS", false).Children();
     SetProgressTotal(int(items.size()));
     TCurrencyObj currency;
+    QSet<QString> seen;
     for (const XmlElem &e : items) {
         StepProgress();
         const std::optional<int> cashOrBill = ParseInt(RequiredText(e, "CASHORBILL"));
         if (!cashOrBill)
             throw EImportRefused{QStringLiteral("导入文件中的币种类型不是数字：%1").arg(e.Attr("CASHORBILL").left(40))};
         const QString name = RequiredText(e, "CNNAME");
+        if (!NewInSection(seen, CurrencyKey(name, *cashOrBill)))
+            throw EImportRefused{QStringLiteral("导入文件中的币种“%1”出现了两次").arg(CurrencyLabelOf(name, *cashOrBill))};
         RequiredText(e, "ENABBR");
         if (CurrencyIDOf(name, *cashOrBill) < 1)
             ImportCurrency(e, &currency);
@@ -398,12 +457,12 @@ int TImport::ImportCurrency(const XmlElem &e, TCurrencyObj *object)
     std::unique_ptr<TCurrencyObj> owned;
     TCurrencyObj &currency = Reuse(owned, object);
     currency.Clear();
-    currency.ChineseName = name;
-    currency.EnglishAbbr = abbr;
+    currency.ChineseName = Fitted(e, "CNNAME", name, TCurrencyObj::ChineseNameLimit);
+    currency.EnglishAbbr = Fitted(e, "ENABBR", abbr, TCurrencyObj::EnglishAbbrLimit);
     currency.RMBPrice = Currency::fromRaw(AttrAmount(e, "RMBPRICE"));
     currency.CashOrBill = AttrInt(e, "CASHORBILL");
     if (!currency.Save())
-        return 0;
+        throw EImportRefused{QStringLiteral("导入文件中的币种“%1”不能保存：%2").arg(name.left(40), SaveFailedText(m_query.GetConnect()))};
     m_currencies.Add(CurrencyKey(name, currency.CashOrBill), currency.ID);
     m_currencies.Add(CurrencyKey(TCurrencyObj::NormalizeName(name, currency.CashOrBill), currency.CashOrBill), currency.ID);
     return currency.ID;
@@ -441,8 +500,8 @@ int TImport::ImportPrac(const XmlElem &e, TPracObject *object)
     std::unique_ptr<TPracObject> owned;
     TPracObject &prac = Reuse(owned, object);
     prac.Clear();
-    prac.Description = AttrText(e, "DESCRIPTION");
-    prac.PracName = name;
+    prac.Description = AttrFitted(e, "DESCRIPTION", TPracObject::DescriptionLimit);
+    prac.PracName = Fitted(e, "NAME", name, TPracObject::PracNameLimit);
     prac.Value = Currency::fromRaw(AttrAmount(e, "PRICE"));
     prac.SetMessureObjID(currencyID);
     prac.SetPracType(typeID);
@@ -498,12 +557,12 @@ int TImport::ImportCategory(const XmlElem &e, TCategory *object)
     std::unique_ptr<TCategory> owned;
     TCategory &category = Reuse(owned, object);
     category.Clear();
-    category.CName = name;
+    category.CName = Fitted(e, "NAME", name.trimmed(), TCategory::CNameCap);
     category.ID1 = parent;
     category.CType = *kind;
     category.Mandatory = AttrBool(e, "MANDATORY");
     if (e.Has("DESCRIPITON"))
-        category.Description = AttrText(e, "DESCRIPITON");
+        category.Description = AttrFitted(e, "DESCRIPITON", TCategory::DescriptionCap);
     if (e.Has("HIDEFLAG"))
         category.HideFlag = AttrBool(e, "HIDEFLAG");
     int id = 0;
@@ -545,8 +604,8 @@ int TImport::ImportSecurity(const XmlElem &e, TSecuritiesObj *object)
     TSecuritiesObj &security = Reuse(owned, object);
     security.Clear();
     security.SecuType = AttrInt(e, "TYPE");
-    security.SecuName = name;
-    security.SecuCode = code;
+    security.SecuName = Fitted(e, "NAME", name, TSecuritiesObj::SecuNameLimit);
+    security.SecuCode = Fitted(e, "CODE", code, TSecuritiesObj::SecuCodeLimit);
     if (!security.Save())
         return 0;
     m_securities.Add(code, security.ID);
@@ -572,9 +631,9 @@ int TImport::ImportFund(const XmlElem &e, TOpenFundObj *object)
     std::unique_ptr<TOpenFundObj> owned;
     TOpenFundObj &fund = Reuse(owned, object);
     fund.Clear();
-    fund.FullName = fullName;
-    fund.ShortName = shortName;
-    fund.Code = AttrText(e, "CODE").isEmpty() ? shortName : AttrText(e, "CODE");
+    fund.FullName = Fitted(e, "FULLNAME", fullName, TOpenFundObj::FullNameLimit);
+    fund.ShortName = Fitted(e, "SHORTNAME", shortName, TOpenFundObj::ShortNameLimit);
+    fund.Code = Fitted(e, "CODE", AttrText(e, "CODE").isEmpty() ? shortName : AttrText(e, "CODE"), TOpenFundObj::CodeLimit);
     fund.SGRate = AttrFloat(e, "SGRATE");
     fund.SHRate = AttrFloat(e, "SHRATE");
     fund.CurrType = currency;
@@ -603,7 +662,7 @@ int TImport::ImportDebtObject(const XmlElem &e, TNMarketBondObject *object)
     std::unique_ptr<TNMarketBondObject> owned;
     TNMarketBondObject &bond = Reuse(owned, object);
     bond.Clear();
-    bond.DebtName = name;
+    bond.DebtName = Fitted(e, "NAME", name, TNMarketBondObject::DebtNameLimit);
     bond.PubDate = AttrDate(e, "PUBDATE");
     bond.EndDate = AttrDate(e, "ENDDATE");
     bond.Rate = AttrFloat(e, "RATE");

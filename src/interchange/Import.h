@@ -17,8 +17,16 @@
 // the program does not know (no TRANSTYPE, one outside 0-52, no element of its kind) and a
 // reconciliation that books nothing are passed over, and PassedOver names them.
 //
-// The document is parsed off the window's thread but for TRANSLIST, whose transactions are then read
-// one at a time from the bytes, so that the import's memory does not grow with their number.
+// The same rule holds in every other section: a reference of an account, budget, reminder, schedule
+// or planned transaction that nothing resolves, a diary entry of a date that cannot be read, a person
+// or currency the section lists twice, a split line without a category, a text longer than its column
+// keeps, an account of a kind the transaction's entry does not offer or one that does not hold the
+// transaction's currency refuses the document; an account, person, reminder or schedule of a kind
+// the program does not know is passed over and named in PassedOver.
+//
+// The document is read in pieces (a file is never held whole) and parsed off the window's thread
+// but for TRANSLIST, whose transactions are then read one at a time from the source again, so that
+// the import's memory does not grow with the document.
 //
 // Results: 0 imported; −1 refused or failed (LastError tells why); −2 declined by the user.
 
@@ -67,7 +75,7 @@ public:
     // it is imported only when the user chose so, never from a plug-in's document.
     bool ImportDefaultFees = false;
     QString LastError;
-    // The transactions of an import that did not fail that were passed over, each named with why.
+    // The items of an import that did not fail that were passed over, each named with why.
     QStringList PassedOver;
     // A restricted import (a plug-in's document): applied to the document before the sections run.
     const TImportProfile *Profile = nullptr;
@@ -91,6 +99,16 @@ public:
     // is no date, or a date before 1899-12-31 (the book writes day 0 and earlier as no date), refuses
     // the document, naming the element and the value.
     static TDateTime AttrGivenDate(const XmlElem &e, const char *name);
+    // A text bound for a column that holds cap bytes (GBK, a Chinese character taking two): a text
+    // the column would cut refuses the document, naming the element, the attribute and the limit.
+    // Names go in trimmed, as their objects store them.
+    static QString Fitted(const XmlElem &e, const char *name, const QString &text, int cap);
+    static QString AttrFitted(const XmlElem &e, const char *name, int cap) { return Fitted(e, name, AttrText(e, name), cap); }
+    // The refusal of an item that names something neither the book nor the document holds (or that
+    // the document holds but that could not be made): "导入文件中的预算“家用”所用的币种在账簿和文件中都没有：火星币".
+    EImportRefused Unresolvable(const QString &item, const QString &what, const QString &name, bool inDocument) const;
+    // An item of a kind the program does not know, passed over and named in PassedOver.
+    void PassOverItem(const QString &item, const QString &why);
     // An amount written as a decimal number of any form (a limit, "1000" or "1e3"): missing gives 0;
     // no number, NaN, an infinity or a value outside the book's range refuses the document.
     static int64_t AttrFloatAmount(const XmlElem &e, const char *name);
@@ -187,6 +205,10 @@ private:
                      int (TImport::*importItem)(const XmlElem &, Object *));
 
     static QString RequiredText(const XmlElem &e, const char *name);
+    // Whether the key is the first of its kind in a section (ASCII letter case ignored); notes it.
+    static bool NewInSection(QSet<QString> &seen, const QString &key);
+    // A currency as a refusal names it: the name, and the rate kind when it is not the cash rate.
+    static QString CurrencyLabelOf(const QString &name, int cashOrBill);
     // Guards an on-demand chain: false when the key is being imported already or the chain is too deep.
     bool Enter(const QString &key);
     void Leave(const QString &key);
@@ -198,6 +220,12 @@ private:
     // the named ones are reported as any reference is.
     bool ResolveTransSides(const XmlElem &child, const TTransElement &element, std::vector<int> &ids);
     void SetTransField(TStdTransaction &t, const XmlElem &child, const TTransField &field, int id);
+    // Why the resolved accounts of a transaction element cannot make it: an account of a kind its
+    // entry does not offer there, or one that does not hold the transaction's currency (a
+    // foreign-exchange account holds every one); "" when they can.
+    QString AccountRefusal(const TTransElement &element, const XmlElem &child, const std::vector<int> &ids);
+    // The name of an account kind as the book lists it ("定期存款").
+    QString AcctKindName(int kind);
     // Every ACCOUNT of the document's ACCTLIST that names an account of the book, one progress step each.
     void ForEachDocumentAccount(const std::function<void(int acctID, const XmlElem &account)> &step);
     // Deletes the transactions of one account's period; a failed statement refuses the import.
@@ -217,14 +245,17 @@ private:
     // The transaction being read, as the messages name it: its place in TRANSLIST, date and text.
     QString TransName(const XmlElem &e) const;
     void PassOver(const XmlElem &e, const QString &why);
-    void Parse(const QByteArray &text);
-    // Whether every transaction TRANSLIST added has a twin the book held before (same kind, date,
-    // accounts, amounts and description): the document seems to be imported already.
-    bool AddedTwice();
+    void Parse(const XmlSource &source);
+    int ImportSource(const XmlSource &source);
+    // How many of the transactions TRANSLIST added (*added) have a twin the book held before (same
+    // kind, date, accounts, amounts and description): those seem to be imported already.
+    int AddedTwins(int *added);
+    // With twins, asks whether to go on, saying how many of how many; false: declined.
+    bool ConfirmTwins();
     int LastTransID();
 
     QSet<QString> m_inProgress;
-    QByteArray m_source;  // the document's bytes, read again for TRANSLIST
+    XmlSource m_source;   // the document, read again for TRANSLIST
     int m_transCount = 0; // the elements of TRANSLIST
     // What the unresolved references are, in the order of the refusal, each with its names.
     struct TUnresolved {

@@ -11,6 +11,7 @@
 #include "interchange/Import.h"
 #include "model/AcctGroup.h"
 #include "model/BussAccountUT.h"
+#include "store/WriteScope.h"
 
 void TImport::ImportAccounts(bool update)
 {
@@ -37,6 +38,9 @@ void TImport::ImportAccounts(bool update)
         const std::optional<int> type = ParseInt(RequiredText(e, "TYPE"));
         if (type && *type >= TStdAcct::FirstAcctType && *type <= TStdAcct::LastAcctType)
             ImportAccount(e, existing);
+        else
+            PassOverItem(QStringLiteral("账户“%1”").arg(AttrText(e, "NAME").left(40)),
+                         QStringLiteral("账户类型%1本程序不能记录").arg(e.Attr("TYPE").left(40)));
     }
 }
 
@@ -50,13 +54,13 @@ int TImport::ImportGroup(const XmlElem &e, int existing)
         return 0;
     if (existing <= 0) {
         group.Clear();
-        group.Name = name;
+        group.Name = Fitted(e, "NAME", name.trimmed(), TStdGroup::NameCap);
     }
     if (PluginBankID > 0 && existing > 0 && group.Detail().BankID != PluginBankID)
         return existing; // a plug-in changes only the groups of its own institution
     ImportAcctDetail(group.Detail(), e);
     if (!group.Save())
-        return 0;
+        throw EImportRefused{QStringLiteral("导入文件中的账户组“%1”不能保存：%2").arg(name.left(40), SaveFailedText(m_query.GetConnect()))};
     if (existing <= 0)
         m_groups.Add(name, group.ID);
     return group.ID;
@@ -103,7 +107,8 @@ int TImport::ImportAccount(const XmlElem &e, int existing)
 
     const int currency = NeedCurrency(currName, *currType);
     if (currency == 0)
-        return 0;
+        throw Unresolvable(QStringLiteral("账户“%1”").arg(name.left(40)), QStringLiteral("币种"), CurrencyLabelOf(currName, *currType),
+                           bool(FindCurrencyNode(currName, *currType, false)));
     std::unique_ptr<TStdAcct> acct = existing > 0 ? TStdAcct::CreateFromID(existing) : TStdAcct::CreateOfKind(*type);
     if (!acct || (existing > 0 && (!acct->Loaded || acct->AcctType != *type)))
         return 0;
@@ -126,8 +131,8 @@ int TImport::ImportAccount(const XmlElem &e, int existing)
             ImportAcctState(acct->State(), e);
     }
     if (isNew) {
-        acct->Name = name;
-        acct->Description = AttrText(e, "DESCRIPTION");
+        acct->Name = Fitted(e, "NAME", name.trimmed(), TStdAcct::NameCap);
+        acct->Description = AttrFitted(e, "DESCRIPTION", TStdAcct::DescriptionCap);
         acct->HideFlag = AttrBool(e, "HIDEFLAG");
         acct->SetWriteOff(AttrBool(e, "WRITEOFF"));
         acct->CurrType = currency;
@@ -141,7 +146,7 @@ int TImport::ImportAccount(const XmlElem &e, int existing)
                     acct->GroupIDs << QString::number(id);
     }
     if (!acct->Save())
-        return 0;
+        throw EImportRefused{QStringLiteral("导入文件中的账户“%1”不能保存：%2").arg(name.left(40), SaveFailedText(m_query.GetConnect()))};
     if (isNew) {
         m_accounts.Add(name, acct->ID);
         m_createdAccounts.insert(acct->ID);
@@ -165,16 +170,20 @@ void TImport::ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner)
     struct Text {
         const char *name;
         void (TAcctDetail::*set)(const QString &);
+        int cap;
     };
-    for (const Text &text : {Text{"ACCTNO", &TAcctDetail::SetAcctNo}, Text{"CARDNO", &TAcctDetail::SetCardNo},
-                             Text{"CLIENTNO", &TAcctDetail::SetClientNo}, Text{"CONTACT", &TAcctDetail::SetContact},
-                             Text{"TELE", &TAcctDetail::SetTele}, Text{"NOTE", &TAcctDetail::SetNote}})
-        if (const QString value = AttrText(e, text.name); !value.isEmpty())
+    for (const Text &text : {Text{"ACCTNO", &TAcctDetail::SetAcctNo, TAcctDetail::AcctNoCap},
+                             Text{"CARDNO", &TAcctDetail::SetCardNo, TAcctDetail::CardNoCap},
+                             Text{"CLIENTNO", &TAcctDetail::SetClientNo, TAcctDetail::ClientNoCap},
+                             Text{"CONTACT", &TAcctDetail::SetContact, TAcctDetail::ContactCap},
+                             Text{"TELE", &TAcctDetail::SetTele, TAcctDetail::TeleCap},
+                             Text{"NOTE", &TAcctDetail::SetNote, TAcctDetail::NoteCap}})
+        if (const QString value = AttrFitted(e, text.name, text.cap); !value.isEmpty())
             (detail.*text.set)(value);
     if (const double rate = AttrFloat(e, "RATE"); rate != 0)
         detail.Rate = rate;
-    if (const QString password = AttrText(e, "PASSWORD"); !password.isEmpty())
-        detail.SetPassword(password);
+    if (const QString password = AttrText(e, "PASSWORD"); !password.isEmpty() && !detail.SetPassword(password))
+        throw EImportRefused{QStringLiteral("导入文件中的网银密码超出账簿能保存的长度：ACCTDETAIL 的 PASSWORD")};
 }
 
 void TImport::ImportAcctState(TAcctState &state, const XmlElem &owner)

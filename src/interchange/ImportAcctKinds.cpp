@@ -89,7 +89,7 @@ void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
         const XmlElem e = FindChildNode(account, "ASSETACCT");
         if (e.IsNull() || AttrText(e, "NAME").trimmed().isEmpty())
             return;
-        asset->AssetName = AttrText(e, "NAME");
+        asset->AssetName = Fitted(e, "NAME", AttrText(e, "NAME").trimmed(), TAssetAcct::AssetNameCap);
         asset->AssetValue = Money(AttrAmount(e, "VALUE"));
         // The asset's type travels by name; a type the book lacks is added.
         if (const QString type = AttrText(e, "TYPE"); !type.trimmed().isEmpty())
@@ -100,8 +100,8 @@ void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
             return;
         const int currency = secu->CurrType;
         secu->cacct = CapitalAccountOf(account);
-        secu->code1 = AttrText(e, "CODE1");
-        secu->code2 = AttrText(e, "CODE2");
+        secu->code1 = Fitted(e, "CODE1", AttrText(e, "CODE1").trimmed(), TSecurityAcct::CodeCap);
+        secu->code2 = Fitted(e, "CODE2", AttrText(e, "CODE2").trimmed(), TSecurityAcct::CodeCap);
         secu->SetSecuAcctType(AttrInt(e, "TYPE"));
         secu->CurrType = currency;
     } else if (auto *insure = dynamic_cast<TInsureAcct *>(&acct)) {

@@ -5,6 +5,7 @@
 
 #include "interchange/Import.h"
 #include "model/Budget.h"
+#include "store/WriteScope.h"
 
 void TImport::ImportBudgets()
 {
@@ -22,28 +23,33 @@ int TImport::ImportBudget(const XmlElem &e)
     const std::optional<int> currType = ParseInt(AttrText(e, "CURRTYPE")), way = ParseInt(AttrText(e, "WAY"));
     if (e.IsNull() || name.trimmed().isEmpty() || currName.isEmpty() || !currType || !way)
         return 0;
+    const QString item = QStringLiteral("预算“%1”").arg(name.left(40));
     const int currency = NeedCurrency(currName, *currType);
     if (currency == 0)
-        return 0;
+        throw Unresolvable(item, QStringLiteral("币种"), CurrencyLabelOf(currName, *currType), bool(FindCurrencyNode(currName, *currType, false)));
     TBudget budget;
     const int existing = BudgetIDOf(name);
     if (existing > 0 && !budget.Load(existing))
-        return 0;
-    budget.Name = name;
-    budget.Description = AttrText(e, "DESCRIPTION");
+        throw EImportRefused{QStringLiteral("无法读取账簿数据！")};
+    budget.Name = Fitted(e, "NAME", name.trimmed(), TBudget::NameCap);
+    budget.Description = AttrFitted(e, "DESCRIPTION", TBudget::DescriptionCap);
     budget.BeginDate = DateTimeToDate(AttrDate(e, "BEGINDATE"));
     budget.EndDate = DateTimeToDate(AttrDate(e, "ENDDATE"));
     budget.CurrTypeID = currency;
     budget.SetBudgetWay(*way);
     if (!budget.Save())
-        return 0;
+        throw EImportRefused{QStringLiteral("导入文件中的%1不能保存：%2").arg(item, SaveFailedText(m_query.GetConnect()))};
     if (existing <= 0)
         m_budgets.Add(name, budget.ID);
     for (const XmlElem &line : e.Children()) {
-        const QString category = AttrText(line, "CATEGORYNAME");
-        const int categoryID = line.Name() != u"BUDGETITEM" || category.isEmpty() ? 0 : NeedCategory(category);
-        if (categoryID == 0)
+        if (line.Name() != u"BUDGETITEM")
             continue;
+        const QString category = AttrText(line, "CATEGORYNAME");
+        if (category.trimmed().isEmpty())
+            throw EImportRefused{QStringLiteral("导入文件中的%1缺少必需的数据：BUDGETITEM 的 CATEGORYNAME").arg(item)};
+        const int categoryID = NeedCategory(category);
+        if (categoryID == 0)
+            throw Unresolvable(item, QStringLiteral("分类"), category, bool(FindCategoryNode(category, false)));
         TBudgetItem item;
         item.BudgetID = budget.ID;
         item.CategoryID = categoryID;
@@ -74,8 +80,13 @@ void TImport::ImportReminders()
         StepProgress();
         const int type = AttrInt(e, "REMINDTYPE");
         const QString name = AttrText(e, "ITEMNAME");
-        if (e.Name() != u"REMINDITEM" || type < 1 || type > 5)
-            continue; // no other kind of reminder exists
+        if (e.Name() != u"REMINDITEM")
+            continue;
+        const QString reminder = QStringLiteral("提醒设置“%1”").arg(name.left(40));
+        if (type < 1 || type > 5) { // no other kind of reminder exists
+            PassOverItem(reminder, QStringLiteral("提醒类型%1本程序不能记录").arg(e.Attr("REMINDTYPE").left(40)));
+            continue;
+        }
         int object = 0;
         if (type == 1 || type == 2)
             object = NeedAccount(name);
@@ -83,8 +94,12 @@ void TImport::ImportReminders()
             object = NeedSecurity(name);
         else if (type == 4)
             object = NeedFund(name);
-        if (type <= 4 && object < 1)
-            continue;
+        if (type <= 4 && object < 1) {
+            const bool inDocument = type <= 2 ? bool(FindAccountNode(name, false))
+                                    : type == 3 ? bool(FindSecurityNode(name, false)) : bool(FindFundNode(name, false));
+            throw Unresolvable(QStringLiteral("提醒设置"), type <= 2 ? QStringLiteral("账户") : type == 3 ? QStringLiteral("证券") : QStringLiteral("基金"),
+                               name, inDocument);
+        }
         const SqlValue low = Currency::fromRaw(AttrFloatAmount(e, "MINVALUE")), high = Currency::fromRaw(AttrFloatAmount(e, "MAXVALUE"));
         const bool written =
             m_query.RecordExists(QStringLiteral("select ID from TBRemindSetting where RemindType=? and ObjectID=?"), {type, object})

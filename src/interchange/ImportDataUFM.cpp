@@ -95,8 +95,8 @@ QString TImportDataFm::SuccessText() const
     constexpr int Shown = 10;
     QStringList lines = m_passedOver.mid(0, Shown);
     if (m_passedOver.size() > Shown)
-        lines << QStringLiteral("……共%1笔").arg(m_passedOver.size());
-    return QStringLiteral("导入完成，以下交易本程序不能记录，没有导入：\n") + lines.join(u'\n');
+        lines << QStringLiteral("……共%1项").arg(m_passedOver.size());
+    return QStringLiteral("导入完成，以下各项本程序不能记录，没有导入：\n") + lines.join(u'\n');
 }
 
 int TImportDataFm::RunImport()

@@ -11,6 +11,7 @@
 #include "model/BussAccountUT.h"
 #include "model/Diary.h"
 #include "model/IncExp.h"
+#include "model/PersonOrg.h"
 #include "model/Schedule.h"
 #include "model/Xfer.h"
 
@@ -19,7 +20,7 @@ namespace {
 // The schedule's own attributes, shared by reminders and planned transactions.
 void ReadSchedule(TSchedule &schedule, const XmlElem &e)
 {
-    schedule.Describe = TImport::AttrText(e, "NAME");
+    schedule.Describe = TImport::AttrFitted(e, "NAME", TSchedule::DescribeCap);
     schedule.Begindate = DateTimeToDate(TImport::AttrDate(e, "BEGINDATE"));
     schedule.AheadDays = std::max(0, TImport::AttrInt(e, "AHEADDAYS"));
     schedule.SetCyc(std::max(0, TImport::AttrInt(e, "Cyc")));
@@ -37,10 +38,15 @@ void TImport::ImportDiary()
     SetProgressTotal(int(items.size()));
     for (const XmlElem &e : items) {
         StepProgress();
-        const QString content = AttrLongText(e, "CONTENT");
-        const QDate day = DateTimeToDate(AttrDate(e, "DATE"));
-        if (e.Name() != u"DIARY" || content.isEmpty() || AttrDate(e, "DATE") <= 0)
+        if (e.Name() != u"DIARY")
             continue;
+        const QString content = AttrLongText(e, "CONTENT");
+        const TDateTime date = AttrGivenDate(e, "DATE"); // a date that cannot be read refuses the document
+        if (content.isEmpty())
+            continue; // nothing to keep
+        if (date == 0)
+            throw EImportRefused{QStringLiteral("导入文件中的日记缺少日期：DIARY 的 DATE")};
+        const QDate day = DateTimeToDate(date);
         TDiary diary;
         if (diary.LoadByDate(day)) {
             if (FoldAscii(diary.Content).contains(FoldAscii(content)))
@@ -70,6 +76,9 @@ void TImport::ImportPlans()
             ImportSchedule(e);
         else if (type == 3)
             ImportPlanTrans(e);
+        else
+            PassOverItem(QStringLiteral("日程“%1”").arg(AttrText(e, "NAME").left(40)),
+                         QStringLiteral("日程类型%1本程序不能记录").arg(e.Attr("PlanType").left(40)));
     }
 }
 
@@ -81,6 +90,9 @@ int TImport::ImportSchedule(const XmlElem &e)
     schedule.Type = 2;
     ReadSchedule(schedule, e);
     schedule.AcctId = acctName.trimmed().isEmpty() ? 0 : NeedAccount(acctName);
+    if (!acctName.trimmed().isEmpty() && schedule.AcctId == 0)
+        throw Unresolvable(QStringLiteral("日程“%1”").arg(schedule.Describe.left(40)), QStringLiteral("账户"), acctName,
+                           bool(FindAccountNode(acctName, false)));
     if (!schedule.Save())
         throw EImportRefused{QStringLiteral("无法保存日程：%1").arg(schedule.Describe)};
     return schedule.ID;
@@ -89,19 +101,34 @@ int TImport::ImportSchedule(const XmlElem &e)
 int TImport::ImportPlanTrans(const XmlElem &e)
 {
     const int kind = AttrInt(e, "TransType");
-    if (kind != 1 && kind != 2 && kind != 4)
-        return 0; // no other kind is planned from a document
-    auto account = [this](const QString &name) {
-        const int id = name.trimmed().isEmpty() ? 0 : NeedAccount(name);
-        return id > 0 && TStdAcct::GetTypeByID(id) != 6 ? id : 0; // never a debt account
-    };
-    const int acct = account(AttrText(e, "ACCTNAME"));
-    const int inAcct = kind == 4 ? account(AttrText(e, "InAcctName")) : 0;
-    const int category = kind == 4 ? 0 : NeedCategory(AttrText(e, "CategoryName"));
-    if (acct == 0 || (kind == 4 && inAcct == 0) || (kind != 4 && category == 0))
+    const QString item = QStringLiteral("计划交易“%1”").arg(AttrText(e, "NAME").left(40));
+    if (kind != 1 && kind != 2 && kind != 4) { // no other kind is planned from a document
+        PassOverItem(item, QStringLiteral("交易类型%1不能计划").arg(e.Attr("TransType").left(40)));
         return 0;
-    const QString personName = AttrText(e, "Person");
-    const int person = personName.isEmpty() ? 0 : NeedPerson(personName);
+    }
+    // Every account and the category the plan names resolves, or the document is refused.
+    auto account = [&](const char *attr) {
+        const QString name = AttrText(e, attr);
+        if (name.trimmed().isEmpty())
+            throw EImportRefused{QStringLiteral("导入文件中的%1缺少必需的数据：PLAN 的 %2").arg(item, QLatin1String(attr))};
+        const int id = NeedAccount(name);
+        if (id == 0)
+            throw Unresolvable(item, QStringLiteral("账户"), name, bool(FindAccountNode(name, false)));
+        return id;
+    };
+    const int acct = account("ACCTNAME");
+    const int inAcct = kind == 4 ? account("InAcctName") : 0;
+    for (const int id : {acct, inAcct})
+        if (id > 0 && TStdAcct::GetTypeByID(id) == 6) { // never a debt account
+            PassOverItem(item, QStringLiteral("计划交易不能使用债权债务账户“%1”").arg(TStdAcct::GetNameByID(id)));
+            return 0;
+        }
+    const QString categoryName = AttrText(e, "CategoryName");
+    const int category = kind == 4 ? 0 : NeedCategory(categoryName);
+    if (kind != 4 && category == 0)
+        throw Unresolvable(item, QStringLiteral("分类"), categoryName, bool(FindCategoryNode(categoryName, false)));
+    // A person neither holds is made, as a transaction's is.
+    const int person = TransPerson(Fitted(e, "Person", AttrText(e, "Person").trimmed(), TPersonOrg::NameCap));
 
     TPlanTrans plan;
     plan.Clear();

@@ -99,6 +99,8 @@ std::optional<int64_t> TInOut::ParseAmount(const QString &input)
     for (int d = std::min(fracDigits, 4); d < 4; ++d)
         fraction *= 10;
     const int64_t raw = units * Currency::Scale + fraction + (roundUp ? 1 : 0);
+    if (raw >= MaxAmountUnits * Currency::Scale)
+        return std::nullopt; // rounded up to a 13th digit
     return negative ? -raw : raw;
 }
 

@@ -5,6 +5,7 @@
 #include "interchange/Import.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/AssetInvest.h"
+#include "model/DicTableUT.h"
 #include "model/Cashwithdraw.h"
 #include "model/DebtLend.h"
 #include "model/IncExp.h"
@@ -36,11 +37,21 @@ TTransField Ref(Form form, const char *attr, Use use, int (*get)(const T &), voi
     return f;
 }
 
+// The account kinds the entries offer: a kind's own account (a deposit, a debt, an asset, an
+// investment, household goods, a policy) is of that kind.
+bool OwnKind(int kind) { return kind == 5 || (kind >= 6 && kind <= 11) || kind == 13; }
+const unsigned CashKinds = TIndex::SetOf({1, 2, 3, 4});                           // income and expense, a deposit's source
+const unsigned AdjustKinds = TIndex::SetOf({1, 2, 3, 4, 6, 8, 9, 10, 12});          // adjustment and reconciliation
+const unsigned TransferKinds = TIndex::SetOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}); // every kind but household goods
+const unsigned ExchangeKinds = TIndex::SetOf({1, 2, 3, 4, 12});
+const unsigned WithdrawKinds = TIndex::SetOf({1, 2, 3, 4, 8, 9, 10});                // where a deposit's money goes
+
 template <class T>
-TTransField Acct(const char *attr, int placeholder, Use use, int (*get)(const T &), void (*set)(T &, int))
+TTransField Acct(const char *attr, int placeholder, Use use, int (*get)(const T &), void (*set)(T &, int), unsigned kinds = 0)
 {
     TTransField f = Ref<T>(Form::Account, attr, use, get, set);
     f.placeholder = placeholder;
+    f.kinds = kinds != 0 ? kinds : OwnKind(placeholder) ? TIndex::SetOf({placeholder}) : 0;
     return f;
 }
 
@@ -115,7 +126,7 @@ TTransElement BalanceAdjust(const char *name, int placeholder)
 {
     return {name,
             {Acct<TCashAdjust>("ACCTNAME", placeholder, Use::Required, [](const TCashAdjust &t) { return t.AcctID; },
-                               [](TCashAdjust &t, int id) { t.SetAcct(id); }),
+                               [](TCashAdjust &t, int id) { t.SetAcct(id); }, placeholder == 1 ? AdjustKinds : 0),
              PersonCopy(),
              Money<TCashAdjust>("QUANTITY", [](const TCashAdjust &t) { return t.GetAmount(); },
                                 [](TCashAdjust &t, Currency v) { t.SetAmount(v); }),
@@ -130,7 +141,7 @@ TTransElement IncExp()
 {
     TTransElement e{"INCEXP",
                     {Acct<TIncExp>("ACCTNAME", 1, Use::Required, [](const TIncExp &t) { return t.AcctID; },
-                                   [](TIncExp &t, int id) { t.SetAcct(id); }),
+                                   [](TIncExp &t, int id) { t.SetAcct(id); }, CashKinds),
                      Ref<TIncExp>(Form::Category, "CATEGORY", Use::Required, [](const TIncExp &t) { return t.GetCategory(); },
                                   [](TIncExp &t, int id) { t.SetCategory(id); }),
                      Money<TIncExp>("AMOUNT", [](const TIncExp &t) { return t.GetAmount(); },
@@ -163,7 +174,7 @@ TTransElement Split()
 {
     TTransElement e{"SPLIT",
                     {Acct<TSplit>("ACCT", 1, Use::Required, [](const TSplit &t) { return t.AcctID; },
-                                  [](TSplit &t, int id) { t.SetAcct(id); })},
+                                  [](TSplit &t, int id) { t.SetAcct(id); }, CashKinds)},
                     {}, {}, {}};
     e.items = [](const TStdTransaction &t) {
         std::vector<std::pair<int, Currency>> items;
@@ -174,6 +185,7 @@ TTransElement Split()
     e.read = [](TStdTransaction &t, const XmlElem &child, int, const TCategoryResolver &category) {
         auto &split = static_cast<TSplit &>(t);
         split.ClearItems();
+        // Every line is kept or the document refused: the resolver refuses a line without a category.
         for (const XmlElem &item : child.Children())
             if (const int id = category(TImport::AttrText(item, "CATEGORY")); id > 0)
                 split.Items.push_back({id, Currency::fromRaw(TImport::AttrAmount(item, "AMOUNT"))});
@@ -185,9 +197,9 @@ TTransElement CashXfer()
 {
     TTransElement e{"CASHXFER",
                     {Acct<TXfer>("OUTACCT", 0, Use::OneSide, [](const TXfer &t) { return t.GetOutAcct(); },
-                                 [](TXfer &t, int id) { t.SetOutAcct(id); }),
+                                 [](TXfer &t, int id) { t.SetOutAcct(id); }, TransferKinds),
                      Acct<TXfer>("INACCT", 0, Use::OneSide, [](const TXfer &t) { return t.GetInAcct(); },
-                                 [](TXfer &t, int id) { t.SetInAcct(id); }),
+                                 [](TXfer &t, int id) { t.SetInAcct(id); }, TransferKinds),
                      Curr<TXfer>("CURRNAME", "CURRTYPE", [](const TXfer &t) { return t.GetInCurrency(); },
                                  [](TXfer &t, int id) { t.SetCurrency(id); }),
                      Money<TXfer>("AMOUNT", [](const TXfer &t) { return t.GetInAmount(); },
@@ -222,9 +234,9 @@ TTransElement CurrChgXfer()
 {
     TTransElement e{"CURRCHGXFER",
             {Acct<TXfer>("OUTACCT", 1, Use::Required, [](const TXfer &t) { return t.GetOutAcct(); },
-                         [](TXfer &t, int id) { t.SetOutAcct(id); }),
+                         [](TXfer &t, int id) { t.SetOutAcct(id); }, ExchangeKinds),
              Acct<TXfer>("INACCT", 1, Use::Required, [](const TXfer &t) { return t.GetInAcct(); },
-                         [](TXfer &t, int id) { t.SetInAcct(id); }),
+                         [](TXfer &t, int id) { t.SetInAcct(id); }, ExchangeKinds),
              Money<TXfer>("OUTAMOUNT", [](const TXfer &t) { return t.GetOutAmount(); },
                           [](TXfer &t, Currency v) { t.SetOutAmount(v); }),
              Money<TXfer>("INAMOUNT", [](const TXfer &t) { return t.InAmount; }, [](TXfer &t, Currency v) { t.InAmount = v; }),
@@ -238,7 +250,7 @@ TTransElement Reconcile()
 {
     TTransElement e{"RECONCILE",
                     {Acct<TReconcile>("ACCTNAME", 1, Use::Required, [](const TReconcile &t) { return t.AcctID; },
-                                      [](TReconcile &t, int id) { t.AcctID = id; }),
+                                      [](TReconcile &t, int id) { t.AcctID = id; }, AdjustKinds),
                      PersonCopy(),
                      Money<TReconcile>("QUANTITY", [](const TReconcile &t) { return t.Amount; }, nullptr),
                      Curr<TReconcile>("CURRNAME", "CURRTYPE", [](const TReconcile &t) { return t.CurrencyID; },
@@ -264,7 +276,7 @@ TTransElement LzCashDep()
                          [](TXfer &t, int id) { t.SetInAcct(id); }),
              Money<TXfer>("AMOUNT", [](const TXfer &t) { return t.GetInAmount(); }, [](TXfer &t, Currency v) { t.SetAmount(v); }),
              Acct<TXfer>("OUTACCTNAME", 0, Use::Optional, [](const TXfer &t) { return t.GetOutAcct(); },
-                         [](TXfer &t, int id) { t.SetOutAcct(id); }),
+                         [](TXfer &t, int id) { t.SetOutAcct(id); }, CashKinds),
              Curr<TXfer>("CURRNAME", "CURRTYPE", [](const TXfer &t) { return t.GetInCurrency(); },
                          [](TXfer &t, int id) { t.SetCurrency(id); })},
             {}, {}, {}};
@@ -276,7 +288,7 @@ TTransElement Withdraw(const char *name, bool maturity)
                     {Acct<TCashwithdraw>("FIXEDACCTNAME", 5, Use::Required, [](const TCashwithdraw &t) { return t.FromAcct; },
                                          [](TCashwithdraw &t, int id) { t.FromAcct = id; }),
                      Acct<TCashwithdraw>("CASHINACCTNAME", 0, Use::Optional, [](const TCashwithdraw &t) { return t.ToAcct; },
-                                         [](TCashwithdraw &t, int id) { t.ToAcct = id; }),
+                                         [](TCashwithdraw &t, int id) { t.ToAcct = id; }, WithdrawKinds),
                      Curr<TCashwithdraw>("CURRNAME", "CURRTYPE", [](const TCashwithdraw &t) { return t.CurrencyID; },
                                          [](TCashwithdraw &t, int id) { t.CurrencyID = id; }),
                      Money<TCashwithdraw>("AMOUNT", [](const TCashwithdraw &t) { return t.Principal; },

@@ -51,6 +51,9 @@ struct TTransField {
     int placeholder = 0;    // an account's placeholder kind; 0: name only
     bool onDemand = true;   // the export writes the referenced record into the document
     bool absolute = false;  // the import takes the value without sign
+    // An account's kinds (bit n for kind n) that the entry of the kind offers there; 0: any. The
+    // import refuses an account of another kind.
+    unsigned kinds = 0;
     // Ids, Booleans (0/1) and amounts (raw) as integers; prices as doubles.
     std::function<qint64(const TStdTransaction &)> get;
     std::function<void(TStdTransaction &, qint64)> set; // null: read by the element's own step
@@ -58,7 +61,8 @@ struct TTransField {
     std::function<void(TStdTransaction &, double)> setPrice;
 };
 
-// What a kind's own step needs from the importer: the category of a split item by name.
+// What a kind's own step needs from the importer: the category of a split item by name (an empty
+// name refuses the document).
 using TCategoryResolver = std::function<int(const QString &name)>;
 
 struct TTransElement {

@@ -42,11 +42,7 @@ QString IdList(const QSet<int> &ids)
 
 const QString OnlineAdjustment = QStringLiteral("联网余额调整");
 
-// A currency as a refusal names it: the name, and the rate kind when it is not the cash rate.
-QString CurrencyLabel(const QString &name, int cashOrBill)
-{
-    return cashOrBill == 0 ? name : QStringLiteral("%1（CURRTYPE=%2）").arg(name).arg(cashOrBill);
-}
+constexpr int ForeignExchangeKind = 12; // the account that holds every currency
 
 } // namespace
 
@@ -248,7 +244,10 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
     }
     if (!resolved)
         return -1; // named when the section ends
-    if (const QString refusal = element->refusal ? element->refusal(ids) : QString(); !refusal.isEmpty())
+    QString refusal = element->refusal ? element->refusal(ids) : QString();
+    if (refusal.isEmpty())
+        refusal = AccountRefusal(*element, child, ids);
+    if (!refusal.isEmpty())
         throw EImportRefused{QStringLiteral("导入文件中的%1：%2").arg(TransName(e), refusal)};
 
     if (!slot)
@@ -261,18 +260,18 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
     for (size_t i = 0; i < ids.size(); ++i)
         SetTransField(t, child, element->fields[i], ids[i]);
     if (element->read)
-        element->read(t, child, kind, [this](const QString &name) {
+        element->read(t, child, kind, [&](const QString &name) {
+            if (name.trimmed().isEmpty())
+                throw EImportRefused{QStringLiteral("导入文件中的%1：拆分中有一项没有收支类别").arg(TransName(e))};
             const int id = NeedCategory(name);
-            return id == 0 && !name.trimmed().isEmpty()
-                       ? Unresolved(QStringLiteral("分类"), name, bool(FindCategoryNode(name, false)))
-                       : id;
+            return id == 0 ? Unresolved(QStringLiteral("分类"), name, bool(FindCategoryNode(name, false))) : id;
         });
     if (element->booksNothing && element->booksNothing(t)) {
         PassOver(e, QStringLiteral("没有要记录的金额"));
         return -1;
     }
-    t.PersonID = TransPerson(AttrText(e, "PERSON"));
-    t.Description = AttrText(e, "DESCRIPTION");
+    t.PersonID = TransPerson(Fitted(e, "PERSON", AttrText(e, "PERSON").trimmed(), TPersonOrg::NameCap));
+    t.Description = AttrFitted(e, "DESCRIPTION", t.DescMaxLen);
     t.FIID = AttrText(e, "FIID");
     if (!m_unresolved.isEmpty())
         return -1; // the document is refused when the section ends
@@ -300,6 +299,43 @@ bool TImport::ResolveTransSides(const XmlElem &child, const TTransElement &eleme
     return resolved;
 }
 
+QString TImport::AccountRefusal(const TTransElement &element, const XmlElem &child, const std::vector<int> &ids)
+{
+    int currency = 0, currencies = 0;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (element.fields[i].form == TTransForm::Currency && element.fields[i].use != TTransUse::WriteOnly) {
+            currency = ids[i];
+            ++currencies;
+        }
+    int otherAcct = 0; // an account of one currency met before
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const TTransField &field = element.fields[i];
+        if (field.form != TTransForm::Account || ids[i] <= 0)
+            continue;
+        const int kind = TStdAcct::GetTypeByID(ids[i]);
+        const QString name = AttrText(child, field.attr).left(40);
+        if (field.kinds != 0 && !(field.kinds & (1u << kind)))
+            return QStringLiteral("%1“%2”不能用于这种交易（%3 的 %4）")
+                .arg(AcctKindName(kind), name, QLatin1String(element.name), QLatin1String(field.attr));
+        // A foreign-exchange account holds every currency; any other only its own.
+        if (currencies != 1 || kind == ForeignExchangeKind)
+            continue;
+        const int held = TStdAcct::GetCurrTypeByID(ids[i]);
+        if (otherAcct > 0 && held != TStdAcct::GetCurrTypeByID(otherAcct))
+            return QStringLiteral("转出转入账户货币不相同，不能转账");
+        if (held != currency)
+            return QStringLiteral("账户“%1”的币种不是交易的币种").arg(name);
+        otherAcct = ids[i];
+    }
+    return {};
+}
+
+QString TImport::AcctKindName(int kind)
+{
+    const QString name = m_query.GetSQLValue(QStringLiteral("select Name from TBAcctType where ID=?"), QStringLiteral("Name"), {kind});
+    return name.isEmpty() ? QStringLiteral("类型%1的账户").arg(kind) : name;
+}
+
 bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, int &id, bool report)
 {
     const QString text = AttrText(child, field.attr);
@@ -318,7 +354,7 @@ bool TImport::ResolveTransField(const XmlElem &child, const TTransField &field, 
     case TTransForm::Currency: {
         const int cashOrBill = ParseInt(AttrText(child, field.typeAttr)).value_or(-1);
         resolve("币种", [&] { return NeedCurrency(text, cashOrBill); }, [&] { return FindCurrencyNode(text, cashOrBill, false); },
-                CurrencyLabel(text, cashOrBill));
+                CurrencyLabelOf(text, cashOrBill));
         break;
     }
     case TTransForm::Category:

@@ -1,5 +1,7 @@
 #include "XmlDoc.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -110,13 +112,40 @@ private:
     unsigned char m_low = 0x80, m_high = 0xBF;
 };
 
-bool ValidUtf8(const QByteArray &bytes)
+// Whether undeclared bytes that are no valid UTF-8 are UTF-8 text with bytes that do not fit it (a
+// GBK pair in it, refused on its line) rather than GBK text: they hold more valid UTF-8 sequences of
+// more than one byte than bytes that fit no UTF-8. Text of no such sequence is GBK; so is GBK text in
+// which a few pairs happen to form one (薪 is D0 BD, a valid UTF-8 pair).
+bool MostlyUtf8(const XmlSource &source)
 {
+    XmlSource::Reader reader(source);
+    char buffer[XmlSource::PieceBytes];
+    qint64 sequences = 0, misfits = 0;
     Utf8Check check;
-    for (const char c : bytes)
-        if (!check.Step(static_cast<unsigned char>(c)))
-            return false;
-    return check.Complete();
+    bool inSequence = false;
+    for (qsizetype n; (n = reader.Read(buffer, sizeof buffer)) > 0;)
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(buffer[i]);
+            if (inSequence) {
+                if (check.Step(b)) {
+                    if (check.Complete()) {
+                        ++sequences;
+                        inSequence = false;
+                    }
+                    continue;
+                }
+                ++misfits; // the sequence broke off; the byte may begin the next
+                inSequence = false;
+                check = Utf8Check();
+            }
+            if (b < 0x80)
+                continue;
+            if (check.Step(b))
+                inSequence = true;
+            else
+                ++misfits;
+        }
+    return sequences > misfits;
 }
 
 // The length of the byte-order mark the bytes begin with; 0 when none.
@@ -172,14 +201,18 @@ public:
     // character has is refused on its line, as the other encodings' faults are.
     bool FeedUtf8(const char *text, size_t size)
     {
-        Utf8Check check;
         for (const char *p = text, *end = text + size; p != end && m_refusal.isEmpty(); ++p) {
-            if (!check.Step(static_cast<unsigned char>(*p)))
+            if (!m_utf8.Step(static_cast<unsigned char>(*p)))
                 Undecodable();
             else
                 Step(*p);
         }
-        if (!check.Complete())
+        return m_refusal.isEmpty();
+    }
+    // After the last piece of UTF-8: a sequence cut short is refused.
+    bool EndUtf8()
+    {
+        if (!m_utf8.Complete())
             Undecodable();
         return m_refusal.isEmpty();
     }
@@ -356,39 +389,79 @@ private:
     char m_quote = 0;
     char m_last = 0, m_before = 0;
     QByteArray m_markup;
+    Utf8Check m_utf8; // the UTF-8 sequence being read, across pieces
+};
+
+// The bytes of a source past its byte-order mark, a piece at a time.
+class MarkSkipping
+{
+public:
+    explicit MarkSkipping(const XmlSource &source) : m_reader(source), m_skip(MarkLength(source.Head())) {}
+    qsizetype Read(char *buffer, qsizetype size)
+    {
+        while (m_skip > 0) {
+            char mark[3];
+            const qsizetype n = m_reader.Read(mark, m_skip);
+            if (n <= 0)
+                return n;
+            m_skip -= n;
+        }
+        return m_reader.Read(buffer, size);
+    }
+
+private:
+    XmlSource::Reader m_reader;
+    qsizetype m_skip;
 };
 
 // Hands the bytes to the scan as UTF-8, decoded in pieces from the encoding the reader takes them
 // in (UTF-8, checked as it goes, and an encoding the reader refuses, as they are); false when the
 // scan refuses them or they cannot be decoded.
-bool Scan(const QByteArray &bytes, const QByteArray &encoding, LimitScan &scan)
+bool Scan(const XmlSource &source, const QByteArray &encoding, LimitScan &scan)
 {
-    const QByteArray from = encoding == "UTF-16" ? XmlDoc::Utf16Order(bytes) : encoding;
-    const qsizetype mark = MarkLength(bytes);
-    if (from == "UTF-8")
-        return scan.FeedUtf8(bytes.constData() + mark, size_t(bytes.size() - mark));
-    if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE")
-        return scan.Feed(bytes.constData() + mark, size_t(bytes.size() - mark));
+    const QByteArray from = encoding == "UTF-16" ? XmlDoc::Utf16Order(source.Head()) : encoding;
+    MarkSkipping bytes(source);
+    char piece[XmlSource::PieceBytes];
+    if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE") {
+        const bool utf8 = from == "UTF-8";
+        for (qsizetype n; (n = bytes.Read(piece, sizeof piece)) > 0;)
+            if (!(utf8 ? scan.FeedUtf8(piece, size_t(n)) : scan.Feed(piece, size_t(n))))
+                return false;
+        return !utf8 || scan.EndUtf8();
+    }
     iconv_t cd = iconv_open("UTF-8", from.constData());
     if (cd == iconv_t(-1)) {
         scan.Undecodable();
         return false;
     }
-    char *in = const_cast<char *>(bytes.constData()) + mark;
-    size_t left = size_t(bytes.size() - mark);
-    char buffer[65536];
+    // A character cut by the end of a piece waits at the start of the next.
+    qsizetype kept = 0;
+    char buffer[4 * XmlSource::PieceBytes];
     bool passed = true;
-    while (left > 0 && passed) {
-        char *out = buffer;
-        size_t room = sizeof buffer;
-        const bool converted = iconv(cd, &in, &left, &out, &room) != size_t(-1) || errno == E2BIG;
-        passed = scan.Feed(buffer, size_t(out - buffer));
-        if (passed && !converted) {
-            scan.Undecodable();
-            passed = false;
+    for (qsizetype n; passed && (n = bytes.Read(piece + kept, qsizetype(sizeof piece) - kept)) > 0;) {
+        char *in = piece;
+        size_t left = size_t(kept + n);
+        while (left > 0 && passed) {
+            char *out = buffer;
+            size_t room = sizeof buffer;
+            const bool converted = iconv(cd, &in, &left, &out, &room) != size_t(-1);
+            const int failure = converted ? 0 : errno;
+            passed = scan.Feed(buffer, size_t(out - buffer));
+            if (failure == EINVAL)
+                break; // the rest of a character comes with the next piece
+            if (passed && !converted && failure != E2BIG) {
+                scan.Undecodable();
+                passed = false;
+            }
         }
+        kept = qsizetype(left);
+        std::memmove(piece, in, left);
     }
     iconv_close(cd);
+    if (passed && kept > 0) { // a character cut short by the end of the text
+        scan.Undecodable();
+        passed = false;
+    }
     return passed;
 }
 
@@ -442,21 +515,27 @@ void KeepFirstError(void *kept, xmlErrorPtr e)
 }
 
 // The checks before any parser sees the bytes; the encoding to read them in, or "" and the message.
-QByteArray Admit(const QByteArray &bytes, QString &message)
+QByteArray Admit(const XmlSource &source, QString &message)
 {
-    if (bytes.size() > XmlDoc::MaxBytes) {
+    const qint64 size = source.Size();
+    if (size < 0) {
+        message = QStringLiteral("无法读取");
+        return {};
+    }
+    if (size > XmlDoc::MaxBytes) {
         message = QStringLiteral("太大");
         return {};
     }
-    const QByteArray encoding = XmlDoc::ReadEncoding(bytes);
+    const QByteArray encoding = XmlDoc::ReadEncoding(source);
     if (encoding.isEmpty()) {
-        message = Contradiction(bytes);
+        const QByteArray head = source.Head();
+        message = Contradiction(head);
         if (message.isEmpty())
-            message = QStringLiteral("编码不受支持：") + QString::fromLatin1(DeclaredEncoding(bytes).left(40));
+            message = QStringLiteral("编码不受支持：") + QString::fromLatin1(DeclaredEncoding(head).left(40));
         return {};
     }
     LimitScan scan;
-    if (!Scan(bytes, encoding, scan)) {
+    if (!Scan(source, encoding, scan)) {
         message = scan.Refusal();
         return {};
     }
@@ -469,25 +548,18 @@ QByteArray ForcedEncoding(const QByteArray &bytes, const QByteArray &encoding)
     return encoding == "UTF-16" ? XmlDoc::Utf16Order(bytes) : encoding;
 }
 
-constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+// The encoding is always named to the parser (the one the check read the bytes in): the declaration
+// must not switch it again, or a GB2312 declaration over code page 936 text would be read as strict
+// GB2312, which lacks characters GBK has and maps some others elsewhere.
+constexpr int ReadOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC;
 
 // The bytes handed to the parser a piece at a time, past the byte-order mark (the encoding is named
 // to the parser): a parser given the whole memory at once copies it first, which doubles what a
-// large document takes; read this way it keeps only what it has not parsed yet.
-struct Pieces {
-    const char *at;
-    const char *end;
-    explicit Pieces(const QByteArray &bytes)
-        : at(bytes.constData() + MarkLength(bytes)), end(bytes.constData() + bytes.size()) {}
-};
-
+// large document takes; read this way it keeps only what it has not parsed yet, and a file is never
+// held whole.
 int ReadPiece(void *context, char *buffer, int size)
 {
-    auto *pieces = static_cast<Pieces *>(context);
-    const int n = int(std::min<qsizetype>(size, pieces->end - pieces->at));
-    std::memcpy(buffer, pieces->at, size_t(n));
-    pieces->at += n;
-    return n;
+    return int(static_cast<MarkSkipping *>(context)->Read(buffer, size));
 }
 
 int ClosePieces(void *) { return 0; }
@@ -559,6 +631,73 @@ void SkipInstruction(void *ctx, const xmlChar *target, const xmlChar *data)
 }
 
 } // namespace
+
+// ---- XmlSource ----
+
+XmlSource XmlSource::FromFile(const QString &fileName)
+{
+    XmlSource source;
+    source.m_fileName = fileName;
+    return source;
+}
+
+qint64 XmlSource::Size() const
+{
+    if (m_fileName.isEmpty())
+        return m_bytes.size();
+    QFile file(m_fileName);
+    return file.open(QIODevice::ReadOnly) ? file.size() : -1;
+}
+
+QByteArray XmlSource::Head() const
+{
+    Reader reader(*this);
+    QByteArray head(PieceBytes, Qt::Uninitialized);
+    const qsizetype n = reader.Read(head.data(), head.size());
+    head.truncate(std::max<qsizetype>(n, 0));
+    return head;
+}
+
+XmlSource::Reader::Reader(const XmlSource &source) : m_source(source)
+{
+    if (!source.m_fileName.isEmpty()) {
+        m_file = std::make_unique<QFile>(source.m_fileName);
+        if (!m_file->open(QIODevice::ReadOnly))
+            m_file.reset();
+    }
+}
+
+XmlSource::Reader::~Reader() = default;
+
+qsizetype XmlSource::Reader::Read(char *buffer, qsizetype size)
+{
+    if (!m_source.m_fileName.isEmpty() && !m_file)
+        return -1;
+    qsizetype done = 0;
+    while (done < size) {
+        if (m_used == m_piece.size()) {
+            QByteArray raw;
+            if (m_file) {
+                raw = m_file->read(PieceBytes);
+                if (raw.isEmpty() && m_file->error() != QFileDevice::NoError)
+                    return -1;
+            } else {
+                raw = m_source.m_bytes.mid(m_at, PieceBytes);
+                m_at += raw.size();
+            }
+            if (raw.isEmpty())
+                break;
+            m_piece = m_source.Filter ? m_source.Filter(raw) : raw;
+            m_used = 0;
+            continue;
+        }
+        const qsizetype n = std::min(size - done, m_piece.size() - m_used);
+        std::memcpy(buffer + done, m_piece.constData() + m_used, size_t(n));
+        m_used += n;
+        done += n;
+    }
+    return done;
+}
 
 // ---- XmlElem ----
 
@@ -675,8 +814,11 @@ QByteArray XmlDoc::Utf16Order(const QByteArray &bytes)
     return {};
 }
 
-QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
+QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes) { return ReadEncoding(XmlSource(bytes)); }
+
+QByteArray XmlDoc::ReadEncoding(const XmlSource &source)
 {
+    const QByteArray bytes = source.Head();
     const QByteArray declared = DeclaredEncoding(DeclarationBytes(bytes)).toLower();
     const bool utf8Declared = declared == "utf-8" || declared == "utf8";
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -684,7 +826,7 @@ QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
     if (IsUtf16(bytes))
         return declared.isEmpty() || declared.startsWith("utf-16") ? "UTF-16" : "";
     if (declared.isEmpty())
-        return ValidUtf8(bytes) ? "UTF-8" : "GBK";
+        return MostlyUtf8(source) ? "UTF-8" : "GBK";
     if (declared == "gb2312" || declared == "gbk" || declared == "cp936")
         return "GBK";
     if (declared == "gb18030")
@@ -699,7 +841,8 @@ QByteArray XmlDoc::ReadEncoding(const QByteArray &bytes)
 bool XmlDoc::CheckLimits(const QByteArray &bytes, QString *error)
 {
     LimitScan scan;
-    const bool passed = Scan(bytes, IsUtf16(bytes) ? QByteArray("UTF-16") : ReadEncoding(bytes), scan);
+    const XmlSource source(bytes);
+    const bool passed = Scan(source, IsUtf16(bytes) ? QByteArray("UTF-16") : ReadEncoding(source), scan);
     if (!passed && error)
         *error = scan.Refusal();
     return passed;
@@ -712,6 +855,11 @@ XmlDoc XmlDoc::Parse(const QByteArray &bytes, QString *error, int *errorLine)
 
 XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error, int *errorLine)
 {
+    return ParseWithout(XmlSource(bytes), section, skipped, error, errorLine);
+}
+
+XmlDoc XmlDoc::ParseWithout(const XmlSource &source, const char *section, int *skipped, QString *error, int *errorLine)
+{
     if (errorLine)
         *errorLine = 0;
     auto refuse = [error](const QString &message) {
@@ -720,7 +868,7 @@ XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *s
         return XmlDoc(nullptr);
     };
     QString message;
-    const QByteArray encoding = Admit(bytes, message);
+    const QByteArray encoding = Admit(source, message);
     if (encoding.isEmpty())
         return refuse(message);
 
@@ -740,8 +888,8 @@ XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *s
         ctxt->sax->comment = SkipComment;
         ctxt->sax->processingInstruction = SkipInstruction;
     }
-    const QByteArray forced = ForcedEncoding(bytes, encoding);
-    Pieces pieces(bytes);
+    const QByteArray forced = ForcedEncoding(source.Head(), encoding);
+    MarkSkipping pieces(source);
     xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadPiece, ClosePieces, &pieces, nullptr, forced.constData(), ReadOptions);
     if (!doc || !ctxt->wellFormed) {
         const xmlError *last = xmlCtxtGetLastError(ctxt);
@@ -768,10 +916,16 @@ XmlDoc XmlDoc::ParseWithout(const QByteArray &bytes, const char *section, int *s
 bool XmlDoc::ForEachIn(const QByteArray &bytes, const char *section, const std::function<void(const XmlElem &)> &visit,
                        QString *error)
 {
+    return ForEachIn(XmlSource(bytes), section, visit, error);
+}
+
+bool XmlDoc::ForEachIn(const XmlSource &source, const char *section, const std::function<void(const XmlElem &)> &visit,
+                       QString *error)
+{
     QString message;
-    const QByteArray encoding = Admit(bytes, message);
-    const QByteArray forced = ForcedEncoding(bytes, encoding);
-    Pieces pieces(bytes);
+    const QByteArray encoding = Admit(source, message);
+    const QByteArray forced = ForcedEncoding(source.Head(), encoding);
+    MarkSkipping pieces(source);
     if (!encoding.isEmpty()) {
         std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
             xmlReaderForIO(ReadPiece, ClosePieces, &pieces, nullptr, forced.constData(), ReadOptions),

@@ -7,8 +7,11 @@
 //     programs that put code page 936 text under a GB2312 declaration), one that declares GB18030 as
 //     GB18030, one that declares UTF-8 or starts with its byte-order mark as UTF-8, one in UTF-16 (by
 //     its byte-order mark) as UTF-16; without a declaration and a byte-order mark the bytes are
-//     UTF-8 when they are valid UTF-8, else GBK. Any other declared encoding is refused, and so are
-//     bytes that are invalid in the encoding they are read in;
+//     UTF-8 when they are valid UTF-8 or hold more valid UTF-8 sequences of more than one byte than
+//     bytes that fit none (so that UTF-8 text with a GBK pair in it is refused on the pair's line,
+//     never read whole as GBK), else GBK. Any other
+//     declared encoding is refused, and so are bytes that are invalid in the encoding they are read
+//     in. The encoding is named to the parser: a GB2312 declaration is parsed as GBK too;
 //   - a byte-order mark that contradicts the declared encoding is refused, naming both;
 //   - CheckLimits runs first, on the text decoded from the encoding it is read in: an element with
 //     more attributes than any document of ours carries, a single text or attribute value longer
@@ -76,6 +79,51 @@ private:
     _xmlNode *m_node = nullptr;
 };
 
+class QFile;
+
+// The bytes of a document, read from the start in pieces as often as a reader needs them: from
+// memory, or from a file that is never held whole. A filter, when set, is applied to every piece as
+// it is read; the pieces have an even length but for the last, so that a filter of UTF-16 units never
+// sees a unit cut in two.
+class XmlSource
+{
+public:
+    static constexpr qsizetype PieceBytes = 64 * 1024;
+
+    XmlSource() = default;
+    explicit XmlSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    static XmlSource FromFile(const QString &fileName);
+
+    std::function<QByteArray(const QByteArray &piece)> Filter;
+
+    // The raw size in bytes; -1 when the file cannot be read.
+    qint64 Size() const;
+    // The first piece, filtered: what the encoding and its declaration are read from.
+    QByteArray Head() const;
+
+    class Reader
+    {
+    public:
+        explicit Reader(const XmlSource &source);
+        ~Reader();
+        Reader(const Reader &) = delete;
+        Reader &operator=(const Reader &) = delete;
+        // The next bytes, at most size of them; 0 at the end; -1 when the file cannot be read.
+        qsizetype Read(char *buffer, qsizetype size);
+
+    private:
+        const XmlSource &m_source;
+        std::unique_ptr<QFile> m_file;
+        qint64 m_at = 0;    // the raw bytes read so far (memory)
+        QByteArray m_piece; // filtered, not handed out yet
+        qsizetype m_used = 0;
+    };
+
+private:
+    QByteArray m_bytes;
+    QString m_fileName; // set: the bytes are the file's
+};
+
 class XmlDoc
 {
 public:
@@ -104,11 +152,15 @@ public:
     // itself stays, empty); their number goes to *skipped. They are read by ForEachIn.
     static XmlDoc ParseWithout(const QByteArray &bytes, const char *section, int *skipped, QString *error = nullptr,
                                int *errorLine = nullptr);
+    static XmlDoc ParseWithout(const XmlSource &source, const char *section, int *skipped, QString *error = nullptr,
+                               int *errorLine = nullptr);
     // Reads the children of the root's element named section one at a time, each as a subtree that
     // lives only during its call of visit, so that a section of any size takes no more memory than
     // one child. False (and the message) when the bytes cannot be read. An exception of visit ends
     // the reading and passes through.
     static bool ForEachIn(const QByteArray &bytes, const char *section,
+                          const std::function<void(const XmlElem &)> &visit, QString *error = nullptr);
+    static bool ForEachIn(const XmlSource &source, const char *section,
                           const std::function<void(const XmlElem &)> &visit, QString *error = nullptr);
     // The check every document from outside passes before a parser sees it, on the text decoded
     // from the encoding ReadEncoding gives: no element with more than MaxAttributes attributes, no
@@ -118,6 +170,7 @@ public:
     // The encoding the reader uses for these bytes: "GBK", "GB18030", "UTF-8", "UTF-16", or "" for an
     // encoding the reader refuses (also a byte-order mark that another declared encoding contradicts).
     static QByteArray ReadEncoding(const QByteArray &bytes);
+    static QByteArray ReadEncoding(const XmlSource &source);
     // Whether the bytes are UTF-16 text (by its byte-order mark or its first two characters).
     static bool IsUtf16(const QByteArray &bytes);
     // The UTF-16 byte order of the bytes, by their byte-order mark or their first character ("<"):

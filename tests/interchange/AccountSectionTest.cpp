@@ -624,7 +624,7 @@ TEST_F(AccountSectionTest, APlugInsDocumentChangesOnlyTheAccountsOfItsOwnInstitu
     Save(other, "五号行");
     const QByteArray accounts =
         "<ACCTLIST><ACCOUNT NAME=\"四号行\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"4\" "
-        "ACCTNO=\"一二三四五六七八九十一二三\"/></ACCOUNT>"
+        "ACCTNO=\"一二三四五六七八九十一二\"/></ACCOUNT>"
         "<ACCOUNT NAME=\"五号行\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"4\" ACCTNO=\"抢走\"/></ACCOUNT>"
         "<ACCOUNT NAME=\"新户\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ACCTDETAIL ISONLINE=\"True\" BANK=\"9\"/></ACCOUNT></ACCTLIST>";
     TImport import;
@@ -635,10 +635,20 @@ TEST_F(AccountSectionTest, APlugInsDocumentChangesOnlyTheAccountsOfItsOwnInstitu
         return q.GetSQLValue("select d.BankID || '/' || d.AcctNo as V from TBAcctDetail d join TBStdAcct a on a.ID=d.AcctID where a.Name=?",
                              "V", {QString::fromUtf8(name)}).toStdString();
     };
-    // 25 bytes at most, never half a character.
+    // The longest number the book keeps (25 bytes) is kept whole.
     EXPECT_EQ(detail("四号行"), "4/一二三四五六七八九十一二");
     EXPECT_EQ(detail("五号行"), "5/");
     EXPECT_EQ(detail("新户"), "4/");
+
+    // One character more would be cut: the document is refused instead.
+    TImport longer;
+    longer.SelectAll();
+    longer.PluginBankID = 4;
+    EXPECT_EQ(longer.ImportText(Doc(QByteArray(accounts).replace("一二三四五六七八九十一二", "一二三四五六七八九十一二三"),
+                                    "KEEPACCTONLINEBALA=\"False\"")),
+              -1);
+    EXPECT_TRUE(longer.LastError.contains(QStringLiteral("ACCTDETAIL 的 ACCTNO"))) << longer.LastError.toStdString();
+    EXPECT_EQ(detail("四号行"), "4/一二三四五六七八九十一二");
 
     // An account to be stored without its kind refuses the document, and nothing of it is kept.
     TImport strict;

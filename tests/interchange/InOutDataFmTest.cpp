@@ -24,6 +24,7 @@
 #include "interchange/Export.h"
 #include "interchange/ExportDataUFM.h"
 #include "interchange/ImportDataUFM.h"
+#include "interchange/Import.h"
 #include "interchange/XmlDoc.h"
 #include "model/AcctKinds.h"
 #include "model/Category.h"
@@ -522,15 +523,27 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     const QByteArray date = "TRANSDATE=\"2026-02-05\"";
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
     const QByteArray utf8 = gbk::decode(original).toUtf8().replace(declaration, "");
+    // The export's own section of that name (its element written whole, with its children), replaced.
+    const auto withSection = [&](const QString &name, const QString &replacement, const QByteArray &from = {}) {
+        QString text = gbk::decode(from.isEmpty() ? original : from);
+        const QRegularExpression section(QStringLiteral("<%1(?: [^>]*)?/>|<%1(?: [^>]*)?>.*</%1>").arg(name),
+                                         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::InvertedGreedinessOption);
+        EXPECT_TRUE(text.contains(section)) << name.toStdString();
+        text.replace(section, replacement);
+        return gbk::encode(text);
+    };
     // The export's own reminder section, replaced by one of a limit.
     const auto withLimit = [&](const char *limit) {
+        return withSection(QStringLiteral("REMINDSET"),
+                           QStringLiteral("<REMINDSET><REMINDITEM REMINDTYPE=\"1\" ITEMNAME=\"工资卡\" MINVALUE=\"%1\" "
+                                          "MAXVALUE=\"20\"/></REMINDSET>").arg(QLatin1String(limit)));
+    };
+    // The decoded document with a regular expression's matches replaced.
+    const auto editedText = [&](const QString &pattern, const QString &replacement) {
         QString text = gbk::decode(original);
-        const QRegularExpression section(QStringLiteral("<REMINDSET[^>]*/>|<REMINDSET[^>]*>.*</REMINDSET>"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-        EXPECT_TRUE(text.contains(section));
-        text.replace(section, QStringLiteral("<REMINDSET><REMINDITEM REMINDTYPE=\"1\" ITEMNAME=\"工资卡\" MINVALUE=\"%1\" "
-                                             "MAXVALUE=\"20\"/></REMINDSET>").arg(QLatin1String(limit)));
-        return gbk::encode(text);
+        const QRegularExpression expression(pattern);
+        EXPECT_TRUE(text.contains(expression)) << pattern.toStdString();
+        return gbk::encode(text.replace(expression, replacement));
     };
     QByteArray attributes;
     for (int i = 0; i < 200000; ++i)
@@ -551,6 +564,34 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     };
     const QByteArray salary = g("<INCEXP ACCTNAME=\"工资卡\" CATEGORY=\"试用期薪金\" AMOUNT=\"12000\"/>");
     const QByteArray income = " TRANSTYPE=\"1\""; // not the root's ADDTRANSTYPE
+    // The salary as another transaction, with accounts the document adds to its own.
+    const auto asTransaction = [&](const char *kind, const char *element, const QByteArray &accounts = {}) {
+        return editedAll({{income, QByteArray(" TRANSTYPE=\"") + kind + '"'}, {salary, g(element)}, {"</ACCTLIST>", g(accounts) + "</ACCTLIST>"}});
+    };
+    const QByteArray usdCard = "<ACCOUNT NAME=\"美元卡\" TYPE=\"2\" CURRNAME=\"美元\" CURRTYPE=\"0\"/>";
+    const QByteArray wallet = "<ACCOUNT NAME=\"钱包\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>";
+    const QByteArray deposit = "<ACCOUNT NAME=\"定期存款\" TYPE=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>";
+    // The document with its transaction twice, the second of another month: one of two is in a book
+    // that imported the document before.
+    const QByteArray twoMonths = [&] {
+        QString text = gbk::decode(original);
+        const QRegularExpression transaction(QStringLiteral("<TRANS .*</TRANS>"), QRegularExpression::DotMatchesEverythingOption);
+        const QString once = transaction.match(text).captured();
+        EXPECT_FALSE(once.isEmpty());
+        text.replace(once, once + QString(once).replace(QStringLiteral("二月工资"), QStringLiteral("三月工资")));
+        return gbk::encode(text);
+    }();
+    const auto importedBefore = [&] {
+        TImport importer;
+        importer.SelectAll();
+        EXPECT_EQ(importer.ImportText(original), 0) << importer.LastError.toStdString();
+    };
+    const QString longest[] = {QString(25, QChar(u'账')), QString(50, QChar(u'述'))}; // 50 and 100 bytes: what the book keeps
+    const auto tooLong = [](const char *where, const QString &text, int cap) {
+        return QStringLiteral("导入文件中的文字超出账簿能保存的长度：%1=\"%2\"（最多%3字节，一个汉字占2字节）")
+            .arg(QString::fromUtf8(where), text.left(40)).arg(cap);
+    };
+    const QString nothingKept = QStringLiteral("导入完成，以下各项本程序不能记录，没有导入：\n");
     // The document as UTF-16 text declared so, with what comes after the declaration.
     const QString body = gbk::decode(original).remove(QString::fromLatin1(declaration));
     const auto utf16 = [&](const QString &after, bool bigEndianUnmarked = false) {
@@ -560,7 +601,7 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
     const QByteArray deep = QByteArray("<X>").repeated(300) + QByteArray("</X>").repeated(300);
     const auto sourceWith = [&](const QString &from, const QString &to) { return QString(exported.row).replace(from, to); };
     const QString nothing = QStringLiteral("没有导入任何数据。");
-    const QString passedOver = QStringLiteral("导入完成，以下交易本程序不能记录，没有导入：\n第1笔交易（2026-02-05 二月工资）：");
+    const QString passedOver = QStringLiteral("导入完成，以下各项本程序不能记录，没有导入：\n第1笔交易（2026-02-05 二月工资）：");
     const QString earlyDate = QStringLiteral("导入文件中的日期账簿不能保存：TRANS 的 TRANSDATE=\"%1\"（早于1899-12-31的日期账簿不能保存）");
     // The salary as goods bought into a goods account the document brings, of an item it may list.
     const QByteArray goods = g("<PRACASSETBUY QUANTITY=\"2\" PRICE=\"1500\" PRACOBJNAME=\"洗衣机\" PRACACCTNAME=\"我的物品\" "
@@ -589,6 +630,7 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         QString box = {};                 // the last box when not "导入成功"
         std::deque<int> answers = {};     // to the importer's questions
         std::function<void()> prepare = {}; // on the book before the import
+        QString asked = {};                 // the importer's first question, when it asks
     };
     const Case cases[] = {
         {"the document as exported", original, {}},
@@ -684,6 +726,88 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
          editedAll({{income, " TRANSTYPE=\"4\""},
                     {salary, g("<CASHXFER OUTACCT=\"工资卡\" INACCT=\"工资卡\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/>")}}),
          QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：转出转入账户不能相同")},
+        // A new export of a book imported before: some of its transactions are in the book already.
+        {"a document of old and new transactions", twoMonths, {}, {}, {}, nothing, {IDNO}, importedBefore,
+         QStringLiteral("此文件的2笔交易中有1笔似乎已经导入过本账簿，再次导入将重复记录。是否继续?")},
+        // What the other sections name resolves, or the document is refused naming it.
+        {"an account in a currency neither holds",
+         editedText(QStringLiteral("(<ACCOUNT NAME=\"工资卡\"[^>]*CURRNAME=\")人民币"), QStringLiteral("\\1火星币")),
+         QStringLiteral("导入文件中的账户“工资卡”所用的币种在账簿和文件中都没有：火星币")},
+        {"an account of a kind the program does not know", edited("</ACCTLIST>", g("<ACCOUNT NAME=\"火星账户\" TYPE=\"99\" "
+                                                                                     "CURRNAME=\"人民币\" CURRTYPE=\"0\"/></ACCTLIST>")),
+         {}, {}, {}, nothingKept + QStringLiteral("账户“火星账户”：账户类型99本程序不能记录")},
+        {"a budget in a currency neither holds",
+         withSection(QStringLiteral("BUDGETS"), QStringLiteral("<BUDGETS><BUDGET NAME=\"家用\" CURRNAME=\"火星币\" CURRTYPE=\"0\" WAY=\"1\"/></BUDGETS>")),
+         QStringLiteral("导入文件中的预算“家用”所用的币种在账簿和文件中都没有：火星币")},
+        {"a budget line of a category neither holds",
+         withSection(QStringLiteral("BUDGETS"), QStringLiteral("<BUDGETS><BUDGET NAME=\"家用\" CURRNAME=\"人民币\" CURRTYPE=\"0\" WAY=\"1\">"
+                                                               "<BUDGETITEM CATEGORYNAME=\"无此分类\" SUM1=\"100\"/></BUDGET></BUDGETS>")),
+         QStringLiteral("导入文件中的预算“家用”所用的分类在账簿和文件中都没有：无此分类")},
+        {"a reminder of an account neither holds",
+         withSection(QStringLiteral("REMINDSET"), QStringLiteral("<REMINDSET><REMINDITEM REMINDTYPE=\"1\" ITEMNAME=\"无此账户\" "
+                                                                 "MINVALUE=\"1\" MAXVALUE=\"20\"/></REMINDSET>")),
+         QStringLiteral("导入文件中的提醒设置所用的账户在账簿和文件中都没有：无此账户")},
+        {"a planned transaction of an account neither holds",
+         withSection(QStringLiteral("PLANS"), QStringLiteral("<PLANS><PLAN NAME=\"房租\" PlanType=\"3\" TransType=\"2\" ACCTNAME=\"无此账户\" "
+                                                             "CategoryName=\"试用期薪金\" Amount=\"100\" BEGINDATE=\"2026-03-01\"/></PLANS>")),
+         QStringLiteral("导入文件中的计划交易“房租”所用的账户在账簿和文件中都没有：无此账户")},
+        {"a planned transaction of a category neither holds",
+         withSection(QStringLiteral("PLANS"), QStringLiteral("<PLANS><PLAN NAME=\"房租\" PlanType=\"3\" TransType=\"2\" ACCTNAME=\"工资卡\" "
+                                                             "CategoryName=\"无此分类\" Amount=\"100\" BEGINDATE=\"2026-03-01\"/></PLANS>")),
+         QStringLiteral("导入文件中的计划交易“房租”所用的分类在账簿和文件中都没有：无此分类")},
+        {"a schedule of an account neither holds",
+         withSection(QStringLiteral("PLANS"), QStringLiteral("<PLANS><PLAN NAME=\"体检\" PlanType=\"2\" ACCTNAME=\"无此账户\" "
+                                                             "BEGINDATE=\"2026-03-01\"/></PLANS>")),
+         QStringLiteral("导入文件中的日程“体检”所用的账户在账簿和文件中都没有：无此账户")},
+        {"a diary entry of a day that does not exist",
+         withSection(QStringLiteral("DIARYS"), QStringLiteral("<DIARYS><DIARY DATE=\"2026-02-30\" CONTENT=\"发工资\"/></DIARYS>")),
+         QStringLiteral("导入文件中的日期无法识别：DIARY 的 DATE=\"2026-02-30\"")},
+        {"two persons of one name", edited("</PERSONS>", g("<PERSON NAME=\"王五\" TYPE=\"1\"/></PERSONS>")),
+         QStringLiteral("导入文件中的人员“王五”出现了两次")},
+        {"two currencies of one name",
+         editedText(QStringLiteral("(<CURRENCY [^>]*CNNAME=\"人民币\"[^>]*/>)"), QStringLiteral("\\1\\1")),
+         QStringLiteral("导入文件中的币种“人民币”出现了两次")},
+        // Every line of a split is stored, or the document refused.
+        {"a split line without a category",
+         asTransaction("3", "<SPLIT ACCT=\"工资卡\"><INCEXP CATEGORY=\"试用期薪金\" AMOUNT=\"-30\"/><INCEXP CATEGORY=\"\" AMOUNT=\"-50\"/></SPLIT>"),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：拆分中有一项没有收支类别")},
+        // Texts longer than their columns keep are refused; the longest they keep are stored whole.
+        {"an account name of 30 characters", edited(g("工资卡"), g(QString(30, QChar(u'账')).toUtf8().constData())),
+         tooLong("ACCOUNT 的 NAME", QString(30, QChar(u'账')), 50)},
+        {"a person of 25 characters", edited(g("王五"), g(QString(25, QChar(u'人')).toUtf8().constData())),
+         tooLong("PERSON 的 NAME", QString(25, QChar(u'人')), 40)},
+        {"a description of 150 characters", edited(g("二月工资"), g(QString(150, QChar(u'述')).toUtf8().constData())),
+         tooLong("TRANS 的 DESCRIPTION", QString(150, QChar(u'述')), 100)},
+        {"the longest account name", edited(g("工资卡"), g(longest[0].toUtf8().constData())), {}, {},
+         sourceWith(QStringLiteral("|工资卡|"), QLatin1Char('|') + longest[0] + QLatin1Char('|'))},
+        {"the longest description", edited(g("二月工资"), g(longest[1].toUtf8().constData())), {}, {},
+         sourceWith(QStringLiteral("|二月工资|"), QLatin1Char('|') + longest[1] + QLatin1Char('|'))},
+        // Accounts of the kinds and currencies the transaction's entry takes, as its dialog has them.
+        {"a transfer from a yuan account into a dollar account",
+         asTransaction("4", "<CASHXFER OUTACCT=\"工资卡\" INACCT=\"美元卡\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"5\"/>", usdCard),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：转出转入账户货币不相同，不能转账")},
+        {"a transfer in dollars between yuan accounts",
+         asTransaction("4", "<CASHXFER OUTACCT=\"工资卡\" INACCT=\"钱包\" CURRNAME=\"美元\" CURRTYPE=\"0\" AMOUNT=\"5\"/>", wallet),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：账户“工资卡”的币种不是交易的币种")},
+        {"an income on a fixed deposit",
+         editedAll({{g("ACCTNAME=\"工资卡\""), g("ACCTNAME=\"定期存款\"")}, {"</ACCTLIST>", g(deposit) + "</ACCTLIST>"}}),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：定期账户“定期存款”不能用于这种交易（INCEXP 的 ACCTNAME）")},
+        {"a deposit into a current account",
+         asTransaction("8", "<LZCASHDEP INACCTNAME=\"工资卡\" AMOUNT=\"5\" OUTACCTNAME=\"钱包\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>", wallet),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：活期账户“工资卡”不能用于这种交易（LZCASHDEP 的 INACCTNAME）")},
+        {"a debt on a current account", asTransaction("33", "<DEBTLEND DEBTACCT=\"工资卡\" FUNDACCT=\"钱包\" AMOUNT=\"5\"/>", wallet),
+         QStringLiteral("导入文件中的第1笔交易（2026-02-05 二月工资）：活期账户“工资卡”不能用于这种交易（DEBTLEND 的 DEBTACCT）")},
+        // GB2312 is read as code page 936, in the check and in the parser alike.
+        {"GBK-only characters under a GB2312 declaration",
+         edited(g("二月工资"), g("二月工资镕堃喆赟") + "\x80\xA1\xA4\xA1\xAA"), {}, {},
+         sourceWith(QStringLiteral("|二月工资|"), QStringLiteral("|二月工资镕堃喆赟\u20AC\u00B7\u2014|"))},
+        // An undeclared document: UTF-8 when it holds UTF-8, GBK when it holds none; one of both is refused.
+        {"GBK without declaration", QByteArray(original).replace(declaration, ""), {}},
+        {"UTF-8 without declaration with one GBK pair", QByteArray(utf8).replace("北京", g("北京")),
+         QStringLiteral("导入文件第%1行格式错误：文字的编码无效").arg(addressLine)},
+        // An amount that rounds up to a 13th digit.
+        {"an amount rounding to 13 digits", edited("AMOUNT=\"12000\"", "AMOUNT=\"999999999999.99995\""),
+         QStringLiteral("导入文件中的金额不是数字或超出范围：AMOUNT=\"999999999999.99995\"")},
     };
     const QString file = books.root.file("edited.xml");
     int made = 0;
@@ -701,6 +825,9 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         click(dialog.BtnOk);
         const QStringList boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), 1 + c.answers.size()) << boxes.join(u'\n').toStdString();
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(boxes.first(), c.asked);
+        }
         if (!c.refusal.isEmpty()) {
             EXPECT_TRUE(boxes.last().contains(c.refusal)) << boxes.last().toStdString();
             EXPECT_TRUE(boxes.last().endsWith(QStringLiteral("导入失败！")));
@@ -802,7 +929,7 @@ TEST_F(InOutDataFmTest, ASecondImportOfTheSameTransactionsAsksFirst)
         books.ui.boxAnswers = {IDNO};
         click(dialog.BtnOk);
         ASSERT_EQ(books.ui.boxes.size(), 2u);
-        EXPECT_EQ(books.ui.boxes[0].text, QStringLiteral("此文件中的交易似乎已经导入过本账簿，再次导入将重复记录。是否继续?"));
+        EXPECT_EQ(books.ui.boxes[0].text, QStringLiteral("此文件的1笔交易中有1笔似乎已经导入过本账簿，再次导入将重复记录。是否继续?"));
         EXPECT_EQ(books.ui.boxes[0].flags & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2)) << "No is the default";
         // No to the importer's own question: nothing failed, nothing was imported.
         EXPECT_EQ(books.ui.boxes[1].text, QStringLiteral("没有导入任何数据。"));

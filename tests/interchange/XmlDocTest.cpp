@@ -1,6 +1,8 @@
 #include "interchange/XmlDoc.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 #include <iconv.h>
 
 #include "store/GbkText.h"
@@ -333,3 +335,51 @@ TEST(XmlDocTest, ASectionIsReadChildByChildAndTheRestWithoutIt)
     EXPECT_EQ(error, QStringLiteral("第2行格式错误：结束标记与开始标记不一致"));
 }
 
+
+// A file read in pieces: characters cut by the pieces' ends in every encoding, the section read
+// child by child from the file again, and a byte that does not fit named on its line far into it.
+TEST(XmlDocTest, AFileIsReadInPiecesWhereverTheyCutItsCharacters)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("pieces.xml"));
+    // Three pieces and more of children, each a name of an odd number of bytes before it.
+    QString body = QStringLiteral("<R><L>");
+    QStringList names;
+    for (int i = 0; i < 20000; ++i) {
+        names << QStringLiteral("镕%1堃").arg(i);
+        body += QStringLiteral("<T N=\"%1\"/>\n").arg(names.last());
+    }
+    body += QStringLiteral("</L></R>");
+    const auto write = [&](const QByteArray &bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    };
+    const std::pair<const char *, QByteArray> encodings[] = {
+        {"GB2312", "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + gbk::encode(body)},
+        {"UTF-8", ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body).toUtf8()},
+        {"UTF-16", Utf16Bytes(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body)},
+        {"UTF-8 undeclared", body.toUtf8()},
+    };
+    for (const auto &[what, bytes] : encodings) {
+        SCOPED_TRACE(what);
+        ASSERT_GT(bytes.size(), 3 * XmlSource::PieceBytes);
+        write(bytes);
+        const XmlSource source = XmlSource::FromFile(file);
+        int skipped = 0;
+        QString error;
+        EXPECT_FALSE(XmlDoc::ParseWithout(source, "L", &skipped, &error).IsNull()) << error.toStdString();
+        EXPECT_EQ(skipped, names.size());
+        QStringList seen;
+        EXPECT_TRUE(XmlDoc::ForEachIn(source, "L", [&](const XmlElem &e) { seen << e.Attr("N"); }, &error)) << error.toStdString();
+        EXPECT_EQ(seen, names);
+    }
+    // Undeclared UTF-8 with one GBK pair on line 5000: refused there, never read as GBK.
+    QByteArray mixed = body.toUtf8();
+    const QByteArray pair = names[4999].toUtf8();
+    mixed.replace(mixed.indexOf(pair), pair.size(), gbk::encode(names[4999]));
+    write(mixed);
+    QString error;
+    EXPECT_TRUE(XmlDoc::ParseWithout(XmlSource::FromFile(file), "L", nullptr, &error).IsNull());
+    EXPECT_EQ(error, QStringLiteral("第5000行格式错误：文字的编码无效"));
+}
