@@ -109,6 +109,7 @@ int main(int argc, char **argv)
         // Logging out closes the book as 退出 does, and leaves through the normal end.
         TQuitSignals quitSignals([&mainForm] { mainForm.LeaveOnSignal(); });
         mainForm.show();
+        const std::unique_ptr<TBlockWatch> blockReport = TBlockWatch::ReportToStderrWhenAsked();
         splash->raise();
         // What a crash of the last run left for the user to send, once.
         QTimer::singleShot(0, &mainForm, [] { ShowLastCrashReport(); });

@@ -8,7 +8,7 @@
 //     and headers and inserts one header and one line per total, followed by the balance aggregate;
 //   - the compaction (账薄整理) of the open book, against a plain VACUUM of a closed copy;
 //   - the backup (账薄备份) of the open book, a checked compacted copy renamed into place, against
-//     VACUUM INTO a new file on a read-only connection, as the sqlite3 program makes one (the page
+//     VACUUM INTO a new file on a plain connection, as the sqlite3 program makes one (the page
 //     counts of both copies must agree, and the live book's size and time stay);
 //   - closing the open book after its busiest register was shown (every switch of books and every
 //     exit closes one; the book was opened and closed once before, as a user's book was), reported
@@ -295,10 +295,11 @@ qint64 pageCount(const QString &file)
     return pages;
 }
 
+// VACUUM INTO as the sqlite3 program runs it: on a plain connection, opened for reading and writing.
 bool rawVacuumInto(const QString &file, const QString &target)
 {
     QFile::remove(target);
-    sqlite3 *db = openRaw(file, SQLITE_OPEN_READONLY);
+    sqlite3 *db = openRaw(file);
     const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(target) + "'";
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -46,30 +45,6 @@ int rawBalanceAggregate()
     return pairs;
 }
 
-// Beats every few milliseconds; the longest time between two beats is the longest block.
-struct Heartbeat {
-    static constexpr int IntervalMs = 5;
-    Heartbeat()
-    {
-        timer.setInterval(IntervalMs);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-            last = now;
-        });
-    }
-    void start()
-    {
-        last = Clock::now();
-        longest = 0;
-        timer.start();
-    }
-    QTimer timer;
-    Clock::time_point last;
-    double longest = 0;
-};
-
 // How long the window is watched after the first paint of the home page.
 constexpr int SettleMs = 1500;
 
@@ -89,14 +64,14 @@ void BM_StartToHomePage(benchmark::State &state)
         const qint64 base = ResidentMemory();
         QEventLoop loop;
         THomePageWatch painted([&loop] { loop.quit(); });
-        Heartbeat heartbeat;
+        TBlockWatch blocks;
         QTimer giveUp;
         giveUp.setSingleShot(true);
         QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
         start = Clock::now();
         auto window = std::make_unique<TMainForm>();
         window->show();
-        heartbeat.start();
+        blocks.Start();
         giveUp.start(60000);
         if (!painted.Painted())
             loop.exec();
@@ -105,7 +80,7 @@ void BM_StartToHomePage(benchmark::State &state)
         // longest block as well.
         QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
         loop.exec();
-        longestBlock = std::max(longestBlock, heartbeat.longest);
+        longestBlock = std::max(longestBlock, blocks.Longest());
         peak = std::max(peak, PeakMemory() - base);
         if (!painted.Painted())
             state.SkipWithError("the home page was not painted");

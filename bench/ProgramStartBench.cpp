@@ -8,18 +8,22 @@
 // is a later start, which opens the default book. 1.5 s after the paint (the opening's work in the
 // background has ended by then, as before any exit a user makes) the program is ended by SIGTERM, as
 // a logout ends it, and "close_ms" is the time until it has left. The counter "ratio" is ours /
-// raw; "peak_mb" is the child's peak resident memory. The child runs on the offscreen platform unless
+// raw; "peak_mb" is the child's peak resident memory; "longest_block_ms" the longest time the
+// window's event loop did not run from the window being shown to the SIGTERM, as the program says
+// on stderr when `TALLYBOOK_REPORT_BLOCKS` is set. The child runs on the offscreen platform unless
 // QT_QPA_PLATFORM names another one (xcb with a DISPLAY, for example).
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -61,7 +65,7 @@ std::vector<std::string> childEnvironment(const QString &folder)
 {
     std::vector<std::string> env;
     const char *const replaced[] = {"TALLYBOOK_HOME=", "XDG_RUNTIME_DIR=", "LANG=", "LC_ALL=",
-                                    "TALLYBOOK_REPORT_HOME_PAINTED="};
+                                    "TALLYBOOK_REPORT_HOME_PAINTED=", "TALLYBOOK_REPORT_BLOCKS="};
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
         bool keep = true;
@@ -78,6 +82,7 @@ std::vector<std::string> childEnvironment(const QString &folder)
     env.push_back("LANG=zh_CN.UTF-8");
     env.push_back("LC_ALL=zh_CN.UTF-8");
     env.push_back("TALLYBOOK_REPORT_HOME_PAINTED=1");
+    env.push_back("TALLYBOOK_REPORT_BLOCKS=1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         env.push_back("QT_QPA_PLATFORM=offscreen");
     return env;
@@ -88,13 +93,24 @@ struct TStart {
     double ToPaint = 0;  // seconds from before the spawn to the painted line
     double ToLeave = 0;  // seconds from SIGTERM to the end of the process
     long PeakKb = 0;
+    double LongestBlockMs = 0;
 };
 
-// Reads the child's standard error until the painted line, the end or the time given (ms); true at
-// the line.
-bool awaitPainted(int fd, int giveUpMs = GiveUpMs)
+// The longest block the child's lines "longest block N ms" name.
+double longestBlockMs(const std::string &output)
 {
-    std::string pending;
+    const std::string line = "longest block ";
+    double longest = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+        longest = std::max(longest, std::atof(output.c_str() + at + line.size()));
+    return longest;
+}
+
+// Reads the child's standard error into Pending until the painted line, the end or the time given
+// (ms); true at the line.
+bool awaitPainted(int fd, std::string &pending, int giveUpMs = GiveUpMs)
+{
+    const size_t from = pending.size();
     const auto start = Clock::now();
     while (Seconds(start) * 1e3 < giveUpMs) {
         pollfd p{fd, POLLIN, 0};
@@ -107,7 +123,7 @@ bool awaitPainted(int fd, int giveUpMs = GiveUpMs)
         if (n <= 0)
             return false;
         pending.append(buffer, size_t(n));
-        if (pending.find(PaintedLine) != std::string::npos)
+        if (pending.find(PaintedLine, from) != std::string::npos)
             return true;
     }
     return false;
@@ -144,11 +160,13 @@ TStart startProgram(const std::vector<std::string> &arguments)
         ::close(pipeFds[0]);
         return result;
     }
-    result.Painted = awaitPainted(pipeFds[0]);
+    std::string output;
+    result.Painted = awaitPainted(pipeFds[0], output);
     result.ToPaint = Seconds(start);
-    awaitPainted(pipeFds[0], SettleMs);
+    awaitPainted(pipeFds[0], output, SettleMs);
     const auto leave = Clock::now();
     ::kill(pid, SIGTERM);
+    result.LongestBlockMs = longestBlockMs(output);
     // The rest of its output is read away, so that the child never waits on a full pipe.
     char buffer[4096];
     while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
@@ -165,7 +183,7 @@ TStart startProgram(const std::vector<std::string> &arguments)
 void BM_ProgramStartToHomePage(benchmark::State &state)
 {
     benchtimes::Times times;
-    double leave = 0;
+    double leave = 0, longestBlock = 0;
     long peakKb = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -183,10 +201,12 @@ void BM_ProgramStartToHomePage(benchmark::State &state)
         times.ours += run.ToPaint;
         leave += run.ToLeave;
         peakKb = std::max(peakKb, run.PeakKb);
+        longestBlock = std::max(longestBlock, run.LongestBlockMs);
     }
     benchtimes::ReportMs(state, times);
     state.counters["close_ms"] = leave / double(state.iterations()) * 1e3;
     state.counters["peak_mb"] = double(peakKb) / 1e3;
+    state.counters["longest_block_ms"] = longestBlock;
 }
 
 } // namespace

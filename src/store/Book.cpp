@@ -107,6 +107,12 @@ enum class TCopyKind {
     Book,   // a book: checked, and replaced only while no other program has it open
 };
 
+// Whether a copy failed because another program kept the book past the wait.
+bool inUse(const QString &failure)
+{
+    return failure == QString::fromUtf16(TDBConnect::BookInUse);
+}
+
 // Copies a file over another in one step: the copy is written beside the target (a consistent copy
 // through the engine when the source is a database, compacted for a backup), checked when it is a
 // book or a backup, and renamed over the target; the target is untouched when any step fails
@@ -852,18 +858,19 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         return false;
     }
     bool ok = false;
+    QString failure;
     int systemError = 0;
     {
         TBusyCursor busy;
         // The backup is a compacted copy, written by reading the book only (one that cannot be written
         // too): the book itself is neither compacted nor closed, so its connection stays open. The old
         // backup stays until the new one is complete and checked.
-        ok = replaceWithCopy(from, to, TCopyKind::Backup, nullptr, &systemError);
+        ok = replaceWithCopy(from, to, TCopyKind::Backup, &failure, &systemError);
     }
     if (ok)
         NoteBackup(from);
     else
-        m_failure = BackupFailureCause(from, folder, systemError);
+        m_failure = inUse(failure) ? failure : BackupFailureCause(from, folder, systemError);
     return ok;
 }
 
@@ -988,13 +995,15 @@ bool TBook::CompactBook(const QString &fileName, const QString &copyTo)
     if (!ok && m_compactRefusedInUse)
         ShowInUse();
     if (ok && !copyTo.trimmed().isEmpty()) {
+        QString failure;
         int systemError = 0;
-        ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup, nullptr, &systemError);
+        ok = replaceWithCopy(fileName.trimmed(), copyTo.trimmed(), TCopyKind::Backup, &failure, &systemError);
         if (!ok) {
             const QString refused = targetRefusal(copyTo.trimmed());
             m_failure = !refused.isEmpty() ? refused
-                                           : FolderFailure(QStringLiteral("备份文件夹"), QFileInfo(copyTo.trimmed()).absolutePath(),
-                                                           systemError, QFileInfo(fileName.trimmed()).size());
+                        : inUse(failure)    ? failure
+                                            : BackupFailureCause(fileName.trimmed(), QFileInfo(copyTo.trimmed()).absolutePath(),
+                                                                 systemError);
         }
     }
     return ok;

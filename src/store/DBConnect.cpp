@@ -58,6 +58,20 @@ int busyWaited(int count)
     return total;
 }
 
+// One turn of the wait for a book that another connection holds, the count-th: 1 after a short
+// sleep, 0 once the wait has lasted timeoutMs. A wait that the user would notice is said (Noted).
+int waitForBook(int count, int timeoutMs, bool &noted)
+{
+    if (busyWaited(count) >= timeoutMs)
+        return 0;
+    if (!noted && busyWaited(count) >= WaitNoteAfterMs) {
+        noted = true;
+        UserInterface().showWaiting(QString::fromUtf16(TDBConnect::WaitingForBook));
+    }
+    sqlite3_sleep(busyDelay(count));
+    return 1;
+}
+
 // Runs one statement with one bound text (a file name); false and the engine's message on failure.
 bool execWithFileName(sqlite3 *db, const char *sql, const QString &fileName, QString *error)
 {
@@ -208,15 +222,7 @@ int TDBConnect::onBusy(void *self, int count)
     auto *connection = static_cast<TDBConnect *>(self);
     if (connection->m_busyWait && connection->m_busyWait())
         return 1;
-    if (busyWaited(count) >= connection->m_busyTimeoutMs)
-        return 0;
-    // A wait that the user would notice is said.
-    if (!connection->m_waitNoted && busyWaited(count) >= WaitNoteAfterMs) {
-        connection->m_waitNoted = true;
-        UserInterface().showWaiting(QString::fromUtf16(WaitingForBook));
-    }
-    sqlite3_sleep(busyDelay(count));
-    return 1;
+    return waitForBook(count, connection->m_busyTimeoutMs, connection->m_waitNoted);
 }
 
 void TDBConnect::Open()
@@ -637,21 +643,29 @@ bool TDBConnect::CompactDB()
 
 namespace {
 
-// Copies a database file through Copy (backupInto or vacuumInto) on a read-only connection of its own.
-bool copyThrough(bool (*copy)(sqlite3 *, const QString &, QString &, int &), const QString &source,
+// Copies a database file through Copy (backupInto or vacuumInto) on a connection of its own, opened
+// with Flags, that only reads it. It waits for another program's hold on the file as a save waits
+// (saying so when the wait is noticeable) and fails with BookInUse once that wait is over.
+bool copyThrough(bool (*copy)(sqlite3 *, const QString &, QString &, int &), int flags, const QString &source,
                  const QString &target, QString *error, int *systemError)
 {
     sqlite3 *from = nullptr;
     QString failure;
     int code = 0;
     bool ok = false;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    bool noted = false;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, flags, nullptr) == SQLITE_OK) {
         TDBConnect::ConfigureHandle(from);
+        sqlite3_busy_handler(
+            from, [](void *noted, int count) { return waitForBook(count, TDBConnect::BusyTimeoutMs, *static_cast<bool *>(noted)); },
+            &noted);
         ok = copy(from, target, failure, code);
     } else {
         failure = engineMessage(from);
     }
     sqlite3_close_v2(from);
+    if (noted)
+        UserInterface().showWaiting(QString());
     if (!ok && error)
         *error = failure;
     if (!ok && systemError)
@@ -663,12 +677,16 @@ bool copyThrough(bool (*copy)(sqlite3 *, const QString &, QString &, int &), con
 
 bool TDBConnect::CopyDatabase(const QString &source, const QString &target, QString *error, int *systemError)
 {
-    return copyThrough(backupInto, source, target, error, systemError);
+    return copyThrough(backupInto, SQLITE_OPEN_READONLY, source, target, error, systemError);
 }
 
 bool TDBConnect::CompactCopy(const QString &source, const QString &target, QString *error, int *systemError)
 {
-    return copyThrough(vacuumInto, source, target, error, systemError);
+    // Opened for writing, though nothing is written to it: a read-only connection leaves the tables'
+    // CHECK constraints out of its schema, and VACUUM INTO then copies a table with such constraints
+    // row by row, each row checked and each index grown a key at a time, instead of page after page
+    // (many times as long on a large book). A file that cannot be written is opened read-only all the same.
+    return copyThrough(vacuumInto, SQLITE_OPEN_READWRITE, source, target, error, systemError);
 }
 
 bool TDBConnect::CopyOpenDatabase(const QString &target)

@@ -14,6 +14,7 @@
 #include "store/platform/BookLock.h"
 #include "support/BookFixture.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -194,6 +195,43 @@ TEST_F(BookSharingTest, AnotherProgramsCompactionBackupAndRestoreLoseNoSave)
     ui.boxAnswers = {IDYES};
     EXPECT_TRUE(book.RestoreBook(backup, file));
     EXPECT_FALSE(QFileInfo::exists(TBookLock::LockFileName(file)));
+}
+
+// A backup while another program saves one transaction after another waits for each of its saves
+// as a save of this program would, and is made every time: a checked copy of the book.
+TEST_F(BookSharingTest, ABackupBesideAnotherProgramsSavesWaitsForThemAndIsMade)
+{
+    const QString file = createBook();
+    const QString backup = settings.BackupPath() + QStringLiteral("/旁边.tb1k");
+    SavingProgram other(book, file);
+    ASSERT_TRUE(other.waitUntilOpen());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(book.BackupBook(file, backup, true)) << "backup " << i << ": " << book.LastFailure().toStdString();
+        EXPECT_TRUE(TDBConnect::QuickCheck(backup)) << "backup " << i;
+    }
+    const QStringList reported = other.stop();
+    expectEverySaveKept(reported, file);
+    EXPECT_TRUE(ui.boxes.empty());
+    // The last backup holds what the book held at one moment: saves up to one of them, in order.
+    const QStringList backedUp = diaries(backup);
+    EXPECT_EQ(backedUp, reported.mid(0, backedUp.size()));
+}
+
+// Another program that keeps the book past the wait: the backup says so, while it waits and at the
+// end, and leaves no file.
+TEST_F(BookSharingTest, ABackupOfABookAnotherProgramHoldsPastTheWaitSaysItIsInUse)
+{
+    const QString file = createBook();
+    const QString backup = settings.BackupPath() + QStringLiteral("/占用.tb1k");
+    const pid_t holder = holdBookLocked(file, 4 * TDBConnect::BusyTimeoutMs);
+    ASSERT_GT(holder, 0);
+    ui.waitingNotes.clear();
+    EXPECT_FALSE(book.BackupBook(file, backup, true));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(book.LastFailure(), InUse);
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(ui.waitingNotes, QStringList({QString::fromUtf16(TDBConnect::WaitingForBook), QString()}));
 }
 
 TEST_F(BookSharingTest, ABookReplacedUnderTheProgramIsSaidAndOpenedAgainWithoutLosingASave)

@@ -37,3 +37,38 @@ bool THomePageWatch::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+TBlockWatch::TBlockWatch(std::function<void(double)> grown) : m_grown(std::move(grown))
+{
+    m_timer.setInterval(IntervalMs);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const auto now = Clock::now();
+        const double since = std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+        if (since > m_longest) {
+            m_longest = since;
+            if (m_grown)
+                m_grown(since);
+        }
+    });
+}
+
+void TBlockWatch::Start()
+{
+    m_last = Clock::now();
+    m_longest = 0;
+    m_timer.start();
+}
+
+std::unique_ptr<TBlockWatch> TBlockWatch::ReportToStderrWhenAsked()
+{
+    if (qEnvironmentVariableIsEmpty("TALLYBOOK_REPORT_BLOCKS"))
+        return nullptr;
+    auto watch = std::make_unique<TBlockWatch>([](double seconds) {
+        std::fprintf(stderr, "longest block %.0f ms\n", seconds * 1e3);
+        std::fflush(stderr);
+    });
+    watch->Start();
+    return watch;
+}
