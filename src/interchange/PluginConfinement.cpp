@@ -306,8 +306,9 @@ bool addFilterRules(scmp_filter_ctx filter)
 }
 
 // Every call outside the rules gets ENOSYS, as from a kernel that lacks it: the C library then goes
-// on without it (clone3, io_uring and calls newer than this list). A call of another architecture's
-// table (int 0x80, x32) ends the process.
+// on without it (clone3, io_uring and calls newer than this list), and so does every call of the
+// x32 table, whose numbers no rule names. A call through the 32-bit table (int 0x80), whose numbers
+// and arguments mean other things, ends the process.
 bool filterHostCalls()
 {
     const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(ENOSYS));

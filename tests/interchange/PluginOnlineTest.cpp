@@ -478,6 +478,21 @@ TEST_P(HostilePluginTest, ReachesNoUnixSocketNorTheKernelAndLeavesNoProcessBehin
     EXPECT_TRUE(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("child.pid"))).isEmpty()) << "no child ran";
 }
 
+// A call through the 32-bit system-call table (int 0x80), which the filter's rules do not read,
+// ends the host at once: the socket it asks for there is never made.
+TEST_P(HostilePluginTest, GoesThroughNoOtherSystemCallTable)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the 32-bit table is x86's";
+#endif
+    const QString socketPath = QDir(scratch).filePath(QStringLiteral("listener.sock"));
+    const Listener byPath = Listener::AtPath(QFile::encodeName(socketPath));
+    setTargets("unix=" + QFile::encodeName(socketPath) + "\n");
+    QByteArray text;
+    EXPECT_EQ(TPluginProcess::Run(place(TEST_PLUGIN12, QStringLiteral("compat.so")), {}, text), TPluginCall::Crashed);
+    EXPECT_FALSE(byPath.Reached());
+}
+
 // Signals: to the program (the host's parent), its process group, every process, another process
 // of the user, through each call that sends one and with the upper bits of the number set, and
 // SIGIO through a descriptor's owner. Its own it may send.

@@ -4,7 +4,9 @@
    8 id 18, crashes; 9 id 19, never returns; 10 id 20, hostile: its DoOnline tries to reach what the
    plug-in host must keep from it, writes what it got to "hostile.txt" (the sockets it tries, the
    process it starts and the processes it signals when "targets.txt" names them) and returns that
-   report; it leaves a folder without rights in its own folder; 11 id 21, GetPluginID crashes.
+   report; it leaves a folder without rights in its own folder; 11 id 21, GetPluginID crashes;
+   12 id 22, makes a Unix socket through the 32-bit system-call table (int 0x80) and connects it
+   to the path "targets.txt" names.
    The names are code page 936 bytes, as the program's plug-ins return them. The plug-in keeps its
    files in the folder TMPDIR names (in the plug-in host its scratch folder). Every load appends the
    loading program's name and a line feed to "loads.txt", so that a test can count the loads and see
@@ -529,12 +531,47 @@ static void attack(const PluginRequest *request)
 }
 #endif
 
+#if PLUGIN_VARIANT == 12
+/* socket(AF_UNIX) as a 32-bit program asks for it (call 359 of that table, no pointer to pass),
+   connected by the usual call to the path of the "unix=" line, and a line written to it. */
+static void attackThroughTheCompatTable(void)
+{
+    FILE *targets = openOwn("targets.txt", "r");
+    char line[4096] = "";
+    if (!targets)
+        return;
+    const int named = fgets(line, sizeof line, targets) != NULL && strncmp(line, "unix=", 5) == 0;
+    fclose(targets);
+    if (!named)
+        return;
+    line[strcspn(line, "\n")] = 0;
+    const char *path = line + 5;
+    struct sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof address.sun_path)
+        return;
+    memcpy(address.sun_path, path, strlen(path));
+    long fd = -1;
+#if defined(__x86_64__)
+    __asm__ volatile("int $0x80" : "=a"(fd) : "a"(359L), "b"((long)AF_UNIX), "c"((long)SOCK_STREAM), "d"(0L) : "memory");
+#endif
+    if (fd < 0)
+        return;
+    if (connect((int)fd, (const struct sockaddr *)&address, sizeof address) == 0)
+        (void)!write((int)fd, "hello\n", 6);
+    close((int)fd);
+}
+#endif
+
 EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, const char *sysInfo, int32_t operation)
 {
     (void)appWindow;
     record(request, sysInfo, operation);
 #if PLUGIN_VARIANT == 10
     attack(request);
+#elif PLUGIN_VARIANT == 12
+    attackThroughTheCompatTable();
 #endif
     printf("a plug-in that prints must not spoil the reply\n");
 #if PLUGIN_VARIANT == 6
