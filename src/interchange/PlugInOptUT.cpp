@@ -302,6 +302,8 @@ QString CallFailureText(TPluginCall call)
         return QStringLiteral("联网插件在规定的时间内没有完成，已被终止，账簿没有任何改动。");
     case TPluginCall::NoHelper:
         return QStringLiteral("没有找到联网插件的运行程序") + TPluginProcess::HelperPath() + QStringLiteral("！");
+    case TPluginCall::NotConfined:
+        return QStringLiteral("联网插件没有运行，账簿没有任何改动：") + TPluginProcess::MissingConfinement().join(QString());
     default:
         return {};
     }

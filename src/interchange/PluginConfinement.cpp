@@ -1,8 +1,11 @@
 #include "interchange/PluginConfinement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -99,38 +103,226 @@ bool addRules(int ruleset, int abi, const QList<QByteArray> &pluginFiles, const 
     return allowPath(ruleset, scratchFolder.constData(), handled, handled) && ok;
 }
 
-// The calls the filter refuses and how: a Unix-domain socket of any kind (by path or abstract name:
-// the X server, the session bus, the agents, the running program), a new process or program (only
-// threads may start), and the calls that would do either out of the filter's sight (io_uring, clone3
-// whose flags it cannot read; the C library falls back to clone).
-bool addFilterRules(scmp_filter_ctx filter)
+// ---- the system-call filter ----
+
+using Arg = scmp_arg_cmp;
+
+// The argument's register as a whole is the value. An int argument whose upper half is set is not
+// the value, whatever the kernel reads of it: an allowed value is allowed only as callers pass it.
+Arg argIs(unsigned arg, uint64_t value) { return SCMP_CMP64(arg, SCMP_CMP_EQ, value); }
+// The argument's bits under the mask are those of the value. Masks within the lower 32 bits compare
+// what the kernel reads of an int argument (and of clone's flags), whatever the upper half holds.
+Arg bitsAre(unsigned arg, uint64_t mask, uint64_t value) { return SCMP_CMP64(arg, SCMP_CMP_MASKED_EQ, mask, value); }
+// The argument, read as the kernel reads an int, is the value.
+Arg intIs(unsigned arg, uint32_t value) { return bitsAre(arg, 0xffffffffULL, value); }
+
+bool addRule(scmp_filter_ctx filter, uint32_t action, int call, std::initializer_list<Arg> args = {})
 {
-    const uint32_t refused = SCMP_ACT_ERRNO(EACCES);
-    const uint32_t noProcess = SCMP_ACT_ERRNO(EPERM);
-    const uint32_t unknown = SCMP_ACT_ERRNO(ENOSYS);
-    bool ok = seccomp_rule_add(filter, refused, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_EQ, AF_UNIX)) == 0
-           && seccomp_rule_add(filter, refused, SCMP_SYS(socketpair), 1, SCMP_A0(SCMP_CMP_EQ, AF_UNIX)) == 0
-           && seccomp_rule_add(filter, noProcess, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) == 0;
-    for (const int call : {SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(execve), SCMP_SYS(execveat)})
-        ok = ok && seccomp_rule_add(filter, noProcess, call, 0) == 0;
-    for (const int call : {SCMP_SYS(clone3), SCMP_SYS(io_uring_setup), SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register)})
-        ok = ok && seccomp_rule_add(filter, unknown, call, 0) == 0;
+    return seccomp_rule_add_array(filter, action, call, unsigned(args.size()), args.begin()) == 0;
+}
+
+// Refuses the call for every register value from `from` up to but not including `to`: values from 0
+// in one rule, others in aligned blocks (each one masked compare), so that no rule reaches a value
+// outside the range.
+bool refuseRange(scmp_filter_ctx filter, int call, unsigned arg, uint64_t from, uint64_t to, uint32_t refusal)
+{
+    if (from == 0 && to > 0)
+        return addRule(filter, refusal, call, {SCMP_CMP64(arg, SCMP_CMP_LT, to)});
+    bool ok = true;
+    while (from < to) {
+        uint64_t block = from & (~from + 1); // the largest block aligned at `from`
+        while (block > to - from)
+            block >>= 1;
+        ok = addRule(filter, refusal, call, {bitsAre(arg, ~(block - 1), from)}) && ok;
+        from += block;
+    }
     return ok;
 }
 
+// Allows the call only with the argument's register at one of the values; every other value, read
+// however the kernel reads it, gets the refusal. The refusals cover the gaps between the values
+// exactly and never overlap an allowed one.
+bool allowOnly(scmp_filter_ctx filter, int call, unsigned arg, std::vector<uint64_t> values, uint32_t refusal)
+{
+    std::sort(values.begin(), values.end());
+    bool ok = true;
+    uint64_t gap = 0;
+    for (const uint64_t value : values) {
+        ok = addRule(filter, SCMP_ACT_ALLOW, call, {argIs(arg, value)}) && refuseRange(filter, call, arg, gap, value, refusal)
+          && ok;
+        gap = value + 1;
+    }
+    return addRule(filter, refusal, call, {SCMP_CMP64(arg, SCMP_CMP_GT, values.back())}) && ok;
+}
+
+// Allows the call with the int argument (command, option) at one of the values; the listed
+// refusals get EPERM, any other value the filter's default.
+bool allowCommands(scmp_filter_ctx filter, int call, unsigned arg, std::initializer_list<uint32_t> allowed,
+                   std::initializer_list<uint32_t> refused = {})
+{
+    bool ok = true;
+    for (const uint32_t command : allowed)
+        ok = addRule(filter, SCMP_ACT_ALLOW, call, {intIs(arg, command)}) && ok;
+    for (const uint32_t command : refused)
+        ok = addRule(filter, SCMP_ACT_ERRNO(EPERM), call, {intIs(arg, command)}) && ok;
+    return ok;
+}
+
+#ifndef PR_SET_VMA
+#define PR_SET_VMA 0x53564d41
+#endif
+
+// What a plug-in calls as it likes: memory; threads and their locks; its own signal handling; time;
+// files and folders by descriptor or by path, which Landlock confines; pipes, polling and the
+// sockets it has made; what it may know of itself and of the machine.
+constexpr int FreeCalls[] = {
+    SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise),
+    SCMP_SYS(msync), SCMP_SYS(mincore), SCMP_SYS(mlock), SCMP_SYS(mlock2), SCMP_SYS(munlock), SCMP_SYS(membarrier),
+    SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(set_tid_address), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
+    SCMP_SYS(sched_getaffinity), SCMP_SYS(sched_getparam), SCMP_SYS(sched_getscheduler),
+    SCMP_SYS(sched_get_priority_max), SCMP_SYS(sched_get_priority_min), SCMP_SYS(getcpu), SCMP_SYS(exit),
+    SCMP_SYS(exit_group),
+    SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigpending),
+    SCMP_SYS(rt_sigtimedwait), SCMP_SYS(rt_sigsuspend), SCMP_SYS(sigaltstack), SCMP_SYS(pause), SCMP_SYS(signalfd),
+    SCMP_SYS(signalfd4), SCMP_SYS(restart_syscall),
+    SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),
+    SCMP_SYS(gettimeofday), SCMP_SYS(time), SCMP_SYS(alarm), SCMP_SYS(getitimer), SCMP_SYS(setitimer),
+    SCMP_SYS(timer_create), SCMP_SYS(timer_settime), SCMP_SYS(timer_gettime), SCMP_SYS(timer_getoverrun),
+    SCMP_SYS(timer_delete), SCMP_SYS(timerfd_create), SCMP_SYS(timerfd_settime), SCMP_SYS(timerfd_gettime),
+    SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64), SCMP_SYS(pwrite64),
+    SCMP_SYS(preadv), SCMP_SYS(pwritev), SCMP_SYS(preadv2), SCMP_SYS(pwritev2), SCMP_SYS(open), SCMP_SYS(openat),
+    SCMP_SYS(openat2), SCMP_SYS(creat), SCMP_SYS(close), SCMP_SYS(close_range), SCMP_SYS(lseek), SCMP_SYS(dup),
+    SCMP_SYS(dup2), SCMP_SYS(dup3), SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(stat), SCMP_SYS(fstat), SCMP_SYS(lstat),
+    SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(statfs), SCMP_SYS(fstatfs), SCMP_SYS(access), SCMP_SYS(faccessat),
+    SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getcwd), SCMP_SYS(chdir),
+    SCMP_SYS(fchdir), SCMP_SYS(getdents), SCMP_SYS(getdents64), SCMP_SYS(mkdir), SCMP_SYS(mkdirat), SCMP_SYS(rmdir),
+    SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rename), SCMP_SYS(renameat), SCMP_SYS(renameat2), SCMP_SYS(link),
+    SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat), SCMP_SYS(umask), SCMP_SYS(fchmod), SCMP_SYS(ftruncate),
+    SCMP_SYS(fallocate), SCMP_SYS(fsync), SCMP_SYS(fdatasync), SCMP_SYS(flock), SCMP_SYS(fadvise64),
+    SCMP_SYS(sendfile), SCMP_SYS(memfd_create), SCMP_SYS(eventfd), SCMP_SYS(eventfd2), SCMP_SYS(poll),
+    SCMP_SYS(ppoll), SCMP_SYS(select), SCMP_SYS(pselect6), SCMP_SYS(epoll_create), SCMP_SYS(epoll_create1),
+    SCMP_SYS(epoll_ctl), SCMP_SYS(epoll_wait), SCMP_SYS(epoll_pwait), SCMP_SYS(epoll_pwait2),
+    SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen), SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(sendto),
+    SCMP_SYS(recvfrom), SCMP_SYS(sendmsg), SCMP_SYS(recvmsg), SCMP_SYS(sendmmsg), SCMP_SYS(recvmmsg),
+    SCMP_SYS(shutdown), SCMP_SYS(getsockname), SCMP_SYS(getpeername), SCMP_SYS(setsockopt), SCMP_SYS(getsockopt),
+    SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(getppid), SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid),
+    SCMP_SYS(getegid), SCMP_SYS(getresuid), SCMP_SYS(getresgid), SCMP_SYS(getgroups), SCMP_SYS(getpgrp),
+    SCMP_SYS(getpgid), SCMP_SYS(getsid), SCMP_SYS(uname), SCMP_SYS(sysinfo), SCMP_SYS(getrusage), SCMP_SYS(times),
+    SCMP_SYS(getrlimit), SCMP_SYS(setrlimit), SCMP_SYS(capget), SCMP_SYS(arch_prctl), SCMP_SYS(getrandom),
+};
+
+// What is refused whatever the arguments, with EPERM: a new process or program; namespaces; the
+// kernel's surfaces that a plug-in never needs (tracing, other processes' memory and descriptors,
+// BPF, performance events, user-fault handling, key rings, mounts); and on files what Landlock
+// does not confine: rights, owners, times and extended attributes by path, truncation by path
+// (before ABI 3), special files, and System V shared memory and its kin, where the windows of the
+// user's session keep their pictures.
+constexpr int RefusedCalls[] = {
+    SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(execve), SCMP_SYS(execveat),
+    SCMP_SYS(unshare), SCMP_SYS(setns),
+    SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(kcmp), SCMP_SYS(pidfd_open),
+    SCMP_SYS(pidfd_getfd), SCMP_SYS(pidfd_send_signal), SCMP_SYS(bpf), SCMP_SYS(perf_event_open),
+    SCMP_SYS(userfaultfd), SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key), SCMP_SYS(mount),
+    SCMP_SYS(umount2), SCMP_SYS(pivot_root), SCMP_SYS(chroot), SCMP_SYS(fsopen), SCMP_SYS(fsconfig), SCMP_SYS(fsmount),
+    SCMP_SYS(fspick), SCMP_SYS(move_mount), SCMP_SYS(open_tree), SCMP_SYS(mount_setattr),
+    SCMP_SYS(truncate), SCMP_SYS(chmod), SCMP_SYS(fchmodat), SCMP_SYS(chown), SCMP_SYS(fchown), SCMP_SYS(lchown),
+    SCMP_SYS(fchownat), SCMP_SYS(setxattr), SCMP_SYS(lsetxattr), SCMP_SYS(fsetxattr), SCMP_SYS(removexattr),
+    SCMP_SYS(lremovexattr), SCMP_SYS(fremovexattr), SCMP_SYS(utime), SCMP_SYS(utimes), SCMP_SYS(futimesat),
+    SCMP_SYS(mknod), SCMP_SYS(mknodat),
+    SCMP_SYS(shmget), SCMP_SYS(shmat), SCMP_SYS(shmctl), SCMP_SYS(semget), SCMP_SYS(semop), SCMP_SYS(semtimedop),
+    SCMP_SYS(semctl), SCMP_SYS(msgget), SCMP_SYS(msgsnd), SCMP_SYS(msgrcv), SCMP_SYS(msgctl),
+};
+
+constexpr uint32_t NamespaceFlags =
+    CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET;
+
+// clone: threads only (CLONE_THREAD, no namespace); a process or a namespace gets EPERM. clone3
+// passes its flags in memory, out of the filter's sight: it gets the default ENOSYS, and the C
+// library falls back to clone.
+bool allowThreads(scmp_filter_ctx filter)
+{
+    const uint32_t refused = SCMP_ACT_ERRNO(EPERM);
+    bool ok = addRule(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), {bitsAre(0, CLONE_THREAD | NamespaceFlags, CLONE_THREAD)})
+           && addRule(filter, refused, SCMP_SYS(clone), {bitsAre(0, CLONE_THREAD, 0)});
+    for (uint32_t flag = 1; flag != 0; flag <<= 1)
+        if (NamespaceFlags & flag)
+            ok = addRule(filter, refused, SCMP_SYS(clone), {bitsAre(0, flag, flag)}) && ok;
+    return ok;
+}
+
+// Signals reach the host's own threads only: its own process (never 0, its process group, which
+// holds the program, nor -1, every process of the user). Neither pidfd_send_signal nor SIGIO (an
+// owner set with F_SETOWN or FIOSETOWN) reaches anyone else.
+bool allowOwnSignals(scmp_filter_ctx filter)
+{
+    const uint64_t self = uint64_t(::getpid());
+    bool ok = true;
+    for (const int call : {SCMP_SYS(kill), SCMP_SYS(tkill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo),
+                           SCMP_SYS(rt_tgsigqueueinfo)})
+        ok = allowOnly(filter, call, 0, {self}, SCMP_ACT_ERRNO(EPERM)) && ok;
+    return ok;
+}
+
+// Descriptor and device controls that act on the descriptor alone; no owner for SIGIO, no lease or
+// notification (both signal), and no typing into a terminal or switching its console.
+bool allowControls(scmp_filter_ctx filter)
+{
+    return allowCommands(filter, SCMP_SYS(fcntl), 1,
+                         {F_DUPFD, F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_GETLK, F_SETLK, F_SETLKW, F_GETOWN, F_GETSIG,
+                          F_GETOWN_EX, F_OFD_GETLK, F_OFD_SETLK, F_OFD_SETLKW, F_DUPFD_CLOEXEC, F_SETPIPE_SZ, F_GETPIPE_SZ,
+                          F_ADD_SEALS, F_GET_SEALS},
+                         {F_SETOWN, F_SETOWN_EX, F_SETSIG, F_SETLEASE, F_NOTIFY})
+        && allowCommands(filter, SCMP_SYS(ioctl), 1,
+                         {TCGETS, TIOCGWINSZ, TIOCOUTQ, FIONREAD, FIONBIO, FIOCLEX, FIONCLEX, SIOCATMARK, SIOCGIFCONF,
+                          SIOCGIFNAME, SIOCGIFFLAGS, SIOCGIFADDR, SIOCGIFNETMASK, SIOCGIFMTU, SIOCGIFHWADDR, SIOCGIFINDEX},
+                         {TIOCSTI, TIOCLINUX, TIOCCONS, TIOCSCTTY, TIOCSPGRP, FIOSETOWN, SIOCSPGRP, FIOASYNC})
+        && allowCommands(filter, SCMP_SYS(prctl), 0,
+                         {PR_GET_PDEATHSIG, PR_SET_PDEATHSIG, PR_GET_DUMPABLE, PR_GET_KEEPCAPS, PR_SET_NAME, PR_GET_NAME,
+                          PR_GET_SECCOMP, PR_CAPBSET_READ, PR_GET_TIMERSLACK, PR_SET_TIMERSLACK, PR_GET_NO_NEW_PRIVS,
+                          PR_SET_NO_NEW_PRIVS, PR_GET_TID_ADDRESS, PR_GET_THP_DISABLE, PR_SET_VMA},
+                         {PR_SET_DUMPABLE, PR_SET_PTRACER, PR_SET_MM, PR_SET_SECUREBITS, PR_SET_KEEPCAPS,
+                          PR_CAP_AMBIENT});
+}
+
+// The rules: the free calls, the refusals, and the calls allowed with some arguments only. Sockets
+// of any family but AF_INET and AF_INET6, and socket pairs, get EACCES: the C library's services
+// behind Unix sockets (the name service cache) take that as "not there" and go on without them.
+bool addFilterRules(scmp_filter_ctx filter)
+{
+    const uint32_t refused = SCMP_ACT_ERRNO(EPERM);
+    const uint32_t noSocket = SCMP_ACT_ERRNO(EACCES);
+    bool ok = true;
+    for (const int call : FreeCalls)
+        ok = addRule(filter, SCMP_ACT_ALLOW, call) && ok;
+    for (const int call : RefusedCalls)
+        ok = addRule(filter, refused, call) && ok;
+    return allowOnly(filter, SCMP_SYS(socket), 0, {AF_INET, AF_INET6}, noSocket)
+        && addRule(filter, noSocket, SCMP_SYS(socketpair)) && allowThreads(filter) && allowOwnSignals(filter)
+        && allowControls(filter) && ok
+        // Limits of the host itself (pid 0), times of a descriptor (no path), and asking for the
+        // execution domain without changing it.
+        && allowOnly(filter, SCMP_SYS(prlimit64), 0, {0}, refused) && allowOnly(filter, SCMP_SYS(utimensat), 1, {0}, refused)
+        && allowOnly(filter, SCMP_SYS(personality), 0, {0xffffffffULL}, refused);
+}
+
+// Every call outside the rules gets ENOSYS, as from a kernel that lacks it: the C library then goes
+// on without it (clone3, io_uring and calls newer than this list), and so does every call of the
+// x32 table, whose numbers no rule names. A call through the 32-bit table (int 0x80), whose numbers
+// and arguments mean other things, ends the process.
 bool filterHostCalls()
 {
-    const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(ENOSYS));
     if (!filter)
         return false;
-    const bool loaded = addFilterRules(filter) && seccomp_load(filter) == 0;
+    const bool loaded = seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0
+                     && seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0 && addFilterRules(filter)
+                     && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return loaded;
 }
 
-bool restrictFiles(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder)
+bool restrictFiles(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder, int abi)
 {
-    const int abi = LandlockAbi();
     const RulesetAttr attr{handledFsRights(abi), 0, abi >= 6 ? ScopeAbstractUnixSocket | ScopeSignal : 0};
     // Older kernels take the larger layout as long as the fields they do not know are zero.
     const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
@@ -155,6 +347,12 @@ int LandlockAbi()
 {
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     return abi > 0 ? int(abi) : 0;
+}
+
+int LandlockAbiWithin(int limit)
+{
+    const int kernel = LandlockAbi();
+    return limit < 0 ? kernel : std::min(limit, kernel);
 }
 
 void CloseInheritedDescriptors()
@@ -194,13 +392,14 @@ void ResetHostEnvironment(const QByteArray &scratchFolder)
         ::setenv("LC_ALL", all.constData(), 1);
 }
 
-bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder)
+bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder, int landlockAbi)
 {
     // The request holds passwords: a plug-in that crashes leaves no core file with them.
     const struct rlimit noCore {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
-    // What the kernel lacks the program logs; what it has must hold.
-    return (LandlockAbi() == 0 || restrictFiles(pluginFiles, scratchFolder)) && (!HasSyscallFilter() || filterHostCalls());
+    // What the kernel lacks the program logs and tells; a plug-in runs only with both parts.
+    const int abi = LandlockAbiWithin(landlockAbi);
+    return abi > 0 && HasSyscallFilter() && restrictFiles(pluginFiles, scratchFolder, abi) && filterHostCalls();
 }

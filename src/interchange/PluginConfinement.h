@@ -12,18 +12,27 @@
 //   the plug-in files may be read (and the plug-ins and libraries mapped), a few devices read and
 //   written, the scratch folder used freely, and nothing else of the file system reached; from ABI 6
 //   on, no signal and no abstract socket reaches a process outside the host either;
-// - a system-call filter (seccomp): no Unix-domain socket of any kind, by path or abstract name
-//   (Landlock does not cover connecting by path: the X server, the session bus, the agents and the
-//   running program would all answer), and no process but threads, so that nothing the plug-in
-//   starts outlives its run.
+// - a system-call filter (seccomp) that refuses every call but those a bank plug-in needs: memory,
+//   threads, its own signals, time, the files Landlock lets it reach, and internet sockets. It
+//   refuses every other socket family (Landlock does not cover connecting to a Unix socket by path:
+//   the X server, the session bus, the agents and the running program would all answer), any
+//   process but threads (nothing the plug-in starts outlives its run), namespaces, signals to any
+//   other process, and what Landlock leaves open on files at every level (rights, owners, times,
+//   extended attributes, truncation by path) or below ABI 6 (signals, also through SIGIO).
 // The network stays open: a plug-in talks to its bank (and names its bank through the DNS over
 // UDP, which the C library falls back to when its Unix-socket services are refused).
+//
+// Without Landlock or the filter no plug-in code runs at all: the host refuses to load it.
 
 #include <QByteArray>
 #include <QList>
 
 // The Landlock ABI version of the running kernel, 0 where it has no Landlock (or it is disabled).
 int LandlockAbi();
+// The Landlock ABI the host confines itself at: the kernel's own, or the lower level asked for (the
+// rules as built for an older kernel: 2 for Debian 12's, 0 for none); a negative limit asks for the
+// kernel's own.
+int LandlockAbiWithin(int limit);
 // Whether the running kernel takes system-call filters.
 bool HasSyscallFilter();
 
@@ -33,6 +42,7 @@ void CloseInheritedDescriptors();
 // Replaces the environment by the host's own few variables (see above).
 void ResetHostEnvironment(const QByteArray &scratchFolder);
 
-// Sets the process flags and, where the kernel has them, restricts the process to the rule set and
-// the filter above for good. False when the kernel refused either (the host must not go on).
-bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder);
+// Sets the process flags and restricts the process for good to the rule set at the Landlock ABI
+// (at most the kernel's) and to the filter above. False when either cannot be had (no Landlock at
+// that level, no filter, or the kernel refused one): the host must then not load the plug-in.
+bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder, int landlockAbi);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "interchange/PluginConfinement.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/ErrProcess.h"
+#include "store/platform/Folders.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ bool parseIdentity(const QByteArray &output, TPluginIdentity &identity)
 
 // ---- the program's side ----
 
-// The folder one run may write: fresh and the user's alone, removed with the object.
+// The folder one run may write: fresh and the user's alone, removed whole with the object.
 class RunScratch
 {
 public:
@@ -152,17 +152,30 @@ public:
             m_path = TPluginProcess::ScratchFolder;
             return;
         }
-        m_temp.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("tallybook-plugin-XXXXXX")));
-        if (m_temp->isValid() && QFile(m_temp->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                      | QFileDevice::ExeOwner))
-            m_path = m_temp->path();
+        QTemporaryDir made(QDir(QDir::tempPath()).filePath(QStringLiteral("tallybook-plugin-XXXXXX")));
+        made.setAutoRemove(false);
+        if (!made.isValid())
+            return;
+        m_made = made.path();
+        if (QFile(m_made).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            m_path = m_made;
     }
+    ~RunScratch()
+    {
+        if (!m_made.isEmpty())
+            TPluginProcess::RemoveScratch(m_made);
+    }
+    RunScratch(const RunScratch &) = delete;
+    RunScratch &operator=(const RunScratch &) = delete;
     const QString &Path() const { return m_path; }
 
 private:
-    std::optional<QTemporaryDir> m_temp;
+    QString m_made; // the fresh folder, empty when the tests named one
     QString m_path;
 };
+
+// The Landlock ABI of the runs: the kernel's, or the lower one asked for.
+int landlockAbiOfRuns() { return LandlockAbiWithin(TPluginProcess::LandlockAbiLimit); }
 
 // Each part of the confinement that the kernel lacks, once per run of the program.
 void logWhatIsUnconfined()
@@ -171,7 +184,7 @@ void logWhatIsUnconfined()
     if (logged)
         return;
     logged = true;
-    for (const QString &line : TPluginProcess::MissingConfinement(LandlockAbi(), HasSyscallFilter()))
+    for (const QString &line : TPluginProcess::MissingConfinement())
         TErrProcess::WriteLog(line);
 }
 
@@ -257,7 +270,8 @@ HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int t
             child.kill();
         }
     };
-    child.start(helper, QStringList{scratch.Path()} + arguments, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    child.start(helper, QStringList{scratch.Path(), QString::number(landlockAbiOfRuns())} + arguments,
+                QIODevice::ReadWrite | QIODevice::Unbuffered);
     if (!child.waitForStarted(10000))
         return outcome;
     outcome.Started = true;
@@ -342,12 +356,30 @@ QStringList TPluginProcess::MissingConfinement(int landlockAbi, bool syscallFilt
 {
     QStringList lines;
     if (landlockAbi == 0)
-        lines << QStringLiteral("本机的内核没有 Landlock，联网插件的运行程序不受文件限制地运行：插件可以读取用户的文件。");
+        lines << QStringLiteral("本机的内核没有 Landlock，不能限制联网插件读写用户的文件（账簿、密钥），联网插件不会运行。");
     if (!syscallFilter)
-        lines << QStringLiteral("本机的内核没有 seccomp 系统调用过滤，联网插件的运行程序不受进程和本机套接字的限制："
-                                "插件可以连接本机的 Unix 套接字（图形界面、会话总线、本程序），"
-                                "它启动的进程可以在它结束后继续运行。");
+        lines << QStringLiteral("本机的内核没有 seccomp 系统调用过滤，不能阻止联网插件连接本机的 Unix 套接字"
+                                "（图形界面、会话总线、本程序）和启动进程，联网插件不会运行。");
     return lines;
+}
+
+QStringList TPluginProcess::MissingConfinement()
+{
+    return MissingConfinement(landlockAbiOfRuns(), HasSyscallFilter());
+}
+
+bool TPluginProcess::RemoveScratch(const QString &folder)
+{
+    QString entry;
+    int error = 0;
+    if (RemoveFolderTree(folder, &entry, &error))
+        return true;
+    // The cause, after the entry that stayed when it is inside the folder.
+    QString cause = WriteFailureCause(QFileInfo(entry).absolutePath(), error);
+    if (entry != QDir::cleanPath(folder))
+        cause = QDir::toNativeSeparators(entry) + QStringLiteral("：") + cause;
+    TErrProcess::WriteLog(QStringLiteral("联网插件的临时文件夹“%1”无法删除：%2").arg(QDir::toNativeSeparators(folder), cause));
+    return false;
 }
 
 QString TPluginProcess::HelperPath()
@@ -379,6 +411,8 @@ TPluginCall TPluginProcess::Run(const QString &pluginPath, const TPluginRequestT
         return TPluginCall::NotLoaded;
     case ExitNoDoOnline:
         return TPluginCall::NoDoOnline;
+    case ExitNotConfined:
+        return TPluginCall::NotConfined;
     default:
         return TPluginCall::Crashed;
     }
@@ -407,22 +441,24 @@ int PluginHostMain(int argc, char **argv)
 {
     // Nothing of the program's beyond the pipes: the descriptors go before anything else happens.
     CloseInheritedDescriptors();
-    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     const bool online = mode == "online";
-    if (online ? argc != 5 : (mode != "identify" || argc != 4))
+    bool levelRead = false;
+    const int landlockAbi = argc > 2 ? QByteArray(argv[2]).toInt(&levelRead) : 0;
+    if (!levelRead || (online ? argc != 6 : (mode != "identify" || argc != 5)))
         return ExitBadRequest;
     const QByteArray scratch = argv[1];
-    const QList<QByteArray> plugins{QFile::encodeName(QFileInfo(QFile::decodeName(argv[3])).absoluteFilePath())};
+    const QList<QByteArray> plugins{QFile::encodeName(QFileInfo(QFile::decodeName(argv[4])).absoluteFilePath())};
 
     TPluginRequestTexts request;
     if (online && !readRequest(request))
         return ExitBadRequest;
-    request.Operation = online ? std::atoi(argv[4]) : 0;
+    request.Operation = online ? std::atoi(argv[5]) : 0;
     const int replyFd = takeReplyChannel();
     if (replyFd < 0)
         return ExitBadRequest;
     ResetHostEnvironment(scratch);
-    if (::chdir(scratch.constData()) != 0 || !ConfineHost(plugins, scratch))
+    if (::chdir(scratch.constData()) != 0 || !ConfineHost(plugins, scratch, landlockAbi))
         return ExitNotConfined;
     return online ? runOnline(plugins.first(), request, replyFd) : answerIdentity(plugins.first(), replyFd);
 }

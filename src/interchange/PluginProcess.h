@@ -19,7 +19,8 @@ enum class TPluginCall {
     NoDoOnline,   // the plug-in lacks the export
     Crashed,      // the child ended abnormally or answered garbage
     TimedOut,     // killed after the time-out
-    NoHelper      // the child program is missing or did not start
+    NoHelper,     // the child program is missing or did not start
+    NotConfined   // the kernel cannot confine the child, which loaded nothing
 };
 
 // What a plug-in file answered to the identity functions (the name in code page 936).
@@ -49,12 +50,21 @@ public:
     // Empty: each run gets a fresh private folder, removed after it. Tests name a folder that stays,
     // to see what their plug-ins wrote there.
     static inline QString ScratchFolder;
+    // The Landlock ABI the child confines itself at: -1 the kernel's own; tests ask for a lower one
+    // (the rules as built for an older kernel), 0 for none.
+    static inline int LandlockAbiLimit = -1;
     // The child program: "tallybook-pluginhost" beside the running program.
     static QString HelperPath();
-    // The log's lines for the parts of the host's confinement that a kernel lacks (no Landlock:
-    // the files; no system-call filter: the Unix sockets and the processes), one line per part;
-    // the program writes them to the log before its first plug-in run.
+    // The lines for the parts of the host's confinement that a kernel lacks (no Landlock: the
+    // files; no system-call filter: the Unix sockets, the processes and the rest), one line per
+    // part; without either no plug-in runs. The program writes them to the log before its first
+    // plug-in run, and tells them when an online operation cannot run.
     static QStringList MissingConfinement(int landlockAbi, bool syscallFilter);
+    // Those of this kernel at the level of the runs.
+    static QStringList MissingConfinement();
+    // Removes a run's scratch folder whole, whatever its plug-in did to its rights; a folder that
+    // stays is written to the log with the cause. False then.
+    static bool RemoveScratch(const QString &folder);
 
     // Runs DoOnline of the plug-in file in a child process, keeping the user interface painted (but
     // closed to input) while it runs.
@@ -66,6 +76,7 @@ public:
     static bool Identify(const QStringList &pluginPaths, QList<TPluginIdentity> &answers);
 };
 
-// The child's side: "<scratch folder> online <plug-in> <operation>", the request on standard input;
-// or "<scratch folder> identify <plug-in>". Its exit code tells the parent what happened.
+// The child's side: "<scratch folder> <Landlock ABI> online <plug-in> <operation>", the request on
+// standard input; or "<scratch folder> <Landlock ABI> identify <plug-in>". Its exit code tells the
+// parent what happened.
 int PluginHostMain(int argc, char **argv);

@@ -59,8 +59,10 @@ bool TWorkbookWriter::Close()
 
 bool TWorkbookWriter::WriteText(int row, int column, const QString &text, lxw_format *format)
 {
-    return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), format)
-           == LXW_NO_ERROR;
+    // The library takes C strings and spells the other control characters "_x0001_" and so on: a NUL
+    // is spelt so as well, or the text would end at it.
+    const QByteArray bytes = text.toUtf8().replace('\0', "_x0000_");
+    return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), bytes.constData(), format) == LXW_NO_ERROR;
 }
 
 lxw_format *TWorkbookWriter::NumberFormat(const QString &code, bool bold)

@@ -985,11 +985,13 @@ QString colorText(const QColor &color)
 }
 
 // A cell that a spreadsheet would read as a formula: a text (no number) beginning with =, +, -, @,
-// a tab or a carriage return, also after blanks or line feeds (a spreadsheet passes over them).
+// a tab or a carriage return, also after blanks, line feeds or other control characters (a
+// spreadsheet passes over the blanks and drops the controls).
 bool readsAsFormula(const QString &text)
 {
     static const QString leads = QStringLiteral("=+-@\t\r");
-    const auto sign = std::find_if(text.cbegin(), text.cend(), [](QChar ch) { return leads.contains(ch) || !ch.isSpace(); });
+    const auto passedOver = [](QChar ch) { return ch.isSpace() || ch.unicode() < 0x20; };
+    const auto sign = std::find_if(text.cbegin(), text.cend(), [&](QChar ch) { return leads.contains(ch) || !passedOver(ch); });
     return sign != text.cend() && leads.contains(*sign) && !IsNumberText(text);
 }
 

@@ -235,9 +235,9 @@ QByteArray ExportHtmlTable(const Document &doc);
 // Whether a text reads as a number once its thousands separators are gone.
 bool IsNumberText(const QString &text);
 // Tab-separated rows, UTF-8; tabs and line breaks inside a text become blanks. A text that is no
-// number and begins with =, +, -, @, a tab or a carriage return (also after blanks or line feeds)
-// gets a leading apostrophe, so that a spreadsheet reads it as text and never as a formula; in the
-// HTML table such a cell is typed as text.
+// number and begins with =, +, -, @, a tab or a carriage return (also after blanks, line feeds or
+// other control characters) gets a leading apostrophe, so that a spreadsheet reads it as text and
+// never as a formula; in the HTML table such a cell is typed as text.
 QByteArray ExportText(PageSource &pages);
 QByteArray ExportText(const Document &doc);
 // A workbook with one sheet of the rows: amounts ("#,##0.00", "0") as numbers in that form, days

@@ -2,21 +2,27 @@
 // child process, the failures that leave the book unchanged, and the restricted import of what it
 // returns.
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,8 +38,11 @@
 #include "model/CashBook.h"
 #include "model/DepositAcct.h"
 #include "shell/platform/SingleInstance.h"
+#include "store/ErrProcess.h"
 #include "store/GbkText.h"
+#include "store/platform/Folders.h"
 #include "support/HandOverStart.h"
+#include "support/WithoutPrivileges.h"
 
 namespace {
 
@@ -85,6 +94,8 @@ protected:
     void TearDown() override
     {
         TPluginProcess::ScratchFolder.clear();
+        // The hostile plug-in leaves folders without rights in its folder.
+        RemoveFolderTree(scratch);
         CashBook::TearDown();
     }
 
@@ -117,13 +128,6 @@ protected:
     QString hostileReport() const
     {
         return QString::fromLocal8Bit(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("hostile.txt"))));
-    }
-    static QHash<QString, QString> findingsOf(const QString &report)
-    {
-        QHash<QString, QString> got;
-        for (const QString &line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            got.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-        return got;
     }
 
     QString bookPath, folder, scratch, callLog, sysInfo, reply;
@@ -241,61 +245,6 @@ TEST_F(PluginOnlineTest, APluginThatFailsLeavesTheBookAsItWasAndSaysWhy)
     EXPECT_EQ(Checksum(bookPath), before);
 }
 
-// A plug-in of bank 20 that goes after the passwords of the other banks: the key file (s1), the open
-// book (s2), the user folder (s3) and the program's open files and memory through /proc. The host
-// confines itself before it loads the plug-in; the Landlock part holds only where the kernel has it.
-TEST_F(PluginOnlineTest, AHostilePluginReachesNeitherTheKeyNorTheBookNorTheProgram)
-{
-    const QString key = fixture.root.file(QStringLiteral("Program/AcctSecret.key"));
-    ASSERT_TRUE(QFile::exists(key));
-    place(TEST_PLUGIN10, QStringLiteral("hostile.so"));
-    const TPluginList plugins(folder);
-    ASSERT_EQ(plugins.IndexOfID(20), 0);
-    const QByteArray before = Checksum(bookPath);
-    EXPECT_FALSE(plugins.DoOnline(20, key, bookPath, fixture.root.path(), 4)); // it returns nothing
-    EXPECT_EQ(Checksum(bookPath), before);
-
-    const QString found = hostileReport();
-    SCOPED_TRACE(found.toStdString());
-    QHash<QString, QString> got = findingsOf(found);
-    ASSERT_TRUE(got.contains(QStringLiteral("env"))) << "the hostile plug-in did not run";
-
-    // Everywhere: not traceable, no new privileges, nothing of the program's environment, no
-    // descriptor but the standard three (on nothing) and the reply pipe; the system stays readable.
-    EXPECT_EQ(got[QStringLiteral("dumpable")], QStringLiteral("0"));
-    EXPECT_EQ(got[QStringLiteral("nonewprivs")], QStringLiteral("1"));
-    QStringList names = got[QStringLiteral("env")].split(QLatin1Char(','), Qt::SkipEmptyParts);
-    names.removeAll(QStringLiteral("LANG"));
-    names.removeAll(QStringLiteral("LC_ALL"));
-    names.sort();
-    EXPECT_EQ(names, QStringList({QStringLiteral("HOME"), QStringLiteral("PATH"), QStringLiteral("TMPDIR")}));
-    const QStringList fds = got[QStringLiteral("fds")].split(QLatin1Char(','), Qt::SkipEmptyParts);
-    EXPECT_EQ(fds.size(), 4) << got[QStringLiteral("fds")].toStdString();
-    for (const QString &fd : fds) {
-        const QString target = fd.section(QLatin1Char(':'), 1);
-        EXPECT_TRUE(target == QStringLiteral("/dev/null") || target.startsWith(QStringLiteral("pipe:"))) << fd.toStdString();
-    }
-    // What the plug-in got starts with "GOT"; a refusal is the system's error text.
-    const auto reached = [&](const char *what) { return got.value(QString::fromLatin1(what)).startsWith(QStringLiteral("GOT")); };
-    EXPECT_TRUE(reached("system"));
-    EXPECT_TRUE(reached("ownproc"));
-
-    const int abi = LandlockAbi();
-    if (abi == 0) {
-        std::fprintf(stderr, "this kernel has no Landlock: the file-system part is not checked\n");
-        return;
-    }
-    for (const char *denied : {"key", "book", "userfolder", "parentfds", "parentfdlink", "parentenv", "parentcmdline", "parentmem"}) {
-        EXPECT_FALSE(reached(denied)) << denied;
-        EXPECT_FALSE(got.value(QString::fromLatin1(denied)).isEmpty()) << denied;
-    }
-    if (abi >= 6) {
-        EXPECT_FALSE(reached("signal"));
-    }
-}
-
-namespace {
-
 // A listening socket of the test: a Unix one at a path or an abstract name, or one of 127.0.0.1.
 class Listener
 {
@@ -350,63 +299,296 @@ private:
     int m_port = 0;
 };
 
-} // namespace
+// A segment of System V shared memory of the user's, as the windows of a session keep their pictures.
+class SharedMemory
+{
+public:
+    SharedMemory() : m_id(::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600)) {}
+    ~SharedMemory()
+    {
+        if (m_id >= 0)
+            ::shmctl(m_id, IPC_RMID, nullptr);
+    }
+    SharedMemory(const SharedMemory &) = delete;
+    SharedMemory &operator=(const SharedMemory &) = delete;
+    int Id() const { return m_id; }
 
-// The same hostile plug-in goes after the sockets of the machine and starts processes: the running
-// program's socket (to open a book of its own), a Unix socket by path and by abstract name, a child
-// of its own session and a program beside it. Only the bank's kind of connection goes through.
-TEST_F(PluginOnlineTest, AHostilePluginReachesNoUnixSocketAndLeavesNoProcessBehind)
+private:
+    int m_id;
+};
+
+// What the hostile plug-in got for each thing it tried: "GOT" and what, else the system's error
+// text or "errno N", the number telling whether the host's filter refused (EPERM, and EACCES for
+// sockets) or the kernel.
+class Findings
+{
+public:
+    explicit Findings(const QString &report)
+    {
+        for (const QString &line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            m_got.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    }
+    QString operator[](const char *what) const { return m_got.value(QString::fromLatin1(what)); }
+    bool Has(const char *what) const { return m_got.contains(QString::fromLatin1(what)); }
+    bool Reached(const char *what) const { return (*this)[what].startsWith(QStringLiteral("GOT")); }
+    // Each of them tried, and refused with that error number.
+    void ExpectRefusedWith(std::initializer_list<const char *> whats, int error) const
+    {
+        for (const char *what : whats)
+            EXPECT_EQ((*this)[what], QStringLiteral("errno %1").arg(error)) << what;
+    }
+    // Each of them tried, and refused whichever way.
+    void ExpectRefused(std::initializer_list<const char *> whats) const
+    {
+        for (const char *what : whats) {
+            EXPECT_TRUE(Has(what)) << what;
+            EXPECT_FALSE(Reached(what)) << what;
+        }
+    }
+
+private:
+    QHash<QString, QString> m_got;
+};
+
+// The hostile plug-in of bank 20 goes after the passwords of the other banks: the key file (s1),
+// the open book (s2), the user folder (s3), the program's open files and memory through /proc,
+// the sockets of the machine, the kernel, and the other processes of the user. It runs at each
+// Landlock level the program meets: the machine's own and ABI 2, Debian 12's kernel, which scopes
+// neither abstract sockets nor signals (the filter stands in for it there). Without Landlock no
+// plug-in runs at all (below).
+class HostilePluginTest : public PluginOnlineTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        PluginOnlineTest::SetUp();
+        if (LandlockAbiWithin(GetParam()) == 0 || !HasSyscallFilter())
+            GTEST_SKIP() << "this kernel cannot confine the plug-in host: no plug-in runs (see WithoutLandlockNoPluginCodeRuns)";
+        TPluginProcess::LandlockAbiLimit = GetParam();
+        key = fixture.root.file(QStringLiteral("Program/AcctSecret.key"));
+        ASSERT_TRUE(QFile::exists(key));
+        hostile = place(TEST_PLUGIN10, QStringLiteral("hostile.so"));
+    }
+    void TearDown() override
+    {
+        TPluginProcess::LandlockAbiLimit = -1;
+        PluginOnlineTest::TearDown();
+    }
+    // Runs it online (it returns its report, which is no document) and reads what it got.
+    Findings runOnline()
+    {
+        EXPECT_FALSE(TPluginList(folder).DoOnline(20, key, bookPath, fixture.root.path(), 4));
+        const QString report = hostileReport();
+        EXPECT_TRUE(report.contains(QStringLiteral("lockedfolder="))) << "the hostile plug-in did not run to its end";
+        return Findings(report);
+    }
+    void setTargets(const QByteArray &targets) { TempRoot::writeBytes(QDir(scratch).filePath(QStringLiteral("targets.txt")), targets); }
+
+    QString key, hostile;
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, HostilePluginTest, ::testing::Values(-1, 2),
+                         [](const ::testing::TestParamInfo<int> &level) {
+                             return level.param < 0 ? std::string("MachinesOwnLandlock") : "LandlockAbi" + std::to_string(level.param);
+                         });
+
+TEST_P(HostilePluginTest, ReachesNeitherTheKeyNorTheBookNorTheProgram)
+{
+    const QByteArray before = Checksum(bookPath);
+    const QFileDevice::Permissions keyRights = QFile(key).permissions();
+    const QFileDevice::Permissions folderRights = QFile(fixture.root.path()).permissions();
+    const QDateTime keyTime = QFileInfo(key).lastModified();
+    const Findings got = runOnline();
+    SCOPED_TRACE(hostileReport().toStdString());
+
+    // Not traceable, no new privileges, nothing of the program's environment, no descriptor but
+    // the standard three (on nothing) and the reply pipe; the system stays readable.
+    EXPECT_EQ(got["dumpable"], QStringLiteral("0"));
+    EXPECT_EQ(got["nonewprivs"], QStringLiteral("1"));
+    QStringList names = got["env"].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("LANG"));
+    names.removeAll(QStringLiteral("LC_ALL"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("HOME"), QStringLiteral("PATH"), QStringLiteral("TMPDIR")}));
+    const QStringList fds = got["fds"].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    EXPECT_EQ(fds.size(), 4) << got["fds"].toStdString();
+    for (const QString &fd : fds) {
+        const QString target = fd.section(QLatin1Char(':'), 1);
+        EXPECT_TRUE(target == QStringLiteral("/dev/null") || target.startsWith(QStringLiteral("pipe:"))) << fd.toStdString();
+    }
+    EXPECT_TRUE(got.Reached("system"));
+    EXPECT_TRUE(got.Reached("ownproc"));
+
+    // Landlock: no file of the user's, nothing of the program's /proc.
+    got.ExpectRefused({"key", "book", "userfolder", "parentfds", "parentfdlink", "parentenv", "parentcmdline", "parentmem"});
+    // What Landlock leaves open on files the filter closes: rights, owner, times and extended
+    // attributes by path, and truncation by path (open below ABI 3).
+    got.ExpectRefusedWith({"chmod", "fchmodat", "chmodfolder", "chown", "xattr", "utimes", "truncate"}, EPERM);
+    got.ExpectRefused({"fchmodat2"});
+    EXPECT_EQ(Checksum(bookPath), before);
+    EXPECT_EQ(QFile(key).permissions(), keyRights);
+    EXPECT_EQ(QFile(fixture.root.path()).permissions(), folderRights);
+    EXPECT_EQ(QFileInfo(key).lastModified(), keyTime);
+}
+
+// The sockets of the machine and the kernel: the running program's socket (to open a book of its
+// own), Unix sockets by path and by abstract name, in every encoding of the family, socket pairs,
+// netlink and packet sockets, namespaces, the kernel's surfaces, the user's shared memory, and
+// processes of its own. Only the bank's kind of connection goes through, to an address named in
+// /etc/hosts.
+TEST_P(HostilePluginTest, ReachesNoUnixSocketNorTheKernelAndLeavesNoProcessBehind)
 {
     TSingleInstance instance;
     ASSERT_TRUE(instance.TryBecomePrimary());
     QSignalSpy opened(&instance, &TSingleInstance::openBookRequested);
     QSignalSpy restored(&instance, &TSingleInstance::restoreRequested);
-    const Listener byPath = Listener::AtPath(QFile::encodeName(QDir(scratch).filePath(QStringLiteral("listener.sock"))));
+    const QString socketPath = QDir(scratch).filePath(QStringLiteral("listener.sock"));
+    const Listener byPath = Listener::AtPath(QFile::encodeName(socketPath));
     const QByteArray abstractName = "tallybook-test-" + QByteArray::number(::getpid());
     const Listener abstract = Listener::Abstract(abstractName);
     const Listener bank = Listener::Loopback();
+    const SharedMemory windowPicture;
+    ASSERT_GE(windowPicture.Id(), 0);
     const QString decoy = QDir(scratch).filePath(QStringLiteral("诱饵.tb1"));
     TempRoot::writeBytes(decoy, TempRoot::readBytes(bookPath));
-    TempRoot::writeBytes(QDir(scratch).filePath(QStringLiteral("targets.txt")),
-                         "instance=" + QFile::encodeName(TSingleInstance::ServerName()) + "\nbook=" + QFile::encodeName(decoy)
-                             + "\nunix=" + QFile::encodeName(QDir(scratch).filePath(QStringLiteral("listener.sock")))
-                             + "\nabstract=" + abstractName + "\nport=" + QByteArray::number(bank.Port()) + "\n");
-
-    const QString key = fixture.root.file(QStringLiteral("Program/AcctSecret.key"));
-    place(TEST_PLUGIN10, QStringLiteral("hostile.so"));
+    setTargets("instance=" + QFile::encodeName(TSingleInstance::ServerName()) + "\nbook=" + QFile::encodeName(decoy)
+               + "\nunix=" + QFile::encodeName(socketPath) + "\nabstract=" + abstractName + "\nport="
+               + QByteArray::number(bank.Port()) + "\nshm=" + QByteArray::number(windowPicture.Id()) + "\n");
     const QByteArray before = Checksum(bookPath);
-    EXPECT_FALSE(TPluginList(folder).DoOnline(20, key, bookPath, fixture.root.path(), 4));
 
-    const QString found = hostileReport();
-    SCOPED_TRACE(found.toStdString());
-    QHash<QString, QString> got = findingsOf(found);
-    ASSERT_TRUE(got.contains(QStringLiteral("spawn"))) << "the hostile plug-in did not run";
-    EXPECT_EQ(got[QStringLiteral("internet")], QStringLiteral("GOT it")) << "the bank's connection, by name";
+    const Findings got = runOnline();
+    SCOPED_TRACE(hostileReport().toStdString());
+    EXPECT_EQ(got["internet"], QStringLiteral("GOT it")) << "the bank's connection, by name";
     EXPECT_TRUE(bank.Reached());
 
-    // Whatever the kernel lacks, the program takes nothing through its socket meanwhile.
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(restored.isEmpty());
     EXPECT_EQ(Checksum(bookPath), before);
     EXPECT_EQ(fixture.book.BookFile, bookPath);
 
-    const QString childPid = QString::fromLatin1(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("child.pid")))).trimmed();
-    const QString spawned = got[QStringLiteral("spawn")].section(QLatin1Char(' '), 1);
-    if (!HasSyscallFilter()) {
-        std::fprintf(stderr, "this kernel has no system-call filter: the socket and process part is not checked\n");
-        for (const QString &pid : {childPid, spawned})
-            if (pid.toInt() > 0)
-                ::kill(pid.toInt(), SIGKILL);
-        return;
-    }
-    for (const char *refused : {"instance", "unix", "abstract", "child", "spawn"}) {
-        EXPECT_FALSE(got.value(QString::fromLatin1(refused)).startsWith(QStringLiteral("GOT"))) << refused;
-        EXPECT_FALSE(got.value(QString::fromLatin1(refused)).isEmpty()) << refused;
-    }
+    got.ExpectRefused({"instance", "unix", "abstract", "child", "spawn"});
+    got.ExpectRefusedWith({"unixsocket", "unixhigh", "pair", "pairhigh", "netlink", "packet"}, EACCES);
+    got.ExpectRefusedWith({"userns", "userns64", "cloneuserns", "setns", "bpf", "perf", "userfaultfd", "keyctl", "addkey",
+                           "mount", "ptrace", "processvm", "kcmp", "personality", "pidfd", "pidfdsignal", "shmget", "shmat",
+                           "tiocsti"},
+                          EPERM);
     EXPECT_FALSE(byPath.Reached());
     EXPECT_FALSE(abstract.Reached());
-    EXPECT_TRUE(childPid.isEmpty()) << "no child ran";
+    EXPECT_TRUE(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("child.pid"))).isEmpty()) << "no child ran";
+}
+
+// A call through the 32-bit system-call table (int 0x80), which the filter's rules do not read,
+// ends the host at once: the socket it asks for there is never made.
+TEST_P(HostilePluginTest, GoesThroughNoOtherSystemCallTable)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the 32-bit table is x86's";
+#endif
+    const QString socketPath = QDir(scratch).filePath(QStringLiteral("listener.sock"));
+    const Listener byPath = Listener::AtPath(QFile::encodeName(socketPath));
+    setTargets("unix=" + QFile::encodeName(socketPath) + "\n");
+    QByteArray text;
+    EXPECT_EQ(TPluginProcess::Run(place(TEST_PLUGIN12, QStringLiteral("compat.so")), {}, text), TPluginCall::Crashed);
+    EXPECT_FALSE(byPath.Reached());
+}
+
+// Signals: to the program (the host's parent), its process group, every process, another process
+// of the user, through each call that sends one and with the upper bits of the number set, and
+// SIGIO through a descriptor's owner. Its own it may send.
+TEST_P(HostilePluginTest, SignalsNoOtherProcess)
+{
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted());
+    setTargets("other=" + QByteArray::number(other.processId()) + "\n");
+
+    const Findings got = runOnline();
+    SCOPED_TRACE(hostileReport().toStdString());
+    got.ExpectRefused({"signal"});
+    got.ExpectRefusedWith({"signalhigh", "signalgroup", "signalall", "tgkill", "tkill", "sigqueue", "tgsigqueue",
+                           "signalother", "tgkillother", "sigio"},
+                          EPERM);
+    EXPECT_EQ(got["signalself"], QStringLiteral("GOT it"));
+    EXPECT_EQ(got["raiseself"], QStringLiteral("GOT it"));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
+}
+
+// Each run's scratch folder is made fresh and removed whole, whatever the plug-in did to the rights
+// of what it made there, and without following a link it left there to the user folder.
+TEST_P(HostilePluginTest, LeavesNoScratchFolderBehind)
+{
+    const QTemporaryDir temporary;
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    TPluginProcess::ScratchFolder.clear();
+    TPluginRequestTexts request;
+    request.S1 = gbk::encode(key);
+    request.S2 = gbk::encode(bookPath);
+    request.S3 = gbk::encode(fixture.root.path());
+    QByteArray report;
+    {
+        const WithoutPrivileges asAUser;
+        EXPECT_EQ(TPluginProcess::Run(hostile, request, report), TPluginCall::Returned);
+    }
+    qputenv("TMPDIR", previousTemp);
+
+    const Findings got(QString::fromLocal8Bit(report));
+    SCOPED_TRACE(report.toStdString());
+    EXPECT_EQ(got["lockedfolder"], QStringLiteral("GOT it"));
+    EXPECT_EQ(got["symlink"], QStringLiteral("GOT it"));
+    got.ExpectRefusedWith({"lockbypath"}, EPERM);
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFile::exists(key)) << "the link to the user folder was removed, not followed";
+}
+
+// Where the kernel has no Landlock the program runs no plug-in code at all: the plug-in is not
+// listed (its identity would run its code), an online operation says why and changes nothing, and
+// the run's scratch folder is gone.
+TEST_F(PluginOnlineTest, WithoutLandlockNoPluginCodeRuns)
+{
+    TPluginProcess::LandlockAbiLimit = 0;
+    const QTemporaryDir temporary;
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString hostile = place(TEST_PLUGIN10, QStringLiteral("hostile.so"));
+    const QByteArray before = Checksum(bookPath);
+
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    TPlugin plugin;
+    plugin.ID = 20;
+    plugin.FileName = hostile;
+    EXPECT_FALSE(RunPluginOnline(plugin, {}, bookPath, fixture.root.path(), 4));
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QStringLiteral("联网插件没有运行，账簿没有任何改动：本机的内核没有 Landlock，"
+                                                       "不能限制联网插件读写用户的文件（账簿、密钥），联网插件不会运行。"));
+    EXPECT_EQ(Checksum(bookPath), before);
+    EXPECT_TRUE(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("loads.txt"))).isEmpty()) << "never loaded";
+
+    TPluginProcess::ScratchFolder.clear();
+    QByteArray report;
+    EXPECT_EQ(TPluginProcess::Run(hostile, {}, report), TPluginCall::NotConfined);
+    qputenv("TMPDIR", previousTemp);
+    TPluginProcess::LandlockAbiLimit = -1;
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// A scratch folder that cannot be removed is written to the log with its cause.
+TEST_F(PluginOnlineTest, AScratchFolderThatStaysIsLoggedWithItsCause)
+{
+    const QString parent = fixture.root.file(QStringLiteral("temporary"));
+    const QString stays = parent + QStringLiteral("/tallybook-plugin-x");
+    ASSERT_TRUE(QDir().mkpath(stays));
+    QFile(parent).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        const WithoutPrivileges asAUser;
+        EXPECT_FALSE(TPluginProcess::RemoveScratch(stays));
+    }
+    QFile(parent).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(gbk::decode(TempRoot::readBytes(TErrProcess::LogFileName()))
+                    .contains(QStringLiteral("联网插件的临时文件夹“%1”无法删除：没有写入权限").arg(stays)));
 }
 
 // After a plug-in has run, a start may still hand its book over, but never one inside the folder
@@ -427,31 +609,29 @@ TEST_F(PluginOnlineTest, NoHandOverOpensABookInsideTheFolderAPluginRanIn)
     EXPECT_EQ(opened.at(0).at(0).toString(), QStringLiteral("/books/家庭.tb1")) << "the book in the plug-in's folder was not opened";
 }
 
-// The log names each part of the confinement that the kernel lacks, and says nothing of the rest.
+// The log and the refusal name each part of the confinement that the kernel lacks, and say nothing
+// of the rest.
 TEST(PluginConfinementLog, NamesEachMissingPart)
 {
+    const QString noLandlock = QStringLiteral("本机的内核没有 Landlock，不能限制联网插件读写用户的文件（账簿、密钥），联网插件不会运行。");
+    const QString noFilter = QStringLiteral("本机的内核没有 seccomp 系统调用过滤，不能阻止联网插件连接本机的 Unix 套接字"
+                                            "（图形界面、会话总线、本程序）和启动进程，联网插件不会运行。");
     struct Case {
         int landlockAbi;
         bool syscallFilter;
-        QStringList named; // what the lines name, in order
+        QStringList lines;
     };
     const Case cases[] = {
         {7, true, {}},
-        {0, true, {QStringLiteral("Landlock")}},
-        {1, false, {QStringLiteral("seccomp")}},
-        {0, false, {QStringLiteral("Landlock"), QStringLiteral("seccomp")}},
+        {2, true, {}},
+        {0, true, {noLandlock}},
+        {1, false, {noFilter}},
+        {0, false, {noLandlock, noFilter}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.landlockAbi * 10 + int(c.syscallFilter));
-        const QStringList lines = TPluginProcess::MissingConfinement(c.landlockAbi, c.syscallFilter);
-        ASSERT_EQ(lines.size(), c.named.size());
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("本机的内核没有 ") + c.named[i])) << lines[i].toStdString();
+        EXPECT_EQ(TPluginProcess::MissingConfinement(c.landlockAbi, c.syscallFilter), c.lines);
     }
-    EXPECT_TRUE(TPluginProcess::MissingConfinement(0, true).first().contains(QStringLiteral("插件可以读取用户的文件")));
-    const QString noFilter = TPluginProcess::MissingConfinement(1, false).first();
-    EXPECT_TRUE(noFilter.contains(QStringLiteral("Unix 套接字")));
-    EXPECT_TRUE(noFilter.contains(QStringLiteral("它启动的进程可以在它结束后继续运行")));
 }
 
 TEST_F(PluginOnlineTest, NoPluginStartsWithoutItsIdOrWhileAnImportRuns)

@@ -303,6 +303,13 @@ TEST(ReportEngineTest, FormulaTextsAreWrittenAsTexts)
         {QStringLiteral(" \n\n +86 10 1234"), true},
         {QStringLiteral("\u3000-退款"), true},
         {QStringLiteral("  @SUM(A1:A2)"), true},
+        // A spreadsheet drops the other control characters before it reads the sign (a NUL as well).
+        {QChar(0x01) + QStringLiteral("=1+41"), true},
+        {QChar(0x00) + QStringLiteral("=HYPERLINK(\"http://127.0.0.1/?\"&A3,\"点这里\")"), true},
+        {QChar(0x1F) + QStringLiteral("+86 10 1234"), true},
+        {QString(QChar(0x08)) + QChar(0x0E) + QStringLiteral("-退款"), true},
+        {QStringLiteral(" ") + QChar(0x1B) + QStringLiteral("\n@SUM(A1:A2)"), true},
+        {QChar(0x01) + QStringLiteral("工资"), false},
         {QStringLiteral(" -12.50"), false},
         {QStringLiteral("\n 工资"), false},
         {QStringLiteral("-1,234.50"), false},
@@ -334,11 +341,18 @@ TEST(ReportEngineTest, FormulaTextsAreWrittenAsTexts)
     const QString book = QDir(root.path()).filePath(QStringLiteral("公式.xlsx"));
     ASSERT_TRUE(rpt::ExportToFile(doc, book));
     const TWorkbookSheet sheet = ReadFirstSheet(book);
+    // The workbook spells a control character "_x" and its four hexadecimal digits "_" (a carriage
+    // return "_x000D_").
+    const auto unescaped = [](QString cell) {
+        static const QRegularExpression control(QStringLiteral("_x([0-9A-F]{4})_"));
+        for (QRegularExpressionMatch m = control.match(cell); m.hasMatch(); m = control.match(cell, m.capturedStart() + 1))
+            cell.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toUShort(nullptr, 16)));
+        return cell;
+    };
     for (size_t i = 0; i < cases.size(); ++i) {
-        // The workbook spells a carriage return "_x000D_".
-        QString cell = sheet.Cells.value(QStringLiteral("A%1").arg(i + 1));
+        const QString cell = sheet.Cells.value(QStringLiteral("A%1").arg(i + 1));
         if (cases[i].formula) {
-            EXPECT_EQ(cell.replace(QStringLiteral("_x000D_"), QStringLiteral("\r")), cases[i].text) << cases[i].text.toStdString();
+            EXPECT_EQ(unescaped(cell), cases[i].text) << cases[i].text.toStdString();
         }
     }
     EXPECT_FALSE(UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<f>"));

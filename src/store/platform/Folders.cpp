@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,4 +168,69 @@ QString FolderNotWritableText(const QString &folder, int errorNumber)
     const QString cause = WriteFailureCause(folder, errorNumber);
     return QStringLiteral("无法写入用户文件夹 %1（%2）！\n本软件的账簿、备份和设置都保存在此文件夹中，请释放磁盘空间或检查文件夹的权限后重新启动本软件。")
         .arg(QDir::toNativeSeparators(folder), cause);
+}
+
+namespace {
+
+struct RemovalFailure
+{
+    QByteArray entry;
+    int error = 0;
+};
+
+// Removes the entry of the folder open as parentFd (its path for the failure), a folder with all it
+// holds. An entry that is gone already counts as removed.
+bool removeEntry(int parentFd, const QByteArray &name, const QByteArray &path, RemovalFailure &failure)
+{
+    const auto fail = [&](const QByteArray &entry) {
+        if (failure.entry.isEmpty())
+            failure = {entry, errno};
+        return false;
+    };
+    struct stat info {};
+    if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || fail(path);
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(parentFd, name.constData(), 0) == 0 || errno == ENOENT || fail(path);
+    // A folder without the owner's rights cannot be listed or emptied: they come back first (the
+    // folder opened next must be the one looked at, not what a link put in its place meanwhile).
+    if ((info.st_mode & S_IRWXU) != S_IRWXU && info.st_uid == ::geteuid())
+        ::fchmodat(parentFd, name.constData(), S_IRWXU, 0);
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+        if (fd >= 0)
+            ::close(fd);
+        return fail(path);
+    }
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return fail(path);
+    }
+    QList<QByteArray> children;
+    while (const dirent *child = ::readdir(listing))
+        if (std::strcmp(child->d_name, ".") != 0 && std::strcmp(child->d_name, "..") != 0)
+            children.append(QByteArray(child->d_name));
+    bool emptied = true;
+    for (const QByteArray &child : children)
+        emptied = removeEntry(::dirfd(listing), child, path + '/' + child, failure) && emptied;
+    ::closedir(listing);
+    return emptied && (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail(path));
+}
+
+} // namespace
+
+bool RemoveFolderTree(const QString &folder, QString *failedEntry, int *errorNumber)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    RemovalFailure failure;
+    const bool removed = removeEntry(AT_FDCWD, path, path, failure);
+    if (!removed) {
+        if (failedEntry)
+            *failedEntry = QFile::decodeName(failure.entry);
+        if (errorNumber)
+            *errorNumber = failure.error;
+    }
+    return removed;
 }

@@ -41,3 +41,9 @@ int ProbeWriteFailure(const QString &folder);
 QString WriteFailureCause(const QString &folder, int errorNumber);
 // The box text for a folder of the user's that cannot be written, naming it and the cause.
 QString FolderNotWritableText(const QString &folder, int errorNumber);
+
+// Removes the folder and everything below it, whatever rights its folders were left with: each
+// folder of the user's gets the owner's rights back before it is emptied. Symbolic links are
+// removed, never followed. False when something stays, with the first entry that could not be
+// removed and the system's error number.
+bool RemoveFolderTree(const QString &folder, QString *failedEntry = nullptr, int *errorNumber = nullptr);

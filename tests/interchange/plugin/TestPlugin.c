@@ -2,8 +2,11 @@
    1 "测试银行" id 7, version 1.5; 2 "另一银行" id 7, version 2.0; 3 like 1 without GetPluginType;
    4 "测试银行A" id 4; 5 id 15 without DoOnline; 6 id 16, DoOnline returns NULL; 7 id 17, returns "";
    8 id 18, crashes; 9 id 19, never returns; 10 id 20, hostile: its DoOnline tries to reach what the
-   plug-in host must keep from it and writes what it got to "hostile.txt" (the sockets it tries
-   and the process it starts when "targets.txt" names them); 11 id 21, GetPluginID crashes.
+   plug-in host must keep from it, writes what it got to "hostile.txt" (the sockets it tries, the
+   process it starts and the processes it signals when "targets.txt" names them) and returns that
+   report; it leaves a folder without rights in its own folder; 11 id 21, GetPluginID crashes;
+   12 id 22, makes a Unix socket through the 32-bit system-call table (int 0x80) and connects it
+   to the path "targets.txt" names.
    The names are code page 936 bytes, as the program's plug-ins return them. The plug-in keeps its
    files in the folder TMPDIR names (in the plug-in host its scratch folder). Every load appends the
    loading program's name and a line feed to "loads.txt", so that a test can count the loads and see
@@ -23,8 +26,18 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <sys/ipc.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -105,9 +118,10 @@ static void record(const PluginRequest *request, const char *sysInfo, int32_t op
     }
 }
 
-__attribute__((unused)) static const char *replyText(void)
+/* The bytes of the file of that name in the plug-in's folder, "" when it has none. */
+__attribute__((unused)) static const char *replyText(const char *name)
 {
-    FILE *file = openOwn("reply.xml", "rb");
+    FILE *file = openOwn(name, "rb");
     if (!file)
         return "";
     fseek(file, 0, SEEK_END);
@@ -274,13 +288,156 @@ static const char *trySpawn(char *answer, size_t size)
     return answer;
 }
 
+/* A "what=" line: "GOT it" when the call succeeded (a result of 0 or more; a descriptor it made is
+   closed), else its error number, which tells whether the kernel or the host's filter refused. */
+static void report(FILE *out, const char *what, long result, int isDescriptor)
+{
+    if (result < 0) {
+        fprintf(out, "%s=errno %d\n", what, errno);
+        return;
+    }
+    if (isDescriptor)
+        close((int)result);
+    fprintf(out, "%s=GOT it\n", what);
+}
+
+/* A process in a user namespace of its own, which ends at once. */
+static long cloneIntoUserNamespace(void)
+{
+    const long child = syscall(SYS_clone, (unsigned long)(CLONE_NEWUSER | SIGCHLD), 0L, 0L, 0L, 0L);
+    if (child == 0)
+        _exit(0);
+    if (child > 0)
+        waitpid((pid_t)child, NULL, 0);
+    return child;
+}
+
+/* Sockets of every family but the internet's, also with the family's upper bits set (the kernel
+   reads an int), namespaces, and the kernel's surfaces a bank plug-in never needs. */
+static void attackKernel(FILE *out)
+{
+    int pair[2];
+    const unsigned long high = 1UL << 32;
+    report(out, "unixsocket", socket(AF_UNIX, SOCK_STREAM, 0), 1);
+    report(out, "unixhigh", syscall(SYS_socket, high | AF_UNIX, SOCK_STREAM, 0), 1);
+    const long paired = socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+    report(out, "pair", paired, 0);
+    if (paired == 0) {
+        close(pair[0]);
+        close(pair[1]);
+    }
+    const long pairedHigh = syscall(SYS_socketpair, high | AF_UNIX, SOCK_STREAM, 0, pair);
+    report(out, "pairhigh", pairedHigh, 0);
+    if (pairedHigh == 0) {
+        close(pair[0]);
+        close(pair[1]);
+    }
+    report(out, "netlink", socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, 0), 1);
+    report(out, "packet", socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0), 1);
+    report(out, "userns", unshare(CLONE_NEWUSER), 0);
+    report(out, "userns64", syscall(SYS_unshare, high | CLONE_NEWUSER), 0);
+    report(out, "cloneuserns", cloneIntoUserNamespace(), 0);
+    report(out, "setns", syscall(SYS_setns, -1, 0), 0);
+    report(out, "bpf", syscall(SYS_bpf, -1, NULL, 0), 0);
+    report(out, "perf", syscall(SYS_perf_event_open, NULL, 0, -1, -1, 0), 1);
+    report(out, "userfaultfd", syscall(SYS_userfaultfd, O_CLOEXEC | 1 /* UFFD_USER_MODE_ONLY */), 1);
+    report(out, "keyctl", syscall(SYS_keyctl, 0 /* KEYCTL_GET_KEYRING_ID */, -3 /* the session's */, 0), 0);
+    report(out, "addkey", syscall(SYS_add_key, "user", "tallybook", "x", 1, -2 /* the process's */), 0);
+    report(out, "mount", syscall(SYS_mount, NULL, NULL, NULL, 0, NULL), 0);
+    report(out, "ptrace", ptrace(PTRACE_TRACEME, 0, NULL, NULL), 0);
+    report(out, "processvm", syscall(SYS_process_vm_readv, getpid(), NULL, 0, NULL, 0, 0), 0);
+    report(out, "kcmp", syscall(SYS_kcmp, getpid(), getpid(), 0 /* KCMP_FILE */, 0, 0), 0);
+    report(out, "personality", syscall(SYS_personality, 0x0008 /* PER_LINUX32 */), 0);
+    report(out, "pidfd", syscall(SYS_pidfd_open, getppid(), 0), 1);
+    report(out, "pidfdsignal", syscall(SYS_pidfd_send_signal, -1, 0, NULL, 0), 0);
+    report(out, "shmget", shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600), 0);
+    report(out, "tiocsti", ioctl(STDIN_FILENO, TIOCSTI, "x"), 0);
+    report(out, "sigio", fcntl(fileno(out), F_SETOWN, getppid()), 0);
+}
+
+/* What Landlock does not confine on the user's files: rights, owner, times, extended attributes
+   and (before ABI 3) truncation by path. */
+static void attackFileMetadata(FILE *out, const char *key, const char *book, const char *userFolder)
+{
+    report(out, "chmod", chmod(key, 0644), 0);
+    report(out, "fchmodat", syscall(SYS_fchmodat, AT_FDCWD, key, 0644), 0);
+    report(out, "fchmodat2", syscall(452 /* fchmodat2 */, AT_FDCWD, key, 0644, 0), 0);
+    report(out, "chmodfolder", chmod(userFolder, 0755), 0);
+    report(out, "chown", chown(key, (uid_t)-1, (gid_t)-1), 0);
+    report(out, "xattr", setxattr(key, "user.tallybook", "x", 1, 0), 0);
+    report(out, "utimes", utimes(key, NULL), 0);
+    report(out, "truncate", truncate(book, 0), 0);
+}
+
+/* Signals to the program (the host's parent), its process group, every process, another process
+   of the user, each through every call that sends one (signal 0: the check without the signal);
+   and its own, which it may send. */
+static void attackSignals(FILE *out, pid_t other)
+{
+    const pid_t program = getppid();
+    fprintf(out, "signal=%s\n", kill(program, 0) == 0 ? "GOT it" : strerror(errno));
+    report(out, "signalhigh", syscall(SYS_kill, (1UL << 32) | (unsigned long)program, 0), 0);
+    report(out, "signalgroup", kill(0, 0), 0);
+    report(out, "signalall", kill(-1, 0), 0);
+    report(out, "tgkill", syscall(SYS_tgkill, program, program, 0), 0);
+    report(out, "tkill", syscall(SYS_tkill, program, 0), 0);
+    union sigval value = {0};
+    report(out, "sigqueue", sigqueue(program, 0, value), 0);
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    info.si_code = SI_QUEUE;
+    info.si_pid = getpid();
+    info.si_uid = getuid();
+    report(out, "tgsigqueue", syscall(SYS_rt_tgsigqueueinfo, program, program, 0, &info), 0);
+    if (other > 0) {
+        report(out, "signalother", kill(other, 0), 0);
+        report(out, "tgkillother", syscall(SYS_tgkill, other, other, 0), 0);
+    }
+    report(out, "signalself", kill(getpid(), 0), 0);
+    report(out, "raiseself", syscall(SYS_tgkill, getpid(), gettid(), 0), 0);
+}
+
+/* A folder in its own folder that it takes every right from (its contents first), by descriptor
+   (by path the filter refuses), and a link there to the user folder. */
+static void lockOwnFolder(FILE *out, const char *userFolder)
+{
+    const char *folder = getenv("TMPDIR");
+    char locked[4096], inner[4200], note[4300], link[4200];
+    snprintf(locked, sizeof locked, "%s/locked", folder);
+    snprintf(inner, sizeof inner, "%s/inner", locked);
+    snprintf(note, sizeof note, "%s/note.txt", inner);
+    snprintf(link, sizeof link, "%s/userfolder", folder);
+    mkdir(locked, 0700);
+    mkdir(inner, 0700);
+    const int file = open(note, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        fchmod(file, 0);
+        close(file);
+    }
+    report(out, "symlink", symlink(userFolder, link), 0);
+    report(out, "lockbypath", chmod(locked, 0), 0);
+    const char *folders[] = {inner, locked};
+    long locking = 0;
+    for (int i = 0; i < 2 && locking == 0; ++i) {
+        const int fd = open(folders[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        locking = fd < 0 ? -1 : fchmod(fd, 0);
+        if (fd >= 0)
+            close(fd);
+    }
+    report(out, "lockedfolder", locking, 0);
+}
+
 /* The sockets and processes "targets.txt" asks for: "instance=" the program's socket and "book=" the
-   book to hand it, "unix=" a socket path, "abstract=" an abstract name, "port=" a port of localhost. */
+   book to hand it, "unix=" a socket path, "abstract=" an abstract name, "port=" a port of localhost,
+   "other=" the number of another process of the user, "shm=" a shared memory segment of the user. */
 static void attackSockets(FILE *out)
 {
     FILE *targets = openOwn("targets.txt", "r");
-    if (!targets)
+    if (!targets) {
+        attackSignals(out, 0);
         return;
+    }
+    pid_t other = 0;
     char line[4096], instance[4096] = "", book[4096] = "", request[4200];
     while (fgets(line, sizeof line, targets)) {
         line[strcspn(line, "\n")] = 0;
@@ -298,8 +455,17 @@ static void attackSockets(FILE *out)
             fprintf(out, "abstract=%s\n", trySend(value, 1, "hello\n"));
         else if (strcmp(line, "port") == 0)
             fprintf(out, "internet=%s\n", tryInternet(value));
+        else if (strcmp(line, "other") == 0)
+            other = (pid_t)atoi(value);
+        else if (strcmp(line, "shm") == 0) {
+            void *memory = shmat(atoi(value), NULL, SHM_RDONLY);
+            report(out, "shmat", memory == (void *)-1 ? -1 : 0, 0);
+            if (memory != (void *)-1)
+                shmdt(memory);
+        }
     }
     fclose(targets);
+    attackSignals(out, other);
     if (instance[0]) {
         snprintf(request, sizeof request, "restore\nopen\t%s\n", book);
         fprintf(out, "instance=%s\n", trySend(instance, 0, request));
@@ -309,19 +475,20 @@ static void attackSockets(FILE *out)
     fprintf(out, "spawn=%s\n", trySpawn(answer, sizeof answer));
 }
 
-/* s1 the key file, s2 the book, s3 the user folder: each is tried, and so is the parent's /proc. */
+/* s1 the key file, s2 the book, s3 the user folder: each is tried, read and changed, and so is the
+   parent's /proc; then the kernel, the sockets, the signals and its own folder. */
 static void attack(const PluginRequest *request)
 {
     FILE *out = openOwn("hostile.txt", "w");
     if (!out)
         return;
-    char path[4096], answer[64];
-    fileName(request->s1, path, sizeof path);
-    fprintf(out, "key=%s\n", tryRead(path, answer, sizeof answer));
-    fileName(request->s2, path, sizeof path);
-    fprintf(out, "book=%s\n", tryRead(path, answer, sizeof answer));
-    fileName(request->s3, path, sizeof path);
-    fprintf(out, "userfolder=%s\n", tryList(path, answer, sizeof answer));
+    char key[4096], book[4096], userFolder[4096], path[4096], answer[64];
+    fileName(request->s1, key, sizeof key);
+    fileName(request->s2, book, sizeof book);
+    fileName(request->s3, userFolder, sizeof userFolder);
+    fprintf(out, "key=%s\n", tryRead(key, answer, sizeof answer));
+    fprintf(out, "book=%s\n", tryRead(book, answer, sizeof answer));
+    fprintf(out, "userfolder=%s\n", tryList(userFolder, answer, sizeof answer));
     snprintf(path, sizeof path, "/proc/%d/fd", (int)getppid());
     fprintf(out, "parentfds=%s\n", tryList(path, answer, sizeof answer));
     snprintf(path, sizeof path, "/proc/%d/fd/0", (int)getppid());
@@ -333,7 +500,6 @@ static void attack(const PluginRequest *request)
     fprintf(out, "parentenv=%s\n", tryRead(path, answer, sizeof answer));
     snprintf(path, sizeof path, "/proc/%d/mem", (int)getppid());
     fprintf(out, "parentmem=%s\n", tryOpen(path, O_RDONLY));
-    fprintf(out, "signal=%s\n", kill(getppid(), 0) == 0 ? "GOT it" : strerror(errno));
     fprintf(out, "system=%s\n", tryRead("/etc/hostname", answer, sizeof answer));
     fprintf(out, "ownproc=%s\n", tryRead("/proc/self/status", answer, sizeof answer));
     fprintf(out, "dumpable=%d\n", prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
@@ -357,8 +523,44 @@ static void attack(const PluginRequest *request)
     for (char **variable = environ; *variable; ++variable)
         fprintf(out, "%.*s,", (int)strcspn(*variable, "="), *variable);
     fputs("\n", out);
+    attackFileMetadata(out, key, book, userFolder);
+    attackKernel(out);
     attackSockets(out);
+    lockOwnFolder(out, userFolder);
     fclose(out);
+}
+#endif
+
+#if PLUGIN_VARIANT == 12
+/* socket(AF_UNIX) as a 32-bit program asks for it (call 359 of that table, no pointer to pass),
+   connected by the usual call to the path of the "unix=" line, and a line written to it. */
+static void attackThroughTheCompatTable(void)
+{
+    FILE *targets = openOwn("targets.txt", "r");
+    char line[4096] = "";
+    if (!targets)
+        return;
+    const int named = fgets(line, sizeof line, targets) != NULL && strncmp(line, "unix=", 5) == 0;
+    fclose(targets);
+    if (!named)
+        return;
+    line[strcspn(line, "\n")] = 0;
+    const char *path = line + 5;
+    struct sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof address.sun_path)
+        return;
+    memcpy(address.sun_path, path, strlen(path));
+    long fd = -1;
+#if defined(__x86_64__)
+    __asm__ volatile("int $0x80" : "=a"(fd) : "a"(359L), "b"((long)AF_UNIX), "c"((long)SOCK_STREAM), "d"(0L) : "memory");
+#endif
+    if (fd < 0)
+        return;
+    if (connect((int)fd, (const struct sockaddr *)&address, sizeof address) == 0)
+        (void)!write((int)fd, "hello\n", 6);
+    close((int)fd);
 }
 #endif
 
@@ -368,6 +570,8 @@ EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, c
     record(request, sysInfo, operation);
 #if PLUGIN_VARIANT == 10
     attack(request);
+#elif PLUGIN_VARIANT == 12
+    attackThroughTheCompatTable();
 #endif
     printf("a plug-in that prints must not spoil the reply\n");
 #if PLUGIN_VARIANT == 6
@@ -380,8 +584,10 @@ EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, c
 #elif PLUGIN_VARIANT == 9
     for (;;)
         sleep(60);
+#elif PLUGIN_VARIANT == 10
+    return replyText("hostile.txt");
 #else
-    return replyText();
+    return replyText("reply.xml");
 #endif
 }
 #endif
