@@ -164,13 +164,17 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(Book()->BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The window's timers run while the pop-up shows: the event loop turns.
     int beats = 0;
     QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    QObject::connect(&beat, &QTimer::timeout, [&beats] {
+        if (ProgressForm() && ProgressForm()->isVisible())
+            ++beats;
+    });
     beat.start(5);
     QString shown;
     bool busyBar = false;
-    WhenTrue(page.get(), [] { return ProgressForm() && ProgressForm()->isVisible(); }, [&] {
+    WhenTrue(page.get(), [&beats] { return beats >= 3; }, [&] {
         shown = ProgressForm()->RzPanel1->text();
         busyBar = ProgressForm()->RzProgressBar->maximum() == 0;
         QTest::keyClick(ProgressForm(), Qt::Key_Escape);
@@ -178,7 +182,6 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
     EXPECT_TRUE(RefreshedRows(*page).empty());
     EXPECT_EQ(shown, QStringLiteral("  准备报表数据..."));
     EXPECT_TRUE(busyBar);
-    EXPECT_GT(beats, 10);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(page->Table().Rows.empty());
     EXPECT_FALSE(page->HasData());
