@@ -1,6 +1,6 @@
 // The report pages on the book at scale (ScaleBook.h), each opened as the report centre opens it and
 // its preview painted on the offscreen platform (ReportPageRun.h), beside raw SQLite doing the same
-// work on the same connection through the C API, its values held plainly (numbers, and the texts'
+// work on a plain connection of its own through the C API (ReportRaw.h), its values held plainly (numbers, and the texts'
 // bytes as the engine gives them in one buffer: the floor). The counter "ratio" is ours / raw.
 //   - BM_CashFlowReport: "资金流量" over the book's last year with the page's defaults (every line of
 //     the cash, current, credit-card, cheque, securities, bond, fund and foreign-exchange accounts,
@@ -10,11 +10,13 @@
 //     page then takes to find its last page and paint it (a time only);
 //   - BM_CashFlowReportPdf: the same report written whole as a PDF file from the open page, page by
 //     page (a time only), with its pages and the peak memory while it is written.
-//   - BM_CashFlowReportFromMenu: "资金流量" as a user opens it: the main window on the book at scale,
-//     its home page shown, then the menu command "报表 → 资金流量表", timed to the first paint of the
-//     preview showing its first page, with the page's default range 所有 (every line of the book),
-//     beside the raw read of the same lines over the page's dates. "peak_mb" is the process's peak
-//     resident memory from the command to that paint (the window and the open book included).
+//   - BM_ReportFromMenu/report:0..5: 日常收支, 年度收支统计, 两段时间收支对比, 月平均收支, 资金流量 over
+//     a year and 资金流量 with its default range 所有 (every line of the book), each as a user opens
+//     it: the main window on the book at scale, its home page shown, then the menu command, timed
+//     to the first paint of the preview showing its first page, beside the raw statement of the
+//     page's build over the page's options. "peak_mb" is the process's peak resident memory from the
+//     command to that paint (the window and the open book included), "block_ms" the longest the
+//     window went without answering.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -34,6 +36,7 @@
 #include "BenchRoot.h"
 #include "BenchTimes.h"
 #include "ReportPageRun.h"
+#include "ReportRaw.h"
 #include "ScaleBook.h"
 #include "entry/EntryScreens.h"
 #include "interchange/InOutServices.h"
@@ -68,69 +71,16 @@ QDate yearBegin() { return scale.LastDay.addYears(-1).addDays(1); }
 
 // ---- the cash-flow report ----
 
-// ?1 and ?2 the dates: the lines of the cash-flow report's accounts in currencies, per transaction,
-// account, currency and day, in the report's order, with what the report reads of them.
-const char *RawCapitalSql = R"(
-select a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount), e.CategoryID,
-       iif(e.AcctNo2 <> a.AcctID, e.AcctNo2, iif(e.AcctNo1 <> a.AcctID, e.AcctNo1, 0)) as CAcct, e.TransType, y.Name,
-       c.CurrType, c.AcctType, t.Name
-from TBStdAcct as c left join TBAcctType as t on t.ID = c.AcctType
-join TBStatement as a on a.AcctID = c.ID
-join TBStdTransObject as d on d.TransObjID = a.TransObjectID
-join TBTransaction as e on e.ID = a.TransID
-left join TBTransType as y on y.ID = e.TransType
-where c.AcctType in (1, 2, 3, 4, 8, 9, 10, 12) and c.CAcct = 0 and a.TransDate >= ?1 and a.TransDate <= ?2
-  and d.ObjectTypeID = 1
-group by c.AcctType, t.Name, c.CurrType, a.AcctID, a.TransObjectID, a.TransDate, a.TransID, e.TransType, y.Name,
-         e.CategoryID, CAcct
-order by c.AcctType, a.AcctID, a.TransDate, a.TransID, a.TransObjectID)";
-
-struct RawCapitalLine {
-    int acct, object, trans, category, other, kind, currency, acctKind;
-    qint64 amount;
-    RawTexts::Span day, kindName, acctKindName;
-};
-
-struct RawCapitalLines {
-    std::vector<RawCapitalLine> lines;
-    RawTexts texts;
-};
-
-RawCapitalLines rawCapitalLines(sqlite3 *db, const QDate &begin, const QDate &end)
-{
-    RawStatement q(db, RawCapitalSql);
-    q.bind(1, begin.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-    q.bind(2, end.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-    RawCapitalLines raw;
-    while (q.row()) {
-        RawCapitalLine line{};
-        line.acct = int(q.number(0));
-        line.object = int(q.number(1));
-        line.trans = int(q.number(2));
-        line.day = q.text(3, raw.texts);
-        line.amount = q.number(4);
-        line.category = int(q.number(5));
-        line.other = int(q.number(6));
-        line.kind = int(q.number(7));
-        line.kindName = q.text(8, raw.texts);
-        line.currency = int(q.number(9));
-        line.acctKind = int(q.number(10));
-        line.acctKindName = q.text(11, raw.texts);
-        raw.lines.push_back(line);
-    }
-    return raw;
-}
-
 void BM_CashFlowReport(benchmark::State &state)
 {
-    sqlite3 *db = settings->DBConnect().Handle();
+    const TRawConnection raw(scale.File);
     const QDate begin = yearBegin(), end = scale.LastDay;
     Times times;
     double lastPage = 0, peak = 0;
     size_t lines = 0;
     for (auto _ : state) {
         size_t rawLines = 0;
-        Timed(times.raw, [&] { rawLines = rawCapitalLines(db, begin, end).lines.size(); });
+        Timed(times.raw, [&] { rawLines = ReadRawCapitalLines(raw.Db, begin, end).lines.size(); });
         malloc_trim(0);
         ResetPeakMemory();
         std::unique_ptr<TRptAcctCapitalDetailFm> page;
@@ -171,10 +121,10 @@ void BM_CashFlowReportPdf(benchmark::State &state)
     state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 
-// ---- 资金流量 from the menu ----
+// ---- the reports from the menu ----
 
-// Watches the application for the end of the first paint of a cash-flow page's preview that shows
-// a page: the moment the user sees the report.
+// Watches the application for the end of the first paint of a report page's preview that shows a
+// page: the moment the user sees the report.
 class TFirstPagePainted : public QObject
 {
 public:
@@ -189,7 +139,7 @@ protected:
             || watched->parent()->objectName() != QLatin1String("ReportView"))
             return false;
         for (QObject *o = watched; o; o = o->parent())
-            if (auto *page = qobject_cast<TRptAcctCapitalDetailFm *>(o)) {
+            if (auto *page = qobject_cast<TReportFormFm *>(o)) {
                 const auto pages = page->ReportView->Pages();
                 if (pages && pages->PagesKnown() > 0) {
                     Done = true;
@@ -203,6 +153,44 @@ protected:
 
 private:
     std::function<void()> m_painted;
+};
+
+// The longest stretch the window's thread goes without turning its event loop, from Start (the
+// caller's own work after it included) to Stop: a timer beats every millisecond, and each gap
+// between two beats is a block.
+class TLongestBlock : public QObject
+{
+public:
+    TLongestBlock()
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        connect(&m_beat, &QTimer::timeout, this, [this] { Beat(); });
+    }
+    void Start()
+    {
+        m_longest = 0;
+        m_last = benchtimes::Clock::now();
+        m_beat.start();
+    }
+    // The longest block in seconds.
+    double Stop()
+    {
+        Beat();
+        m_beat.stop();
+        return m_longest;
+    }
+
+private:
+    void Beat()
+    {
+        const auto now = benchtimes::Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+    QTimer m_beat;
+    benchtimes::Clock::time_point m_last;
+    double m_longest = 0;
 };
 
 // Runs the event loop until Done or 120 s.
@@ -224,6 +212,14 @@ void runUntil(const Done &done)
         loop.exec();
 }
 
+// Runs the event loop for a while (the window's idle work meanwhile).
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 QAction *menuCommand(QWidget &window, const char *name)
 {
     for (QAction *action : window.findChildren<QAction *>())
@@ -232,55 +228,145 @@ QAction *menuCommand(QWidget &window, const char *name)
     return nullptr;
 }
 
-void BM_CashFlowReportFromMenu(benchmark::State &state)
+// A report of the 报表 menu: its command, its page class (the section of its stored options), the
+// range it is stored with (none: the page's defaults, as at its first opening) and the raw side of
+// its build over the page's options, which gives the count of the lines or groups it read.
+struct TMenuReport {
+    const char *Command;
+    const char *PageClass;
+    std::function<void(TLBIniFile &ini, const QString &section)> Store;
+    std::function<size_t(sqlite3 *db, const TReportSet &options)> Raw;
+    // What the page read, to compare with the raw side (0: nothing compared).
+    std::function<size_t(TReportFormFm &page)> Read;
+};
+
+void storeRange(TLBIniFile &ini, const QString &section, const QDate &begin, const QDate &end, const char *suffix = "")
 {
+    ini.WriteString(section, QStringLiteral("DateSectIndex%1").arg(QLatin1String(suffix)), QStringLiteral("11"));
+    ini.WriteString(section, QStringLiteral("BeginDate%1").arg(QLatin1String(suffix)), begin.toString(QStringLiteral("yyyy-MM-dd")));
+    ini.WriteString(section, QStringLiteral("EndDate%1").arg(QLatin1String(suffix)), end.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+const auto lastYear = [](TLBIniFile &ini, const QString &section) { storeRange(ini, section, yearBegin(), scale.LastDay); };
+
+int calendarYear()
+{
+    return scale.LastDay.month() == 12 && scale.LastDay.day() == 31 ? scale.LastDay.year() : scale.LastDay.year() - 1;
+}
+
+size_t rawDaily(sqlite3 *db, const TReportSet &o)
+{
+    std::vector<RawDailyLine> lines;
+    RawTexts texts;
+    ReadRawDailyLines(db, o.BeginDate, o.EndDate, lines, texts);
+    return lines.size();
+}
+
+size_t rawCapital(sqlite3 *db, const TReportSet &o) { return ReadRawCapitalLines(db, o.BeginDate, o.EndDate).lines.size(); }
+
+size_t capitalRows(TReportFormFm &page) { return static_cast<TRptAcctCapitalDetailFm &>(page).Table().Rows.size(); }
+
+size_t rawCategories(sqlite3 *db, const QDate &begin, const QDate &end)
+{
+    RawTexts texts;
+    benchmark::DoNotOptimize(RawCategories(db, begin, end, texts));
+    return 0;
+}
+
+const TMenuReport MenuReports[] = {
+    {"dxBBRptIncExp", "TRptIncExpFm", lastYear, rawDaily, nullptr},
+    {"dxBBRptYearIncExp", "TRptYearIncExpFm",
+     [](TLBIniFile &ini, const QString &section) {
+         storeRange(ini, section, QDate(calendarYear(), 1, 1), QDate(calendarYear(), 12, 31));
+     },
+     [](sqlite3 *db, const TReportSet &o) {
+         RawTexts texts;
+         benchmark::DoNotOptimize(RawCategoryMonths(db, o.BeginDate, o.EndDate, texts));
+         return size_t(0);
+     },
+     nullptr},
+    {"dxBBRptCompare", "TRptCompareIncExpFm",
+     [](TLBIniFile &ini, const QString &section) {
+         storeRange(ini, section, yearBegin(), scale.LastDay);
+         storeRange(ini, section, scale.LastDay.addYears(-2).addDays(1), yearBegin().addDays(-1), "2");
+     },
+     [](sqlite3 *db, const TReportSet &o) { return rawCategories(db, o.BeginDate, o.EndDate) + rawCategories(db, o.BeginDate2, o.EndDate2); },
+     nullptr},
+    {"dxBBRptMonth", "TRptMonthIncExpfm", lastYear, [](sqlite3 *db, const TReportSet &o) { return rawCategories(db, o.BeginDate, o.EndDate); },
+     nullptr},
+    {"dxBBRptCapital", "TRptAcctCapitalDetailFm", lastYear, rawCapital, capitalRows},
+    {"dxBBRptCapital", "TRptAcctCapitalDetailFm", nullptr, rawCapital, capitalRows},
+};
+
+// A report as a user opens it: the main window on the book at scale, its home page shown, then the
+// report's menu command, timed to the end of the first paint of the preview showing its first page,
+// beside the raw statement over the page's options on a plain connection of its own. "peak_mb" is
+// the process's peak resident memory from the command to that paint (the window and the open book
+// included, "before_mb" before the command), "block_ms" the longest the window's thread went without
+// turning its event loop from the command until a second after the paint.
+void BM_ReportFromMenu(benchmark::State &state)
+{
+    const TMenuReport &report = MenuReports[state.range(0)];
     Times times;
-    double peak = 0, before = 0;
+    double peak = 0, before = 0, block = 0;
     size_t lines = 0;
     for (auto _ : state) {
         if (book->IsOpen())
             book->CloseBook();
-        // The page as at its first opening: no options stored, so its default range 所有.
         TLBIniFile options;
         options.FileName = TReportSet::IniFileNameOf(scale.File);
-        options.EraseSection(QStringLiteral("TRptAcctCapitalDetailFm"));
+        const QString section = QLatin1String(report.PageClass);
+        options.EraseSection(section);
+        if (report.Store)
+            report.Store(options, section);
         settings->SetDefaultDB(scale.File);
         auto window = std::make_unique<TMainForm>();
         bool home = false;
         THomePageWatch homeShown([&home] { home = true; });
         window->show();
         runUntil([&] { return home; });
-        QAction *command = menuCommand(*window, "dxBBRptCapital");
+        QAction *command = menuCommand(*window, report.Command);
         if (!home || !command) {
             state.SkipWithError("the home page or the menu command is not there");
             break;
         }
         TBenchRoot::WaitForTheOpeningsCopy(*book);
+        runFor(200);
         malloc_trim(0);
         ResetPeakMemory();
         before = std::max(before, double(ResidentMemory()) / 1e6);
         bool painted = false;
         TFirstPagePainted watch([&painted] { painted = true; });
+        TLongestBlock blocks;
+        blocks.Start();
         Timed(times.ours, [&] {
             command->trigger();
             runUntil([&] { return painted; });
         });
         peak = std::max(peak, double(PeakMemory()) / 1e6);
-        auto *page = window->findChild<TRptAcctCapitalDetailFm *>();
+        runFor(1000);
+        block = std::max(block, blocks.Stop());
+        auto *page = window->findChild<TReportFormFm *>(QLatin1String(report.PageClass));
+        if (!page)
+            for (TReportFormFm *shown : window->findChildren<TReportFormFm *>())
+                if (QLatin1String(shown->metaObject()->className()) == QLatin1String(report.PageClass))
+                    page = shown;
         if (!painted || !page) {
             state.SkipWithError("the report's first page was not painted");
             break;
         }
-        if (page->Options.BeginDate > scale.FirstDay || page->Options.EndDate < scale.LastDay)
+        if (!report.Store && (page->Options.BeginDate > scale.FirstDay || page->Options.EndDate < scale.LastDay))
             state.SkipWithError("the page did not open over every date of the book (its default range 所有)");
-        lines = page->Table().Rows.size();
-        const QDate begin = page->Options.BeginDate, end = page->Options.EndDate;
+        const TReportSet &o = page->Options;
         size_t rawLines = 0;
-        sqlite3 *db = settings->DBConnect().Handle(); // the window's book
-        Timed(times.raw, [&] { rawLines = rawCapitalLines(db, begin, end).lines.size(); });
+        {
+            const TRawConnection raw(scale.File);
+            Timed(times.raw, [&] { rawLines = report.Raw(raw.Db, o); });
+        }
+        lines = report.Read ? report.Read(*page) : rawLines;
         if (rawLines != lines) {
-            std::fprintf(stderr, "%zu rows over %s..%s, raw %zu lines\n", lines, qPrintable(begin.toString(Qt::ISODate)),
-                         qPrintable(end.toString(Qt::ISODate)), rawLines);
+            std::fprintf(stderr, "%zu rows over %s..%s, raw %zu lines\n", lines, qPrintable(o.BeginDate.toString(Qt::ISODate)),
+                         qPrintable(o.EndDate.toString(Qt::ISODate)), rawLines);
             state.SkipWithError("the report's rows and the raw lines differ");
         }
         window.reset();
@@ -291,6 +377,7 @@ void BM_CashFlowReportFromMenu(benchmark::State &state)
     benchtimes::ReportMs(state, times);
     state.counters["peak_mb"] = peak;
     state.counters["before_mb"] = before;
+    state.counters["block_ms"] = block * 1e3;
     state.counters["lines"] = double(lines);
 }
 
@@ -298,8 +385,10 @@ void BM_CashFlowReportFromMenu(benchmark::State &state)
 
 BENCHMARK(BM_CashFlowReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Last: the main window it opens and closes takes the program's services with it.
-BENCHMARK(BM_CashFlowReportFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Last: the main window it opens and closes takes the program's services with it. The arguments
+// index MenuReports: 日常收支, 年度收支统计, 两段时间收支对比, 月平均收支 over their year, 资金流量 over
+// the last year and with its default range 所有.
+BENCHMARK(BM_ReportFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 5)->ArgName("report");
 
 int main(int argc, char **argv)
 {

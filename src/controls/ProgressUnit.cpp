@@ -81,6 +81,18 @@ void CloseProgress()
     delete progressForm.data();
 }
 
+void HoldInputWhileProgress()
+{
+    if (!progressForm || progressForm->windowModality() == Qt::ApplicationModal)
+        return;
+    progressForm->hide();
+    progressForm->setWindowModality(Qt::ApplicationModal);
+    progressForm->show();
+    progressForm->raise();
+    progressForm->activateWindow();
+    progressForm->setFocus();
+}
+
 TProgressForm *ProgressForm()
 {
     return progressForm;

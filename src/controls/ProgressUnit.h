@@ -32,6 +32,9 @@ private:
 // Pending events are processed so that the pop-up paints.
 void ShowProgress(int total, int done, const QString &text = {});
 void CloseProgress();
+// The open pop-up takes the input of the whole program until it closes: for work that runs off the
+// window's thread while the window paints and answers, so that nothing else starts meanwhile.
+void HoldInputWhileProgress();
 // The pop-up while it is open.
 TProgressForm *ProgressForm();
 // Whether the user asked the open pop-up to stop.

@@ -349,6 +349,7 @@ void TReportFormFm::LoadOptions()
 void TReportFormFm::SetHasData(bool value)
 {
     m_hasData = value;
+    m_buildStopped = false;
     if (MainCtrl())
         MainCtrl()->UpdatePrintButton();
 }
@@ -384,6 +385,20 @@ void TReportFormFm::ZoomMenuItem(int tag)
 
 void TReportFormFm::Rebuild()
 {
+    // A build may turn the event loop while it reads (off the window's thread): the check for
+    // missing records posted meanwhile waits for its end.
+    struct Building {
+        TReportFormFm &page;
+        explicit Building(TReportFormFm &p) : page(p) { page.m_building = true; }
+        ~Building()
+        {
+            page.m_building = false;
+            if (page.m_checkAfterBuild) {
+                page.m_checkAfterBuild = false;
+                PostMessage(&page, CM_CHECKNODATA);
+            }
+        }
+    } building(*this);
     if (RzTabControl->currentIndex() == 1)
         BuildChart();
     else
@@ -488,7 +503,7 @@ void TReportFormFm::RunRebuild(bool afterOptions)
     }
     QApplication::restoreOverrideCursor();
     Sprefurbish->setEnabled(true);
-    if (!m_hasData)
+    if (!m_hasData && !m_buildStopped)
         ShowMsgBox(NoRecords);
 }
 
@@ -702,7 +717,9 @@ bool TReportFormFm::HandleMessage(TMessageEvent &message)
         return true;
     }
     if (message.Msg == CM_CHECKNODATA) {
-        if (!m_hasData)
+        if (m_building)
+            m_checkAfterBuild = true;
+        else if (!m_hasData && !m_buildStopped)
             ShowMsgBox(NoRecords);
         return true;
     }

@@ -53,6 +53,9 @@ public:
 
     bool HasData() const { return m_hasData; }
     void SetHasData(bool value);
+    // A build that ended without its rows (stopped by the user, or failed with its cause said) shows
+    // nothing and says nothing about missing records.
+    void SetBuildStopped(bool value) { m_buildStopped = value; }
     int ZoomSize() const { return m_zoom; }
     // Ignored outside 10..500; otherwise shown and remembered under the class name.
     void SetZoomSize(int value);
@@ -125,5 +128,7 @@ private:
     void ScrollPreview(int key);
 
     bool m_hasData = true;
+    bool m_buildStopped = false;
+    bool m_building = false, m_checkAfterBuild = false;
     int m_zoom = DefaultZoom;
 };

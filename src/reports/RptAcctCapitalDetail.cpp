@@ -6,13 +6,20 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 #include "model/DicTableUT.h"
+#include "model/IdCache.h"
+#include "model/PriceMemory.h"
 #include "model/Statistic.h"
 #include "reports/IncExpItems.h"
 #include "reports/ReportDateBar.h"
 #include "reports/ReportPreview.h"
+#include "reports/ReportRead.h"
 #include "store/BaseObject.h"
+#include "store/BusiSetting.h"
+#include "store/Book.h"
+#include "store/MessageBox.h"
 #include "store/DateTime.h"
 
 namespace {
@@ -90,16 +97,29 @@ void sortRows(std::deque<TCapitalRow> &rows, bool byAcct)
         std::stable_sort(rows.begin(), rows.end(), before);
 }
 
+// An amount at a price, as ConvertAmount converts it.
+Currency atPrice(Currency amount, long double price)
+{
+    return Currency::fromRaw(int64_t(std::nearbyintl(price * amount.raw())));
+}
+
+long double priceOf(int from, int to)
+{
+    return PriceMemory() ? PriceMemory()->GetPrice(from, to) : 1.0L;
+}
+
 // The band scripts' sums: each group's flows in the account's currency up to each row, and the
 // totals in the base currency.
 void sumRows(TCapitalTable &table, bool byAcct)
 {
+    const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
+    TIdCache<long double> toBase([base](int object) { return priceOf(object, base); });
     std::deque<TCapitalRow> &rows = table.Rows;
     for (size_t i = 0; i < rows.size(); ++i) {
         TCapitalRow &row = rows[i];
         const bool groupGoesOn = i > 0 && !(byAcct && row.AcctID != rows[i - 1].AcctID);
         const bool in = row.Inflow();
-        (in ? table.InAll : table.OutAll) += ToLocalAmount(row.TransObjectID, in ? row.Amount : -row.Amount);
+        (in ? table.InAll : table.OutAll) += atPrice(in ? row.Amount : -row.Amount, toBase(row.TransObjectID));
         row.GroupIn = (groupGoesOn ? rows[i - 1].GroupIn : Currency()) + (in ? row.AcctLocalAmount : Currency());
         row.GroupOut = (groupGoesOn ? rows[i - 1].GroupOut : Currency()) - (in ? Currency() : row.AcctLocalAmount);
     }
@@ -140,19 +160,20 @@ bool capitalField(const TCapitalTable &table, bool detail, int i, const QString 
 
 } // namespace
 
-TCapitalTable ReadCapitalTable(const TReportSet &o)
+bool ReadCapitalTable(const TReportSet &o, TCapitalTable &table, QString &error)
 {
-    TCapitalTable table;
+    table = TCapitalTable();
+    error.clear();
+    if (!Book() || !Book()->IsOpen())
+        return false;
     const TSqlStatement s = capitalStatement(o);
     // Numbers only, read row by row: the day as a julian day.
     const QString sql = QStringLiteral("select AcctID, TransObjectID, cast(julianday(TransDate) + 0.5 as integer), Amount, TransType, "
                                        "AcctType, AcctCurrType, CategoryID from (%1)")
                             .arg(s.Text);
-    TLbQuery q;
-    // The statement sorts every line of the range: its scratch data goes to disk, not memory.
-    q.ExecSQL(QStringLiteral("PRAGMA temp_store=FILE"));
-    q.ForEachIntegerRow(sql, s.Params, 8, [&table](const qint64 *v) {
-        TCapitalRow row;
+    std::deque<TCapitalRow> &rows = table.Rows;
+    TReportRead read(Book()->BookFile, sql, s.Params, 8, [&rows](const qint64 *v) {
+        TCapitalRow &row = rows.emplace_back();
         row.AcctID = int(v[0]);
         row.TransObjectID = int(v[1]);
         row.Day = v[2];
@@ -161,14 +182,26 @@ TCapitalTable ReadCapitalTable(const TReportSet &o)
         row.AcctType = int(v[5]);
         row.AcctCurrType = int(v[6]);
         row.CategoryID = int(v[7]);
-        row.AcctLocalAmount = ConvertAmount(row.Amount, row.TransObjectID, row.AcctCurrType);
-        table.Rows.push_back(row);
     });
-    q.ExecSQL(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    sortRows(table.Rows, o.GroupByAcct);
+    if (!read.WaitShowingProgress(QStringLiteral("准备报表数据..."))) {
+        table = TCapitalTable();
+        if (!read.Aborted())
+            error = read.Error();
+        return false;
+    }
+    // Each line in its account's currency, at one price per currency and account currency.
+    QHash<qint64, long double> prices;
+    for (TCapitalRow &row : rows) {
+        const qint64 pair = (qint64(row.TransObjectID) << 32) | quint32(row.AcctCurrType);
+        auto price = prices.constFind(pair);
+        if (price == prices.constEnd())
+            price = prices.insert(pair, priceOf(row.TransObjectID, row.AcctCurrType));
+        row.AcctLocalAmount = atPrice(row.Amount, *price);
+    }
+    sortRows(rows, o.GroupByAcct);
     sumRows(table, o.GroupByAcct);
     nameRows(table);
-    return table;
+    return true;
 }
 
 // ---- the page ----
@@ -310,8 +343,19 @@ int TRptAcctCapitalDetailFm::BuildReport()
 {
     TReportFormFm::BuildReport();
     SetStandardVariables();
-    auto table = std::make_shared<const TCapitalTable>(ReadCapitalTable(Options));
+    auto rows = std::make_shared<TCapitalTable>();
+    QString error;
+    const bool read = ReadCapitalTable(Options, *rows, error);
+    std::shared_ptr<const TCapitalTable> table = rows;
     m_table = table;
+    if (!read) {
+        // Stopped by the user: nothing shown and nothing said; a failed read says why, once.
+        SetHasData(false);
+        SetBuildStopped(true);
+        if (!error.isEmpty())
+            ShowMsgBox(error);
+        return 0;
+    }
     const bool byAcct = Options.GroupByAcct, detail = Options.ListDetail;
     Report.SetVariable(QStringLiteral("GroupByAcct"), byAcct ? QStringLiteral("True") : QStringLiteral("False"));
     Report.SetVariable(QStringLiteral("Listchild"), detail ? QStringLiteral("True") : QStringLiteral("False"));

@@ -43,7 +43,10 @@ struct TCapitalTable {
     Currency InAll, OutAll;
 };
 
-TCapitalTable ReadCapitalTable(const TReportSet &options);
+// Read off the window's thread, which answers meanwhile (the progress pop-up shows after a moment;
+// Esc on it stops the read). False with the table empty when the read was stopped (Error empty) or
+// failed (Error the cause).
+bool ReadCapitalTable(const TReportSet &options, TCapitalTable &table, QString &error);
 
 class TRptAcctCapitalDetailFm : public TReportFormFm
 {

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "PdfText.h"
+#include "support/RecordingUserInterface.h"
+#include "support/WhenTrue.h"
+#include "controls/ProgressUnit.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportEngine.h"
@@ -20,6 +23,10 @@
 #include "shell/FileChooser.h"
 #include "shell/platform/FontSubstitution.h"
 #include "store/BaseObject.h"
+#include "store/Book.h"
+#include <QProgressBar>
+#include <QLabel>
+#include <sqlite3.h>
 
 namespace {
 
@@ -141,6 +148,54 @@ TEST_F(RptAcctCapitalDetailTest, ALineOfNoAmountCountsAsAnInflow)
                           {"小计（按美元）", "100.00", "25.00"}};
     EXPECT_NE(std::search(rows.begin(), rows.end(), dollars.begin(), dollars.end()), rows.end()) << RowsText(rows);
     EXPECT_EQ(MemoItems(page->ReportView->Document(), QStringLiteral("mInAmount"))[10]->Text, QStringLiteral("0"));
+}
+
+// The report reads its lines off the window's thread: while another program holds the book the
+// window keeps turning its event loop, the progress pop-up says what is being prepared, Esc on it
+// stops the build without a word and with nothing shown, and once the book is free 刷新 lists it all.
+TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTheBuild)
+{
+    RecordingUserInterface ui;
+    auto page = open();
+    const Rows whole = ReportRows(page->ReportView->Document());
+    ASSERT_EQ(whole.size(), 24u);
+
+    // Another program writing into the book: every reader waits for it.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(Book()->BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The window's timers run while the pop-up shows: the event loop turns.
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&beats] {
+        if (ProgressForm() && ProgressForm()->isVisible())
+            ++beats;
+    });
+    beat.start(5);
+    QString shown;
+    bool busyBar = false;
+    WhenTrue(page.get(), [&beats] { return beats >= 3; }, [&] {
+        shown = ProgressForm()->RzPanel1->text();
+        busyBar = ProgressForm()->RzProgressBar->maximum() == 0;
+        QTest::keyClick(ProgressForm(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(RefreshedRows(*page).empty());
+    EXPECT_EQ(shown, QStringLiteral("  准备报表数据..."));
+    EXPECT_TRUE(busyBar);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_TRUE(page->Table().Rows.empty());
+    EXPECT_FALSE(page->HasData());
+    EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+
+    // The same build, the book let go while it waits: every row as before.
+    WhenTrue(page.get(), [] { return ProgressForm() && ProgressForm()->isVisible(); },
+             [other] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); });
+    const Rows again = RefreshedRows(*page);
+    EXPECT_EQ(again, whole) << RowsText(again);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_TRUE(page->HasData());
+    EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+    sqlite3_close(other);
 }
 
 TEST_F(RptAcctCapitalDetailTest, TheOptionsDialogTurnsTheAccountGroupsOff)

@@ -1,0 +1,58 @@
+#pragma once
+// A report's statement read off the window's thread: its integer columns row by row, on a read-only
+// connection of its own to the book file, in a thread of its own, so that the window answers while
+// a large range is read (and sorted). The rows are handed to the reader's function on that thread;
+// the owner looks at Ended from the window's thread and takes the rows once it is true.
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "store/RowSet.h"
+
+struct sqlite3;
+
+class TReportRead
+{
+public:
+    static constexpr int MaxColumns = 16;
+    // Called on the read's thread for each row: the first Columns columns as integers.
+    using RowReader = std::function<void(const qint64 *values)>;
+
+    // Starts the read of Sql with Params on Book (the book file).
+    TReportRead(const QString &book, const QString &sql, const SqlParams &params, int columns, RowReader row);
+    // Stops a read still running and waits for its thread.
+    ~TReportRead();
+    TReportRead(const TReportRead &) = delete;
+    TReportRead &operator=(const TReportRead &) = delete;
+
+    // Stops the read at its next step (a statement still sorting stops too); it then ends as failed.
+    void Abort();
+    // Whether the read has ended, for any thread; once true, the rows are all handed over and
+    // Succeeded and Error hold.
+    bool Ended() const { return m_ended; }
+    bool Succeeded() const { return m_ended && m_error.isEmpty(); }
+    bool Aborted() const { return m_aborted; }
+    // The engine's message of a failed read ("账簿正在被其他程序使用，请稍后再试！" when another program held
+    // the book for longer than a save waits for it).
+    QString Error() const { return m_ended ? m_error : QString(); }
+    // Waits for the end with the window's events answered meanwhile. A read that takes longer than
+    // a moment shows the progress pop-up with Text, which then takes the program's input (nothing
+    // else starts meanwhile); Esc on it stops the read. Whether the read succeeded.
+    bool WaitShowingProgress(const QString &text);
+
+    // How long a read runs before the pop-up shows.
+    static constexpr int MomentMs = 150;
+
+private:
+    void Read(const QString &sql, const SqlParams &params);
+    static int OnBusy(void *self, int count);
+
+    int m_columns;
+    RowReader m_row;
+    sqlite3 *m_db = nullptr;
+    std::atomic<bool> m_ended{false}, m_aborted{false};
+    QString m_error;
+    std::thread m_worker;
+};
