@@ -687,7 +687,7 @@ TEST_F(BookDialogsTest, ASettlementThatMeetsAFullDiskSaysWhyAndKeepsTheBook)
     form.show();
     // The bar is set up once the old transactions are taken out, inside the settlement's write.
     std::optional<TFileLimitHere> full;
-    QObject::connect(form.ProgressBar, &QProgressBar::rangeChanged, [&full] {
+    QObject::connect(form.ProgressBar, &QProgressBar::valueChanged, [&full] {
         if (!full)
             full.emplace(1000);
     });
