@@ -53,6 +53,7 @@ QWidget *TLBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
 {
     const TGridColumn &column = m_grid->GridColumn(index.column());
     m_editor = m_grid->EditorFactory(column.Kind).CreateEditor(parent, column);
+    m_touched = false;
     return m_editor;
 }
 
@@ -96,6 +97,11 @@ void TLBGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) c
 
 bool TLBGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
+    if (object == m_editor && (event->type() == QEvent::InputMethod || event->type() == QEvent::KeyPress)) {
+        const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        if (!key || !key->text().isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+            m_touched = true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool leaving = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
@@ -115,8 +121,10 @@ bool TLBGridDelegate::eventFilter(QObject *object, QEvent *event)
         Q_EMIT m_grid->doubleClicked(m_grid->currentIndex());
     // The editor's own pop-up (pick list, calculator, calendar) takes the focus while it runs: the
     // edit goes on until the pop-up has written its result.
-    if (event->type() == QEvent::FocusOut && PopupTookTheFocus(qobject_cast<QWidget *>(object)))
+    if (event->type() == QEvent::FocusOut && PopupTookTheFocus(qobject_cast<QWidget *>(object))) {
+        m_touched = m_touched || object == m_editor;
         return false;
+    }
     return TGridCellDelegate::eventFilter(object, event);
 }
 
@@ -758,8 +766,8 @@ void TLBEditGrid::ShowCellEditor()
     if (!isEnabled() || !isVisible() || !(focus == this || isAncestorOf(focus)) || !currentIndex().isValid())
         return;
     // The request may have been posted while the grid was still editable (a register reading its
-    // rows makes it so for a moment): a read-only grid or cell opens no editor.
-    if (!m_isEditGrid || !(model()->flags(currentIndex()) & Qt::ItemIsEditable))
+    // rows makes it so for a moment): a read-only grid, row or cell opens no editor.
+    if (!m_isEditGrid || RowSelect() || !(model()->flags(currentIndex()) & Qt::ItemIsEditable))
         return;
     if (state() != EditingState)
         edit(currentIndex());

@@ -45,6 +45,8 @@ public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     // The editor opened last, while it is open.
     QWidget *OpenEditor() const { return m_editor; }
+    // Whether the user typed into the open editor or chose in its pop-up.
+    bool EditorTouched() const { return m_editor && m_touched; }
     // Whether the focused cell refuses what its editor holds; true after the message, the focus back
     // in the editor.
     bool Refused(QWidget *editor) const;
@@ -55,6 +57,7 @@ protected:
 private:
     TLBBrowseGrid *m_grid;
     mutable QPointer<QWidget> m_editor;
+    mutable bool m_touched = false;
 };
 
 class TLBBrowseGrid : public QTableView

@@ -386,11 +386,18 @@ void TRowSetModel::SyncEntryRow()
         endRemoveRows();
 }
 
+bool TRowSetModel::AppendedUntouched() const
+{
+    if (!Inserting())
+        return false;
+    return m_untouched ? m_untouched() : !m_rows->AnyModified();
+}
+
 bool TRowSetModel::FinishEdit()
 {
     if (!m_rows || !m_rows->Editing())
         return true;
-    if (Inserting() && !m_rows->AnyModified()) {
+    if (AppendedUntouched()) {
         const int row = RowOfRecord(m_rows->RecNo() - 1);
         // Left untouched, the row becomes the entry row again where it stands.
         const bool inPlace = m_entryRow;

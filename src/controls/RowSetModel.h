@@ -73,6 +73,10 @@ public:
     // Finishes the row being edited (the post step); false when posting fails.
     bool FinishEdit();
     void SetPostStep(std::function<bool()> post) { m_post = std::move(post); }
+    // Whether the row being appended holds nothing the user gave, so that finishing it drops it;
+    // without a test of the page's, when none of its fields changed.
+    void SetUntouchedTest(std::function<bool()> untouched) { m_untouched = std::move(untouched); }
+    bool AppendedUntouched() const;
     // The text colour of a record's cells (an invalid colour keeps the grid's own).
     void SetRowColor(std::function<QColor(int record)> color) { m_rowColor = std::move(color); }
     bool Inserting() const;
@@ -112,6 +116,7 @@ private:
     std::vector<int> m_order; // grid row → record while a client sort is set
     QString m_sortText;
     std::function<bool()> m_post;
+    std::function<bool()> m_untouched;
     std::function<QColor(int record)> m_rowColor;
     bool m_entryRow = false;
     bool m_entryShown = false; // changes only between the view's begin and end notices

@@ -49,26 +49,31 @@ bool TLBDatetimePicker::TypeKey(QKeyEvent *event)
 {
     const QString text = event->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (m_typing && event->key() == Qt::Key_Backspace) {
-        m_typed.chop(1);
-        ShowTyped();
-        return true;
-    }
-    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (!printable && !erase)
+    const bool backspace = event->key() == Qt::Key_Backspace;
+    if (!printable && !backspace && event->key() != Qt::Key_Delete)
         return false;
+    // The keys edit the text as it stands, over the whole text or in a part of it, and the text is
+    // read as a whole when the edit is left: a day its month lacks is refused there, never put right
+    // behind the user's back as the edit's own sections would.
+    const QLineEdit *edit = lineEdit();
     if (!m_typing) {
-        // Typing starts over the whole text (or an empty one) only; a key in a part of it edits that part.
-        const QLineEdit *edit = lineEdit();
-        const bool whole = IsBlank() || (edit->hasSelectedText() && edit->selectedText() == edit->text());
-        if (!whole)
-            return false;
         m_typing = true;
-        m_typed.clear();
+        m_typed = IsBlank() ? QString() : edit->text();
     }
-    if (printable)
-        m_typed += text;
-    ShowTyped();
+    int at = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        at = edit->selectionStart();
+        m_typed.remove(at, edit->selectedText().size());
+    } else if (backspace && at > 0) {
+        m_typed.remove(--at, 1);
+    } else if (!printable) {
+        m_typed.remove(at, 1);
+    }
+    if (printable) {
+        m_typed.insert(at, text);
+        at += int(text.size());
+    }
+    ShowTyped(at);
     return true;
 }
 
@@ -87,10 +92,10 @@ bool TLBDatetimePicker::IsBlank() const
     return lineEdit()->text().trimmed().isEmpty();
 }
 
-void TLBDatetimePicker::ShowTyped()
+void TLBDatetimePicker::ShowTyped(int cursor)
 {
     lineEdit()->setText(m_typed);
-    lineEdit()->setCursorPosition(int(m_typed.size()));
+    lineEdit()->setCursorPosition(cursor);
 }
 
 QDate TLBDatetimePicker::ParseTyped(const QString &text)

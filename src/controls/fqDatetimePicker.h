@@ -4,7 +4,9 @@
 // the next drop-down.
 //
 // A date typed over the whole selected text replaces the whole date: the keys are taken as they
-// come ("2025-11-30", "2025/11/30", "20251130") and read when the edit is left. A typed text that
+// come ("2025-11-30", "2025/11/30", "20251130") and read when the edit is left; keys typed into a
+// part of the text edit it as text, read the same way (a day the month lacks is refused, never put
+// right). A typed text that
 // is no date stays shown, the date keeps its last value, and TextIsDate answers false until a date
 // is set or typed, so that a dialog refuses it rather than saving the old date. The whole text
 // erased (Delete or Backspace over it) leaves the edit blank, which a dialog may take as "no date".
@@ -58,9 +60,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // Takes a key of a date typed over the whole text; false for a key that is not part of it.
+    // Takes a key typed into the text; false for a key that types nothing.
     bool TypeKey(QKeyEvent *event);
-    void ShowTyped();
+    void ShowTyped(int cursor);
 
     bool m_typing = false;
     bool m_unreadable = false;

@@ -7,6 +7,7 @@
 #include "model/CashTransKinds.h"
 #include "store/BaseObject.h"
 #include "store/Book.h"
+#include "store/DBConnect.h"
 #include "store/ErrProcess.h"
 #include "store/Exception.h"
 #include "store/Utils.h"
@@ -157,6 +158,9 @@ TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFi
         scope.onCommit([] { LoadAcctObjBalance(); });
         return scope.commit();
     });
+    // A cause outside the book's data (a full disk, another program holding the book) is said.
+    if (!ok && failure)
+        *failure = SaveFailureCause(SharedConnection());
     return ok ? TSettleResult::Settled : TSettleResult::Failed;
 }
 

@@ -59,7 +59,8 @@ using TSettleProgress = std::function<void(int done, int total)>;
 // The settlement of the open book at Date (transactions up to and including it). Nothing is
 // changed unless the backup to BackupFile (overwritten) was written and checked; a failure after
 // it leaves the book as it was. The balance cache is rebuilt afterwards. On NoBackup, Failure
-// (when given) says why, naming the folder.
+// (when given) says why, naming the folder; on Failed, why the write failed when the cause lies
+// outside the book's data (a full disk, another program holding the book), else nothing.
 TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile,
                          const TSettleProgress &progress = {}, QString *failure = nullptr);
 // The book's default backup name for a settlement: "<book>_<today> 结算备份.tb1k" in the backup folder,

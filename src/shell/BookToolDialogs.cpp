@@ -17,6 +17,8 @@
 #include "shell/ChildFormUnt.h"
 #include "shell/FileChooser.h"
 #include "shell/MainCtrl.h"
+#include "store/BookUpgrade.h"
+#include "store/BusiSetting.h"
 #include "store/DBConnect.h"
 #include "store/Exception.h"
 #include "store/MessageBox.h"
@@ -379,7 +381,9 @@ bool CheckBackupFile(const QString &backup)
             TDBConnect second;
             second.SetDBFile(backup);
             second.Open();
-            ok = second.TableExists(QStringLiteral("TbSystem")) && second.TableExists(QStringLiteral("TBStdTransObject"));
+            // A copy that would not open as a book never replaces one.
+            ok = second.TableExists(QStringLiteral("TbSystem")) && second.TableExists(QStringLiteral("TBStdTransObject"))
+                 && MissingBookStructure(second, TBusiSetting(&second).ReadVersionSysValue()).isEmpty();
         } catch (const std::exception &) {
             ok = false;
         }

@@ -128,15 +128,15 @@ void TCheckBookDlg::RzButtonOkClick()
         }, &failure);
     }
     ProgressBar->hide();
+    const QString cause = failure.isEmpty() ? QString() : QStringLiteral("\n") + failure;
     if (result == TSettleResult::NoBackup) {
         RzButtonCancel->setEnabled(true);
-        ShowMsgBox(QStringLiteral("账簿备份没有成功，结算没有进行，账簿保持不变。")
-                   + (failure.isEmpty() ? QString() : QStringLiteral("\n") + failure));
+        ShowMsgBox(QStringLiteral("账簿备份没有成功，结算没有进行，账簿保持不变。") + cause);
         return;
     }
     if (result == TSettleResult::Failed) {
         RzButtonCancel->setEnabled(true);
-        ShowErrorMsg(QStringLiteral("账簿结算失败，账簿保持不变。"), QString());
+        ShowErrorMsg(QStringLiteral("账簿结算失败，账簿保持不变。") + cause, QString());
         return;
     }
     // The book is opened again as it now stands, without asking for its password.

@@ -43,6 +43,9 @@ public:
     virtual void GetPageTitle(QString &title) = 0;
     // Colours the page for its page code: the form takes the scheme's "BackGround".
     virtual void ApplyColorScheme(int colorStyle);
+    // Whether the page holds input the user has not saved yet (a row being typed), which a refresh
+    // would drop; false in the base.
+    virtual bool HoldsUnsavedInput() const { return false; }
 
     // The scheme's edit-grid and browse-grid colours on a grid of the page.
     void ApplyEditGridColors(QAbstractItemView *grid);

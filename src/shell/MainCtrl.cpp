@@ -25,6 +25,7 @@
 #include "store/Book.h"
 #include "store/BusiSetting.h"
 #include "store/ChangeCount.h"
+#include "store/DBConnect.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
@@ -351,7 +352,7 @@ void TMainCtrl::RecordVisit(TChildForm *page, const QString &className, int id)
     FlagScope busy(m_busy);
     TBusyCursor cursor;
     // Another program's saves since the page was filled make it stale too.
-    FollowOtherConnections();
+    NoteOtherPrograms();
     page->RefreshIfStale();
     if (!m_currentPage)
         return;
@@ -414,7 +415,7 @@ void TMainCtrl::UpdateCloseButton(const QString &className)
 void TMainCtrl::ReShow(const QString &className, int id)
 {
     ShowPage(className, id, -1, true);
-    FollowOtherConnections();
+    NoteOtherPrograms();
     if (TChildForm *page = m_currentPage) {
         if (page->IsShared || page->RefreshStamp < ChangeCount())
             page->RefreshData();
@@ -428,6 +429,34 @@ void TMainCtrl::RefreshCurrentPage()
 {
     if (m_currentPage && !m_currentPage->IsShared)
         m_currentPage->RefreshData();
+    UpdatePrintButton();
+}
+
+void TMainCtrl::NoteOtherPrograms()
+{
+    // The balance cache follows by itself; the pages follow ChangeCount.
+    FollowOtherConnections();
+    const TDBConnect *shared = SharedConnection();
+    const quint64 version = BookIsOpen() && shared ? shared->DataVersion() : 0;
+    if (version == 0 || version == m_seenDataVersion)
+        return;
+    m_seenDataVersion = version;
+    IncChangeCount();
+    m_othersWroteAt = ChangeCount();
+}
+
+void TMainCtrl::FollowOtherPrograms()
+{
+    if (m_busy || !BookIsOpen())
+        return;
+    NoteOtherPrograms();
+    TChildForm *page = m_currentPage;
+    if (!page || page->IsReport || page->IsShared || page->RefreshStamp >= m_othersWroteAt)
+        return;
+    if (page->HoldsUnsavedInput() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    FlagScope busy(m_busy);
+    page->RefreshData();
     UpdatePrintButton();
 }
 
@@ -664,6 +693,9 @@ bool TMainCtrl::OpenBookFile(const QString &path, bool skipCheck, THomePage home
         if (m_book->OpenBook(file, password) != 0)
             return false;
         ++m_openings;
+        // Only saves made from now on are another program's.
+        m_seenDataVersion = SharedConnection() ? SharedConnection()->DataVersion() : 0;
+        m_othersWroteAt = 0;
         m_homePageQueued = false;
         if (!UpgradeOldBook())
             return false;

@@ -76,6 +76,12 @@ public:
     bool ShowPage(const QString &className, int id, int page = -1, bool restoring = false);
     // Refreshes the current page unless it is the shared page.
     void RefreshCurrentPage();
+    // Another program's saves into the open book (its data version moved since it was last looked
+    // at): every page is stale, and the current page is filled anew from the book, unless it is a
+    // report page (read again at its next refresh), holds input not yet saved, or a dialog or
+    // pop-up is open over it (it is filled at a later look then). Run when the window is activated
+    // and at every idle poll.
+    void FollowOtherPrograms();
     // A page closed (CM_CHILDFORMCLOSED): its entry, bar and trail entries go; with showNext the page
     // that followed it in the cache is shown, or the finance centre when none is left.
     bool PageClosed(int pageCode, int pageId, bool showNext);
@@ -170,6 +176,9 @@ private:
     void Dock(TChildForm *page);
     void Present(TChildForm *page);
     void RecordVisit(TChildForm *page, const QString &className, int id);
+    // Notes another program's saves since the last look: ChangeCount moves, and OthersWroteAt
+    // holds it.
+    void NoteOtherPrograms();
     void UpdateCloseButton(const QString &className);
     QList<TTrailItem> TrailList(int step) const;
     bool BookIsOpen() const;
@@ -214,6 +223,10 @@ private:
     bool m_homePageQueued = false;
     // Counts the pages shown (restoring shows none).
     quint64 m_presentations = 0;
+    // The book's data version when it was last looked at, and ChangeCount when another program's
+    // saves were last noted.
+    quint64 m_seenDataVersion = 0;
+    int m_othersWroteAt = 0;
 };
 
 // The process-wide controller; nullptr while none exists.

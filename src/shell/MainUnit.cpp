@@ -1022,6 +1022,9 @@ QString TMainForm::PageClassName(TChildForm *page) const
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // Back from another program, which may have saved into the book meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_ctrl)
+        m_ctrl->FollowOtherPrograms();
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool minimized = windowState() & Qt::WindowMinimized;
@@ -1080,6 +1083,7 @@ void TMainForm::ReminderPoll()
     if (!m_pollOn)
         return;
     try {
+        m_ctrl->FollowOtherPrograms();
         IReminder *reminder = Reminder();
         TChildForm *page = m_ctrl->CurrentPage();
         // The reminders read the balances: right after an opening the check waits for the first

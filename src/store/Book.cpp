@@ -38,6 +38,7 @@ TBook *processBook = nullptr;
 
 const QString MustOpenFirst = QStringLiteral("你必须首先打开一个账薄！");
 const QString SettlementMark = QStringLiteral("结算");
+const QString WrongFormatText = QStringLiteral("不能打开账簿：文件格式不对！");
 
 void showError(const QString &text, const char *id)
 {
@@ -433,7 +434,7 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
         return -1;
     }
     if (!second.TableExists(QStringLiteral("TbSystem")) || !second.TableExists(QStringLiteral("TBStdTransObject"))) {
-        showError(QStringLiteral("不能打开账簿：文件格式不对！"), "E_01315");
+        showError(WrongFormatText, "E_01315");
         return 1;
     }
     TBusiSetting settings(&second);
@@ -445,6 +446,13 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
     if (!version.startsWith(QLatin1Char('4'))) {
         showError(QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！").arg(version), "E_01317");
         return 2;
+    }
+    // A book without a table or column the program reads would open as an empty book whose every
+    // save fails: it is a file of another format.
+    if (const QString missing = MissingBookStructure(second, version); !missing.isEmpty()) {
+        TErrProcess::WriteLog(QStringLiteral("账簿 %1 缺少 %2").arg(fileName, missing));
+        showError(WrongFormatText, "E_01315");
+        return 1;
     }
     WarnWhenDamaged(fileName);
     return CheckPassword(fileName, settings, hash);

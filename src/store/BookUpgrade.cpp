@@ -30,6 +30,28 @@ constexpr EdgeBlankColumn EdgeBlankColumns[] = {
     {"TBSecurityAcct", "Code2"},   {"TBStdAcct", "Name"},          {"TBStdTransObject", "ObjName"},
 };
 
+// The columns the upgrades add, with the version from which the book has them.
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    int since;
+};
+
+constexpr AddedColumn AddedColumns[] = {
+    {"TBCategory", "HideFlag", 40300},     {"TBStdAcct", "HideFlag", 40400}, {"TBAcctDetail", "Password", 40400},
+    {"TBAcctDetail", "Note", 40400},       {"TBPerson", "Icon", 40400},      {"TBStdAcct", "WriteOff", 40600},
+    {"TBDepositAcct", "RemindFlag", 40600}, {"TBTransaction", "UpdateTime", 40600},
+};
+
+bool upgradeAdds(const QString &table, const QString &column, int version)
+{
+    for (const AddedColumn &added : AddedColumns)
+        if (version < added.since && table.compare(QLatin1String(added.table), Qt::CaseInsensitive) == 0
+            && column.compare(QLatin1String(added.column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 class Upgrader
 {
 public:
@@ -98,6 +120,25 @@ private:
 };
 
 } // namespace
+
+QString MissingBookStructure(TDBConnect &connection, const QString &version)
+{
+    bool numeric = false;
+    const double v = version.trimmed().toDouble(&numeric);
+    const int versionX10000 = numeric ? int(Round(v * 10000)) : 0;
+    for (const QString &table : ProgramSchema::Tables()) {
+        if (table.compare(QLatin1String("TbLastRegisterAcct"), Qt::CaseInsensitive) == 0)
+            continue;
+        QStringList held;
+        connection.FieldExists(table, QString(), &held);
+        if (held.isEmpty())
+            return table;
+        for (const QString &column : ProgramSchema::Columns(table))
+            if (!held.contains(column, Qt::CaseInsensitive) && !upgradeAdds(table, column, versionX10000))
+                return table + QLatin1Char('.') + column;
+    }
+    return {};
+}
 
 int BookVersionX10000(const QString &version)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class TBook;
+class TDBConnect;
 
 // The structure version as a number × 10000 ("4.05" → 40500); raises Exception when it is no number.
 int BookVersionX10000(const QString &version);
@@ -16,6 +17,12 @@ void ResetFixedDepositCAcct(TBook &book);
 // The statement lines' indexes as this release defines them: one the book lacks, or holds with
 // another definition, is made again from the program's statement.
 void RenewStatementIndexes(TBook &book);
+
+// What of the program's book structure a book of a version lacks, that no upgrade of that version
+// adds: the first table ("TBStatement") or column ("TBStdAcct.WriteOff") missing; empty when the
+// book holds every table the program reads with its columns. The table of the last register shown
+// is made at its first use and may be missing.
+QString MissingBookStructure(TDBConnect &connection, const QString &version);
 
 // Leading and trailing blanks of a text become "_"; inner blanks stay.
 QString BlanksToUnderscores(const QString &text);

@@ -6,14 +6,37 @@
 namespace {
 
 struct TableSchema {
+    QString name;
     QString create;
     QStringList indexes;
+    QStringList columns;
 };
 
-// The script run once on an in-memory database; its tables and indexes by lower-case table name.
-QHash<QString, TableSchema> buildSchema()
+struct Schema {
+    QStringList order; // the tables' names as the script makes them
+    QHash<QString, TableSchema> tables; // by lower-case name
+};
+
+QStringList texts(sqlite3 *db, const char *sql, const QString &argument = QString())
 {
-    QHash<QString, TableSchema> tables;
+    QStringList out;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return out;
+    const QByteArray bound = argument.toUtf8();
+    if (!argument.isNull())
+        sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// The script run once on an in-memory database; its tables with their columns and indexes.
+Schema buildSchema()
+{
+    Schema schema;
+    QHash<QString, TableSchema> &tables = schema.tables;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
         && sqlite3_exec(db, ProgramSchema::Script(), nullptr, nullptr, nullptr) == SQLITE_OK) {
@@ -25,21 +48,28 @@ QHash<QString, TableSchema> buildSchema()
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
             };
             TableSchema &table = tables[text(1).toLower()];
-            if (text(0) == QLatin1String("table"))
+            if (text(0) == QLatin1String("table")) {
+                table.name = text(1);
                 table.create = text(2);
-            else
+                // The engine's own tables (the AUTOINCREMENT counters) come with the first row.
+                if (!table.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                    schema.order << table.name;
+            } else {
                 table.indexes << text(2);
+            }
         }
         sqlite3_finalize(stmt);
+        for (TableSchema &table : tables)
+            table.columns = texts(db, "select name from pragma_table_info(?)", table.name);
     }
     sqlite3_close_v2(db);
-    return tables;
+    return schema;
 }
 
-const QHash<QString, TableSchema> &schema()
+const Schema &schema()
 {
-    static const QHash<QString, TableSchema> tables = buildSchema();
-    return tables;
+    static const Schema built = buildSchema();
+    return built;
 }
 
 } // namespace
@@ -50,12 +80,22 @@ void Prepare() { schema(); }
 
 QString TableStatement(const QString &table)
 {
-    return schema().value(table.toLower()).create;
+    return schema().tables.value(table.toLower()).create;
 }
 
 QStringList IndexStatements(const QString &table)
 {
-    return schema().value(table.toLower()).indexes;
+    return schema().tables.value(table.toLower()).indexes;
+}
+
+QStringList Tables()
+{
+    return schema().order;
+}
+
+QStringList Columns(const QString &table)
+{
+    return schema().tables.value(table.toLower()).columns;
 }
 
 } // namespace ProgramSchema

@@ -17,5 +17,8 @@ const char *Script();
 QString TableStatement(const QString &table);
 // The CREATE INDEX statements of that table's indexes.
 QStringList IndexStatements(const QString &table);
+// The names of the program's book tables, in the script's order, and the columns of one of them.
+QStringList Tables();
+QStringList Columns(const QString &table);
 
 } // namespace ProgramSchema

@@ -30,6 +30,7 @@
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/DealExport.h"
 #include "entry/registers/DealRecordCommands.h"
+#include "model/Balance.h"
 #include "model/CashBook.h"
 #include "model/ClipBoardRecord.h"
 #include "model/IncExp.h"
@@ -38,6 +39,9 @@
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
 #include "store/platform/UserInterface.h"
+#include "store/platform/WindowMessage.h"
+
+#include <functional>
 
 namespace {
 
@@ -515,6 +519,99 @@ TEST_F(CashRegisterTest, AnIncomeRowTabsFromItsAmountToTheDescriptionAndOneEnter
     EXPECT_TRUE(boxTexts().isEmpty());
 }
 
+// A saved row's expense changed in its cell and the row left in each way a user leaves it: the row
+// is saved (是) or goes back to what is stored (否), after one question, and the book holds what the
+// grid shows. (Down in the amount cell opens its calculator: the arrows leave from the next cell.)
+TEST_F(CashRegisterTest, AChangedRowIsSavedOrAskedHoweverItIsLeft)
+{
+    struct Way {
+        const char *name;
+        std::function<void(TCashRegisterFm &)> leave;
+    };
+    const Way ways[] = {
+        {"Enter three times", [](TCashRegisterFm &) {
+             for (int i = 0; i < 3; ++i)
+                 press(Qt::Key_Return);
+         }},
+        {"Tab three times", [](TCashRegisterFm &) {
+             for (int i = 0; i < 3; ++i)
+                 press(Qt::Key_Tab);
+         }},
+        {"Tab, Down", [](TCashRegisterFm &) {
+             press(Qt::Key_Tab);
+             press(Qt::Key_Down);
+         }},
+        {"Tab, Page Down", [](TCashRegisterFm &) {
+             press(Qt::Key_Tab);
+             press(Qt::Key_PageDown);
+         }},
+        {"a click on another row", [](TCashRegisterFm &page) { clickCell(page, 0, "Description"); }},
+    };
+    for (const Way &way : ways) {
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (save ? " / 是" : " / 否"));
+            TLbQuery().ExecSQL(QStringLiteral("delete from TBStatement"));
+            TLbQuery().ExecSQL(QStringLiteral("delete from TBTransaction"));
+            LoadAcctObjBalance();
+            datedIncExp(A, fees, 100, QDate(2024, 2, 1));
+            const int lunch = datedIncExp(A, meal, 42, QDate(2024, 2, 3));
+            datedIncExp(A, meal, 10, QDate(2024, 2, 4));
+            auto page = openPage(A);
+            ASSERT_EQ(savedId(*page, 1), lunch);
+            auto *edit = enter<TLBCalcuEdit>(*page, 1, "Exp");
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QStringLiteral("48"));
+            fixture.ui.boxes.clear();
+            fixture.ui.boxAnswers = {save ? IDYES : IDNO};
+            way.leave(*page);
+            EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("此记录已经改变，保存吗？")});
+            const double stored = save ? 48 : 42;
+            EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{A, meal, 1, Raw(-stored)}, {-1, meal, 1, Raw(stored)}}));
+            EXPECT_EQ(transactions(), 3);
+            EXPECT_NE(int(page->GridQuery->RowSet().State()), int(TRowSetState::Edit)) << "the row is still being edited";
+            EXPECT_EQ(cell(*page, 1, "Exp"), save ? QStringLiteral("48.00") : QStringLiteral("42.00"));
+            EXPECT_EQ(cell(*page, 1, "Bala"), save ? QStringLiteral("52.00") : QStringLiteral("58.00"));
+            EXPECT_EQ(page->editBaba->Value(), Money(100 - 10 - stored));
+        }
+    }
+}
+
+// A date that is no date, typed over the cell's date or into a part of it, is refused where it was
+// typed with the dialogs' message: the cell shows what was typed, no other date is put in its place,
+// and the page is not left while it stands.
+TEST_F(CashRegisterTest, ADayTheMonthLacksIsRefusedWhereItIsTyped)
+{
+    const int lunch = datedIncExp(A, meal, 30, QDate(2026, 2, 3));
+    auto page = openPage(A);
+    // Over the whole date of the entry row.
+    keys(QStringLiteral("2026-02-30"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期格式")});
+    EXPECT_EQ(focusedField(*page), QStringLiteral("TransDate"));
+    auto *picker = qobject_cast<TLBDatetimePicker *>(page->DBGrid->GridDelegate()->OpenEditor());
+    ASSERT_NE(picker, nullptr);
+    // Leaving the page refuses it once more, and the page stays.
+    fixture.ui.boxes.clear();
+    EXPECT_EQ(SendMessage(page.get(), CM_HIDECHILDFORM), -1);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期格式")});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
+
+    // Into the day of a saved row's date: its last two digits replaced.
+    fixture.ui.boxes.clear();
+    picker = enter<TLBDatetimePicker>(*page, 0, "TransDate");
+    ASSERT_NE(picker, nullptr);
+    press(Qt::Key_End);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    keys(QStringLiteral("30"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期格式")});
+    EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select TDate as v from TBTransaction where ID=?"), QStringLiteral("v"), {lunch}).left(10),
+              QStringLiteral("2026-02-03"));
+}
+
 TEST_F(CashRegisterTest, TheEntryRowStaysAfterADeleteAndTakesANewRowAtOnce)
 {
     const int lunch = datedIncExp(A, meal, 30, QDate(2024, 2, 3));
@@ -776,13 +873,14 @@ TEST_F(CashRegisterTest, ADoubleClickOnASavedRowOpensItsDialogAlone)
             qtWarningTexts.clear();
             const QtMessageHandler former = qInstallMessageHandler(keepWarning);
             int opened = 0;
-            bool editorBehind = false;
+            bool editorBehind = false, framedBehind = false;
             QString shownDate;
             WhenShown<TIncExpDlgFm>([&](TIncExpDlgFm &dialog) {
                 ++opened;
                 // What the view would open once the double-click time is over, it opens while the dialog shows.
                 QTest::qWait(QApplication::doubleClickInterval() + 100);
                 editorBehind = page->DBGrid->GridDelegate()->OpenEditor() != nullptr;
+                framedBehind = framedAsEdited(*page, 0);
                 shownDate = dialog.edTransDate->date().toString(Qt::ISODate);
                 dialog.edAmount->setFocus();
                 QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
@@ -805,7 +903,9 @@ TEST_F(CashRegisterTest, ADoubleClickOnASavedRowOpensItsDialogAlone)
             ASSERT_TRUE(done);
             EXPECT_EQ(opened, 1);
             EXPECT_FALSE(editorBehind);
+            EXPECT_FALSE(framedBehind) << "the row stood framed for editing behind its dialog";
             EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
+            EXPECT_FALSE(framedAsEdited(*page, 0)) << "the row stood framed for editing after its dialog";
             EXPECT_EQ(shownDate, QStringLiteral("2024-02-03"));
             EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
             EXPECT_FALSE(qtWarningTexts.contains(QStringLiteral("edit: editing failed")))

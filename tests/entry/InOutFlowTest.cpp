@@ -76,6 +76,29 @@ TEST_F(InOutFlow, TheRecommendedPagesLinkExportsTheSampleBookIntoTheFileTyped)
     EXPECT_EQ(form->Ctrl().CurrentPage(), page);
 }
 
+// The menus' short-cuts work while the recommended page's browser, clicked into, has the focus.
+TEST_F(InOutFlow, MenuShortCutsWorkWhileTheRecommendedPageHasTheFocus)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+    TNavigateFm *page = openRecommended();
+    ASSERT_NE(page, nullptr);
+    QWidget *view = page->WebBrowserEx->viewport();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() - 5));
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    press(Qt::Key_O);
+    press(Qt::Key_B);
+    EXPECT_EQ(services.calls, (QStringList{QStringLiteral("OpenBook"), QStringLiteral("Backup")}))
+        << "focus on " << QApplication::focusWidget()->metaObject()->className();
+    press(Qt::Key_K);
+    ASSERT_NE(form->Ctrl().CurrentPage(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(form->Ctrl().CurrentPage()->metaObject()->className()), QStringLiteral("TFinancialCalendarFm"));
+}
+
 TEST_F(InOutFlow, AnImportRefreshesThePageTheUserIsOn)
 {
     ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));

@@ -58,6 +58,8 @@
 #include "shell/MainFormTestSupport.h"
 #include "store/RowSet.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class MainWindowFlow : public ::testing::Test
@@ -617,6 +619,87 @@ TEST_F(MainWindowFlow, ACurrencyExchangeFromTheCashRegister)
     EXPECT_EQ(value(QStringLiteral("select TransType as v from TBTransaction where ID=?"), {id}), 6);
     EXPECT_EQ(balanceOf(wallet.ID), Currency::fromInt(-700).raw());
     EXPECT_EQ(balanceOf(dollars.ID), Currency::fromInt(98).raw());
+}
+
+namespace {
+
+// Another program's save into a book: an income of Amount yuan into an account, its header and both
+// lines written in one commit of a connection of its own.
+bool incomeSavedElsewhere(const QString &file, int acct, int category, qint64 amount)
+{
+    sqlite3 *other = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray sql = QStringLiteral(
+        "begin immediate;"
+        "insert into TBTransaction (TransType, TDate, CategoryID, AcctNo1, Sum1, AssetID1) values (1, '2024-06-14', %1, %2, %3, 1);"
+        "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+        "values (last_insert_rowid(), %2, %1, 1, %3, '2024-06-14');"
+        "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+        "values ((select max(ID) from TBTransaction), -1, %1, 1, -%3, '2024-06-14');"
+        "commit;").arg(category).arg(acct).arg(amount * 10000).toUtf8();
+    const bool done = sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(other);
+    return done;
+}
+
+} // namespace
+
+// Another program saves into the open book: once the window is activated again, the page on show
+// reads the book anew, 我的账务中心's total assets and an open register's footer alike.
+TEST_F(MainWindowFlow, AnotherProgramsSavesShowOnThePageOnShowOnceTheWindowIsActivated)
+{
+    const QString file = books.createBook(QStringLiteral("共用"));
+    ASSERT_TRUE(form->Ctrl().LoadBook(file));
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    const int salary = TLbQuery().GetSQLValue(QStringLiteral("select min(ID) as v from TBCategory where CType=1 and ID>=100"),
+                                              QStringLiteral("v")).toInt();
+    ASSERT_GT(salary, 0);
+    const auto bookTotal = [] {
+        return TLbQuery().GetSQLValue(QStringLiteral("select coalesce(sum(Amount), 0) as v from TBStatement where AcctID>0"),
+                                      QStringLiteral("v")).toLongLong();
+    };
+    // Away to another window and back.
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    const auto leaveAndComeBack = [&] {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        (void)QTest::qWaitForWindowActive(&elsewhere);
+        elsewhere.hide();
+        form->activateWindow();
+        (void)QTest::qWaitForWindowActive(form.get());
+        QApplication::processEvents();
+    };
+
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
+    auto *centre = qobject_cast<TFinanceCenterFm *>(form->Ctrl().CurrentPage());
+    ASSERT_NE(centre, nullptr);
+    const auto assets = [centre] { return centre->RzPanelTreeList->Value(TFinanceCenterFm::RowAssets); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return assets() == QStringLiteral("0.00"); }, 10000)) << assets().toStdString();
+    ASSERT_TRUE(incomeSavedElsewhere(file, wallet.ID, salary, 3726));
+    leaveAndComeBack();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return assets() == QStringLiteral("3,726.00"); }, 10000)) << assets().toStdString();
+    EXPECT_EQ(bookTotal(), 3726LL * 10000);
+
+    // The register on show: its footer and its rows.
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TCashRegisterFm"), wallet.ID, 0));
+    TCashRegisterFm *reg = currentRegister();
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->editBaba->Value(), Currency::fromDouble(3726));
+    ASSERT_TRUE(incomeSavedElsewhere(file, wallet.ID, salary, 121750));
+    leaveAndComeBack();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reg->editBaba->Value() == Currency::fromDouble(125476); }, 10000)) << reg->editBaba->text().toStdString();
+    EXPECT_EQ(reg->EditInc->Value(), Currency::fromDouble(125476));
+    EXPECT_EQ(reg->DBGrid->GridModel()->rowCount(), 3) << "both saves and the entry row";
+    EXPECT_EQ(bookTotal(), 125476LL * 10000);
+
+    // The finance centre shown again follows too.
+    ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return assets() == QStringLiteral("125,476.00"); }, 10000)) << assets().toStdString();
 }
 
 TEST_F(MainWindowFlow, TheAssistantMenuOpensEachCalculator)

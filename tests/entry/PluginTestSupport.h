@@ -27,10 +27,14 @@ public:
         TPluginProcess::ScratchFolder = m_scratch;
         // The test program's TMPDIR names it too, so that plug-in code run in here would be noted.
         qputenv("TMPDIR", QFile::encodeName(m_scratch));
+        // The test plug-ins answer their identity at once: on a loaded machine their hosts get the
+        // time they need to start, so that no plug-in is taken as hung.
+        TPluginProcess::IdentityTimeoutMs = GenerousIdentityTimeoutMs;
         SetReply("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\"><TRANSLIST/></INOUTDATA>");
     }
     ~TestPlugins()
     {
+        TPluginProcess::IdentityTimeoutMs = m_identityTimeoutMs;
         TPluginProcess::ScratchFolder.clear();
         if (m_ownTemp.isNull())
             qunsetenv("TMPDIR");
@@ -62,6 +66,8 @@ public:
     }
 
 private:
+    static constexpr int GenerousIdentityTimeoutMs = 10 * 60 * 1000;
+    const int m_identityTimeoutMs = TPluginProcess::IdentityTimeoutMs;
     QString m_folder;
     QByteArray m_ownTemp;
     QString m_scratch, m_calls, m_reply;

@@ -24,8 +24,15 @@ protected:
         scratch = root.file(QStringLiteral("scratch"));
         ASSERT_TRUE(QDir().mkpath(scratch));
         TPluginProcess::ScratchFolder = scratch;
+        // The test plug-ins answer their identity at once: on a loaded machine their hosts get the
+        // time they need to start, so that no plug-in is taken as hung.
+        TPluginProcess::IdentityTimeoutMs = 10 * 60 * 1000;
     }
-    void TearDown() override { TPluginProcess::ScratchFolder.clear(); }
+    void TearDown() override
+    {
+        TPluginProcess::IdentityTimeoutMs = identityTimeoutMs;
+        TPluginProcess::ScratchFolder.clear();
+    }
 
     // The programs in which the test plug-ins' code ran, one line per load.
     QStringList loads() const
@@ -33,6 +40,8 @@ protected:
         return QString::fromLocal8Bit(TempRoot::readBytes(QDir(scratch).filePath(QStringLiteral("loads.txt"))))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+
+    const int identityTimeoutMs = TPluginProcess::IdentityTimeoutMs;
 
     QString place(const char *builtPlugin, const QString &name, QFileDevice::Permissions mode = OwnerOnly)
     {

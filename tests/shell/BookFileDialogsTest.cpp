@@ -28,6 +28,9 @@
 #include "shell/FileChooser.h"
 #include "shell/OpenBookUFM.h"
 #include "store/Exception.h"
+#include "support/FileLimit.h"
+
+#include <optional>
 
 namespace {
 
@@ -665,6 +668,45 @@ TEST_F(BookDialogsTest, ASettlementKeepsEveryBalanceAndLeavesItsBackup)
     f.books.ui.boxes.clear();
     QTest::mouseClick(again.RzButtonOk, Qt::LeftButton);
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("备份文件和源文件不能相同！")});
+}
+
+// The disk fills while the settlement writes, after its backup: the box says why, and the book keeps
+// every transaction and balance.
+TEST_F(BookDialogsTest, ASettlementThatMeetsAFullDiskSaysWhyAndKeepsTheBook)
+{
+    const QString book = f.books.dataFile(QStringLiteral("满盘结算.tb1"));
+    ASSERT_TRUE(QFile::copy(f.books.dataFile(QStringLiteral("例子账簿.tb1")), book));
+    ASSERT_TRUE(f.ctrl->LoadBook(book, false));
+    const QDate day = Clock::today().addMonths(-3);
+    const QString dayText = day.toString(u"yyyy-MM-dd");
+    const int old = transactionsBefore(dayText);
+    ASSERT_GT(old, 0);
+    const QStringList before = pairTotals();
+
+    TCheckBookDlg form;
+    form.show();
+    // The bar is set up once the old transactions are taken out, inside the settlement's write.
+    std::optional<TFileLimitHere> full;
+    QObject::connect(form.ProgressBar, &QProgressBar::valueChanged, [&full] {
+        if (!full)
+            full.emplace(1000);
+    });
+    form.DateEdit->setFocus();
+    QTest::keyClick(form.DateEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.DateEdit, dayText);
+    f.books.ui.boxes.clear();
+    QTest::mouseClick(form.RzButtonOk, Qt::LeftButton);
+    const bool limited = full.has_value();
+    full.reset();
+    ASSERT_TRUE(limited);
+
+    ASSERT_EQ(Boxes().size(), 1) << Boxes().join(u'|').toStdString();
+    EXPECT_TRUE(Boxes().front().endsWith(QStringLiteral("账簿结算失败，账簿保持不变。\n文件“%1”无法写入：磁盘空间已满")
+                                             .arg(QDir::toNativeSeparators(book))))
+        << Boxes().front().toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(transactionsBefore(dayText), old);
+    EXPECT_EQ(pairTotals(), before);
 }
 
 TEST(UpgradeWindow, NamesTheVersionAndTellsItsSteps)

@@ -13,6 +13,7 @@
 #include "store/WriteScope.h"
 #include "store/platform/BookLock.h"
 #include "support/BookFixture.h"
+#include "support/ForkedChild.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -46,7 +47,8 @@ QStringList diaries(const QString &file)
 
 // Another program with the book open, saving diary entries until told to stop; it reports each
 // save that its commit answered done, closes the book and ends. Forked before this program takes
-// any lock, so that it shares none of them.
+// any lock, so that it shares none of them. A test that ends before it stops the program (a failed
+// check) ends it with the object.
 class SavingProgram
 {
 public:
@@ -54,10 +56,11 @@ public:
     {
         if (::pipe(m_reports) != 0 || ::pipe(m_stop) != 0)
             return;
-        m_pid = ::fork();
-        if (m_pid != 0) {
-            ::close(m_reports[1]);
-            ::close(m_stop[0]);
+        const pid_t pid = ::fork();
+        if (pid != 0) {
+            m_child = pid;
+            ::close(std::exchange(m_reports[1], -1));
+            ::close(std::exchange(m_stop[0], -1));
             return;
         }
         ::close(m_reports[0]);
@@ -76,6 +79,13 @@ public:
         }
         ::_exit(0);
     }
+    ~SavingProgram()
+    {
+        m_child.Kill();
+        for (int fd : {m_reports[0], m_reports[1], m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
     // The first report: the book is open there.
     bool waitUntilOpen() { return readLine() == QByteArray("open"); }
     // Stops it; the saves it reported done.
@@ -87,7 +97,7 @@ public:
         QStringList saved;
         for (QByteArray line; !(line = readLine()).isEmpty();)
             saved << QString::fromUtf8(line);
-        ::waitpid(m_pid, nullptr, 0);
+        m_child.Wait();
         return saved;
     }
 
@@ -108,7 +118,7 @@ private:
 
     int m_reports[2] = {-1, -1};
     int m_stop[2] = {-1, -1};
-    pid_t m_pid = -1;
+    TForkedChild m_child;
 };
 
 class BookSharingTest : public ::testing::Test, public BookFixture

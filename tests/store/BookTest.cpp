@@ -18,6 +18,7 @@
 #include "store/platform/Folders.h"
 #include "support/BookFixture.h"
 #include "support/FileLimit.h"
+#include "support/ForkedChild.h"
 #include "support/OtherUser.h"
 
 #include <cerrno>
@@ -82,11 +83,40 @@ TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
     const QString old = dataFile(QStringLiteral("old.tb1"));
     QFile::copy(good, old);
     setVersionRow(old, QStringLiteral("3.5"));
+    // Books without a table or a column the program reads, and a file of another program that
+    // happens to hold the two tables looked for first.
+    const auto copyChanged = [&](const char *name, const QString &sql) {
+        const QString file = dataFile(QString::fromLatin1(name));
+        QFile::copy(good, file);
+        TDBConnect c;
+        c.SetDBFile(file);
+        c.Open();
+        EXPECT_TRUE(TBaseQuery(&c).ExecSQL(sql)) << name;
+        return file;
+    };
+    const QString noLines = copyChanged("nolines.tb1", QStringLiteral("drop table TBStatement"));
+    const QString noColumn = copyChanged("nocolumn.tb1", QStringLiteral("alter table TBStdAcct drop column WriteOff"));
+    // A 4.05 book has no write-off column yet: its opening adds it.
+    const QString before406 = copyChanged("before406.tb1", QStringLiteral("alter table TBStdAcct drop column WriteOff"));
+    setVersionRow(before406, QStringLiteral("4.05"));
+    const QString foreign = dataFile(QStringLiteral("foreign.tb1"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "create table TbSystem (ID integer primary key, NameValue text, SysValue text);"
+                               "insert into TbSystem values (0, '4.1', '4.1');"
+                               "create table TBStdTransObject (TransObjID integer primary key, ObjName text);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
 
     struct Case { QString file; int code; const char *id; };
     const Case cases[] = {
-        {missing, -1, "01308"}, {backup, -5, "01310"}, {small, -3, "01311"}, {random, -3, "01311"},
-        {plain, 1, "01315"},    {blank, 2, "01316"},   {old, 2, "01317"},    {good, 0, nullptr},
+        {missing, -1, "01308"}, {backup, -5, "01310"}, {small, -3, "01311"},   {random, -3, "01311"},
+        {plain, 1, "01315"},    {blank, 2, "01316"},   {old, 2, "01317"},      {noLines, 1, "01315"},
+        {noColumn, 1, "01315"}, {foreign, 1, "01315"}, {before406, 0, nullptr}, {good, 0, nullptr},
     };
     for (const Case &c : cases) {
         ui.boxes.clear();
@@ -94,6 +124,8 @@ TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
         if (c.id) {
             ASSERT_EQ(ui.boxes.size(), 1u) << c.file.toStdString();
             EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：") + QLatin1String(c.id))) << lastBoxText().toStdString();
+            if (c.code == 1)
+                EXPECT_TRUE(lastBoxText().endsWith(QStringLiteral("不能打开账簿：文件格式不对！"))) << lastBoxText().toStdString();
         } else {
             EXPECT_TRUE(ui.boxes.empty());
         }
@@ -711,7 +743,8 @@ TEST_F(BookTest, LastBackupDateIsTheNewestOrdinaryBackupOfTheOpenBook)
 
 namespace {
 
-// A second program: a child that opens the book, says so, and ends when told, without closing it.
+// A second program: a child that opens the book, says so, and ends when told, without closing it
+// (or with the object, when the test ends first).
 class SecondProgram
 {
 public:
@@ -719,8 +752,9 @@ public:
     {
         if (::pipe(m_ready) != 0 || ::pipe(m_end) != 0)
             return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
+        const pid_t pid = ::fork();
+        m_child = pid;
+        if (pid == 0) {
             QString hash;
             const bool opened = book.OpenBook(file, hash) == 0 && book.TempBookReady(true);
             char c = opened ? 'y' : 'n';
@@ -729,22 +763,29 @@ public:
             ::_exit(0); // an end without closing the book
         }
     }
+    ~SecondProgram()
+    {
+        m_child.Kill();
+        for (int fd : {m_ready[0], m_ready[1], m_end[0], m_end[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
     bool waitUntilOpen()
     {
         char c = 0;
-        return m_pid > 0 && ::read(m_ready[0], &c, 1) == 1 && c == 'y';
+        return m_child.Running() && ::read(m_ready[0], &c, 1) == 1 && c == 'y';
     }
     void endAbnormally()
     {
         const char c = 'x';
         if (::write(m_end[1], &c, 1) == 1)
-            ::waitpid(m_pid, nullptr, 0);
+            m_child.Wait();
     }
 
 private:
     int m_ready[2] = {-1, -1};
     int m_end[2] = {-1, -1};
-    pid_t m_pid = -1;
+    TForkedChild m_child;
 };
 
 } // namespace

@@ -385,6 +385,9 @@ void TDealFm::ConnectGrid()
     DBGrid->SetQuery(GridQuery);
     // Rows are posted in memory: the book is written through SaveRecord only.
     DBGrid->GridModel()->SetPostStep([this] { return PostStep(); });
+    // A new row whose only change is the date proposed for it holds nothing of the user's: it goes
+    // without a question, as an untouched one does.
+    DBGrid->GridModel()->SetUntouchedTest([this] { return OnlyDateChanged(); });
     DBGrid->OnBeforeUserSort = [this](QString &sortText, int &sortType) {
         MapUserSort(sortText, sortType);
         // The query is read again: rows deleted here are gone from it.
@@ -412,7 +415,7 @@ void TDealFm::ConnectGrid()
                              }));
     // A header click while an untouched new row waits drops that row first, so that the sort runs.
     connect(DBGrid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this] {
-        if (DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified())
+        if (DBGrid->GridModel()->AppendedUntouched())
             DBGrid->GridModel()->FinishEdit();
     });
     // A double click on a stored row opens its transaction's dialog, whatever its kind, in place of
@@ -427,6 +430,9 @@ void TDealFm::ConnectGrid()
             this,
             [this] {
                 DBGrid->CancelCellEditor(DBGrid->currentIndex().column());
+                // The row is the dialog's now: selected as a whole behind it and after it, not
+                // taken into the grid's editing.
+                DBGrid->SetRowSelect(true);
                 EditCurrentTransaction();
             },
             Qt::QueuedConnection);
@@ -536,7 +542,7 @@ void TDealFm::Print()
     // The empty entry row waiting at the end is no row of the account: it is printed without, and
     // waits again afterwards.
     TRowSetModel *model = DBGrid->GridModel();
-    const bool entryRow = model->Inserting() && !GridQuery->RowSet().AnyModified();
+    const bool entryRow = model->AppendedUntouched();
     const bool keepsEntryRow = model->EntryRow();
     if (entryRow)
         model->FinishEdit();
@@ -553,6 +559,24 @@ void TDealFm::GetPageTitle(QString &title)
     if (!m_account)
         m_account = TStdAcct::CreateFromID(PageId);
     title = m_account ? m_account->Name : QString();
+}
+
+bool TDealFm::HoldsUnsavedInput() const
+{
+    if (m_tab == TabOverview)
+        return Overview && Overview->AttrEditPending;
+    const TRowSet &rows = GridQuery->RowSet();
+    const bool typed = rows.Editing() && rows.AnyModified() && !DBGrid->GridModel()->AppendedUntouched();
+    return m_tab == TabGrid && (typed || DBGrid->GridDelegate()->EditorTouched());
+}
+
+bool TDealFm::OnlyDateChanged() const
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    for (int field = 0; field < rows.FieldCount(); ++field)
+        if (rows.Modified(field) && !sameName(rows.Column(field).name, "TransDate"))
+            return false;
+    return true;
 }
 
 void TDealFm::ApplyColorScheme(int colorStyle)
@@ -1087,7 +1111,7 @@ void TDealFm::AfterPost(int transId)
         // The running balances go by date: the rows are read again in that order, unless the
         // next row is already being typed.
         QTimer::singleShot(0, this, [this] {
-            if (!GridQuery->RowSet().AnyModified())
+            if (!GridQuery->RowSet().AnyModified() || DBGrid->GridModel()->AppendedUntouched())
                 OpenTransactions();
         });
     }
@@ -1156,7 +1180,7 @@ bool TDealFm::LocateTransaction(int transId)
     if (transId <= 0 || !GridQuery->Active())
         return false;
     // The empty new row waiting at the end goes; a row being typed keeps the cursor.
-    if (DBGrid->GridModel()->Inserting() && !GridQuery->RowSet().AnyModified())
+    if (DBGrid->GridModel()->AppendedUntouched())
         DBGrid->GridModel()->FinishEdit();
     if (GridQuery->RowSet().Editing())
         return false;
@@ -1236,9 +1260,14 @@ bool TDealFm::CanLeavePage()
         return true;
     if (m_tab == TabGrid) {
         TRowSet &rows = GridQuery->RowSet();
-        if (QWidget *editor = DBGrid->GridDelegate()->OpenEditor())
+        if (QWidget *editor = DBGrid->GridDelegate()->OpenEditor()) {
+            // What the cell cannot take is refused where it was typed, with its message: the page
+            // stays, the editor holding the text to be put right.
+            if (DBGrid->GridDelegate()->Refused(editor))
+                return false;
             Q_EMIT DBGrid->GridDelegate()->commitData(editor);
-        if (!rows.Editing() || !rows.AnyModified())
+        }
+        if (!rows.Editing() || !rows.AnyModified() || DBGrid->GridModel()->AppendedUntouched())
             return true;
         try {
             if (rows.State() == TRowSetState::Insert && !AskYesNo(askSaveText))
@@ -1272,8 +1301,10 @@ bool TDealFm::HandleMessage(TMessageEvent &message)
         TChildForm::HandleMessage(message);
         if (!self)
             return true;
-        if (m_tab == TabGrid && LocateAfterEdit && EditedTransID > 0)
-            LocateTransaction(EditedTransID);
+        // The row edited in its dialog is selected again as a whole: no row is being edited
+        // until the user picks one.
+        if (m_tab == TabGrid && LocateAfterEdit && EditedTransID > 0 && LocateTransaction(EditedTransID))
+            DBGrid->SetRowSelect(true);
         LocateAfterEdit = false;
         return true;
     }

@@ -72,6 +72,8 @@ public:
     void Print() override;
     void GetPageTitle(QString &title) override;
     void ApplyColorScheme(int colorStyle) override;
+    // A row being typed or changed, a cell editor typed into, or an attribute edit not yet saved.
+    bool HoldsUnsavedInput() const override;
 
     // ---- what the registers fill in ----
     // The overview (the attribute, status and balance panels); the base runs the overview's own.
@@ -284,6 +286,8 @@ private:
     void BindButtonColumns(std::vector<TGridColumn> &columns);
     void ConnectGrid();
     bool PostStep();
+    // Whether the row being edited changed in nothing but its date.
+    bool OnlyDateChanged() const;
     void PostRefused();
     void AfterPost(int transId);
     // Whether a record stands out of the order of dates and ids the running balances follow.
