@@ -57,7 +57,8 @@ protected:
         // The day is the book's: the home page is shown again for it.
         IncChangeCount();
         ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
-        QApplication::processEvents();
+        // The page fills its month after it has been painted.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return centre() && centre()->FiguresShown(); }, 10000));
     }
 
     TFinanceCenterFm *centre() const { return qobject_cast<TFinanceCenterFm *>(form->Ctrl().CurrentPage()); }
