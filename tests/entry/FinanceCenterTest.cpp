@@ -210,6 +210,8 @@ TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfter
     const bool opened = form->Ctrl().LoadBook(file);
     TFinanceCenterFm *page = centre();
     const bool pendingShown = page && !page->FiguresShown();
+    // The month is filled after the page's first paint: until then it says so too.
+    const QString monthShown = page ? page->RzPanelTreeList2->Value(TFinanceCenterFm::RowIncome) : QString();
     QApplication::processEvents();
     const bool stillPending = page && !page->FiguresShown();
     SetBalanceBuildRunner({});
@@ -225,6 +227,7 @@ TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfter
     for (int row = TFinanceCenterFm::RowAssets; row <= TFinanceCenterFm::RowNet; ++row)
         EXPECT_EQ(page->RzPanelTreeList->Value(row), pending) << row;
     EXPECT_EQ(page->RzLabelAllSum->text(), pending);
+    EXPECT_EQ(monthShown, pending);
     EXPECT_EQ(accountNode(*page, QStringLiteral("工资卡")), nullptr);
 
     // An income of 123.45 saved into the salary card before the event loop ran again.
