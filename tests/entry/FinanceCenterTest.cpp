@@ -57,7 +57,8 @@ protected:
         // The day is the book's: the home page is shown again for it.
         IncChangeCount();
         ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0));
-        QApplication::processEvents();
+        // The page fills its month after it has been painted.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return centre() && centre()->FiguresShown(); }, 10000));
     }
 
     TFinanceCenterFm *centre() const { return qobject_cast<TFinanceCenterFm *>(form->Ctrl().CurrentPage()); }
@@ -209,6 +210,8 @@ TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfter
     const bool opened = form->Ctrl().LoadBook(file);
     TFinanceCenterFm *page = centre();
     const bool pendingShown = page && !page->FiguresShown();
+    // The month is filled after the page's first paint: until then it says so too.
+    const QString monthShown = page ? page->RzPanelTreeList2->Value(TFinanceCenterFm::RowIncome) : QString();
     QApplication::processEvents();
     const bool stillPending = page && !page->FiguresShown();
     SetBalanceBuildRunner({});
@@ -224,6 +227,7 @@ TEST_F(FinanceCenterFlow, TheBalancesAppearOnceSummedAndCountASaveMadeRightAfter
     for (int row = TFinanceCenterFm::RowAssets; row <= TFinanceCenterFm::RowNet; ++row)
         EXPECT_EQ(page->RzPanelTreeList->Value(row), pending) << row;
     EXPECT_EQ(page->RzLabelAllSum->text(), pending);
+    EXPECT_EQ(monthShown, pending);
     EXPECT_EQ(accountNode(*page, QStringLiteral("工资卡")), nullptr);
 
     // An income of 123.45 saved into the salary card before the event loop ran again.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -381,7 +382,7 @@ void TFinanceCenterFm::RefreshData()
         ShowBalancesPending();
     }
     if (Shown(PnlChart))
-        FillMonthSection();
+        QueueMonthSection();
     m_arrangeSuppressed = true;
     TreeAcct->expandAll();
     m_arrangeSuppressed = false;
@@ -406,6 +407,30 @@ void TFinanceCenterFm::ShowBalancesPending()
     WhenAcctObjBalanceReady(this, [this] {
         m_awaitingBalances = false;
         RefreshData();
+    });
+}
+
+void TFinanceCenterFm::ShowMonthChartKind()
+{
+    Chart1->setVisible(m_monthKind == 0);
+    Chart2->setVisible(m_monthKind != 0);
+    (m_monthKind == 1 ? actMonthInc : m_monthKind == 2 ? actMonthExp : actMonthIncExp)->setChecked(true);
+}
+
+void TFinanceCenterFm::QueueMonthSection()
+{
+    ShowMonthChartKind();
+    if (!m_monthFilled)
+        for (int row = RowIncome; row <= RowBalance; ++row)
+            RzPanelTreeList2->SetValue(row, QString::fromUtf16(BalancesPendingText));
+    if (m_monthQueued)
+        return;
+    m_monthQueued = true;
+    // A timer, not a posted call: the paint that is due runs first.
+    QTimer::singleShot(1, this, [this] {
+        if (Shown(PnlChart))
+            FillMonthSection();
+        m_monthQueued = false;
     });
 }
 
@@ -523,15 +548,14 @@ void TFinanceCenterFm::BuildAssetPie(QChart *chart, TAssetPie pie, bool groupByK
 void TFinanceCenterFm::FillMonthSection()
 {
     Currency income, expense;
-    Chart1->setVisible(m_monthKind == 0);
-    Chart2->setVisible(m_monthKind != 0);
+    ShowMonthChartKind();
     QChart *chart = (m_monthKind == 0 ? Chart1 : Chart2)->chart();
     if (IReportServices *reports = ReportServices())
         reports->BuildMonthIncExpChart(chart, m_monthKind, income, expense);
-    (m_monthKind == 1 ? actMonthInc : m_monthKind == 2 ? actMonthExp : actMonthIncExp)->setChecked(true);
     RzPanelTreeList2->SetValue(RowIncome, FormatAmount(income.toDouble()));
     RzPanelTreeList2->SetValue(RowExpense, FormatAmount(expense.toDouble()));
     RzPanelTreeList2->SetValue(RowBalance, FormatAmount((income - expense).toDouble()));
+    m_monthFilled = true;
 }
 
 // --- Choices and switches ------------------------------------------------------------------------

@@ -83,11 +83,12 @@ public:
     void ToggleTable(THeaderPanel *section);
     void ToggleChart(THeaderPanel *section);
 
-    // What the balances show while they are still summed after the book's opening.
+    // What the balances and the month show while they are still computed after the book's opening.
     static constexpr const char16_t *BalancesPendingText = u"正在计算……";
 
-    // The page shows its balances (the account tree and the assets section), not the text above.
-    bool FiguresShown() const { return m_figuresShown; }
+    // The page shows its figures (the account tree, the assets section and the month), not the text
+    // above. A refresh fills the month again a moment later (figures it showed before stay meanwhile).
+    bool FiguresShown() const { return m_figuresShown && !(m_monthQueued && !m_monthFilled); }
     int MonthKind() const { return m_monthKind; }
     TAssetPie PieKind() const { return m_pieKind; }
 
@@ -112,6 +113,11 @@ private:
     // the page fills itself again once they are ready.
     void ShowBalancesPending();
     void BuildMonthSection();
+    // The month section is filled in a later turn of the event loop, after the page has been
+    // painted; until it was filled once its figures say that they are being computed.
+    void QueueMonthSection();
+    // The chart of the chosen kind shown, the other hidden, and its menu entry ticked.
+    void ShowMonthChartKind();
     void BuildCustomMenu();
     void BuildHelpMenu();
     void HideSection(THeaderPanel *section);
@@ -125,4 +131,6 @@ private:
     TAssetPie m_pieKind = TAssetPie::Assets;
     bool m_figuresShown = false;
     bool m_awaitingBalances = false;
+    bool m_monthQueued = false;
+    bool m_monthFilled = false;
 };
