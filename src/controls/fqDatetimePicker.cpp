@@ -148,12 +148,12 @@ bool TLBDatetimePicker::CommitTyping()
 
 void TLBDatetimePicker::focusInEvent(QFocusEvent *event)
 {
-    const QString shown = lineEdit()->text();
-    QDateEdit::focusInEvent(event);
     // The date edit writes its date into the text as it takes the focus: a refused text stays in
-    // view, to be put right.
+    // view, to be put right, and only the spin box's own focus handling runs.
     if (m_unreadable)
-        lineEdit()->setText(shown);
+        QAbstractSpinBox::focusInEvent(event);
+    else
+        QDateEdit::focusInEvent(event);
     // Entered from the keyboard, the edit offers its whole text to be typed over.
     if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
         selectAll();
