@@ -32,6 +32,28 @@ void TLBDatetimePicker::resizeEvent(QResizeEvent *event)
     PlaceDropButton(this, m_button);
 }
 
+// The spin box reads a text as its sections would and takes the nearest date for a day the month
+// lacks (2026-02-30 becomes 2026-02-28): such a text is left as it stands, for CommitTyping to refuse.
+QValidator::State TLBDatetimePicker::validate(QString &input, int &pos) const
+{
+    if (!input.trimmed().isEmpty() && !ParseTyped(input).isValid())
+        return QValidator::Intermediate;
+    return QDateEdit::validate(input, pos);
+}
+
+void TLBDatetimePicker::fixup(QString &input) const
+{
+    if (input.trimmed().isEmpty() || ParseTyped(input).isValid())
+        QDateEdit::fixup(input);
+}
+
+QDateTime TLBDatetimePicker::dateTimeFromText(const QString &text) const
+{
+    if (!text.trimmed().isEmpty() && !ParseTyped(text).isValid())
+        return dateTime();
+    return QDateEdit::dateTimeFromText(text);
+}
+
 void TLBDatetimePicker::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
@@ -126,7 +148,12 @@ bool TLBDatetimePicker::CommitTyping()
 
 void TLBDatetimePicker::focusInEvent(QFocusEvent *event)
 {
-    QDateEdit::focusInEvent(event);
+    // The date edit writes its date into the text as it takes the focus: a refused text stays in
+    // view, to be put right, and only the spin box's own focus handling runs.
+    if (m_unreadable)
+        QAbstractSpinBox::focusInEvent(event);
+    else
+        QDateEdit::focusInEvent(event);
     // Entered from the keyboard, the edit offers its whole text to be typed over.
     if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
         selectAll();

@@ -54,6 +54,10 @@ public:
     QToolButton *DropButton() const { return m_button; }
 
 protected:
+    // A text that is no date is no step towards one the spin box may put right: it stays as typed.
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+    QDateTime dateTimeFromText(const QString &text) const override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -577,6 +577,52 @@ TEST_F(CashRegisterTest, AChangedRowIsSavedOrAskedHoweverItIsLeft)
     }
 }
 
+// A new row whose only change is its date is no entry: leaving it by Up, a click on another row,
+// another page or the program's 退出 asks nothing and books nothing. (Tab into the category cell
+// drops its list, which the user closes with Esc.)
+TEST_F(CashRegisterTest, AnEntryRowWithOnlyItsDateChangedIsLeftWithoutAQuestion)
+{
+    datedIncExp(A, meal, 30, QDate(2024, 2, 3));
+    auto page = openPage(A);
+    const auto typeDate = [&](const QString &date) {
+        clickCell(*page, newRow(*page), "TransDate");
+        ASSERT_EQ(focusedField(*page), QStringLiteral("TransDate"));
+        press(Qt::Key_A, Qt::ControlModifier);
+        keys(date);
+        auto dropped = std::make_shared<bool>(false);
+        WhenShown<TDropFM>([dropped](TDropFM &popup) {
+            *dropped = true;
+            QTest::keyClick(popup.SearchEdit(), Qt::Key_Escape);
+        });
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(*dropped) << "the category list drops as its cell is entered";
+        ASSERT_TRUE(fixture.ui.boxes.empty()) << boxTexts().join(QLatin1Char('/')).toStdString();
+    };
+    const auto leftWithoutAQuestion = [&] {
+        EXPECT_TRUE(fixture.ui.boxes.empty()) << boxTexts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(transactions(), 1);
+    };
+    {
+        SCOPED_TRACE("a click on another row");
+        typeDate(QStringLiteral("2024-03-09"));
+        clickCell(*page, 0, "Description");
+        leftWithoutAQuestion();
+    }
+    {
+        SCOPED_TRACE("Up, to the row above");
+        typeDate(QStringLiteral("2024-03-10"));
+        press(Qt::Key_Up);
+        leftWithoutAQuestion();
+    }
+    {
+        SCOPED_TRACE("another page, then 退出");
+        typeDate(QStringLiteral("2024-03-11"));
+        EXPECT_EQ(SendMessage(page.get(), CM_HIDECHILDFORM), 1);
+        EXPECT_EQ(SendMessage(page.get(), CM_ASKCLOSE), 0);
+        leftWithoutAQuestion();
+    }
+}
+
 // A date that is no date, typed over the cell's date or into a part of it, is refused where it was
 // typed with the dialogs' message: the cell shows what was typed, no other date is put in its place,
 // and the page is not left while it stands.
@@ -591,10 +637,13 @@ TEST_F(CashRegisterTest, ADayTheMonthLacksIsRefusedWhereItIsTyped)
     EXPECT_EQ(focusedField(*page), QStringLiteral("TransDate"));
     auto *picker = qobject_cast<TLBDatetimePicker *>(page->DBGrid->GridDelegate()->OpenEditor());
     ASSERT_NE(picker, nullptr);
+    // The cell shows what was typed, no date put right in its place.
+    EXPECT_EQ(picker->text(), QStringLiteral("2026-02-30"));
     // Leaving the page refuses it once more, and the page stays.
     fixture.ui.boxes.clear();
     EXPECT_EQ(SendMessage(page.get(), CM_HIDECHILDFORM), -1);
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期格式")});
+    EXPECT_EQ(picker->text(), QStringLiteral("2026-02-30"));
     press(Qt::Key_Escape);
     EXPECT_EQ(page->DBGrid->GridDelegate()->OpenEditor(), nullptr);
 
@@ -608,6 +657,10 @@ TEST_F(CashRegisterTest, ADayTheMonthLacksIsRefusedWhereItIsTyped)
     keys(QStringLiteral("30"));
     press(Qt::Key_Tab);
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期格式")});
+    EXPECT_EQ(picker->text(), QStringLiteral("2026-02-30"));
+    // Esc gives the row its stored date back.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(cell(*page, 0, "TransDate").left(10), QStringLiteral("2026-02-03"));
     EXPECT_EQ(TLbQuery().GetSQLValue(QStringLiteral("select TDate as v from TBTransaction where ID=?"), QStringLiteral("v"), {lunch}).left(10),
               QStringLiteral("2026-02-03"));
 }

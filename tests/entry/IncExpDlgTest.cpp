@@ -180,6 +180,7 @@ TEST_F(IncExpDlgTest, ADateTypedOverTheDateReplacesTheWholeDate)
     typeDate(dialog.edTransDate, QStringLiteral("2023-02-30"));
     click(dialog.btnSaveExit);
     expectRefused(dialog, u"请输入正确的日期格式", "edTransDate", "no date");
+    EXPECT_EQ(dialog.edTransDate->text(), QStringLiteral("2023-02-30")) << "no nearest date put in its place";
     EXPECT_EQ(count("TBTransaction"), 0);
     // Another year, typed whole.
     typeDate(dialog.edTransDate, QStringLiteral("2023-11-30"));
