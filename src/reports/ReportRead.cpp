@@ -3,12 +3,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <sqlite3.h>
 
 #include "controls/ProgressUnit.h"
+#include "store/BookWait.h"
 #include "store/DBConnect.h"
 
 namespace {
@@ -67,11 +67,9 @@ void TReportRead::Abort()
 
 int TReportRead::OnBusy(void *self, int count)
 {
-    constexpr int StepMs = 10;
-    if (static_cast<TReportRead *>(self)->m_aborted || count * StepMs >= TDBConnect::BusyTimeoutMs)
+    if (static_cast<TReportRead *>(self)->m_aborted)
         return 0;
-    QThread::msleep(StepMs);
-    return 1;
+    return BookWaitTurn(count, TDBConnect::BusyTimeoutMs);
 }
 
 void TReportRead::Read(const QString &sql, const SqlParams &params)

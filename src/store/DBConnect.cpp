@@ -1,5 +1,7 @@
 #include "store/DBConnect.h"
 
+#include "store/BookWait.h"
+
 #include "store/ErrProcess.h"
 #include "store/Exception.h"
 #include "store/GbkText.h"
@@ -68,8 +70,7 @@ int waitForBook(int count, int timeoutMs, bool &noted)
         noted = true;
         UserInterface().showWaiting(QString::fromUtf16(TDBConnect::WaitingForBook));
     }
-    sqlite3_sleep(busyDelay(count));
-    return 1;
+    return BookWaitTurn(count, timeoutMs);
 }
 
 // Runs one statement with one bound text (a file name); false and the engine's message on failure.
@@ -159,6 +160,14 @@ bool passesQuickCheck(const QString &fileName, QString *error)
 }
 
 } // namespace
+
+int BookWaitTurn(int count, int timeoutMs)
+{
+    if (busyWaited(count) >= timeoutMs)
+        return 0;
+    sqlite3_sleep(busyDelay(count));
+    return 1;
+}
 
 TDBConnect *SharedConnection()
 {
