@@ -11,6 +11,7 @@ packages=(
   poppler-utils
   libseccomp-dev # the system-call filter of the plug-in host
   unzip # the tests read the sheets of the exported workbooks
+  libxcb1-dev # the tests under Xvfb ask the X server where its keyboard focus is
   qt6-translations-l10n # Qt's own dialogs (the file chooser and the like) in Chinese
 )
 

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
@@ -971,6 +972,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         else if (watched == m_imgAd)
             AdvertClick();
     }
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        FocusBackAfterClose(static_cast<QWidget *>(watched));
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     // A key press reaches the focus widget first and then its parents: it is looked at once.
@@ -1001,6 +1004,27 @@ bool TMainForm::PreviewKey(const QKeyEvent &event)
         return true;
     }
     return false;
+}
+
+// A window manager gives the keyboard back when a dialog closes; without one it would stay with no
+// window at all, and the menus' short-cuts would do nothing until the user clicked into the window.
+// Only a window that has the keyboard as it closes hands it on, so a window closing while the user
+// works in another program takes nothing from it.
+void TMainForm::FocusBackAfterClose(QWidget *closing)
+{
+    if (!closing->isWindow() || closing == this || !closing->windowHandle()
+        || QGuiApplication::focusWindow() != closing->windowHandle())
+        return;
+    const Qt::WindowType type = closing->windowType();
+    if (type != Qt::Dialog && type != Qt::Window && type != Qt::Tool)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWidget *next = QApplication::activeModalWidget();
+        if (!next)
+            next = this;
+        if (next->isVisible() && !next->isMinimized())
+            next->activateWindow();
+    });
 }
 
 // The registered class name of a cached page ("" when it is not in the cache).

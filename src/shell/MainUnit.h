@@ -131,6 +131,9 @@ public:
     // WM_HOTKEY with its virtual-key code; true when the key is used up here (Enter outside the
     // registers and the calendar, Esc).
     bool PreviewKey(const QKeyEvent &event);
+    // A window of the program that closes while it has the keyboard hands it back to the dialog still
+    // waiting under it, else to the main window.
+    void FocusBackAfterClose(QWidget *closing);
     // The "设为默认页" command.
     void SetDefaultPage();
     // The program upgrade's question before it runs: true lets it go on (the book is closed then).
