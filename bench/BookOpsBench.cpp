@@ -4,8 +4,10 @@
 //   - the settlement (账簿结算) of the book's first half: its checked backup, then the old
 //     transactions removed and one adjustment per account and trade object written in one write,
 //     and the balance cache read anew; against a compacted copy (VACUUM INTO), PRAGMA
-//     quick_check of the copy, and one transaction that takes the same totals, deletes the same lines
-//     and headers and inserts one header and one line per total, followed by the balance aggregate;
+//     quick_check of the copy, and one transaction that takes the same totals (amount, cost, last
+//     day, the account's and object's kinds), deletes the same lines and headers and inserts the same
+//     header and line per total, followed by the balance aggregate; both settled books must then
+//     hold the same rows and adjustments;
 //   - the compaction (账薄整理) of the open book, against a plain VACUUM of a closed copy;
 //   - the backup (账薄备份) of the open book, a checked compacted copy renamed into place, against
 //     VACUUM INTO a new file on a plain connection, as the sqlite3 program makes one (the page
@@ -14,11 +16,13 @@
 //     exit closes one; the book was opened and closed once before, as a user's book was), reported
 //     as a time against the 100 ms it may take, beside the close of a raw connection that has read
 //     the balance aggregate.
-// Each iteration runs raw and ours in turn, on fresh copies made outside the timed runs.
+// Each iteration runs raw and ours in turn, on fresh copies made outside the timed runs; the disk is
+// brought up to date before each side, so that neither pays for the copies or the other's writes.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +31,9 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 #include "BenchRoot.h"
@@ -35,6 +41,7 @@
 #include "ScaleBook.h"
 #include "model/CheckBook.h"
 #include "model/TranslList.h"
+#include "store/Currency.h"
 #include "store/Book.h"
 #include "store/Settings.h"
 
@@ -127,22 +134,85 @@ sqlite3 *openRaw(const QString &file, int flags = SQLITE_OPEN_READWRITE)
     return db;
 }
 
-// The aggregate of the balance cache (the accounts' pairs, counter lines left out).
-qint64 rawBalances(sqlite3 *db)
-{
-    RawStatement q(db, "select AcctID, TransObjectID, sum(Amount), sum(Cost) from TBStatement where AcctID > 0"
-                       " group by AcctID, TransObjectID");
-    qint64 sum = 0;
-    while (q.row())
-        sum += q.number(0) + q.number(1) + q.number(2) + q.number(3);
-    return sum;
-}
-
 // ---- settlement ----
 
+// The totals of one account and trade object up to the day, and what the adjustment's kind needs.
 struct RawTotal {
-    qint64 acct, object, amount;
+    qint64 amount = 0, cost = 0;
+    QByteArray lastDay;
+    int acctType = 0, objType = 0;
 };
+using RawTotals = std::map<std::pair<qint64, qint64>, RawTotal>;
+
+// The lines a settlement removes, in the program's two parts: those of the transactions up to the
+// day, then those dated up to it without a transaction.
+const char *const RawSettledParts[] = {
+    "TransID in (select ID from TBTransaction where TDate <= ?1)",
+    "TransDate <= ?1 and not exists (select 1 from TBTransaction t where t.ID = TBStatement.TransID)",
+};
+
+// Adds the totals of the accounts' lines that Lines selects (the account's indexes kept out of the
+// walk, as the program keeps them).
+void addRawTotals(sqlite3 *db, const char *lines, const QByteArray &day, RawTotals &totals)
+{
+    const QByteArray sql = "select a.AcctID, a.TransObjectID, a.tAmount, a.tCost, a.MaxTransDate,"
+                           " (select AcctType from TBStdAcct where ID = a.AcctID),"
+                           " (select ObjectTypeID from TBStdTransObject where TransObjID = a.TransObjectID)"
+                           " from (select AcctID, TransObjectID, sum(Amount) as tAmount, sum(Cost) as tCost,"
+                           " max(TransDate) as MaxTransDate from TBStatement where +AcctID > 0 and "
+                         + QByteArray(lines) + " group by AcctID, TransObjectID) as a";
+    RawStatement q(db, sql.constData());
+    q.bind(1, day);
+    while (q.row()) {
+        RawTotal &t = totals[{q.number(0), q.number(1)}];
+        t.amount += q.number(2);
+        t.cost += q.number(3);
+        t.lastDay = std::max(t.lastDay, q.text(4).toUtf8());
+        t.acctType = int(q.number(5));
+        t.objType = int(q.number(6));
+    }
+}
+
+// The kind of a total's adjustment, by the program's rule (a choice per record, not work on the book).
+int adjustmentKind(const RawTotal &t)
+{
+    TCheckBookItem item;
+    item.AcctType = t.acctType;
+    item.ObjType = t.objType;
+    item.Amount = Currency::fromRaw(t.amount);
+    return TCheckBook::AdjustmentKind(item);
+}
+
+// One header and one line per total, dated the day before Day.
+bool insertRawAdjustments(sqlite3 *db, const RawTotals &totals, const QDate &day)
+{
+    const QByteArray dayBefore = dayText(day.addDays(-1));
+    const QByteArray description = day.toString(QStringLiteral("yyyy年M月d日结算记录")).toUtf8();
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    RawStatement header(db, "insert into TBTransaction (TransType, Description, TDate, UpdateTime, AcctNo1, Sum1, AssetID1)"
+                            " values (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    RawStatement line(db, "insert into TBStatement (TransID, AcctID, TransObjectID, Amount, Cost, TransDate)"
+                          " values (?1, ?2, ?3, ?4, ?5, ?6)");
+    bool ok = true;
+    for (const auto &[pair, t] : totals) {
+        header.bind(1, adjustmentKind(t));
+        header.bind(2, description);
+        header.bind(3, dayBefore);
+        header.bind(4, now);
+        header.bind(5, pair.first);
+        header.bind(6, t.amount);
+        header.bind(7, pair.second);
+        ok = ok && header.run();
+        line.bind(1, sqlite3_last_insert_rowid(db));
+        line.bind(2, pair.first);
+        line.bind(3, pair.second);
+        line.bind(4, t.amount);
+        line.bind(5, t.cost);
+        line.bind(6, dayBefore);
+        ok = ok && line.run();
+    }
+    return ok;
+}
 
 bool rawVacuumInto(const QString &file, const QString &target);
 
@@ -167,49 +237,48 @@ bool rawSettle(const QString &file, const QString &backup)
     }
     sqlite3 *db = openRaw(file);
     const QByteArray day = dayText(settleDay());
-    const QByteArray dayBefore = dayText(settleDay().addDays(-1));
     bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    std::vector<RawTotal> totals;
-    {
-        RawStatement q(db, "select AcctID, TransObjectID, sum(Amount) from TBStatement where AcctID > 0 and TransID in"
-                           " (select ID from TBTransaction where TDate <= ?1) group by AcctID, TransObjectID");
+    RawTotals totals;
+    for (const char *lines : RawSettledParts) {
+        addRawTotals(db, lines, day, totals);
+        RawStatement q(db, ("delete from TBStatement where " + QByteArray(lines)).constData());
         q.bind(1, day);
-        while (q.row())
-            totals.push_back({q.number(0), q.number(1), q.number(2)});
+        ok = ok && q.run();
     }
-    for (const char *sql : {"delete from TBStatement where TransID in (select ID from TBTransaction where TDate <= ?1)",
-                            "delete from TBRollOver where TransID in (select ID from TBTransaction where TDate <= ?1)",
+    for (const char *sql : {"delete from TBRollOver where TransID in (select ID from TBTransaction where TDate <= ?1)",
                             "delete from TBTransaction where TDate <= ?1"}) {
         RawStatement q(db, sql);
         q.bind(1, day);
         ok = ok && q.run();
     }
-    {
-        RawStatement header(db, "insert into TBTransaction (TransType, Description, TDate, UpdateTime, CategoryID,"
-                                " AcctNo1, AcctNo2, Sum1, Sum2, AssetID1, AssetID2) values (0, ?1, ?2, ?2 || ' 00:00:00', 0, ?3, 0, ?4, 0, ?5, 0)");
-        RawStatement line(db, "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate)"
-                              " values (?1, ?2, 0, ?3, ?4, ?5)");
-        for (const RawTotal &t : totals) {
-            header.bind(1, QByteArrayLiteral("结算记录"));
-            header.bind(2, dayBefore);
-            header.bind(3, t.acct);
-            header.bind(4, t.amount);
-            header.bind(5, t.object);
-            ok = ok && header.run();
-            line.bind(1, sqlite3_last_insert_rowid(db));
-            line.bind(2, t.acct);
-            line.bind(3, t.object);
-            line.bind(4, t.amount);
-            line.bind(5, dayBefore);
-            ok = ok && line.run();
-        }
-    }
+    ok = ok && insertRawAdjustments(db, totals, settleDay());
     if (!ok)
         std::fprintf(stderr, "raw settlement: %s\n", sqlite3_errmsg(db));
     ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-    benchmark::DoNotOptimize(rawBalances(db));
+    benchmark::DoNotOptimize(RawBalanceAggregate(db));
     sqlite3_close(db);
     return ok;
+}
+
+// What a settled book holds: its rows, every pair's totals and every adjustment, as one text.
+QByteArray settledBook(const QString &file)
+{
+    sqlite3 *db = openRaw(file, SQLITE_OPEN_READONLY);
+    QByteArray held;
+    for (const char *sql : {"select count(*), sum(Amount), sum(Cost) from TBStatement",
+                            "select count(*), min(TDate) from TBTransaction",
+                            "select AcctID, TransObjectID, sum(Amount), sum(Cost) from TBStatement group by AcctID, TransObjectID",
+                            "select t.TransType, t.Description, t.TDate, t.AcctNo1, t.Sum1, t.AssetID1, s.AcctID, s.TransObjectID,"
+                            " s.Amount, s.Cost, s.TransDate from TBTransaction t join TBStatement s on s.TransID = t.ID"
+                            " where t.Description like '%结算记录' order by t.AcctNo1, t.AssetID1"}) {
+        RawStatement q(db, sql);
+        const int columns = sqlite3_column_count(q.stmt);
+        while (q.row())
+            for (int i = 0; i < columns; ++i)
+                held += q.text(i).toUtf8() + (i + 1 < columns ? "|" : "\n");
+    }
+    sqlite3_close(db);
+    return held;
 }
 
 // Each iteration makes fresh copies of the scale book, then times the raw work on one and ours on the
@@ -228,6 +297,8 @@ void TimeOnFreshPairs(benchmark::State &state, const std::function<bool()> &raw,
         }
         if (prepare)
             prepare();
+        // Neither side writes out what the copies or the side before it left in the page cache.
+        ::sync();
         state.ResumeTiming();
         measured(times.raw, times.rawPeak, [&] {
             if (!raw())
@@ -235,6 +306,9 @@ void TimeOnFreshPairs(benchmark::State &state, const std::function<bool()> &raw,
         });
         if (state.error_occurred())
             break;
+        state.PauseTiming();
+        ::sync();
+        state.ResumeTiming();
         measured(times.ours, times.oursPeak, [&] {
             if (!ours())
                 state.SkipWithError(oursFailure);
@@ -256,12 +330,15 @@ void TimeOnFreshPairs(benchmark::State &state, const std::function<bool()> &raw,
 
 void BM_Settlement(benchmark::State &state)
 {
-    const QString rawBook = workFile("raw.tb1");
+    const QString rawBook = workFile("raw.tb1"), ourBook = workFile("ours.tb1");
     const QString rawBackup = workFile("raw.tb1k"), ourBackup = workFile("ours 结算备份.tb1k");
     TimeOnFreshPairs(
         state, [&] { return rawSettle(rawBook, rawBackup); }, "the raw settlement failed",
         [&] { return SettleBook(*book, settleDay(), ourBackup) == TSettleResult::Settled; }, "the settlement failed",
-        [&] { QFile::remove(ourBackup); });
+        [&] { QFile::remove(ourBackup); },
+        [&]() -> const char * {
+            return settledBook(ourBook) == settledBook(rawBook) ? nullptr : "the settled books differ";
+        });
 }
 
 // ---- compaction ----
@@ -348,7 +425,7 @@ void BM_Closing(benchmark::State &state)
             shown.OpenCashAcctList(scale.BusyAccount().ID, scale.BusyAccount().Currency, scale.FirstDay, scale.LastDay);
         }
         sqlite3 *db = openRaw(ourBook, SQLITE_OPEN_READONLY);
-        benchmark::DoNotOptimize(rawBalances(db));
+        benchmark::DoNotOptimize(RawBalanceAggregate(db));
         state.ResumeTiming();
         measured(times.raw, times.rawPeak, [&] { sqlite3_close(db); });
         measured(times.ours, times.oursPeak, [&] { book->CloseBook(); });

@@ -249,10 +249,8 @@ TScaleBook EnsureScaleBook(TBook &book, const QString &folder)
     return scale;
 }
 
-qint64 RawBalanceAggregate(const QString &file, int *pairs)
+qint64 RawBalanceAggregate(sqlite3 *db, int *pairs)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     qint64 sum = 0;
     int found = 0;
     {
@@ -262,9 +260,17 @@ qint64 RawBalanceAggregate(const QString &file, int *pairs)
         for (; q.row(); ++found)
             sum += q.number(0) + q.number(1) + q.number(2) + q.number(3) + q.number(4);
     }
-    sqlite3_close(db);
     if (pairs)
         *pairs = found;
+    return sum;
+}
+
+qint64 RawBalanceAggregate(const QString &file, int *pairs)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const qint64 sum = RawBalanceAggregate(db, pairs);
+    sqlite3_close(db);
     return sum;
 }
 

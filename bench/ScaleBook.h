@@ -91,6 +91,8 @@ bool OpenBenchBook(TBook &book, const QString &file);
 // today), read through the C API on a connection of its own. The sum of every value read; Pairs
 // receives the pairs found.
 qint64 RawBalanceAggregate(const QString &file, int *pairs);
+// The same on an open connection (Pairs may be null).
+qint64 RawBalanceAggregate(sqlite3 *db, int *pairs = nullptr);
 
 // The process's resident memory now, and its peak since the start or the last ResetPeakMemory, in
 // bytes (Linux /proc/self); 0 where that is unknown.

@@ -1,6 +1,8 @@
 #include "model/CheckBook.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <tuple>
 
 #include "model/AcctBalaAdjust.h"
 #include "model/Balance.h"
@@ -15,10 +17,15 @@
 
 namespace {
 
-// The lines of the transactions dated up to the day, and lines without a header dated up to it.
-const QString SettledLines = QStringLiteral(
-    "(TransID in (select ID from TBTransaction where TDate<=?1) "
-    "or (TransDate<=?1 and not exists (select 1 from TBTransaction t where t.ID=TBStatement.TransID)))");
+// The lines the settlement removes, in two parts taken one after the other: first the lines of the
+// transactions dated up to the day, read through the lines' index by transaction; then the lines
+// dated up to the day that have no transaction. Once the first part is gone, few lines (those of
+// later transactions, and those without one) are left dated up to the day, so the second part is
+// found in a short walk of the lines by date.
+const char *const SettledParts[] = {
+    "TransID in (select ID from TBTransaction where TDate<=?1)",
+    "TransDate<=?1 and not exists (select 1 from TBTransaction t where t.ID=TBStatement.TransID)",
+};
 
 } // namespace
 
@@ -30,17 +37,17 @@ bool TCheckBook::GetItem(int index, TCheckBookItem &item) const
     return true;
 }
 
-bool TCheckBook::TakeSnapshot()
+bool TCheckBook::AddTotals(const char *lines)
 {
-    Items.clear();
+    // "+AcctID" keeps the account's indexes out of the walk: they hold no transaction, so every line
+    // they found would be read from the table to learn it.
     TLbQuery q;
     if (!q.OpenSQL(QStringLiteral("select a.AcctID, (select AcctType from TBStdAcct where ID=a.AcctID) as AcctType, "
                                   "a.TransObjectID, (select ObjectTypeID from TBStdTransObject where TransObjID=a.TransObjectID) "
                                   "as ObjType, a.MaxTransDate, a.tAmount, a.tCost from (select sum(Amount) as tAmount, "
                                   "sum(Cost) as tCost, AcctID, TransObjectID, max(TransDate) as MaxTransDate from TBStatement "
-                                  "where AcctID>0 and %1 group by AcctID, TransObjectID) as a "
-                                  "order by a.AcctID, a.TransObjectID")
-                       .arg(SettledLines),
+                                  "where +AcctID>0 and %1 group by AcctID, TransObjectID) as a")
+                       .arg(QLatin1String(lines)),
                    {SettleDate}))
         return false;
     for (; !q.Eof(); q.Next()) {
@@ -52,21 +59,38 @@ bool TCheckBook::TakeSnapshot()
         item.MaxTransDate = DateTimeToDate(q.Fields(4)->AsDateTime());
         item.Amount = q.Fields(5)->AsCurrency();
         item.Cost = q.Fields(6)->AsCurrency();
-        Items.push_back(item);
+        AddItem(item);
     }
     return true;
 }
 
+void TCheckBook::AddItem(const TCheckBookItem &item)
+{
+    const auto byPair = [](const TCheckBookItem &a, const TCheckBookItem &b) {
+        return std::tie(a.AcctID, a.TransObjectID) < std::tie(b.AcctID, b.TransObjectID);
+    };
+    const auto at = std::lower_bound(Items.begin(), Items.end(), item, byPair);
+    if (at == Items.end() || byPair(item, *at)) {
+        Items.insert(at, item);
+        return;
+    }
+    at->Amount += item.Amount;
+    at->Cost += item.Cost;
+    at->MaxTransDate = std::max(at->MaxTransDate, item.MaxTransDate);
+}
+
 bool TCheckBook::Settle()
 {
+    Items.clear();
     if (!SettleDate.isValid())
         return false;
     WriteScope scope;
     TLbQuery q;
-    if (!TakeSnapshot() ||
-        !q.ExecSQL(QStringLiteral("delete from TBStatement where %1").arg(SettledLines), {SettleDate}) ||
-        // A maturity that goes keeps no former term of its deposit.
-        !q.ExecSQL(QStringLiteral("delete from TBRollOver where TransID in (select ID from TBTransaction where TDate<=?)"),
+    for (const char *lines : SettledParts)
+        if (!AddTotals(lines) || !q.ExecSQL(QStringLiteral("delete from TBStatement where %1").arg(QLatin1String(lines)), {SettleDate}))
+            return false;
+    // A maturity that goes keeps no former term of its deposit.
+    if (!q.ExecSQL(QStringLiteral("delete from TBRollOver where TransID in (select ID from TBTransaction where TDate<=?)"),
                    {SettleDate}) ||
         !q.ExecSQL(QStringLiteral("delete from TBTransaction where TDate<=?"), {SettleDate}))
         return false;

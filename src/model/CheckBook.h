@@ -33,8 +33,9 @@ class TCheckBook
 {
 public:
     void SetSettleDate(const QDate &date) { SettleDate = date; }
-    // Takes the snapshot of every pair with lines of the transactions dated up to SettleDate
-    // (counter lines left out), then removes those transactions with all their lines, as one write.
+    // Takes the snapshot of every pair with lines of the transactions dated up to SettleDate, or
+    // lines dated up to it without a transaction (counter lines left out), and removes those lines
+    // and transactions, as one write. Items are in the order of account and object.
     bool Settle();
     int GetCount() const { return int(Items.size()); }
     // Copies a record; false, with the record untouched, for an index out of range.
@@ -47,7 +48,10 @@ public:
     std::vector<TCheckBookItem> Items;
 
 private:
-    bool TakeSnapshot();
+    // Adds the totals of the lines that Lines (a condition on TBStatement, ?1 the day) selects.
+    bool AddTotals(const char *lines);
+    // A record into Items, kept in the order of account and object; a pair met before adds to it.
+    void AddItem(const TCheckBookItem &item);
 };
 
 enum class TSettleResult { Settled, NoBackup, Failed };

@@ -159,6 +159,38 @@ TEST_F(CheckBookTest, SnapshotTable)
     EXPECT_EQ(byPair.count(std::make_pair(-1, 1)), 0u);
 }
 
+TEST_F(CheckBookTest, LinesWithoutATransactionJoinTheTotalsOfTheirPairs)
+{
+    fill();
+    // Lines whose transaction is gone: two up to the day (one of a pair with lines of transactions,
+    // one of a pair with none) and one after it.
+    const int lost = 99999;
+    for (const auto &[acct, obj, day, amount, cost] :
+         {std::tuple{cash, 1, QDate(2024, 3, 15), 7.0, 0.0}, std::tuple{bank, stock, QDate(2024, 2, 1), 5.0, 50.0},
+          std::tuple{cash, 1, QDate(2024, 4, 15), 11.0, 0.0}})
+        ASSERT_TRUE(exec(QStringLiteral("insert into TBStatement (TransID, AcctID, TransObjectID, Amount, Cost, TransDate) "
+                                        "values (?, ?, ?, ?, ?, ?)"),
+                         {lost, acct, obj, Raw(amount), Raw(cost), day}));
+    const TPairTotals before = totals();
+
+    ASSERT_EQ(SettleBook(fixture.book, SettleDay, SettleBackupFileName(fixture.book)), TSettleResult::Settled);
+    EXPECT_EQ(totals(), before);
+    expectCacheMatchesBook();
+    // The adjustments carry them: cash 800 + 300 − 120 + 7; the lost shares with their cost.
+    const auto adjustment = [](int acct, int obj) {
+        TLbQuery q;
+        EXPECT_TRUE(q.OpenSQL(QStringLiteral("select Amount, Cost from TBStatement where AcctID=? and TransObjectID=? "
+                                             "and TransDate=?"),
+                              {acct, obj, SettleDay.addDays(-1)}));
+        return q.Eof() ? std::pair<qint64, qint64>{} : std::pair{q.Fields(0)->AsInt64(), q.Fields(1)->AsInt64()};
+    };
+    EXPECT_EQ(adjustment(cash, 1), std::pair(Raw(987), Raw(0)));
+    EXPECT_EQ(adjustment(bank, stock), std::pair(Raw(5), Raw(50)));
+    // Only the lost line after the day is left of them.
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStatement where TransID=?"), {lost}), 1);
+    EXPECT_EQ(value(QStringLiteral("select Amount as v from TBStatement where TransID=?"), {lost}), Raw(11));
+}
+
 TEST(CheckBookKinds, AdjustmentKindByObjectAndSign)
 {
     struct Case {
