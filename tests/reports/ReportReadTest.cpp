@@ -1,5 +1,5 @@
-// The income and expense reports read their lines off the window's thread, each on its default
-// range of the report book (today 2024-04-20): while another program holds the book the window keeps
+// The reports that read their lines off the window's thread, each on its default range of the
+// report book (today 2024-04-20): while another program holds the book the window keeps
 // turning its event loop under the progress pop-up, Esc on it stops the build with nothing shown and
 // nothing said, and once the book is let go the same build shows every row as before.
 #include <QFile>
@@ -13,6 +13,7 @@
 #include "controls/ProgressUnit.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportReading.h"
+#include "reports/RptAcctCapitalDetail.h"
 #include "reports/RptCompareIncExp.h"
 #include "reports/RptIncExp.h"
 #include "reports/RptMonthIncExp.h"
@@ -30,8 +31,9 @@ class ReportReadTest : public ReportBookTest
 {
 };
 
-using IncomeAndExpenseReports = ::testing::Types<TRptIncExpFm, TRptYearIncExpFm, TRptCompareIncExpFm, TRptMonthIncExpfm>;
-TYPED_TEST_SUITE(ReportReadTest, IncomeAndExpenseReports);
+using ReportsReadApart =
+    ::testing::Types<TRptIncExpFm, TRptYearIncExpFm, TRptCompareIncExpFm, TRptMonthIncExpfm, TRptAcctCapitalDetailFm>;
+TYPED_TEST_SUITE(ReportReadTest, ReportsReadApart);
 
 // Another program writing into the book: every reader waits for it until it lets go.
 class OtherWriter
