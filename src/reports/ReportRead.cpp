@@ -128,7 +128,8 @@ bool TReportRead::WaitShowingProgress(const QString &text)
 {
     QEventLoop loop;
     QTimer poll;
-    poll.setInterval(20);
+    // The end is seen within a few milliseconds: the window goes on at once.
+    poll.setInterval(4);
     QElapsedTimer clock;
     clock.start();
     bool shown = false;
