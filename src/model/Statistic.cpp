@@ -171,6 +171,29 @@ long double acctPrice(int acctID, int base)
     return PriceMemory() ? PriceMemory()->GetPrice(currency, base) : 1.0L;
 }
 
+// The price in the base currency of each account's currency, as acctPrice finds it.
+class TAcctPrices
+{
+public:
+    explicit TAcctPrices(int base) : m_other(PriceMemory() ? PriceMemory()->GetPrice(base, base) : 1.0L)
+    {
+        if (TDicTableList *dics = DicTableList()) {
+            const TDicTable &accounts = dics->GetAcctDicTable();
+            for (int i = 0; i < accounts.GetCount(); ++i) {
+                const int id = accounts.GetItem(i).ID;
+                if (!m_prices.contains(id))
+                    m_prices.insert(id, acctPrice(id, base));
+            }
+        }
+    }
+    // An account the dictionary lacks is one in the base currency.
+    long double Of(int acctID) const { return m_prices.value(acctID, m_other); }
+
+private:
+    QHash<int, long double> m_prices;
+    long double m_other;
+};
+
 // The key of a category: "<kind>,<top category>,<category>,<name>," with the ids padded, the name
 // the category dictionary's (else the lines' own), four blanks before a subcategory's.
 QString categoryKey(const TIncExpSum &sum)
@@ -220,17 +243,22 @@ struct TLineSum {
     TNameSource Source{-1, -1}; // the source of the last line's name
 };
 
-// The lines of a statement of GetIncExpLinesSQL added per group as they are read, each line counting
-// Value(account, amount), in the order of the groups' ids; false when the statement fails.
-bool sumLines(TBaseQuery &query, const TSqlStatement &s, const std::function<qint64(int, qint64)> &value,
-              std::vector<std::pair<TLineGroup, TLineSum>> &groups)
+// The groups of a statement's lines with their sums, in the order of the groups' ids.
+using TLineGroups = std::vector<std::pair<TLineGroup, TLineSum>>;
+
+// The lines of statements of GetIncExpLinesSQL added per group as they are read, each line counting
+// Value(account, amount) (called where the lines are read), the groups of each statement apart;
+// false when a statement fails.
+bool sumLines(TStatistic &statistic, const std::vector<TSqlStatement> &statements, const std::function<qint64(int, qint64)> &value,
+              std::vector<TLineGroups> &groups)
 {
-    QHash<TLineGroup, TLineSum> sums;
+    std::vector<QHash<TLineGroup, TLineSum>> sums(statements.size());
     QHash<TNameSource, QString> names;
-    const bool read = query.ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &line) {
+    groups.assign(statements.size(), {});
+    const auto add = [&](int statement, const TBaseQuery::TRowValues &line) {
         const TLineGroup group{line.Integer(PersonColumn), line.Integer(CTypeColumn), line.Integer(FatherColumn),
                                line.Integer(CategoryColumn), line.Integer(AcctColumn)};
-        TLineSum &sum = sums[group];
+        TLineSum &sum = sums[size_t(statement)][group];
         sum.Value += value(int(group.Acct), line.Integer(AmountColumn));
         const TNameSource source{line.Integer(NameKindColumn), line.Integer(NameCategoryColumn)};
         if (source == sum.Source)
@@ -241,10 +269,17 @@ bool sumLines(TBaseQuery &query, const TSqlStatement &s, const std::function<qin
         if (sum.Source.first < 0 || lessWithoutCase(sum.Name, *name))
             sum.Name = *name;
         sum.Source = source;
-    });
-    groups.assign(sums.keyValueBegin(), sums.keyValueEnd());
-    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    return read;
+    };
+    const auto order = [&] {
+        for (size_t i = 0; i < sums.size(); ++i) {
+            groups[i].assign(sums[i].keyValueBegin(), sums[i].keyValueEnd());
+            std::sort(groups[i].begin(), groups[i].end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        }
+    };
+    if (statistic.ReadLines(statements, add, order))
+        return true;
+    groups.assign(statements.size(), {});
+    return false;
 }
 
 TIncExpSum incExpSum(const TLineGroup &group, const TLineSum &sum)
@@ -268,16 +303,40 @@ TSqlStatement TStatistic::GetIncExpLinesSQL(const TReportSet &options, bool seco
     return s;
 }
 
+namespace {
+
+// The sums of each statement's groups; empty lists when a statement fails.
+std::vector<std::vector<TIncExpSum>> incExpSummaries(TStatistic &statistic, const std::vector<TSqlStatement> &statements)
+{
+    std::vector<TLineGroups> groups;
+    sumLines(statistic, statements, [](int, qint64 amount) { return amount; }, groups);
+    std::vector<std::vector<TIncExpSum>> lists(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        lists[i].reserve(groups[i].size());
+        for (const auto &[group, sum] : groups[i])
+            lists[i].push_back(incExpSum(group, sum));
+    }
+    return lists;
+}
+
+} // namespace
+
+bool TStatistic::ReadLines(const std::vector<TSqlStatement> &statements, const TStatementRows &row, const std::function<void()> &then)
+{
+    if (Reader)
+        return Reader(statements, row, then);
+    for (size_t i = 0; i < statements.size(); ++i)
+        if (!Query().ForEachRow(statements[i].Text, statements[i].Params,
+                                [&row, i](const TBaseQuery::TRowValues &line) { row(int(i), line); }))
+            return false;
+    if (then)
+        then();
+    return true;
+}
+
 std::vector<TIncExpSum> TStatistic::GetIncExpSummary(const TReportSet &options, bool secondRange)
 {
-    std::vector<std::pair<TLineGroup, TLineSum>> groups;
-    if (!sumLines(Query(), GetIncExpLinesSQL(options, secondRange), [](int, qint64 amount) { return amount; }, groups))
-        return {};
-    std::vector<TIncExpSum> list;
-    list.reserve(groups.size());
-    for (const auto &[group, sum] : groups)
-        list.push_back(incExpSum(group, sum));
-    return list;
+    return incExpSummaries(*this, {GetIncExpLinesSQL(options, secondRange)}).front();
 }
 
 TSqlStatement TStatistic::GetAcctCapitalSQL(const TReportSet &options)
@@ -342,8 +401,11 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
     QHash<QString, size_t> index;
     const int base = baseCurrency();
     TIdCache<int> currency([base](int acctID) { return acctCurrency(acctID, base); });
+    // Both ranges in one read.
+    const std::vector<std::vector<TIncExpSum>> ranges =
+        incExpSummaries(*this, {GetIncExpLinesSQL(options, false), GetIncExpLinesSQL(options, true)});
     for (bool second : {false, true}) {
-        for (const TIncExpSum &sum : GetIncExpSummary(options, second)) {
+        for (const TIncExpSum &sum : ranges[second]) {
             const QString key = categoryKey(sum);
             const Currency amount = ConvertAmount(sum.Amount, currency(sum.AcctID), base);
             auto it = index.find(key);
@@ -366,15 +428,16 @@ std::vector<TCompareEntry> TStatistic::GetCompareIncExpList(const TReportSet &op
 // before the lines are added per key and account.
 std::vector<TMonthAvgEntry> TStatistic::GetMonthAvgList(const TReportSet &options)
 {
-    const int base = baseCurrency();
-    TIdCache<long double> price([base](int acctID) { return acctPrice(acctID, base); });
-    const auto hundredths = [&](int acct, qint64 amount) {
-        const long double p = price(acct);
+    // The prices are taken before the lines are read, where they may be read on another thread.
+    const TAcctPrices prices(baseCurrency());
+    const auto hundredths = [&prices](int acct, qint64 amount) {
+        const long double p = prices.Of(acct);
         return p == 1.0L ? amount / 100 : qint64(std::truncl(p * amount / 100));
     };
-    std::vector<std::pair<TLineGroup, TLineSum>> groups;
-    if (!sumLines(Query(), GetIncExpLinesSQL(options, false), hundredths, groups))
+    std::vector<TLineGroups> read;
+    if (!sumLines(*this, {GetIncExpLinesSQL(options, false)}, hundredths, read))
         return {};
+    const TLineGroups &groups = read.front();
     // The accounts of a key add up into its entry.
     std::vector<TMonthAvgEntry> list;
     QHash<QString, size_t> index;

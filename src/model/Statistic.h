@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "model/IntegerList.h"
@@ -29,6 +30,14 @@ struct TSqlStatement {
     QString Text;
     SqlParams Params;
 };
+
+// The rows of a statement being read, with its number among the statements read together (from 0).
+using TStatementRows = std::function<void(int statement, const TBaseQuery::TRowValues &row)>;
+// Reads statements one after the other and hands their rows over, then runs Then (when given) after
+// the last row; false when a statement failed or the read was stopped. A reader may read on a thread
+// of its own: the rows and Then then come on that thread, and touch only what the read fills.
+using TLineReader =
+    std::function<bool(const std::vector<TSqlStatement> &statements, const TStatementRows &row, const std::function<void()> &then)>;
 
 // One scope of the statements: "<column> <Word> in (<List>)"; an empty scope is "not in (0)" or
 // "not in (-1)", which excludes nothing.
@@ -78,6 +87,9 @@ public:
     explicit TStatistic(TBaseQuery *query = nullptr) : TBaseListQ(query) {}
 
     void PrepareFilters(const TReportSet &options);
+    // Reads the statements with Reader, or on the book's own connection (this query) on the
+    // caller's thread when it is not set.
+    bool ReadLines(const std::vector<TSqlStatement> &statements, const TStatementRows &row, const std::function<void()> &then = {});
 
     // The income and expense lines of the first (or the second) range: the columns of
     // TIncExpColumns; one row per transaction, account, object and category (its
@@ -110,6 +122,9 @@ public:
     TReportSet Options;
     TFilterPair Acct, Type, Obj, Category, Person;
     QString SecuTypes;
+    // How the lines are read (GetIncExpSummary, GetCompareIncExpList, GetMonthAvgList and the
+    // yearly statistic): on the book's own connection when not set.
+    TLineReader Reader;
 
 protected:
     // The lines GetIncExpSQL reads: "from ... where ..." with the range's dates as ?1 and ?2.

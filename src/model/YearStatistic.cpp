@@ -5,6 +5,7 @@
 #include <atomic>
 #include <tuple>
 
+#include "model/DicTableUT.h"
 #include "model/PriceMemory.h"
 #include "store/BusiSetting.h"
 
@@ -13,20 +14,21 @@ namespace {
 std::atomic<int> reads{0};
 
 // The converted amount of one line: its amount times the price of its currency, rounded (SQLite's
-// round() takes halves away from zero, as llround does).
-QString convertedLine(TBaseQuery &query, SqlParams &params)
+// round() takes halves away from zero, as llround does). The currencies are the dictionary's (the
+// book's currency objects), so that nothing is read from the book before the lines.
+QString convertedLine(SqlParams &params)
 {
     const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
     QString price = QStringLiteral("case a.TransObjectID");
-    if (query.OpenSQL(QStringLiteral("select TransObjID from TBStdTransObject where ObjectTypeID=1 order by TransObjID"))) {
-        for (; !query.Eof(); query.Next()) {
-            const int currency = query.Fields(0)->AsInteger();
+    if (TDicTableList *dics = DicTableList()) {
+        const TDicTable &currencies = dics->GetTransObjectDicTable().Currencies;
+        for (int i = 0; i < currencies.GetCount(); ++i) {
+            const int currency = currencies.GetItem(i).ID;
             const double value = PriceMemory() ? double(PriceMemory()->GetPrice(currency, base)) : 1.0;
             params.push_back(currency);
             params.push_back(value);
             price += QStringLiteral(" when ?%1 then ?%2").arg(params.size() - 1).arg(params.size());
         }
-        query.Close();
     }
     price += QStringLiteral(" else 1.0 end");
     return QStringLiteral("cast(round(a.Amount * (%1)) as integer)").arg(price);
@@ -38,7 +40,7 @@ QString convertedLine(TBaseQuery &query, SqlParams &params)
 TSqlStatement TYearStatistic::GetYearStatSQL(const TReportSet &options)
 {
     TSqlStatement s = IncExpLines(options, false);
-    const QString converted = convertedLine(Query(), s.Params);
+    const QString converted = convertedLine(s.Params);
     s.Text = QStringLiteral(
         "select iif(e.TransType not in (37,38), f.CType, iif(e.TransType=37, 2, 1)) as CType, e.PersonID as PersonID, "
         "iif(e.TransType not in (37,38), iif(f.ID1=0, f.ID, f.ID1), 0) as FatherID, "
@@ -80,8 +82,7 @@ std::vector<TYearStatRow> TYearStatistic::GetYearStatRows(const TReportSet &opti
     ++reads;
     std::vector<TYearStatRow> rows;
     QHash<TYearKey, size_t> index;
-    const TSqlStatement s = GetYearStatSQL(options);
-    const bool read = Query().ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &line) {
+    const bool read = ReadLines({GetYearStatSQL(options)}, [&](int, const TBaseQuery::TRowValues &line) {
         const TYearKey key{line.Integer(CTypeColumn), line.Integer(PersonColumn), line.Integer(FatherColumn),
                            line.Integer(CategoryColumn), line.Integer(MonthColumn)};
         auto it = index.find(key);

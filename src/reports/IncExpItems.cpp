@@ -51,6 +51,20 @@ QString CategoryKindText(int cType)
     }
 }
 
+// The options that decide the report's order, taken apart from the options (which stay the
+// window's while the items are arranged on another thread).
+struct TIncExpOrder {
+    bool GroupByAcct, GroupByPerson, GroupByCategory, ListChild, GroupByDescri, SortByDate, DateOrderAscending, SortBySum,
+        SumOrderAscending;
+
+    explicit TIncExpOrder(const TReportSet &o)
+        : GroupByAcct(o.GroupByAcct), GroupByPerson(o.GroupByPerson), GroupByCategory(o.GroupByCategory), ListChild(o.ListChild),
+          GroupByDescri(o.GroupByDescri), SortByDate(o.SortByDate), DateOrderAscending(o.DateOrderAscending),
+          SortBySum(o.SortBySum), SumOrderAscending(o.SumOrderAscending)
+    {
+    }
+};
+
 namespace {
 
 // What a line's place in the report is made of.
@@ -117,7 +131,7 @@ std::vector<int> personRanks(const std::vector<quint32> &at, FieldsOf fieldsOf, 
 // each group by date, amount and read position (the statement reads by date, so most groups already
 // stand in date order). GroupOf holds each line's group before the keys are placed.
 template <typename FieldsOf, typename PersonOf, typename DescriptionOf>
-void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fieldsOf, PersonOf personOf,
+void sortedKeys(const std::vector<quint32> &at, const TIncExpOrder &o, FieldsOf fieldsOf, PersonOf personOf,
                 DescriptionOf descriptionOf, std::vector<TIncExpKey> &keys, std::vector<TIncExpGroups> &groups,
                 std::vector<int> &groupOf)
 {
@@ -214,17 +228,29 @@ void sortedKeys(const std::vector<quint32> &at, const TReportSet &o, FieldsOf fi
     }
 }
 
-// The names of a dictionary per id as it stands now: "无" when blank, or the category's name.
-template <typename Table>
-TIdCache<QString> dictionaryNames(Table table)
+TIdCache<QString> acctNames()
 {
-    return TIdCache<QString>([table](int id) {
+    return TIdCache<QString>([](int id) {
         TDicTableList *dics = DicTableList();
-        return nameOr(dics ? table(*dics).GetText(id) : QString(), None);
+        return nameOr(dics ? dics->GetAcctDicTable().GetText(id) : QString(), None);
     });
 }
-TIdCache<QString> acctNames() { return dictionaryNames([](TDicTableList &d) -> TDicTable & { return d.GetAcctDicTable(); }); }
-TIdCache<QString> personNames() { return dictionaryNames([](TDicTableList &d) -> TDicTable & { return d.GetPersonDicTable(); }); }
+
+// The persons' names as they stand now, all taken at once: "无" when blank or unknown.
+TIdCache<QString> personNames()
+{
+    QHash<int, QString> names;
+    if (TDicTableList *dics = DicTableList()) {
+        const TDicTable &persons = dics->GetPersonDicTable();
+        for (int i = 0; i < persons.GetCount(); ++i) {
+            const int id = persons.GetItem(i).ID;
+            if (!names.contains(id))
+                names.insert(id, nameOr(persons.GetText(id), None));
+        }
+    }
+    return TIdCache<QString>([names = std::move(names)](int id) { return names.value(id, None); });
+}
+
 TIdCache<QString> categoryNames()
 {
     return TIdCache<QString>([](int id) {
@@ -240,24 +266,47 @@ TIncExpItems::TIncExpItems()
 {
 }
 
-void TIncExpItems::Read(const TReportSet &options)
+void TIncExpItems::clear()
 {
     m_lines.clear();
     m_texts.truncate(0);
     m_lineNames.clear();
+    m_at.clear();
+    m_groupOf.clear();
     m_keys.clear();
+    m_groups.clear();
     m_sums.clear();
+}
+
+bool TIncExpItems::Read(const TReportSet &options, const TLineReader &reader)
+{
+    return readLines(options, reader, {});
+}
+
+bool TIncExpItems::Load(const TReportSet &options, const TLineReader &reader)
+{
+    // The order as the options ask now: the window may change them while the lines are read.
+    const TIncExpOrder order(options);
+    if (!readLines(options, reader, [this, &order] { arrangeKeys(order); }))
+        return false;
+    sumItems();
+    return true;
+}
+
+bool TIncExpItems::readLines(const TReportSet &options, const TLineReader &reader, const std::function<void()> &then)
+{
+    clear();
     // The dictionaries as they stand now.
     m_categoryNames = categoryNames();
     m_acctNames = acctNames();
     m_personNames = personNames();
 
     TStatistic statistic;
+    statistic.Reader = reader;
     const TSqlStatement s = statistic.GetIncExpUnsummedSQL(options, false);
     using C = TIncExpUnsummedColumns;
     int lineCategory = 0;
-    TLbQuery q;
-    q.ForEachRow(s.Text, s.Params, [&](const TBaseQuery::TRowValues &row) {
+    const bool read = statistic.ReadLines({s}, [&](int, const TBaseQuery::TRowValues &row) {
         const int day = int(row.Date(C::TransDate).toJulianDay());
         const int trans = int(row.Integer(C::TransID)), acct = int(row.Integer(C::AcctID));
         const int object = int(row.Integer(C::TransObjectID));
@@ -293,7 +342,12 @@ void TIncExpItems::Read(const TReportSet &options)
         line.DescFrom = int(m_texts.size());
         line.DescSize = int(description.size());
         m_texts.append(description);
-    });
+    }, then);
+    if (!read) {
+        clear();
+        return false;
+    }
+    // In the base currency at the prices of the window's thread, once the lines are in.
     const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
     TIdCache<long double> price([base](int object) { return PriceMemory() ? PriceMemory()->GetPrice(object, base) : 1.0L; });
     for (size_t i = 0; i < m_lines.size(); ++i) {
@@ -301,25 +355,27 @@ void TIncExpItems::Read(const TReportSet &options)
         const long double p = price(line.TransObjectID);
         line.LocalQuant = p == 1.0L ? line.Quant : qint64(std::nearbyintl(p * line.Quant));
     }
+    return true;
 }
 
-void TIncExpItems::Arrange(const TReportSet &options, const std::function<void(int)> &progress)
+void TIncExpItems::arrangeKeys(const TIncExpOrder &order)
 {
-    m_blankIsNone = options.GroupByDescri;
+    m_blankIsNone = order.GroupByDescri;
     m_at.clear();
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (progress && i % 1024 == 0)
-            progress(int(i));
+    for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].Quant != 0)
             m_at.push_back(quint32(i));
-    }
     const auto fieldsOf = [this](quint32 i) {
         const TIncExpLine &l = m_lines[i];
         return TKeyFields{l.CType, l.AcctID, l.PersonID, l.FatherID, l.CategoryID, l.Day, l.Quant};
     };
     sortedKeys(
-        m_at, options, fieldsOf, [this](quint32 i) { return Person(m_lines[i]); }, [this](quint32 i) { return storedDescription(m_lines[i]); },
+        m_at, order, fieldsOf, [this](quint32 i) { return Person(m_lines[i]); }, [this](quint32 i) { return storedDescription(m_lines[i]); },
         m_keys, m_groups, m_groupOf);
+}
+
+void TIncExpItems::sumItems()
+{
     m_sums.assign(m_keys.size() + 1, 0);
     for (size_t k = 0; k < m_keys.size(); ++k)
         m_sums[k + 1] = m_sums[k] + m_lines[m_keys[k].At].LocalQuant;
@@ -393,10 +449,10 @@ RIncExpItem TIncExpItems::Record(const TIncExpLine &line) const
     return item;
 }
 
-std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options)
+std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options, const TLineReader &reader)
 {
     TIncExpItems items;
-    items.Read(options);
+    items.Read(options, reader);
     std::vector<RIncExpItem> lines;
     lines.reserve(size_t(items.LineCount()));
     for (int i = 0; i < items.LineCount(); ++i)
@@ -416,7 +472,7 @@ void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options)
     std::vector<TIncExpGroups> groups;
     std::vector<int> groupOf;
     sortedKeys(
-        at, options, fieldsOf, [&lines](quint32 i) { return lines[i].Person; }, [&lines](quint32 i) { return lines[i].Description; },
+        at, TIncExpOrder(options), fieldsOf, [&lines](quint32 i) { return lines[i].Person; }, [&lines](quint32 i) { return lines[i].Description; },
         keys, groups, groupOf);
     std::vector<RIncExpItem> sorted;
     sorted.reserve(lines.size());

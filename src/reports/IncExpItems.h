@@ -14,6 +14,7 @@
 
 #include "model/IdCache.h"
 #include "model/ReportSet.h"
+#include "model/Statistic.h"
 #include "store/Currency.h"
 
 class TBaseQuery;
@@ -105,6 +106,8 @@ private:
     size_t m_count = 0;
 };
 
+struct TIncExpOrder;
+
 // The report's lines: read once in the statement's order, then arranged behind a sorted index in
 // the report's order with their running sums, so that every group row's sum is a difference of two.
 class TIncExpItems
@@ -113,16 +116,19 @@ public:
     TIncExpItems();
 
     // The income and expense lines of the options' first range, those of one transaction, account,
-    // object and category summed, in the statement's order (zero amounts included).
-    void Read(const TReportSet &options);
+    // object and category summed, in the statement's order (zero amounts included), read by Reader
+    // (on the book's own connection when it is empty); false, with no lines, when the read stopped
+    // or failed.
+    bool Read(const TReportSet &options, const TLineReader &reader = {});
     int LineCount() const { return int(m_lines.size()); }
     const TIncExpLine &Line(int i) const { return m_lines[size_t(i)]; }
 
-    // The items: the lines whose amount is not 0, sorted by kind, then the groups the options ask
-    // for (persons of one name together, a parent category's own lines before its sub-categories'
-    // when those are listed), then date and amount when SortByDate and SortBySum are set. Progress,
-    // when given, is told the lines done now and then.
-    void Arrange(const TReportSet &options, const std::function<void(int)> &progress = {});
+    // The lines read, then the items arranged where the lines are read (on the reader's thread): the
+    // lines whose amount is not 0, sorted by kind, then the groups the options ask for (persons of
+    // one name together, a parent category's own lines before its sub-categories' when those are
+    // listed), then date and amount when SortByDate and SortBySum are set. False, with no items,
+    // when the read stopped or failed.
+    bool Load(const TReportSet &options, const TLineReader &reader = {});
     int Count() const { return int(m_keys.size()); }
     const TIncExpLine &Item(int k) const { return m_lines[m_keys[size_t(k)].At]; }
     const TIncExpGroups &Groups(int k) const { return m_groups[size_t(m_keys[size_t(k)].Group)]; }
@@ -143,12 +149,19 @@ public:
     RIncExpItem Record(const TIncExpLine &line) const;
 
 private:
+    void clear();
+    bool readLines(const TReportSet &options, const TLineReader &reader, const std::function<void()> &then);
+    // The items' keys in the report's order (any thread), then their running sums (once the base
+    // amounts are known).
+    void arrangeKeys(const TIncExpOrder &order);
+    void sumItems();
     // The description as the book holds it: the items are sorted by it (a blank one first).
     QString storedDescription(const TIncExpLine &line) const;
 
     TBlockList<TIncExpLine> m_lines;
     QByteArray m_texts;                 // the descriptions' UTF-8 bytes, one after the other
     QHash<int, QString> m_lineNames;    // CName per NameKey
+    // The persons' names are all taken before a read, so that the items can be arranged on any thread.
     mutable TIdCache<QString> m_categoryNames, m_acctNames, m_personNames;
     bool m_blankIsNone = false;
     std::vector<quint32> m_at;   // the lines that are items, in read order
@@ -159,8 +172,8 @@ private:
 };
 
 // The income and expense lines of the options' first range with their names and base amounts, in
-// the statement's order (zero amounts included).
-std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options);
+// the statement's order (zero amounts included), read as TIncExpItems::Read reads them.
+std::vector<RIncExpItem> ReadIncExpLines(const TReportSet &options, const TLineReader &reader = {});
 // Sorts the lines as TIncExpItems arranges its items. The sort is stable.
 void SortIncExpLines(std::vector<RIncExpItem> &lines, const TReportSet &options);
 

@@ -29,6 +29,7 @@
 #include "reports/ChartKit.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportPreview.h"
+#include "reports/ReportRead.h"
 #include "shell/FileChooser.h"
 #include "shell/MainCtrl.h"
 #include "store/Book.h"
@@ -113,6 +114,20 @@ QString FormatReportNumber(int, bool, double value)
     return value < 0 && cents != 0 ? QLatin1Char('-') + text : text;
 }
 
+namespace {
+
+// The styles as the settings hold them, the defaults while they hold none: reading them writes
+// nothing (the options dialog stores the styles the user chose).
+void loadStyles(TReportTypeSet &styles)
+{
+    if (Settings().IniFile().ReadSection(QLatin1String(TReportTypeSet::SectionName)) > 0)
+        styles.LoadFromIni();
+    else
+        styles.SetDefaults();
+}
+
+} // namespace
+
 TReportTypeSet &ReportStyles()
 {
     // Made again when the settings object was replaced (each test has its own).
@@ -121,7 +136,7 @@ TReportTypeSet &ReportStyles()
     TLBIniFile &ini = Settings().IniFile();
     if (!styles || madeOn != &ini) {
         styles = std::make_unique<TReportTypeSet>(ini);
-        styles->LoadFromIni();
+        loadStyles(*styles);
         madeOn = &ini;
     }
     return *styles;
@@ -142,7 +157,7 @@ const TReportFontEX *StyleOfTag(const QString &tag, const TReportTypeSet &styles
 // ---- the page ----
 
 TReportFormFm::TReportFormFm(QWidget *parent)
-    : TChildForm(parent)
+    : TChildForm(parent), m_reads(std::make_unique<TReportReads>())
 {
     BuildFrame();
 }
@@ -386,7 +401,9 @@ void TReportFormFm::ZoomMenuItem(int tag)
 void TReportFormFm::Rebuild()
 {
     // A build may turn the event loop while it reads (off the window's thread): the check for
-    // missing records posted meanwhile waits for its end.
+    // missing records posted meanwhile waits for its end, and a build asked for meanwhile is none.
+    if (m_building)
+        return;
     struct Building {
         TReportFormFm &page;
         explicit Building(TReportFormFm &p) : page(p) { page.m_building = true; }
@@ -407,8 +424,9 @@ void TReportFormFm::Rebuild()
 
 int TReportFormFm::BuildReport()
 {
+    m_reads->Forget();
     RedMemoNames.clear();
-    ReportStyles().LoadFromIni();
+    loadStyles(ReportStyles());
     // The styles as they are now print the whole report, its pages laid out later too.
     Report.BeforePrint = [this, styles = std::make_shared<const TReportTypeSet>(ReportStyles())](rpt::Memo &memo, QString &text) {
         ApplyMemoStyle(memo, memo.Tag, text, *styles);
@@ -422,6 +440,7 @@ int TReportFormFm::BuildReport()
 
 int TReportFormFm::BuildChart()
 {
+    m_reads->Forget();
     exportToExcel->setVisible(false);
     return 0;
 }
@@ -430,6 +449,23 @@ void TReportFormFm::ShowPrepared()
 {
     ReportView->SetPages(Report.Pages());
     ReportView->SetZoom(m_zoom);
+}
+
+TLineReader TReportFormFm::BookReader()
+{
+    return m_reads->Reader();
+}
+
+bool TReportFormFm::EndIfUnread()
+{
+    if (!m_reads->Failed())
+        return false;
+    const QString error = m_reads->Error();
+    SetHasData(false);
+    SetBuildStopped(true);
+    if (!error.isEmpty())
+        ShowMsgBox(error);
+    return true;
 }
 
 void TReportFormFm::SetStandardVariables()

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/ReportSet.h"
+#include "model/Statistic.h"
 #include "reports/ReportEngine.h"
 #include "shell/ChildFormUnt.h"
 
@@ -20,6 +21,7 @@ class QToolButton;
 class QWidget;
 class QPieSeries;
 class TReportPreview;
+class TReportReads;
 
 // The range of a date section on a given day: false for 0 (the book's range), 11 and any index
 // outside 0..12, which leave the dates as they were.
@@ -112,6 +114,12 @@ protected:
     virtual QPieSeries *GetPieSeries() { return nullptr; }
     // Shows the report prepared on Report in the preview.
     void ShowPrepared();
+    // A reader of the page's statistics (TStatistic::Reader): off the window's thread, which answers
+    // meanwhile, with the progress pop-up after a moment.
+    TLineReader BookReader();
+    // After a build's reads: whether the last one ended without its rows. The build then shows
+    // nothing; a failed read says why, one the user stopped says nothing.
+    bool EndIfUnread();
     // The variables every page's template reads: Rptitle (the title), RpDateArea ("从" begin "到"
     // end) and LocalCurrency (the book's base currency).
     void SetStandardVariables();
@@ -127,6 +135,7 @@ private:
     void RunRebuild(bool afterOptions);
     void ScrollPreview(int key);
 
+    std::unique_ptr<TReportReads> m_reads;
     bool m_hasData = true;
     bool m_buildStopped = false;
     bool m_building = false, m_checkAfterBuild = false;

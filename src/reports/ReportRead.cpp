@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "controls/ProgressUnit.h"
+#include "store/Book.h"
 #include "store/BookWait.h"
 #include "store/DBConnect.h"
 
@@ -30,7 +31,26 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 } // namespace
 
 TReportRead::TReportRead(const QString &book, const QString &sql, const SqlParams &params, int columns, RowReader row)
-    : m_columns(std::clamp(columns, 0, MaxColumns)), m_row(std::move(row))
+{
+    const int count = std::clamp(columns, 0, MaxColumns);
+    m_row = [count, row = std::move(row)](int, const TBaseQuery::TRowValues &values) {
+        qint64 integers[MaxColumns] = {};
+        const int n = std::min(count, values.Count());
+        for (int c = 0; c < n; ++c)
+            integers[c] = values.Integer(c);
+        row(integers);
+    };
+    Start(book, {TSqlStatement{sql, params}}, {});
+}
+
+TReportRead::TReportRead(const QString &book, const std::vector<TSqlStatement> &statements, TStatementRows row,
+                         std::function<void()> then)
+    : m_row(std::move(row))
+{
+    Start(book, statements, std::move(then));
+}
+
+void TReportRead::Start(const QString &book, std::vector<TSqlStatement> statements, std::function<void()> then)
 {
     // The connection is opened here, so that Abort always finds it.
     const int rc = sqlite3_open_v2(QFile::encodeName(book).constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -47,7 +67,7 @@ TReportRead::TReportRead(const QString &book, const QString &sql, const SqlParam
     sqlite3_busy_handler(m_db, &TReportRead::OnBusy, this);
     // The statement may sort every line of the range: its scratch data goes to disk, not memory.
     sqlite3_exec(m_db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
-    m_worker = std::thread([this, sql, params] { Read(sql, params); });
+    m_worker = std::thread([this, statements = std::move(statements), then = std::move(then)] { Read(statements, then); });
 }
 
 TReportRead::~TReportRead()
@@ -72,21 +92,17 @@ int TReportRead::OnBusy(void *self, int count)
     return BookWaitTurn(count, TDBConnect::BusyTimeoutMs);
 }
 
-void TReportRead::Read(const QString &sql, const SqlParams &params)
+bool TReportRead::ReadStatement(int number, const TSqlStatement &statement)
 {
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = statement.Text.toUtf8();
     int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < int(params.size()); ++i)
-        rc = bindValue(stmt, i + 1, params[size_t(i)].variant());
+    for (int i = 0; rc == SQLITE_OK && i < int(statement.Params.size()); ++i)
+        rc = bindValue(stmt, i + 1, statement.Params[size_t(i)].variant());
     if (rc == SQLITE_OK) {
-        qint64 values[MaxColumns] = {};
-        const int n = std::min(m_columns, sqlite3_column_count(stmt));
-        while (!m_aborted && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c)
-                values[c] = sqlite3_column_int64(stmt, c);
-            m_row(values);
-        }
+        const TBaseQuery::TRowValues values(stmt);
+        while (!m_aborted && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            m_row(number, values);
     }
     if (m_aborted)
         m_error = QStringLiteral("interrupted");
@@ -95,6 +111,16 @@ void TReportRead::Read(const QString &sql, const SqlParams &params)
     else if (rc != SQLITE_DONE)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_finalize(stmt);
+    return m_error.isEmpty();
+}
+
+void TReportRead::Read(const std::vector<TSqlStatement> &statements, const std::function<void()> &then)
+{
+    bool read = true;
+    for (size_t i = 0; read && i < statements.size(); ++i)
+        read = ReadStatement(int(i), statements[i]);
+    if (read && then)
+        then();
     m_ended = true;
 }
 
@@ -102,7 +128,8 @@ bool TReportRead::WaitShowingProgress(const QString &text)
 {
     QEventLoop loop;
     QTimer poll;
-    poll.setInterval(20);
+    // The end is seen within a few milliseconds: the window goes on at once.
+    poll.setInterval(4);
     QElapsedTimer clock;
     clock.start();
     bool shown = false;
@@ -126,4 +153,23 @@ bool TReportRead::WaitShowingProgress(const QString &text)
     if (shown)
         CloseProgress();
     return Succeeded();
+}
+
+TLineReader TReportReads::Reader()
+{
+    return [this](const std::vector<TSqlStatement> &statements, const TStatementRows &row, const std::function<void()> &then) {
+        m_failed = false;
+        m_error.clear();
+        if (!Book() || !Book()->IsOpen()) {
+            m_failed = true;
+            return false;
+        }
+        TReportRead read(Book()->BookFile, statements, row, then);
+        if (read.WaitShowingProgress(QStringLiteral("准备报表数据...")))
+            return true;
+        m_failed = true;
+        if (!read.Aborted())
+            m_error = read.Error();
+        return false;
+    };
 }

@@ -168,6 +168,7 @@ QString TRptCompareIncExpFm::RangeText(const QDate &begin, const QDate &end)
 std::vector<TReportEntry> TRptCompareIncExpFm::CompareEntries()
 {
     TStatistic statistic;
+    statistic.Reader = BookReader();
     std::vector<TReportEntry> entries;
     for (const TCompareEntry &e : statistic.GetCompareIncExpList(Options))
         entries.push_back({e.Key, e.First.raw(), e.Second.raw()});
@@ -203,10 +204,13 @@ void TRptCompareIncExpFm::BuildTemplate()
 int TRptCompareIncExpFm::BuildReport()
 {
     TCategoryReportFm::BuildReport();
+    const std::vector<TReportEntry> entries = ReportEntries();
+    if (EndIfUnread())
+        return 0;
     SetStandardVariables();
     BuildTemplate();
     Report.Begin();
-    ReportManualBuild();
+    ReportManualBuild(entries);
     Report.End();
     ShowPrepared();
     return 0;
@@ -223,9 +227,8 @@ void TRptCompareIncExpFm::AmountRow(const QString &label, const QString &tag, co
     ShowRow(line);
 }
 
-void TRptCompareIncExpFm::ReportManualBuild()
+void TRptCompareIncExpFm::ReportManualBuild(const std::vector<TReportEntry> &entries)
 {
-    const std::vector<TReportEntry> entries = ReportEntries();
     SetHasData(!entries.empty());
     QString kind;
     const auto kindPrefix = [&](size_t i) { return Layout.Field(entries[i].Key, 1) + QLatin1Char(','); };
@@ -278,7 +281,9 @@ int TRptCompareIncExpFm::BuildChart()
         set->setLabelColor(Qt::black);
     QStringList names;
     double low = 0, high = 0;
-    for (const TReportEntry &entry : CompareEntries()) {
+    const std::vector<TReportEntry> entries = CompareEntries();
+    EndIfUnread();
+    for (const TReportEntry &entry : entries) {
         names << chartkit::ChartText(Layout.Field(entry.Key, 4).trimmed());
         const double a = Currency::fromRaw(entry.First).toDouble(), b = Currency::fromRaw(entry.Second).toDouble();
         first->append(a);

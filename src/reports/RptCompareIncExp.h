@@ -44,7 +44,7 @@ protected:
 private:
     std::vector<TReportEntry> CompareEntries();
     void BuildTemplate();
-    void ReportManualBuild();
+    void ReportManualBuild(const std::vector<TReportEntry> &entries);
     void AmountRow(const QString &label, const QString &tag, const TReportEntry &sums, const QString &background, bool line);
     // With "去年同期" chosen, the second range follows the first.
     void FollowFirstRange();

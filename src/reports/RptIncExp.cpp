@@ -402,10 +402,9 @@ int TRptIncExpFm::BuildReport()
     Report.SetVariable(QStringLiteral("GroupByPerson"), flag(Options.GroupByPerson));
     Report.SetVariable(QStringLiteral("ListDetail"), flag(Options.ListDetail));
     Report.SetVariable(QStringLiteral("ListChild"), flag(Options.ListChild));
-    m_items.Read(Options);
-    TProgressSteps preparing(m_items.LineCount(), QStringLiteral("准备报表数据..."));
-    m_items.Arrange(Options, [&preparing](int done) { preparing.Reach(done); });
-    CloseProgress();
+    m_items.Load(Options, BookReader());
+    if (EndIfUnread())
+        return 0;
     ArrangeColumns();
     Report.Begin();
     ManualBuild();
@@ -586,7 +585,7 @@ void TRptIncExpFm::FormatMemo(rpt::Memo &memo, const TReportFontEX &style, QStri
 int TRptIncExpFm::BuildChart()
 {
     TReportFormFm::BuildChart();
-    const std::vector<RIncExpItem> lines = ReadIncExpLines(Options);
+    const std::vector<RIncExpItem> lines = ReadIncExpLines(Options, BookReader());
     const bool byPerson = rzGpperchart->isChecked();
     const TIncExpGraphList bars = IncExpBarPoints(lines, byPerson);
     QStringList names;
@@ -607,7 +606,8 @@ int TRptIncExpFm::BuildChart()
     LBtolin->setText(FormatReportNumber(2, true, pie.Income.toDouble()));
     LBtolout->setText(FormatReportNumber(2, true, pie.Expense.toDouble()));
     LBtol->setText(FormatReportNumber(2, true, (pie.Income - pie.Expense).toDouble()));
-    SetHasData(!lines.empty());
+    if (!EndIfUnread())
+        SetHasData(!lines.empty());
     return 0;
 }
 

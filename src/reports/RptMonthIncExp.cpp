@@ -159,6 +159,7 @@ std::vector<TReportEntry> TRptMonthIncExpfm::AverageEntries()
     if (Options.EndDate < Options.BeginDate)
         return entries;
     TStatistic statistic;
+    statistic.Reader = BookReader();
     for (const TMonthAvgEntry &e : statistic.GetMonthAvgList(Options))
         entries.push_back({e.Key, e.Hundredths, 0});
     OrderParentFirst(entries, Layout);
@@ -191,10 +192,13 @@ int TRptMonthIncExpfm::BuildReport()
     TCategoryReportFm::BuildReport();
     RzRBInc->hide();
     RzRBexp->hide();
+    const std::vector<TReportEntry> entries = ReportEntries();
+    if (EndIfUnread())
+        return 0;
     SetStandardVariables();
     BuildTemplate();
     Report.Begin();
-    ReportManualBuild();
+    ReportManualBuild(entries);
     Report.End();
     ShowPrepared();
     return 0;
@@ -210,9 +214,8 @@ void TRptMonthIncExpfm::Row(const QString &label1, const QString &label2, const 
     ShowRow(line);
 }
 
-void TRptMonthIncExpfm::ReportManualBuild()
+void TRptMonthIncExpfm::ReportManualBuild(const std::vector<TReportEntry> &entries)
 {
-    const std::vector<TReportEntry> entries = ReportEntries();
     SetHasData(!entries.empty());
     const bool byPerson = Options.GroupByPerson;
     const auto group = [&](size_t r) { return Layout.Field(entries[r].Key, 1) + QLatin1Char(',') + Layout.Field(entries[r].Key, 2) + QLatin1Char(','); };
@@ -267,7 +270,9 @@ int TRptMonthIncExpfm::BuildChart()
     const bool income = RzRBInc->isChecked();
     const auto chosen = [&](qint64 amount) { return income ? amount >= 0 : amount < 0; };
     std::vector<std::pair<QString, qint64>> list;
-    for (const TReportEntry &entry : AverageEntries()) {
+    const std::vector<TReportEntry> entries = AverageEntries();
+    EndIfUnread();
+    for (const TReportEntry &entry : entries) {
         if (!Options.GroupByPerson) {
             if (chosen(entry.First))
                 list.push_back({Layout.Field(entry.Key, 5).trimmed(), entry.First});

@@ -47,7 +47,7 @@ protected:
 private:
     std::vector<TReportEntry> AverageEntries();
     void BuildTemplate();
-    void ReportManualBuild();
+    void ReportManualBuild(const std::vector<TReportEntry> &entries);
     void Row(const QString &label1, const QString &label2, const QString &amount, const QString &tag,
              const QString &background, bool line);
 

@@ -318,6 +318,7 @@ std::vector<TYearStatRow> TRptYearIncExpFm::LoadRows()
     if (Options.BeginDate != QDate(year, 1, 1) || Options.EndDate != QDate(year, 12, 31))
         SetStatYear(edtStatYear->value());
     TYearStatistic statistic;
+    statistic.Reader = BookReader();
     return statistic.GetYearStatRows(Options);
 }
 
@@ -418,12 +419,12 @@ void TRptYearIncExpFm::LayoutColumns()
 int TRptYearIncExpFm::BuildReport()
 {
     TReportFormFm::BuildReport();
-    PrepareReport();
-    ShowPrepared();
+    if (PrepareReport())
+        ShowPrepared();
     return 0;
 }
 
-const rpt::Document &TRptYearIncExpFm::PrepareReport()
+bool TRptYearIncExpFm::PrepareReport()
 {
     for (QWidget *control : {static_cast<QWidget *>(Label2), static_cast<QWidget *>(edtStatYear),
                              static_cast<QWidget *>(ckbListChild), RadBoxDateGroupKind})
@@ -432,6 +433,10 @@ const rpt::Document &TRptYearIncExpFm::PrepareReport()
     const std::vector<TYearStatRow> rows = LoadRows();
     if (QAbstractButton *b = DateGroupButtons->button(std::clamp(Options.GroupDateSect, 0, 2)))
         b->setChecked(true);
+    if (EndIfUnread()) {
+        StatItems.clear();
+        return false;
+    }
     SetStandardVariables();
     Report.SetVariable(QStringLiteral("RpStatYear"), QString::number(Options.BeginDate.year()));
     StatItems = MakeStatItems(rows, Options.GroupDateSect, Options.GroupByPerson, Options.GroupByCategory, Options.ListChild);
@@ -439,7 +444,8 @@ const rpt::Document &TRptYearIncExpFm::PrepareReport()
     LayoutColumns();
     Report.Begin();
     ReportManualBuild();
-    return Report.End();
+    Report.End();
+    return true;
 }
 
 void TRptYearIncExpFm::ClearRowMemos()
@@ -566,6 +572,7 @@ int TRptYearIncExpFm::BuildChart()
     ckbListChild->setVisible(false);
     RadBoxDateGroupKind->setVisible(false);
     const std::vector<TYearStatRow> rows = LoadRows();
+    EndIfUnread();
     MonthTotals = LoadMonthTotals(rows);
     GraphItems = BuildGraphItems(rows);
     pnlBar->Title->setText(QString::number(Options.BeginDate.year()) + QStringLiteral("年收入/支出对比图"));

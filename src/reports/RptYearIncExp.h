@@ -55,8 +55,9 @@ public:
     explicit TRptYearIncExpFm(QWidget *parent = nullptr);
     ~TRptYearIncExpFm() override;
 
-    // Builds the report's pages from the book (BuildReport then shows them in the preview).
-    const rpt::Document &PrepareReport();
+    // Builds the report's pages from the book (BuildReport then shows them in the preview); false
+    // when the lines were not read (the read stopped or failed), with nothing built.
+    bool PrepareReport();
 
     void GetPageTitle(QString &title) override;
     void RefreshData() override;

@@ -1,0 +1,106 @@
+// The reports that read their lines off the window's thread, each on its default range of the
+// report book (today 2024-04-20): while another program holds the book the window keeps
+// turning its event loop under the progress pop-up, Esc on it stops the build with nothing shown and
+// nothing said, and once the book is let go the same build shows every row as before.
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "controls/ProgressUnit.h"
+#include "reports/ReportFixtureBook.h"
+#include "reports/ReportReading.h"
+#include "reports/RptAcctCapitalDetail.h"
+#include "reports/RptCompareIncExp.h"
+#include "reports/RptIncExp.h"
+#include "reports/RptMonthIncExp.h"
+#include "reports/RptYearIncExp.h"
+#include "store/Book.h"
+#include "support/RecordingUserInterface.h"
+#include "support/WhenTrue.h"
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+template <typename Page>
+class ReportReadTest : public ReportBookTest
+{
+};
+
+using ReportsReadApart =
+    ::testing::Types<TRptIncExpFm, TRptYearIncExpFm, TRptCompareIncExpFm, TRptMonthIncExpfm, TRptAcctCapitalDetailFm>;
+TYPED_TEST_SUITE(ReportReadTest, ReportsReadApart);
+
+// Another program writing into the book: every reader waits for it until it lets go.
+class OtherWriter
+{
+public:
+    OtherWriter()
+    {
+        if (sqlite3_open_v2(QFile::encodeName(Book()->BookFile).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            m_holds = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherWriter()
+    {
+        LetGo();
+        sqlite3_close(m_db);
+    }
+    bool Holds() const { return m_holds; }
+    void LetGo()
+    {
+        if (m_holds)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_holds = false;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_holds = false;
+};
+
+} // namespace
+
+TYPED_TEST(ReportReadTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTheBuild)
+{
+    RecordingUserInterface ui;
+    auto page = OpenReportPage<TypeParam>();
+    const Rows whole = ReportRows(page->ReportView->Document());
+    ASSERT_FALSE(whole.empty());
+    ASSERT_TRUE(ui.takeBoxTexts().isEmpty());
+
+    OtherWriter other;
+    ASSERT_TRUE(other.Holds());
+    // The window's timers run while the pop-up shows: the event loop turns.
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&beats] {
+        if (ProgressForm() && ProgressForm()->isVisible())
+            ++beats;
+    });
+    beat.start(5);
+    QString shown;
+    bool busyBar = false;
+    WhenTrue(page.get(), [&beats] { return beats >= 3; }, [&] {
+        shown = ProgressForm()->RzPanel1->text();
+        busyBar = ProgressForm()->RzProgressBar->maximum() == 0;
+        QTest::keyClick(ProgressForm(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(RefreshedRows(*page).empty());
+    EXPECT_EQ(shown, QStringLiteral("  准备报表数据..."));
+    EXPECT_TRUE(busyBar);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_FALSE(page->HasData());
+    EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+
+    // The same build, the book let go while it waits: every row as before.
+    WhenTrue(page.get(), [] { return ProgressForm() && ProgressForm()->isVisible(); }, [&other] { other.LetGo(); });
+    const Rows again = RefreshedRows(*page);
+    EXPECT_EQ(again, whole) << RowsText(again);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_TRUE(page->HasData());
+    EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+}
