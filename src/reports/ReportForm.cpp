@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QAbstractScrollArea>
@@ -410,6 +411,11 @@ void TReportFormFm::Rebuild()
         ~Building()
         {
             page.m_building = false;
+            if (page.m_closeAfterBuild) {
+                page.m_closeAfterBuild = false;
+                QMetaObject::invokeMethod(&page, &QWidget::close, Qt::QueuedConnection);
+                return;
+            }
             if (page.m_checkAfterBuild) {
                 page.m_checkAfterBuild = false;
                 PostMessage(&page, CM_CHECKNODATA);
@@ -752,6 +758,12 @@ bool TReportFormFm::HandleMessage(TMessageEvent &message)
         }
         return true;
     }
+    if (m_building && (message.Msg == CM_HIDECHILDFORM || message.Msg == CM_ASKCLOSE)) {
+        // A page being built stays on show until its build has ended: the build, which turns the
+        // event loop while it reads, still lays the report out on it.
+        message.Result = message.Msg == CM_HIDECHILDFORM ? -1 : 1;
+        return true;
+    }
     if (message.Msg == CM_CHECKNODATA) {
         if (m_building)
             m_checkAfterBuild = true;
@@ -766,6 +778,17 @@ void TReportFormFm::showEvent(QShowEvent *event)
 {
     TChildForm::showEvent(event);
     PostMessage(this, CM_CHECKNODATA);
+}
+
+void TReportFormFm::closeEvent(QCloseEvent *event)
+{
+    if (m_building) {
+        // Closed once its build has ended.
+        m_closeAfterBuild = true;
+        event->ignore();
+        return;
+    }
+    TChildForm::closeEvent(event);
 }
 
 void TReportFormFm::FormClose()

@@ -128,6 +128,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool HandleMessage(TMessageEvent &message) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void FormClose() override;
 
 private:
@@ -138,6 +139,6 @@ private:
     std::unique_ptr<TReportReads> m_reads;
     bool m_hasData = true;
     bool m_buildStopped = false;
-    bool m_building = false, m_checkAfterBuild = false;
+    bool m_building = false, m_checkAfterBuild = false, m_closeAfterBuild = false;
     int m_zoom = DefaultZoom;
 };

@@ -4,6 +4,7 @@
 // nothing said, and once the book is let go the same build shows every row as before.
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -102,5 +103,24 @@ TYPED_TEST(ReportReadTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTheBuild
     EXPECT_EQ(again, whole) << RowsText(again);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(page->HasData());
+    EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+}
+
+// A close that comes while the page reads (a click on its close button before the pop-up takes the
+// input) waits for the build: the page stays until the build has ended, then closes and is freed.
+TYPED_TEST(ReportReadTest, APageClosedWhileItReadsClosesOnceItsBuildHasEnded)
+{
+    RecordingUserInterface ui;
+    QPointer<TypeParam> page(OpenReportPage<TypeParam>().release());
+    OtherWriter other;
+    ASSERT_TRUE(other.Holds());
+    bool stayed = false;
+    WhenTrue(page.data(), [] { return ProgressForm() && ProgressForm()->isVisible(); }, [&] {
+        stayed = !page->close() && page->isVisible();
+        other.LetGo();
+    });
+    QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+    EXPECT_TRUE(stayed) << "the page stays while its build reads";
+    EXPECT_TRUE(QTest::qWaitFor([&page] { return page.isNull(); })) << "closed and freed once its build has ended";
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
 }
