@@ -26,7 +26,9 @@
 #include <QStorageInfo>
 #include <QTimer>
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -39,6 +41,13 @@ TBook *processBook = nullptr;
 const QString MustOpenFirst = QStringLiteral("你必须首先打开一个账薄！");
 const QString SettlementMark = QStringLiteral("结算");
 const QString WrongFormatText = QStringLiteral("不能打开账簿：文件格式不对！");
+
+// The calling thread gets the lowest share of a core there is: for work nobody waits for, so that
+// the window, the opening's other work and the other programs get the cores first.
+void runWhenCoresAreIdle()
+{
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
+}
 
 void showError(const QString &text, const char *id)
 {
@@ -226,8 +235,10 @@ TBook::TBook(TDBConnect &connection)
     : TemplateFile(Settings().GetDataPath() + QStringLiteral("blank4"))
     , m_connection(connection)
 {
-    // A commit that finds the book held by the snapshot copy waits for the copy to end.
-    m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
+    // A commit that finds the book held by the snapshot copy waits for the copy to end, and one held
+    // by a read begun ahead of the opening ends that read.
+    m_connection.SetBusyWait(
+        [this] { return m_snapshot.WaitWhileRunning() || (m_endEarlyReads && m_endEarlyReads()); });
     // A save that found the book replaced by another program: the book is opened again on the new
     // file, at the next quiet moment. A book whose file was deleted is written out at once, before
     // anything can close it (the snapshot would go with it), and closed at the quiet moment.
@@ -501,6 +512,9 @@ void TBook::StartBackgroundCheck()
         while (m_snapshot.Running() && !m_stopCheck)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const QString checked = m_snapshot.Complete() ? snapshot : file;
+        // Nobody waits for a check of the snapshot; one of the book itself holds the book's saves.
+        if (checked == snapshot)
+            runWhenCoresAreIdle();
         QString found;
         TDBConnect::TCheck result = TDBConnect::TCheck::Busy;
         // Its own read connection; it waits while other programs hold the book, and gives way
@@ -780,17 +794,14 @@ QString TBook::SnapshotNameFor(const QString &book) const
 
 int TBook::SetLinkDB()
 {
-    const bool wasOpen = m_connection.GetConnected();
-    m_connection.Close();
     const QString common = CommonDBFile();
     for (const QString &f : {BookFile, common})
         if (!QFileInfo::exists(f))
             throw Exception(QStringLiteral("指定的文件 ") + f + QStringLiteral(" 不存在！"));
     if (!MayWrite(common))
         return -2;
+    // An open connection attaches the common database at once (an unchanged one stays attached).
     m_connection.SetCommonDBFile(common);
-    if (wasOpen)
-        m_connection.Open();
     return 0;
 }
 
