@@ -26,9 +26,7 @@
 #include <QStorageInfo>
 #include <QTimer>
 #include <cerrno>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -41,13 +39,6 @@ TBook *processBook = nullptr;
 const QString MustOpenFirst = QStringLiteral("你必须首先打开一个账薄！");
 const QString SettlementMark = QStringLiteral("结算");
 const QString WrongFormatText = QStringLiteral("不能打开账簿：文件格式不对！");
-
-// The calling thread gets the lowest share of a core there is: for work nobody waits for, so that
-// the window, the opening's other work and the other programs get the cores first.
-void runWhenCoresAreIdle()
-{
-    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
-}
 
 void showError(const QString &text, const char *id)
 {
@@ -512,9 +503,6 @@ void TBook::StartBackgroundCheck()
         while (m_snapshot.Running() && !m_stopCheck)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const QString checked = m_snapshot.Complete() ? snapshot : file;
-        // Nobody waits for a check of the snapshot; one of the book itself holds the book's saves.
-        if (checked == snapshot)
-            runWhenCoresAreIdle();
         QString found;
         TDBConnect::TCheck result = TDBConnect::TCheck::Busy;
         // Its own read connection; it waits while other programs hold the book, and gives way
