@@ -89,6 +89,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     TSettings settings;
+    PrepareStartBook(arguments);
     RegisterModelTransKinds();
     InstallEntryScreens();
     // The export and import dialogs; books older than 4.06 stay unconverted until every part of a

@@ -1,5 +1,6 @@
 // The start on the book at scale (ScaleBook.h), in process: from the main window's creation (the
-// book named as the default book, as a later start finds it) to the first paint of the home page
+// book named as the default book, as a later start finds it, its balances begun just before, as the
+// program begins them before it makes its window) to the first paint of the home page
 // "我的账务中心" with its balances, beside raw SQLite aggregating the balances of every account and
 // trade object on the same file through the C API (the sums the home page shows). The counter
 // "ratio" is ours / raw; "peak_mb" is the peak memory the start takes above the process before the
@@ -24,6 +25,7 @@
 #include "interchange/InOutServices.h"
 #include "reports/MonthIncExpChart.h"
 #include "shell/MainUnit.h"
+#include "shell/StartUp.h"
 #include "shell/centre/HomePageWatch.h"
 #include "store/Book.h"
 #include "store/Settings.h"
@@ -69,6 +71,8 @@ void BM_StartToHomePage(benchmark::State &state)
         giveUp.setSingleShot(true);
         QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
         start = Clock::now();
+        // As the program begins the default book's balances before it makes its window.
+        PrepareStartBook({});
         auto window = std::make_unique<TMainForm>();
         window->show();
         blocks.Start();

@@ -1,6 +1,8 @@
 #include "model/Balance.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <climits>
 #include <map>
@@ -52,6 +54,10 @@ std::vector<std::pair<QPointer<QObject>, std::function<void()>>> readyCalls;
 quint64 closings = 0;
 // The book's data version (TDBConnect::DataVersion) the process-wide cache was last built from.
 quint64 builtFrom = 0;
+// The build begun ahead of the opening, the book it reads and the book's commit count when it began.
+std::unique_ptr<TBalanceBuild> prepared;
+QString preparedFile;
+std::optional<quint32> preparedCommits;
 
 bool InWriteScope()
 {
@@ -412,6 +418,34 @@ void openingEnded()
             Qt::QueuedConnection);
 }
 
+// The count of commits a book file in the rollback journal's format holds in its header; none for a
+// book written ahead of its file (a write-ahead log), whose header does not count every commit.
+std::optional<quint32> committedCount(const QString &bookFile)
+{
+    if (QFileInfo::exists(bookFile + QStringLiteral("-wal")))
+        return std::nullopt;
+    QFile file(bookFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(28);
+    if (header.size() < 28 || header[18] != 1 || header[19] != 1)
+        return std::nullopt;
+    const auto byte = [&header](int at) { return quint32(quint8(header[at])); };
+    return byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
+}
+
+// The build begun ahead when it reads the book the shared connection has open, as it is now: nothing
+// committed since it began and the same day counted up to.
+std::unique_ptr<TBalanceBuild> takePrepared(const TDBConnect &shared)
+{
+    std::unique_ptr<TBalanceBuild> build = std::move(prepared);
+    const bool same = build && build->Today() == Clock::today() && preparedCommits
+        && QFileInfo(preparedFile) == QFileInfo(shared.GetDBFile()) && committedCount(preparedFile) == preparedCommits;
+    preparedFile.clear();
+    preparedCommits.reset();
+    return same ? std::move(build) : nullptr;
+}
+
 // Starts the background build of the process-wide cache from the book as it is now (or builds it at
 // once when that read cannot begin); the cache object stays, so that its users keep their pointer.
 void startBuild(TDBConnect &shared)
@@ -470,7 +504,37 @@ void StartLoadingAcctObjBalance()
         return;
     }
     cache = std::make_unique<TAcctObjBalance>();
+    // Read before the commit count is compared: a commit after the comparison moves the version.
+    const quint64 version = shared->DataVersion();
+    if (std::unique_ptr<TBalanceBuild> build = takePrepared(*shared)) {
+        opening = std::move(build);
+        builtFrom = version;
+        return;
+    }
     startBuild(*shared);
+}
+
+void PrepareAcctObjBalance(const QString &bookFile)
+{
+    EndAcctObjBalancePreparation();
+    if (!QCoreApplication::instance())
+        return;
+    auto build = std::make_unique<TBalanceBuild>();
+    if (!build->Start(bookFile, QLatin1String(BuildStatement), Clock::today(), openingEnded))
+        return;
+    // The build holds its read lock from its start: no commit comes between it and this count.
+    preparedCommits = committedCount(bookFile);
+    if (!preparedCommits)
+        return;
+    prepared = std::move(build);
+    preparedFile = bookFile;
+}
+
+bool EndAcctObjBalancePreparation()
+{
+    preparedFile.clear();
+    preparedCommits.reset();
+    return std::exchange(prepared, nullptr) != nullptr;
 }
 
 bool FollowOtherConnections()
@@ -492,6 +556,7 @@ bool FollowOtherConnections()
 
 void FreeAcctObjBalance()
 {
+    EndAcctObjBalancePreparation();
     opening.reset();
     readyCalls.clear();
     ++closings;
@@ -502,6 +567,7 @@ void InstallBalanceHooks(TBook &book)
 {
     book.SetHook(TBookHook::LoadBalances, StartLoadingAcctObjBalance);
     book.SetHook(TBookHook::FreeBalances, FreeAcctObjBalance);
+    book.SetEarlyReadsEnd(EndAcctObjBalancePreparation);
 }
 
 void QueueBalanceMoves(WriteScope &scope, std::vector<TBalanceMove> moves)

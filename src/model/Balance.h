@@ -175,6 +175,13 @@ void LoadAcctObjBalance();
 // connection of its own, holding the book as it is now (or at once, as LoadAcctObjBalance, when that
 // read cannot begin).
 void StartLoadingAcctObjBalance();
+// The build of a book's cache begun before the book opens (at the program's start, for the book it
+// will open), in the background on a read connection of its own; the opening of that book takes it
+// over when nothing was written to the book since it began, and else builds its own.
+void PrepareAcctObjBalance(const QString &bookFile);
+// Ends a build begun ahead that still reads (a write of the book's own connection never waits for
+// it); true when one did.
+bool EndAcctObjBalancePreparation();
 // When the book's data version has moved since the cache was built (another connection, of this
 // program or another, committed a change to the book), the cache is built again in the background,
 // as at the opening, and the change counter moves so that the pages refresh; true then. Every reader

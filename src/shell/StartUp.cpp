@@ -1,9 +1,13 @@
 #include "shell/StartUp.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 
+#include "model/Balance.h"
+#include "shell/platform/SingleInstance.h"
 #include "store/MessageBox.h"
+#include "store/Settings.h"
 #include "store/platform/Folders.h"
 
 #include <sys/stat.h>
@@ -36,6 +40,17 @@ bool CheckUserRoot(const QString &root)
 void ShowUserRootNotWritable(const QString &root, int errorNumber)
 {
     ShowErrorMsg(FolderNotWritableText(root, errorNumber), QStringLiteral("E_01203"), QString(), MB_OK | MB_ICONERROR);
+}
+
+void PrepareStartBook(const QStringList &arguments)
+{
+    const TSettings &settings = Settings();
+    if (settings.IsFirstRun() || !settings.AdoInstalled())
+        return;
+    const QString argument = TSingleInstance::BookArgument(arguments);
+    const QString book = argument.isEmpty() ? settings.DefaultDB() : QFileInfo(argument).absoluteFilePath();
+    if (QFileInfo(book).isFile())
+        PrepareAcctObjBalance(book);
 }
 
 std::unique_ptr<QTranslator> InstallQtTranslations()

@@ -23,3 +23,7 @@ void ShowUserRootNotWritable(const QString &root, int errorNumber);
 // the translations of Qt that the system installs, loaded into the application for as long as the
 // result lives; nullptr when they are not installed.
 std::unique_ptr<QTranslator> InstallQtTranslations();
+
+// A later start opens its default book (the book of the command line, or the one opened last) once
+// the window shows: its balances begin to be summed now, in the background, for that opening.
+void PrepareStartBook(const QStringList &arguments);

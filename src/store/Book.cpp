@@ -226,8 +226,10 @@ TBook::TBook(TDBConnect &connection)
     : TemplateFile(Settings().GetDataPath() + QStringLiteral("blank4"))
     , m_connection(connection)
 {
-    // A commit that finds the book held by the snapshot copy waits for the copy to end.
-    m_connection.SetBusyWait([this] { return m_snapshot.WaitWhileRunning(); });
+    // A commit that finds the book held by the snapshot copy waits for the copy to end, and one held
+    // by a read begun ahead of the opening ends that read.
+    m_connection.SetBusyWait(
+        [this] { return m_snapshot.WaitWhileRunning() || (m_endEarlyReads && m_endEarlyReads()); });
     // A save that found the book replaced by another program: the book is opened again on the new
     // file, at the next quiet moment. A book whose file was deleted is written out at once, before
     // anything can close it (the snapshot would go with it), and closed at the quiet moment.
@@ -780,17 +782,14 @@ QString TBook::SnapshotNameFor(const QString &book) const
 
 int TBook::SetLinkDB()
 {
-    const bool wasOpen = m_connection.GetConnected();
-    m_connection.Close();
     const QString common = CommonDBFile();
     for (const QString &f : {BookFile, common})
         if (!QFileInfo::exists(f))
             throw Exception(QStringLiteral("指定的文件 ") + f + QStringLiteral(" 不存在！"));
     if (!MayWrite(common))
         return -2;
+    // An open connection attaches the common database at once (an unchanged one stays attached).
     m_connection.SetCommonDBFile(common);
-    if (wasOpen)
-        m_connection.Open();
     return 0;
 }
 

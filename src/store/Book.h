@@ -79,6 +79,9 @@ public:
 
     // The model's part of opening and closing (see TBookHook); a later hook of a kind replaces one.
     void SetHook(TBookHook hook, std::function<void()> run);
+    // What ends the reads the model began ahead of the opening (true when one ended): a commit of the
+    // book's connection that finds the book held by one of them has it end rather than wait for it.
+    void SetEarlyReadsEnd(std::function<bool()> end) { m_endEarlyReads = std::move(end); }
     // What closes the book once its file was found deleted and its content kept in a new file (the
     // shell closes its pages first); without one the book closes itself.
     void SetDeletedHandler(std::function<void()> close) { m_onDeleted = std::move(close); }
@@ -194,6 +197,7 @@ private:
 
     TDBConnect &m_connection;
     std::vector<std::pair<TBookHook, std::function<void()>>> m_hooks;
+    std::function<bool()> m_endEarlyReads;
     TBookSnapshot m_snapshot;
     QObject m_quietMoment; // receives the reopening after the book was replaced
     bool m_shared = false; // this program's open-book lock on BookFile

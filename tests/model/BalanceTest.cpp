@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "ModelBook.h"
+#include "model/BalanceBuild.h"
 #include "model/BalanceLookups.h"
 #include "store/ChangeCount.h"
 #include "store/WriteScope.h"
@@ -240,6 +241,67 @@ TEST_F(BalanceTest, TheOpeningsBuildInTheBackgroundCountsEverySaveMadeWhileItRun
     EXPECT_EQ(AcctObjBalance(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
+}
+
+// A build begun before the book opens (at the program's start) is the opening's own when nothing was
+// written to the book since it began; a book another program wrote to meanwhile is read again. A
+// commit of the book's own connection that finds the book held by the early read ends that read.
+TEST_F(BalanceTest, ABuildBegunAheadIsTheOpeningsOnlyForTheBookAsItBegan)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
+    const QString file = fixture.book.BookFile;
+    int builds = 0;
+    std::vector<std::function<void()>> keptBack;
+    SetBalanceBuildRunner([&](std::function<void()> begin) {
+        ++builds;
+        keptBack.push_back(std::move(begin));
+    });
+    const auto beginAll = [&] {
+        for (auto &begin : std::exchange(keptBack, {}))
+            begin();
+    };
+    const auto reopen = [&](const std::function<void()> &meanwhile) {
+        fixture.book.CloseBook();
+        PrepareAcctObjBalance(file);
+        meanwhile();
+        builds = 0;
+        QString hash;
+        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+        fixture.book.OpenBook(file, hash);
+        beginAll();
+    };
+    // Waits for the early read to let go of the book, as a save of another program waits.
+    const auto writeAsAnotherProgram = [&](double amount) {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000);
+        const QByteArray sql = "insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (0, "
+            + QByteArray::number(cash) + ", 1, " + QByteArray::number(qint64(amount * 10000)) + ", '"
+            + TestToday.toString(Qt::ISODate).toLatin1() + "')";
+        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    };
+
+    reopen([] {});
+    EXPECT_EQ(builds, 0) << "the opening takes the early build over";
+    expectItem(cash, 1, 100, 100);
+
+    reopen([&] {
+        beginAll();
+        writeAsAnotherProgram(7);
+    });
+    EXPECT_EQ(builds, 1) << "the opening builds its own";
+    expectItem(cash, 1, 107, 107);
+    expectInvariant();
+
+    PrepareAcctObjBalance(file);
+    ASSERT_EQ(keptBack.size(), 1u) << "the early read holds the book";
+    saved(TestToday, {line(cash, 1, 3), line(-1, 1, -3)});
+    EXPECT_FALSE(EndAcctObjBalancePreparation()) << "the save ended it";
+    expectItem(cash, 1, 110, 110);
+    expectInvariant();
+    SetBalanceBuildRunner({});
 }
 
 TEST_F(BalanceTest, ThousandsOfSmallMovesComeBackToExactlyNothing)

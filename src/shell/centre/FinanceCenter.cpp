@@ -426,11 +426,14 @@ void TFinanceCenterFm::QueueMonthSection()
     if (m_monthQueued)
         return;
     m_monthQueued = true;
-    // A timer, not a posted call: the paint that is due runs first.
-    QTimer::singleShot(1, this, [this] {
-        if (Shown(PnlChart))
-            FillMonthSection();
-        m_monthQueued = false;
+    // The page is painted first, in the turn of the event loop that runs this first timer; the month
+    // is filled in a later turn, by the timer this one starts.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(1, this, [this] {
+            if (Shown(PnlChart))
+                FillMonthSection();
+            m_monthQueued = false;
+        });
     });
 }
 
