@@ -18,7 +18,7 @@
 //     command to that paint (the window and the open book included), "block_ms" the longest the
 //     window went without answering.
 //   - BM_CashFlowFromMenuOnTheLargeBook: report:5 on the larger book of the same make (3,000,000
-//     lines, LargeScale in ScaleBook.h), whose peak memory is the one of the smaller book.
+//     lines, LargeScale in ScaleBook.h): whether the peak memory grows with the book.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -388,8 +388,8 @@ void BM_ReportFromMenu(benchmark::State &state)
 }
 
 // 资金流量 with its default range 所有 on the larger book of the same make (3,000,000 lines, made
-// once into the bench data beside the default book), as report:5 opens it on the default book: its
-// peak memory stays where it is on the smaller book.
+// once into the bench data beside the default book), as report:5 opens it on the default book, to
+// show whether its peak memory grows with the book.
 void BM_CashFlowFromMenuOnTheLargeBook(benchmark::State &state)
 {
     static const TScaleBook large = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA), LargeScale);
