@@ -17,6 +17,8 @@
 //     page's build over the page's options. "peak_mb" is the process's peak resident memory from the
 //     command to that paint (the window and the open book included), "block_ms" the longest the
 //     window went without answering.
+//   - BM_CashFlowFromMenuOnTheLargeBook: report:5 on the larger book of the same make (3,000,000
+//     lines, LargeScale in ScaleBook.h): whether the peak memory grows with the book.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -304,9 +306,8 @@ const TMenuReport MenuReports[] = {
 // the process's peak resident memory from the command to that paint (the window and the open book
 // included, "before_mb" before the command), "block_ms" the longest the window's thread went without
 // turning its event loop from the command until a second after the paint.
-void BM_ReportFromMenu(benchmark::State &state)
+void reportFromMenu(benchmark::State &state, const TMenuReport &report, const TScaleBook &onBook)
 {
-    const TMenuReport &report = MenuReports[state.range(0)];
     Times times;
     double peak = 0, before = 0, block = 0;
     size_t lines = 0;
@@ -314,12 +315,12 @@ void BM_ReportFromMenu(benchmark::State &state)
         if (book->IsOpen())
             book->CloseBook();
         TLBIniFile options;
-        options.FileName = TReportSet::IniFileNameOf(scale.File);
+        options.FileName = TReportSet::IniFileNameOf(onBook.File);
         const QString section = QLatin1String(report.PageClass);
         options.EraseSection(section);
         if (report.Store)
             report.Store(options, section);
-        settings->SetDefaultDB(scale.File);
+        settings->SetDefaultDB(onBook.File);
         auto window = std::make_unique<TMainForm>();
         bool home = false;
         THomePageWatch homeShown([&home] { home = true; });
@@ -355,12 +356,12 @@ void BM_ReportFromMenu(benchmark::State &state)
             state.SkipWithError("the report's first page was not painted");
             break;
         }
-        if (!report.Store && (page->Options.BeginDate > scale.FirstDay || page->Options.EndDate < scale.LastDay))
+        if (!report.Store && (page->Options.BeginDate > onBook.FirstDay || page->Options.EndDate < onBook.LastDay))
             state.SkipWithError("the page did not open over every date of the book (its default range 所有)");
         const TReportSet &o = page->Options;
         size_t rawLines = 0;
         {
-            const TRawConnection raw(scale.File);
+            const TRawConnection raw(onBook.File);
             Timed(times.raw, [&] { rawLines = report.Raw(raw.Db, o); });
         }
         lines = report.Read ? report.Read(*page) : rawLines;
@@ -381,6 +382,24 @@ void BM_ReportFromMenu(benchmark::State &state)
     state.counters["lines"] = double(lines);
 }
 
+void BM_ReportFromMenu(benchmark::State &state)
+{
+    reportFromMenu(state, MenuReports[state.range(0)], scale);
+}
+
+// 资金流量 with its default range 所有 on the larger book of the same make (3,000,000 lines, made
+// once into the bench data beside the default book), as report:5 opens it on the default book, to
+// show whether its peak memory grows with the book.
+void BM_CashFlowFromMenuOnTheLargeBook(benchmark::State &state)
+{
+    static const TScaleBook large = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA), LargeScale);
+    if (large.File.isEmpty()) {
+        state.SkipWithError("the larger book could not be made");
+        return;
+    }
+    reportFromMenu(state, MenuReports[5], large);
+}
+
 } // namespace
 
 BENCHMARK(BM_CashFlowReport)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -389,6 +408,7 @@ BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 // index MenuReports: 日常收支, 年度收支统计, 两段时间收支对比, 月平均收支 over their year, 资金流量 over
 // the last year and with its default range 所有.
 BENCHMARK(BM_ReportFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 5)->ArgName("report");
+BENCHMARK(BM_CashFlowFromMenuOnTheLargeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -18,13 +18,11 @@
 
 namespace {
 
-constexpr int Transactions = 500000;
 constexpr int AccountCount = 50;
 constexpr int Currencies = 3; // trade objects 1-3: 人民币, 美元, 港元
 constexpr int BusyShare = 5;  // one transaction in five is the busy account's
 // The book's user_version once every row is in: a book without it was left half made.
 constexpr int MadeMark = 18002;
-const char *BookName = "scale";
 const QDate FirstDay(2021, 1, 1);
 const QDate LastDay(2025, 12, 31);
 
@@ -40,13 +38,7 @@ struct Transaction {
     int note;      // −1 no text, −2 a text of its own, else one of Notes
 };
 
-std::mt19937 &rng()
-{
-    static std::mt19937 generator(18);
-    return generator;
-}
-
-int pick(const std::vector<int> &from) { return from[rng()() % from.size()]; }
+int pick(std::mt19937 &rng, const std::vector<int> &from) { return from[rng() % from.size()]; }
 
 std::vector<int> readIds(sqlite3 *db, const char *sql)
 {
@@ -105,15 +97,16 @@ bool saveAccounts(TBook &book, const QString &file)
     return ok;
 }
 
-std::vector<Transaction> plan(const TScaleBook &book)
+// Every book of a size is made from the same draws: the default book as it has always been.
+std::vector<Transaction> plan(const TScaleBook &book, int transactions)
 {
+    std::mt19937 r(18);
     std::vector<std::vector<int>> byCurrency(Currencies + 1);
     for (size_t i = 1; i < book.Accounts.size(); ++i)
         byCurrency[size_t(book.Accounts[i].Currency)].push_back(int(i));
     const int days = int(FirstDay.daysTo(LastDay)) + 1;
-    std::vector<Transaction> all(Transactions);
+    std::vector<Transaction> all(size_t(transactions), Transaction{});
     for (Transaction &t : all) {
-        auto &r = rng();
         const int acct = r() % BusyShare == 0 ? 0 : 1 + int(r() % (book.Accounts.size() - 1));
         t.day = int(r() % unsigned(days));
         t.currency = book.Accounts[size_t(acct)].Currency;
@@ -124,16 +117,16 @@ std::vector<Transaction> plan(const TScaleBook &book)
         const unsigned kind = r() % 10;
         if (kind < 4) {
             t.kind = 2;
-            t.category = pick(book.ExpenseCategories);
+            t.category = pick(r, book.ExpenseCategories);
         } else if (kind < 7) {
             t.kind = 1;
-            t.category = pick(book.IncomeCategories);
+            t.category = pick(r, book.IncomeCategories);
         } else {
             // A transfer with another account of the currency, either way; the busy account
             // takes part only as the planned side, so that its share stays as planned.
             t.kind = 4;
             t.category = 0;
-            int other = pick(byCurrency[size_t(t.currency)]);
+            int other = pick(r, byCurrency[size_t(t.currency)]);
             if (other == acct)
                 other = byCurrency[size_t(t.currency)].front() == acct ? byCurrency[size_t(t.currency)].back()
                                                                         : byCurrency[size_t(t.currency)].front();
@@ -147,14 +140,14 @@ std::vector<Transaction> plan(const TScaleBook &book)
 }
 
 // Every transaction and its two lines in one write, then the mark.
-bool writeTransactions(const TScaleBook &book)
+bool writeTransactions(const TScaleBook &book, int transactions)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(book.File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
-    const std::vector<Transaction> all = plan(book);
+    const std::vector<Transaction> all = plan(book, transactions);
     sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
     bool ok = true;
     {
@@ -227,21 +220,22 @@ bool OpenBenchBook(TBook &book, const QString &file)
     return book.CanOpenBook(file, hash) == 0 && book.OpenBook(file, hash) == 0;
 }
 
-TScaleBook EnsureScaleBook(TBook &book, const QString &folder)
+TScaleBook EnsureScaleBook(TBook &book, const QString &folder, const TScaleSize &size)
 {
+    const QString name = QString::fromLatin1(size.Name);
     TScaleBook scale;
-    scale.File = QDir(folder).filePath(QString::fromLatin1(BookName) + QLatin1String(TBook::DefaultExt));
+    scale.File = QDir(folder).filePath(name + QLatin1String(TBook::DefaultExt));
     if (QFileInfo::exists(scale.File) && readBook(scale, true))
         return scale;
     std::fprintf(stderr, "making the book at scale in %s …\n", qPrintable(scale.File));
     QDir().mkpath(folder);
     QFile::remove(scale.File);
-    const QString made = Settings().GetDataPath() + QString::fromLatin1(BookName) + QLatin1String(TBook::DefaultExt);
+    const QString made = Settings().GetDataPath() + name + QLatin1String(TBook::DefaultExt);
     QFile::remove(made);
     TScaleBook fresh;
     fresh.File = made;
-    if (!book.CreateBook(QString::fromLatin1(BookName)) || !saveAccounts(book, made) || !readBook(fresh, false) ||
-        !writeTransactions(fresh) || !QFile::copy(made, scale.File) || !readBook(scale, true)) {
+    if (!book.CreateBook(name) || !saveAccounts(book, made) || !readBook(fresh, false) ||
+        !writeTransactions(fresh, size.Transactions) || !QFile::copy(made, scale.File) || !readBook(scale, true)) {
         QFile::remove(scale.File);
         return {};
     }

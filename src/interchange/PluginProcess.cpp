@@ -25,6 +25,7 @@
 #include "shell/platform/SingleInstance.h"
 #include "store/ErrProcess.h"
 #include "store/platform/Folders.h"
+#include "store/platform/WholeTransfer.h"
 
 namespace {
 
@@ -71,24 +72,8 @@ bool takeValue(const QByteArray &in, qsizetype &at, Value &value)
     return true;
 }
 
-// Reads or writes the whole size (a pipe moves it in pieces); false at its end or on an error.
-template <class Byte, class Transfer>
-bool transferAll(Transfer transfer, int fd, Byte *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = transfer(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= size_t(done);
-    }
-    return true;
-}
-
-bool readAll(int fd, char *data, size_t size) { return transferAll(::read, fd, data, size); }
-bool writeAll(int fd, const QByteArray &bytes) { return transferAll(::write, fd, bytes.constData(), size_t(bytes.size())); }
+bool readAll(int fd, char *data, size_t size) { return TransferWhole(::read, fd, data, size); }
+bool writeAll(int fd, const QByteArray &bytes) { return TransferWhole(::write, fd, bytes.constData(), size_t(bytes.size())); }
 
 bool readBlock(int fd, QByteArray &block)
 {

@@ -216,12 +216,14 @@ bool TReportTypeSet::LoadFromIni()
 
 void TReportTypeSet::SaveToIni()
 {
-    const QString section = QLatin1String(SectionName);
+    // In one write: a write of the settings file replaces it whole.
+    TLBIniFile::Values values;
     ForEachStyle([&](const char *name, TReportFontEX &style) {
         const QString key = QLatin1String(name);
-        m_ini.WriteColor(section, key + QStringLiteral("FontColor"), style.FontColor);
-        m_ini.WriteColor(section, key + QStringLiteral("BackColor"), style.BackColor);
-        m_ini.WriteBool(section, key + QStringLiteral("Bolded"), style.Bolded);
+        values.emplace_back(key + QStringLiteral("FontColor"), ColorToHex(style.FontColor));
+        values.emplace_back(key + QStringLiteral("BackColor"), ColorToHex(style.BackColor));
+        values.emplace_back(key + QStringLiteral("Bolded"), TLBIniFile::BoolToText(style.Bolded));
     });
-    m_ini.WriteBool(section, QStringLiteral("PrintColorFul"), PrintColorFul);
+    values.emplace_back(QStringLiteral("PrintColorFul"), TLBIniFile::BoolToText(PrintColorFul));
+    m_ini.WriteStrings(QLatin1String(SectionName), values);
 }

@@ -181,6 +181,12 @@ public:
 
     // The pages of the last build (none before the first).
     std::shared_ptr<PageSource> Pages() const { return m_pages; }
+    // Forgets the last build, with what its pages hold (their rows), as a new build begins.
+    void DropPages()
+    {
+        m_pages.reset();
+        m_doc.reset();
+    }
     // The last build whole (a build laid out page by page is laid out to its end first).
     const Document &Prepared() const;
     int CurrentPageNumber() const;

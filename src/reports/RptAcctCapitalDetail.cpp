@@ -5,11 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
-#include <algorithm>
+#include <QSet>
 #include <cmath>
 
 #include "model/DicTableUT.h"
-#include "model/IdCache.h"
 #include "model/PriceMemory.h"
 #include "model/Statistic.h"
 #include "reports/IncExpItems.h"
@@ -44,9 +43,24 @@ TSqlStatement capitalStatement(const TReportSet &o)
         : QStringLiteral("TransName, TransObjectID, TransType, AcctCurrType, Cashflow");
     const QString columns = o.GroupByAcct ? keys : keys + QStringLiteral(", 0 as AcctID, 0 as AcctType, '' as AcctTypeName");
     s.Text = QStringLiteral("select %1, sum(Amount) as Amount, max(CategoryID) as CategoryID, max(TransDate) as TransDate "
-                            "from (%2) as w group by %3 order by %3")
+                            "from (%2) as w group by %3")
                  .arg(columns, s.Text, keys);
     return s;
+}
+
+// The report's order, where it is not the statement's own (per account kind and account, each
+// account's lines by date and transaction): outflows before inflows (流出 before 流入 in the code
+// page's order) and then per account kind, or, without ListDetail, per account kind and account;
+// within these the lines in the statement's order and the sums by their keys. Empty for the
+// statement's own, which a further sort would only repeat.
+QString reportOrder(const TReportSet &o)
+{
+    if (o.ListDetail && o.GroupByAcct)
+        return {};
+    const QString within = o.ListDetail ? QStringLiteral("AcctID, TransDate, TransID, TransObjectID")
+                           : o.GroupByAcct ? QStringLiteral("AcctID, TransName, TransObjectID, TransType, AcctCurrType, AcctTypeName, Cashflow")
+                                           : QStringLiteral("TransName, TransObjectID, TransType, AcctCurrType, Cashflow");
+    return QStringLiteral(" order by ") + (o.GroupByAcct ? QStringLiteral("AcctType, ") : QStringLiteral("Amount >= 0, AcctType, ")) + within;
 }
 
 QString currencyName(int id)
@@ -65,64 +79,104 @@ QHash<int, QString> kindNames()
     return names;
 }
 
-// Each row's names, looked up once per account, category and currency.
-void nameRows(TCapitalTable &table)
-{
-    TDicTableList *dics = DicTableList();
-    const auto name = [](QHash<int, QString> &names, int id, const auto &lookUp) {
-        if (!names.contains(id))
-            names.insert(id, lookUp(id));
-    };
-    const auto acct = [dics](int id) { return dics ? DicPlainText(dics->GetAcctDicTable().GetText(id)) : QString(); };
-    const auto category = [dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); };
-    for (const TCapitalRow &row : table.Rows) {
-        name(table.AcctNames, row.AcctID, acct);
-        name(table.CategoryNames, row.CategoryID, category);
-        name(table.CurrencyNames, row.TransObjectID, currencyName);
-        name(table.CurrencyNames, row.AcctCurrType, currencyName);
-    }
-    table.KindNames = kindNames();
-}
-
-// The report's order: per account kind and account, or outflows before inflows (流出 before 流入
-// in the code page's order), then per account kind.
-void sortRows(std::deque<TCapitalRow> &rows, bool byAcct)
-{
-    const auto before = [byAcct](const TCapitalRow &a, const TCapitalRow &b) {
-        if (byAcct)
-            return a.AcctType != b.AcctType ? a.AcctType < b.AcctType : a.AcctID < b.AcctID;
-        return a.Inflow() != b.Inflow() ? !a.Inflow() : a.AcctType < b.AcctType;
-    };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-        std::stable_sort(rows.begin(), rows.end(), before);
-}
-
 // An amount at a price, as ConvertAmount converts it.
 Currency atPrice(Currency amount, long double price)
 {
     return Currency::fromRaw(int64_t(std::nearbyintl(price * amount.raw())));
 }
 
-long double priceOf(int from, int to)
+// The prices the rows are converted at, gathered on the window's thread before the read and only
+// read by the read's thread: every currency in every other (the lines' currencies, the accounts'
+// and the base currency are all of them), from the price cache and the dictionary in memory, so
+// that a book another program holds keeps nothing from being gathered.
+class TCapitalPrices
 {
-    return PriceMemory() ? PriceMemory()->GetPrice(from, to) : 1.0L;
-}
-
-// The band scripts' sums: each group's flows in the account's currency up to each row, and the
-// totals in the base currency.
-void sumRows(TCapitalTable &table, bool byAcct)
-{
-    const int base = BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1;
-    TIdCache<long double> toBase([base](int object) { return priceOf(object, base); });
-    std::deque<TCapitalRow> &rows = table.Rows;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        TCapitalRow &row = rows[i];
-        const bool groupGoesOn = i > 0 && !(byAcct && row.AcctID != rows[i - 1].AcctID);
-        const bool in = row.Inflow();
-        (in ? table.InAll : table.OutAll) += atPrice(in ? row.Amount : -row.Amount, toBase(row.TransObjectID));
-        row.GroupIn = (groupGoesOn ? rows[i - 1].GroupIn : Currency()) + (in ? row.AcctLocalAmount : Currency());
-        row.GroupOut = (groupGoesOn ? rows[i - 1].GroupOut : Currency()) - (in ? Currency() : row.AcctLocalAmount);
+public:
+    TCapitalPrices()
+    {
+        TDicTableList *dics = DicTableList();
+        const TPriceMemory *prices = PriceMemory();
+        if (!dics || !prices)
+            return;
+        const TDicTable &currencies = dics->GetTransObjectDicTable().Currencies;
+        for (int i = 0; i < currencies.GetCount(); ++i)
+            for (int j = 0; j < currencies.GetCount(); ++j) {
+                const int from = currencies.GetItem(i).ID, to = currencies.GetItem(j).ID;
+                m_prices.insert(pair(from, to), prices->GetPrice(from, to));
+            }
     }
+
+    // At par where no price was gathered, as the price cache has it.
+    long double operator()(int from, int to) const { return m_prices.value(pair(from, to), 1.0L); }
+
+private:
+    static qint64 pair(int from, int to) { return (qint64(from) << 32) | quint32(to); }
+    QHash<qint64, long double> m_prices;
+};
+
+// The rows as the read's thread takes them, in the report's order: each line in its account's
+// currency, the band scripts' sums (each group's flows in the account's currency up to each row,
+// the totals in the base currency) and the ids to name, every row then written to the table's file.
+class TCapitalRowTaker
+{
+public:
+    TCapitalRowTaker(TCapitalTable &table, bool byAcct, int base) : m_table(table), m_byAcct(byAcct), m_base(base) {}
+
+    void Take(const qint64 *v)
+    {
+        TCapitalRow row;
+        row.AcctID = int(v[0]);
+        row.TransObjectID = int(v[1]);
+        row.Day = v[2];
+        row.Amount = Currency::fromRaw(v[3]);
+        row.TransType = int(v[4]);
+        row.AcctType = int(v[5]);
+        row.AcctCurrType = int(v[6]);
+        row.CategoryID = int(v[7]);
+        row.AcctLocalAmount = atPrice(row.Amount, m_prices(row.TransObjectID, row.AcctCurrType));
+        const bool in = row.Inflow();
+        (in ? m_table.InAll : m_table.OutAll) += atPrice(in ? row.Amount : -row.Amount, m_prices(row.TransObjectID, m_base));
+        const bool groupGoesOn = !m_table.Rows.empty() && !(m_byAcct && row.AcctID != m_last.AcctID);
+        row.GroupIn = (groupGoesOn ? m_last.GroupIn : Currency()) + (in ? row.AcctLocalAmount : Currency());
+        row.GroupOut = (groupGoesOn ? m_last.GroupOut : Currency()) - (in ? Currency() : row.AcctLocalAmount);
+        Note(Accts, m_last.AcctID, row.AcctID);
+        Note(Categories, m_last.CategoryID, row.CategoryID);
+        Note(Currencies, m_last.TransObjectID, row.TransObjectID);
+        Note(Currencies, m_last.AcctCurrType, row.AcctCurrType);
+        m_table.Rows.Append(row);
+        m_last = row;
+    }
+
+    // The ids the rows print names of.
+    QSet<int> Accts, Categories, Currencies;
+
+private:
+    void Note(QSet<int> &ids, int last, int id)
+    {
+        if (id != last || m_table.Rows.empty())
+            ids.insert(id);
+    }
+
+    TCapitalTable &m_table;
+    const TCapitalPrices m_prices;
+    const bool m_byAcct;
+    const int m_base;
+    TCapitalRow m_last;
+};
+
+// The names of the ids the rows print, looked up once each.
+void nameRows(TCapitalTable &table, const TCapitalRowTaker &taken)
+{
+    TDicTableList *dics = DicTableList();
+    const auto acct = [dics](int id) { return dics ? DicPlainText(dics->GetAcctDicTable().GetText(id)) : QString(); };
+    const auto category = [dics](int id) { return dics ? DicPlainText(dics->GetCategoryDicTable().GetText(id)) : QString(); };
+    for (int id : taken.Accts)
+        table.AcctNames.insert(id, acct(id));
+    for (int id : taken.Categories)
+        table.CategoryNames.insert(id, category(id));
+    for (int id : taken.Currencies)
+        table.CurrencyNames.insert(id, currencyName(id));
+    table.KindNames = kindNames();
 }
 
 // A field of a row as the template reads it.
@@ -160,48 +214,30 @@ bool capitalField(const TCapitalTable &table, bool detail, int i, const QString 
 
 } // namespace
 
-bool ReadCapitalTable(const TReportSet &o, TCapitalTable &table, QString &error)
+std::shared_ptr<TCapitalTable> ReadCapitalTable(const TReportSet &o, QString &error)
 {
-    table = TCapitalTable();
     error.clear();
     if (!Book() || !Book()->IsOpen())
-        return false;
+        return nullptr;
     const TSqlStatement s = capitalStatement(o);
-    // Numbers only, read row by row: the day as a julian day.
+    // Numbers only, read row by row in the report's order: the day as a julian day.
     const QString sql = QStringLiteral("select AcctID, TransObjectID, cast(julianday(TransDate) + 0.5 as integer), Amount, TransType, "
-                                       "AcctType, AcctCurrType, CategoryID from (%1)")
-                            .arg(s.Text);
-    std::deque<TCapitalRow> &rows = table.Rows;
-    TReportRead read(Book()->BookFile, sql, s.Params, 8, [&rows](const qint64 *v) {
-        TCapitalRow &row = rows.emplace_back();
-        row.AcctID = int(v[0]);
-        row.TransObjectID = int(v[1]);
-        row.Day = v[2];
-        row.Amount = Currency::fromRaw(v[3]);
-        row.TransType = int(v[4]);
-        row.AcctType = int(v[5]);
-        row.AcctCurrType = int(v[6]);
-        row.CategoryID = int(v[7]);
-    });
+                                       "AcctType, AcctCurrType, CategoryID from (%1)%2")
+                            .arg(s.Text, reportOrder(o));
+    auto table = std::make_shared<TCapitalTable>();
+    TCapitalRowTaker taker(*table, o.GroupByAcct, BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1);
+    TReportRead read(Book()->BookFile, sql, s.Params, 8, [&taker](const qint64 *v) { taker.Take(v); });
     if (!read.WaitShowingProgress(QStringLiteral("准备报表数据..."))) {
-        table = TCapitalTable();
         if (!read.Aborted())
             error = read.Error();
-        return false;
+        return nullptr;
     }
-    // Each line in its account's currency, at one price per currency and account currency.
-    QHash<qint64, long double> prices;
-    for (TCapitalRow &row : rows) {
-        const qint64 pair = (qint64(row.TransObjectID) << 32) | quint32(row.AcctCurrType);
-        auto price = prices.constFind(pair);
-        if (price == prices.constEnd())
-            price = prices.insert(pair, priceOf(row.TransObjectID, row.AcctCurrType));
-        row.AcctLocalAmount = atPrice(row.Amount, *price);
+    if (!table->Rows.Finish()) {
+        error = table->Rows.Error();
+        return nullptr;
     }
-    sortRows(rows, o.GroupByAcct);
-    sumRows(table, o.GroupByAcct);
-    nameRows(table);
-    return true;
+    nameRows(*table, taker);
+    return table;
 }
 
 // ---- the page ----
@@ -343,12 +379,12 @@ int TRptAcctCapitalDetailFm::BuildReport()
 {
     TReportFormFm::BuildReport();
     SetStandardVariables();
-    auto rows = std::make_shared<TCapitalTable>();
+    // The former build's rows go before the lines are read again.
+    m_table = std::make_shared<TCapitalTable>();
+    Report.DropPages();
     QString error;
-    const bool read = ReadCapitalTable(Options, *rows, error);
-    std::shared_ptr<const TCapitalTable> table = rows;
-    m_table = table;
-    if (!read) {
+    const std::shared_ptr<const TCapitalTable> table = ReadCapitalTable(Options, error);
+    if (!table) {
         // Stopped by the user: nothing shown and nothing said; a failed read says why, once.
         SetHasData(false);
         SetBuildStopped(true);
@@ -356,6 +392,7 @@ int TRptAcctCapitalDetailFm::BuildReport()
             ShowMsgBox(error);
         return 0;
     }
+    m_table = table;
     const bool byAcct = Options.GroupByAcct, detail = Options.ListDetail;
     Report.SetVariable(QStringLiteral("GroupByAcct"), byAcct ? QStringLiteral("True") : QStringLiteral("False"));
     Report.SetVariable(QStringLiteral("Listchild"), detail ? QStringLiteral("True") : QStringLiteral("False"));

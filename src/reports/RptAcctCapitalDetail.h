@@ -7,46 +7,26 @@
 
 #include <QHash>
 #include <memory>
-#include <deque>
-#include <vector>
 
+#include "reports/CapitalRows.h"
 #include "reports/ReportForm.h"
-#include "store/Currency.h"
 
 class QCheckBox;
 class TReportDateBar;
 
-// One row of the report: a line (or, without ListDetail, a kind of transaction in one currency and
-// one direction, per account when grouping by account), held as numbers; the names it prints are
-// in its table.
-struct TCapitalRow {
-    int AcctID = 0;
-    int TransObjectID = 0;
-    int TransType = 0;
-    int AcctType = 0;
-    int AcctCurrType = 0;
-    int CategoryID = 0;
-    qint64 Day = 0;            // the transaction date as a julian day
-    Currency Amount;           // in the line's currency; 0 and above flows in
-    Currency AcctLocalAmount;  // in the account's currency
-    Currency GroupIn, GroupOut; // the account's flows up to this row, in the account's currency
-
-    bool Inflow() const { return Amount.raw() >= 0; }
-};
-
-// The rows of the options' range, summed without ListDetail, in the report's order, with the names
-// they print as they were when the rows were read, and the totals in the base currency.
+// The rows of the options' range, summed without ListDetail, in the report's order, kept in a
+// scratch file; the names they print as they were when the rows were read, and the totals in the
+// base currency.
 struct TCapitalTable {
-    // Grown in pieces, never copied to a block twice its size (the lines of all dates are many).
-    std::deque<TCapitalRow> Rows;
+    TCapitalRowFile Rows;
     QHash<int, QString> AcctNames, KindNames, CurrencyNames, CategoryNames;
     Currency InAll, OutAll;
 };
 
 // Read off the window's thread, which answers meanwhile (the progress pop-up shows after a moment;
-// Esc on it stops the read). False with the table empty when the read was stopped (Error empty) or
-// failed (Error the cause).
-bool ReadCapitalTable(const TReportSet &options, TCapitalTable &table, QString &error);
+// Esc on it stops the read): the lines converted, summed and written out as they come. None when
+// the read was stopped (Error empty) or failed (Error the cause).
+std::shared_ptr<TCapitalTable> ReadCapitalTable(const TReportSet &options, QString &error);
 
 class TRptAcctCapitalDetailFm : public TReportFormFm
 {

@@ -212,11 +212,13 @@ std::optional<QString> readValue(const QString &fileName, const QString &section
     return unescapeValue(stripQuotes(value)).left(ValueBuffer - 1);
 }
 
-bool writeValue(const QString &fileName, const QString &section, const QString &ident, const QString &value)
+// Puts a value into the text (Changed telling whether it changed it): false when the names are
+// refused.
+bool putValue(IniText &ini, const QString &section, const QString &ident, const QString &value, bool &changed)
 {
+    changed = false;
     if (!isPlainName(section) || !isPlainName(ident) || ident.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
         return false;
-    IniText ini = load(fileName);
     const Line entry = makeLine(ident + QLatin1Char('=') + escapeValue(value));
     const SectionRange r = findSection(ini, section);
     if (r.header < 0) {
@@ -225,12 +227,14 @@ bool writeValue(const QString &fileName, const QString &section, const QString &
         ini.lines.push_back(makeLine(QLatin1Char('[') + section + QLatin1Char(']')));
         ini.lines.push_back(entry);
         ini.endsWithNewline = true;
-        return save(fileName, ini);
+        changed = true;
+        return true;
     }
     const qsizetype i = findKey(ini, r, ident);
     // A value the file holds already in these very words is not written again.
     if (i >= 0 && ini.lines[size_t(i)].text == entry.text)
         return true;
+    changed = true;
     if (i >= 0) {
         ini.lines[size_t(i)] = entry;
     } else {
@@ -242,7 +246,21 @@ bool writeValue(const QString &fileName, const QString &section, const QString &
         if (at == qsizetype(ini.lines.size()) - 1)
             ini.endsWithNewline = true;
     }
-    return save(fileName, ini);
+    return true;
+}
+
+// The values into the file in one replacement of it, all or none.
+bool writeValues(const QString &fileName, const QString &section, const TLBIniFile::Values &values)
+{
+    IniText ini = load(fileName);
+    bool changed = false;
+    for (const auto &[ident, value] : values) {
+        bool one = false;
+        if (!putValue(ini, section, ident, value, one))
+            return false;
+        changed = changed || one;
+    }
+    return !changed || save(fileName, ini);
 }
 
 } // namespace
@@ -297,7 +315,13 @@ TColor TLBIniFile::ReadColor(const QString &section, const QString &ident, TColo
 bool TLBIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
     QMutexLocker lock(&iniLock());
-    return writeValue(FileName, section, ident, value);
+    return writeValues(FileName, section, {{ident, value}});
+}
+
+bool TLBIniFile::WriteStrings(const QString &section, const Values &values)
+{
+    QMutexLocker lock(&iniLock());
+    return writeValues(FileName, section, values);
 }
 
 bool TLBIniFile::WriteInteger(const QString &section, const QString &ident, int value)

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 #include "store/Colors.h"
 #include "store/DateTime.h"
@@ -43,6 +45,10 @@ public:
     bool WriteDateTime(const QString &section, const QString &ident, TDateTime value);
     bool WriteBool(const QString &section, const QString &ident, bool value);
     bool WriteColor(const QString &section, const QString &ident, TColor value);
+    // Several keys of a section in one replacement of the file (in their written forms): all of them
+    // or, when a name is refused or the file cannot be written, none.
+    using Values = std::vector<std::pair<QString, QString>>;
+    bool WriteStrings(const QString &section, const Values &values);
 
     bool DeleteKey(const QString &section, const QString &ident);
     bool EraseSection(const QString &section);

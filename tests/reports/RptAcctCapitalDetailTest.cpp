@@ -12,6 +12,7 @@
 
 #include "PdfText.h"
 #include "support/RecordingUserInterface.h"
+#include "support/ScratchFiles.h"
 #include "support/WhenTrue.h"
 #include "controls/ProgressUnit.h"
 #include "reports/ReportFixtureBook.h"
@@ -36,6 +37,17 @@ class RptAcctCapitalDetailTest : public ReportBookTest
 {
 protected:
     static std::unique_ptr<TRptAcctCapitalDetailFm> open() { return OpenReportPage<TRptAcctCapitalDetailFm>(); }
+
+    // The report's scratch files open in the test's temporary folder.
+    int openRowFiles() const { return OpenScratchFiles(temp, TCapitalRowFile::NamePrefix); }
+
+    // The temporary folder of the test, where the report keeps its rows.
+    const QString temp = [this] {
+        const QString folder = fixture.root.file(QStringLiteral("tmp"));
+        QDir().mkpath(folder);
+        return folder;
+    }();
+    const TempFolderAt tempAt{temp};
 
     // A gift (礼金收入) of 2024-04-15 into an account, in a currency, written straight into the book.
     static bool bookGift(int acct, int currency, Currency amount)
@@ -186,6 +198,8 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
     EXPECT_TRUE(page->Table().Rows.empty());
     EXPECT_FALSE(page->HasData());
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+    // Neither the former build's rows nor any of the stopped one's are kept.
+    EXPECT_EQ(openRowFiles(), 0);
 
     // The same build, the book let go while it waits: every row as before.
     WhenTrue(page.get(), [] { return ProgressForm() && ProgressForm()->isVisible(); },
@@ -195,7 +209,38 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(page->HasData());
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+    EXPECT_EQ(openRowFiles(), 1);
     sqlite3_close(other);
+}
+
+// The rows lie in one scratch file while the page shows them, never in the folder itself; a new
+// build replaces it, and closing the page lets it go.
+TEST_F(RptAcctCapitalDetailTest, TheRowsLieInAScratchFileThatGoesWithThePage)
+{
+    auto page = open();
+    EXPECT_EQ(openRowFiles(), 1);
+    EXPECT_TRUE(QDir(temp).isEmpty());
+    EXPECT_EQ(page->Table().Rows.size(), 17u);
+    EXPECT_EQ(RefreshedRows(*page).size(), 24u);
+    EXPECT_EQ(openRowFiles(), 1);
+    page.reset();
+    EXPECT_EQ(openRowFiles(), 0);
+    EXPECT_TRUE(QDir(temp).isEmpty());
+}
+
+// A temporary folder that takes no file: the page says why and shows nothing.
+TEST_F(RptAcctCapitalDetailTest, RowsThatCannotBeWrittenOutAreRefusedWithTheCause)
+{
+    RecordingUserInterface ui;
+    const TempFolderAt missing(fixture.root.file(QStringLiteral("没有的文件夹")));
+    auto page = open();
+    const QStringList boxes = ui.takeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front().contains(QStringLiteral("没有的文件夹"))) << boxes.front().toStdString();
+    EXPECT_TRUE(boxes.front().contains(QStringLiteral("无法写入"))) << boxes.front().toStdString();
+    EXPECT_FALSE(page->HasData());
+    EXPECT_TRUE(ReportRows(page->ReportView->Document()).empty());
+    EXPECT_EQ(OpenScratchFiles(fixture.root.file(QStringLiteral("没有的文件夹")), TCapitalRowFile::NamePrefix), 0);
 }
 
 TEST_F(RptAcctCapitalDetailTest, TheOptionsDialogTurnsTheAccountGroupsOff)

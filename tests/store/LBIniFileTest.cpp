@@ -176,3 +176,16 @@ TEST_F(IniFileTest, LineEndsNeverAddLinesOrSections)
     EXPECT_FALSE(ini.WriteString(QStringLiteral("Ledgerbay"), QStringLiteral("a=b"), QStringLiteral("1")));
     EXPECT_EQ(bytes(), before);
 }
+
+TEST_F(IniFileTest, SeveralKeysGoInOneWriteOrNotAtAll)
+{
+    setText("[S]\r\nA=1\r\n\r\n[T]\r\nX=9\r\n");
+    EXPECT_TRUE(ini.WriteStrings(QStringLiteral("S"), {{QStringLiteral("A"), QStringLiteral("2")}, {QStringLiteral("B"), QStringLiteral("#00FF00")}}));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nA=2\r\nB=#00FF00\r\n\r\n[T]\r\nX=9\r\n"));
+    EXPECT_TRUE(ini.WriteStrings(QStringLiteral("N"), {{QStringLiteral("C"), QStringLiteral("3")}}));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nA=2\r\nB=#00FF00\r\n\r\n[T]\r\nX=9\r\n[N]\r\nC=3\r\n"));
+    // A refused name keeps every key of the write out.
+    const QByteArray before = bytes();
+    EXPECT_FALSE(ini.WriteStrings(QStringLiteral("S"), {{QStringLiteral("A"), QStringLiteral("5")}, {QStringLiteral("B=C"), QStringLiteral("6")}}));
+    EXPECT_EQ(bytes(), before);
+}

@@ -16,6 +16,7 @@
 #include "store/Utils.h"
 #include "store/platform/AtomicFile.h"
 #include "store/platform/Folders.h"
+#include "store/platform/WholeTransfer.h"
 
 namespace {
 
@@ -44,17 +45,7 @@ void copyBytes(char *to, size_t size, const QByteArray &from)
 
 bool writeAll(int fd, const char *text)
 {
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t n = ::write(fd, text, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text += n;
-        left -= size_t(n);
-    }
-    return true;
+    return TransferWhole(::write, fd, text, std::strlen(text));
 }
 
 // "yyyy-MM-dd HH:mm:ss" of a UTC time, by arithmetic only.
