@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "controls/ProgressUnit.h"
+#include "reports/HeldBook.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportReading.h"
 #include "reports/RptAcctCapitalDetail.h"
@@ -36,33 +37,6 @@ using ReportsReadApart =
     ::testing::Types<TRptIncExpFm, TRptYearIncExpFm, TRptCompareIncExpFm, TRptMonthIncExpfm, TRptAcctCapitalDetailFm>;
 TYPED_TEST_SUITE(ReportReadTest, ReportsReadApart);
 
-// Another program writing into the book: every reader waits for it until it lets go.
-class OtherWriter
-{
-public:
-    OtherWriter()
-    {
-        if (sqlite3_open_v2(QFile::encodeName(Book()->BookFile).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-            m_holds = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~OtherWriter()
-    {
-        LetGo();
-        sqlite3_close(m_db);
-    }
-    bool Holds() const { return m_holds; }
-    void LetGo()
-    {
-        if (m_holds)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_holds = false;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    bool m_holds = false;
-};
-
 } // namespace
 
 TYPED_TEST(ReportReadTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTheBuild)
@@ -75,31 +49,16 @@ TYPED_TEST(ReportReadTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTheBuild
 
     OtherWriter other;
     ASSERT_TRUE(other.Holds());
-    // The window's timers run while the pop-up shows: the event loop turns.
-    int beats = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&beats] {
-        if (ProgressForm() && ProgressForm()->isVisible())
-            ++beats;
-    });
-    beat.start(5);
-    QString shown;
-    bool busyBar = false;
-    WhenTrue(page.get(), [&beats] { return beats >= 3; }, [&] {
-        shown = ProgressForm()->RzPanel1->text();
-        busyBar = ProgressForm()->RzProgressBar->maximum() == 0;
-        QTest::keyClick(ProgressForm(), Qt::Key_Escape);
-    });
-    EXPECT_TRUE(RefreshedRows(*page).empty());
-    EXPECT_EQ(shown, QStringLiteral("  准备报表数据..."));
-    EXPECT_TRUE(busyBar);
+    const StoppedBuild stopped = RefreshStoppedByEsc(*page);
+    EXPECT_TRUE(stopped.Rows.empty());
+    EXPECT_EQ(stopped.Shown, QStringLiteral("  准备报表数据..."));
+    EXPECT_TRUE(stopped.BusyBar);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_FALSE(page->HasData());
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
 
     // The same build, the book let go while it waits: every row as before.
-    WhenTrue(page.get(), [] { return ProgressForm() && ProgressForm()->isVisible(); }, [&other] { other.LetGo(); });
-    const Rows again = RefreshedRows(*page);
+    const Rows again = RefreshLettingGo(*page, other);
     EXPECT_EQ(again, whole) << RowsText(again);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(page->HasData());

@@ -15,6 +15,7 @@
 #include "support/ScratchFiles.h"
 #include "support/WhenTrue.h"
 #include "controls/ProgressUnit.h"
+#include "reports/HeldBook.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportEngine.h"
@@ -172,28 +173,12 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
     const Rows whole = ReportRows(page->ReportView->Document());
     ASSERT_EQ(whole.size(), 24u);
 
-    // Another program writing into the book: every reader waits for it.
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(Book()->BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    // The window's timers run while the pop-up shows: the event loop turns.
-    int beats = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&beats] {
-        if (ProgressForm() && ProgressForm()->isVisible())
-            ++beats;
-    });
-    beat.start(5);
-    QString shown;
-    bool busyBar = false;
-    WhenTrue(page.get(), [&beats] { return beats >= 3; }, [&] {
-        shown = ProgressForm()->RzPanel1->text();
-        busyBar = ProgressForm()->RzProgressBar->maximum() == 0;
-        QTest::keyClick(ProgressForm(), Qt::Key_Escape);
-    });
-    EXPECT_TRUE(RefreshedRows(*page).empty());
-    EXPECT_EQ(shown, QStringLiteral("  准备报表数据..."));
-    EXPECT_TRUE(busyBar);
+    OtherWriter other;
+    ASSERT_TRUE(other.Holds());
+    const StoppedBuild stopped = RefreshStoppedByEsc(*page);
+    EXPECT_TRUE(stopped.Rows.empty());
+    EXPECT_EQ(stopped.Shown, QStringLiteral("  准备报表数据..."));
+    EXPECT_TRUE(stopped.BusyBar);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(page->Table().Rows.empty());
     EXPECT_FALSE(page->HasData());
@@ -202,15 +187,12 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
     EXPECT_EQ(openRowFiles(), 0);
 
     // The same build, the book let go while it waits: every row as before.
-    WhenTrue(page.get(), [] { return ProgressForm() && ProgressForm()->isVisible(); },
-             [other] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); });
-    const Rows again = RefreshedRows(*page);
+    const Rows again = RefreshLettingGo(*page, other);
     EXPECT_EQ(again, whole) << RowsText(again);
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(page->HasData());
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
     EXPECT_EQ(openRowFiles(), 1);
-    sqlite3_close(other);
 }
 
 // The rows lie in one scratch file while the page shows them, never in the folder itself; a new
