@@ -4,6 +4,8 @@
 // on any other platform they are skipped.
 #include "MainWindowTestSupport.h"
 
+#include <QDialog>
+#include <QTimer>
 #include <QToolBar>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -128,6 +130,35 @@ TEST_F(OnAnXServer, TheShortCutsWorkOnEveryPageOfTheNavigationBar)
             << qPrintable(name) << ", focus on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
+}
+
+// A dialog that opens over another and closes gives the keyboard to the one under it, which is still
+// waiting: Esc there then closes it, and the main window has the keyboard again.
+TEST_F(OnAnXServer, ADialogClosedOverAnotherGivesTheKeyboardToTheOneUnderIt)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+    bool underHadIt = false, closed = false;
+    WizardBook::whenModal<TTaxCalcFm>([&](TTaxCalcFm &calculator) {
+        QTimer::singleShot(0, [&] {
+            auto *over = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(over, &calculator);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(over));
+            QTest::keyClick(over, Qt::Key_Escape);
+        });
+        QDialog over(&calculator);
+        over.setWindowTitle(QStringLiteral("over"));
+        over.exec();
+        underHadIt = QTest::qWaitFor([&calculator] {
+            return inputFocus() == xcb_window_t(calculator.winId()) && calculator.isActiveWindow();
+        });
+        QTest::keyClick(&calculator, Qt::Key_Escape);
+        closed = !calculator.isVisible();
+    });
+    form->Action(QStringLiteral("dxBBTaxCalc"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(underHadIt) << "the X focus is on window " << inputFocus();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(keyboardIsWithTheMainWindow()) << "the X focus is on window " << inputFocus();
 }
 
 } // namespace
