@@ -68,6 +68,9 @@ QByteArray encode(QStringView text)
 
 QString decode(QByteArrayView bytes)
 {
+    // The code page keeps ASCII as it is; the converter is made only for the other bytes.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes.data(), bytes.size());
     return gbkCodec()->toUnicode(bytes.data(), int(bytes.size()));
 }
 

@@ -9,6 +9,20 @@ TEST(GbkText, EncodesChineseAsGbkBytes)
     EXPECT_EQ(gbk::byteLength(u"ab中文"), 6);
 }
 
+TEST(GbkText, AsciiBytesReadAsThemselvesAloneAndBesideDoubleByteCharacters)
+{
+    QByteArray ascii;
+    QString expected;
+    for (int b = 0; b < 0x80; ++b) {
+        ascii += char(b);
+        expected += QChar(b);
+    }
+    EXPECT_EQ(gbk::decode(ascii), expected);
+    EXPECT_EQ(gbk::decode(QByteArray("a\xD6\xD0" "b")), QStringLiteral("a中b"));
+    EXPECT_EQ(gbk::decode(QByteArray("\x80")), QStringLiteral("€"));
+    EXPECT_EQ(gbk::decode(QByteArray()), QString());
+}
+
 TEST(GbkText, CharacterOutsideTheCodePageCountsTwoAndIsWrittenAsQuestionMark)
 {
     const QString emoji = QString::fromUcs4(U"\U0001F600");
