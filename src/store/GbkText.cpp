@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -13,16 +15,51 @@ QTextCodec *gbkCodec()
     return codec;
 }
 
-// The GBK bytes of one code point, or an empty array when the code page has no such character.
-QByteArray encodeChar(char32_t ch)
+// The GBK bytes of one code point through the converter, or an empty array when the code page has
+// no such character.
+QByteArray convertChar(char32_t ch)
 {
-    if (ch < 0x80)
-        return QByteArray(1, char(ch));
     const QString s = QString::fromUcs4(&ch, 1);
     QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
     const QByteArray bytes = gbkCodec()->fromUnicode(s.constData(), int(s.size()), &state);
     if (state.invalidChars > 0)
         return {};
+    return bytes;
+}
+
+// The forms of the basic plane's characters, each made by the converter the first time it is met
+// and kept: 0 not yet made, else Made with the length (0 where the code page lacks the character)
+// above the bytes. Threads that meet a character at once store the same value.
+constexpr uint32_t Made = 0x80000000u;
+std::atomic<uint32_t> basicForms[0x10000];
+
+uint32_t basicForm(char16_t ch)
+{
+    uint32_t form = basicForms[ch].load(std::memory_order_relaxed);
+    if (form != 0)
+        return form;
+    const QByteArray bytes = convertChar(ch);
+    if (bytes.size() > 2)
+        return 0; // not kept: made again each time
+    form = Made | uint32_t(bytes.size()) << 16;
+    for (const char byte : bytes)
+        form = (form & 0xffff0000u) | ((form & 0xffu) << 8) | uchar(byte);
+    basicForms[ch].store(form, std::memory_order_relaxed);
+    return form;
+}
+
+// The GBK bytes of one code point, or an empty array when the code page has no such character.
+QByteArray encodeChar(char32_t ch)
+{
+    if (ch < 0x80)
+        return QByteArray(1, char(ch));
+    const uint32_t form = ch < 0x10000 ? basicForm(char16_t(ch)) : 0;
+    if (form == 0)
+        return convertChar(ch);
+    const int length = int(form >> 16 & 0x3);
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(form >> (8 * (length - 1 - i)) & 0xff);
     return bytes;
 }
 

@@ -2,6 +2,10 @@
 
 #include "store/GbkText.h"
 
+#include <QTextCodec>
+#include <thread>
+#include <vector>
+
 TEST(GbkText, EncodesChineseAsGbkBytes)
 {
     EXPECT_EQ(gbk::encode(u"中文"), QByteArray("\xD6\xD0\xCE\xC4"));
@@ -21,6 +25,49 @@ TEST(GbkText, AsciiBytesReadAsThemselvesAloneAndBesideDoubleByteCharacters)
     EXPECT_EQ(gbk::decode(QByteArray("a\xD6\xD0" "b")), QStringLiteral("a中b"));
     EXPECT_EQ(gbk::decode(QByteArray("\x80")), QStringLiteral("€"));
     EXPECT_EQ(gbk::decode(QByteArray()), QString());
+}
+
+TEST(GbkText, ThreadsMeetingTheSameCharactersAtOnceAllGetTheirForms)
+{
+    // 中 D6D0, 文 CEC4, 阿 B0A2, € 80; the Thai ก (U+0E01) has no form.
+    const QString text = QStringLiteral("中文阿€") + QChar(0x0E01);
+    const QByteArray expected("\xD6\xD0\xCE\xC4\xB0\xA2\x80?");
+    std::vector<QByteArray> seen(8);
+    std::vector<int> lengths(8);
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                seen[i] = gbk::encode(text);
+                lengths[i] = gbk::byteLength(text);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], expected);
+        EXPECT_EQ(lengths[i], 9);
+    }
+    EXPECT_EQ(gbk::encode(text), expected); // and again, from what was kept
+    EXPECT_FALSE(gbk::canEncode(text));
+    EXPECT_TRUE(gbk::canEncode(text.left(4)));
+    EXPECT_EQ(gbk::charWidth(U'€'), 1);
+}
+
+TEST(GbkText, EveryCharacterOfTheBasicPlaneKeepsTheCodePagesFormOnceKept)
+{
+    QTextCodec *codec = QTextCodec::codecForName("GBK");
+    ASSERT_NE(codec, nullptr);
+    for (int round = 0; round < 2; ++round)
+        for (char32_t ch = 0x80; ch < 0x10000; ++ch) {
+            if (ch >= 0xD800 && ch < 0xE000)
+                continue;
+            const QString text = QString::fromUcs4(&ch, 1);
+            QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+            const QByteArray form = codec->fromUnicode(text.constData(), int(text.size()), &state);
+            const QByteArray expected = state.invalidChars > 0 ? QByteArray("?") : form;
+            ASSERT_EQ(gbk::encode(text), expected) << "U+" << std::hex << uint32_t(ch) << " round " << round;
+        }
 }
 
 TEST(GbkText, CharacterOutsideTheCodePageCountsTwoAndIsWrittenAsQuestionMark)
