@@ -1,9 +1,13 @@
 #pragma once
 // A workbook (".xlsx") in the making, one sheet: header cells, then cells of text, amounts (numbers
 // shown in an amount form such as "#,##0.00") and days (dates shown in the sheet's date form).
-// Closing it writes the file; the callers write beside their target and rename it over the target
-// only when it is whole.
+// The sheet is written a row at a time: the rows come in order (a cell of a row above the one in
+// the making is refused), each row goes to a file in the system's temporary folder once the next
+// begins, and texts stand in their cells (no shared table of strings), so a sheet of any length
+// takes the memory of one row. Closing it writes the file; the callers write beside their target
+// and rename it over the target only when it is whole.
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <map>
@@ -43,12 +47,15 @@ public:
     bool Close();
 
 private:
+    // Whether every row reached the sheet's temporary file (the last one is put there now).
+    bool RowsStored();
     bool WriteText(int row, int column, const QString &text, lxw_format *format);
     lxw_format *NumberFormat(const QString &code, bool bold);
     // "#,##0.00" for two decimals; one format a number of decimals (and weight).
     lxw_format *AmountFormat(int decimals, bool bold);
     lxw_format *TextFormat(bool bold);
 
+    QByteArray m_tempFolder; // the library's temporary files go there
     lxw_workbook *m_book;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_header = nullptr;
