@@ -34,7 +34,7 @@ TWorkbookWriter::~TWorkbookWriter()
 
 bool TWorkbookWriter::AddSheet(const QString &name, double fontSize, const QString &dayFormat)
 {
-    if (!m_book)
+    if (!m_book || !RowsStored())
         return false;
     m_fontSize = fontSize;
     m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());

@@ -1,7 +1,7 @@
 #pragma once
 // A workbook (".xlsx") in the making, one sheet: header cells, then cells of text, amounts (numbers
 // shown in an amount form such as "#,##0.00") and days (dates shown in the sheet's date form).
-// The sheet is written a row at a time: the rows come in order (a cell of a row above the one in
+// A sheet is written a row at a time: the rows come in order (a cell of a row above the one in
 // the making is refused), each row goes to a file in the system's temporary folder once the next
 // begins, and texts stand in their cells (no shared table of strings), so a sheet of any length
 // takes the memory of one row. Closing it writes the file; the callers write beside their target
@@ -38,7 +38,11 @@ public:
     TWorkbookWriter(const TWorkbookWriter &) = delete;
     TWorkbookWriter &operator=(const TWorkbookWriter &) = delete;
 
-    // The sheet, its cells in FontSize points and its days in DayFormat.
+    // The rows a sheet holds (rows 0 to SheetRows − 1).
+    static constexpr int SheetRows = 1048576;
+
+    // The sheet, its cells in FontSize points and its days in DayFormat; once more, a further sheet
+    // that the cells then go to (the rows of the one before are written then).
     bool AddSheet(const QString &name, double fontSize, const QString &dayFormat = LongDayFormat());
     // A centred caption in row 0 and the column's width.
     bool Header(int column, const QString &caption, int pixelWidth);

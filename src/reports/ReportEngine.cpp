@@ -1046,14 +1046,13 @@ bool writeHtmlTable(PageSource &pages, const ByteSink &out)
                "<meta name=ProgId content=Excel.Sheet>"
                "<meta name=Generator content=\"Microsoft Excel 9\"></head><Body bgColor=\"#FFFFFF\">\r\n"
                "<Table>\r\n")
-           && forEachRow(pages,
-                         [&out](const std::vector<const PageItem *> &row) {
-                             QString line = QStringLiteral("<TR>");
-                             for (const PageItem *item : row)
-                                 line += item ? cellHtml(*item) : QStringLiteral("<TD></TD>");
-                             line += QLatin1String("</TR>\r\n");
-                             return out(gbk::encode(line));
-                         })
+           && forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
+                  QString line = QStringLiteral("<TR>");
+                  for (const PageItem *item : row)
+                      line += item ? cellHtml(*item) : QStringLiteral("<TD></TD>");
+                  line += QLatin1String("</TR>\r\n");
+                  return out(gbk::encode(line));
+              })
            && out("</Table>\r\n</Body>\r\n</HTML>\r\n");
 }
 
@@ -1107,12 +1106,14 @@ TExportCell workbookCell(const PageItem &item)
     return cell;
 }
 
-QString sheetNameOf(const QString &title)
+// The name of the sheet Number (from 1) of a report: its title, then "(2)" and so on after a blank.
+QString sheetNameOf(const QString &title, int number)
 {
-    QString name = title.left(31);
+    const QString suffix = number > 1 ? QStringLiteral(" (%1)").arg(number) : QString();
+    QString name = (title.isEmpty() ? QStringLiteral("Sheet1") : title).left(31 - suffix.size());
     for (const char bad : {'[', ']', ':', '*', '?', '/', '\\'})
         name.replace(QLatin1Char(bad), QLatin1Char('_'));
-    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+    return name + suffix;
 }
 
 // The text export, a row at a time.
@@ -1139,15 +1140,20 @@ bool ExportWorkbook(PageSource &pages, const QString &fileName, QString *error)
 {
     return writeBeside(fileName, error, [&pages](TFileReplacement &file) {
         TWorkbookWriter book(file.ScratchName());
-        int r = 0;
-        const bool rows = book.AddSheet(sheetNameOf(pages.Title()), 9, QStringLiteral("yyyy-mm-dd"))
-                          && forEachRow(pages, [&](const std::vector<const PageItem *> &row) {
-                                 for (size_t c = 0; c < row.size(); ++c)
-                                     if (row[c] && !book.Cell(r, int(c), workbookCell(*row[c])))
-                                         return false;
-                                 ++r;
-                                 return true;
-                             });
+        int sheets = 0, r = 0;
+        const auto addSheet = [&] {
+            r = 0;
+            return book.AddSheet(sheetNameOf(pages.Title(), ++sheets), 9, QStringLiteral("yyyy-mm-dd"));
+        };
+        const bool rows = addSheet() && forEachRow(pages, [&](const std::vector<const PageItem *> &row) {
+            if (r == TWorkbookWriter::SheetRows && !addSheet())
+                return false;
+            for (size_t c = 0; c < row.size(); ++c)
+                if (row[c] && !book.Cell(r, int(c), workbookCell(*row[c])))
+                    return false;
+            ++r;
+            return true;
+        });
         return book.Close() && rows;
     });
 }

@@ -701,3 +701,40 @@ TEST(ReportEngineTest, AWriteFailingMidwayEndsTheExportAndKeepsTheFormerFile)
         }
     }
 }
+
+// A sheet holds 1,048,576 rows: the rows of a longer report go on to a further sheet named as the
+// first with its number, and the workbook holds them all.
+TEST(ReportEngineTest, TheRowsPastAFullSheetGoOnToAFurtherSheet)
+{
+    const int rows = 1048576 + 2;
+    rpt::Report report;
+    report.Title = QStringLiteral("长报表");
+    report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 10)
+        .AddMemo(QStringLiteral("a"), QRectF(0, 0, 200, 10), QStringLiteral("[Row]"));
+    const auto pages = report.LayOutFromRows(rows, [](int row, const QString &, QString &value) {
+        value = QStringLiteral("行%1").arg(row + 1);
+        return true;
+    });
+    TempRoot root;
+    const QString book = QDir(root.path()).filePath(QStringLiteral("长报表.xlsx"));
+    QString error;
+    ASSERT_TRUE(rpt::ExportToFile(*pages, book, &error)) << error.toStdString();
+
+    const QString workbook = QString::fromUtf8(UnzipMember(book, QStringLiteral("xl/workbook.xml")));
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"长报表\""))) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"长报表 (2)\""))) << workbook.toStdString();
+    const QByteArray first = UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(first.count("<row "), 1048576);
+    EXPECT_TRUE(first.contains(QStringLiteral("<t>行1</t>").toUtf8()));
+    EXPECT_TRUE(first.contains(QStringLiteral("<c r=\"A1048576\"").toUtf8()));
+    EXPECT_TRUE(first.contains(QStringLiteral("<t>行1048576</t>").toUtf8()));
+    const QString second = QString::fromUtf8(UnzipMember(book, QStringLiteral("xl/worksheets/sheet2.xml")));
+    EXPECT_EQ(second.count(QStringLiteral("<row ")), 2);
+    static const QRegularExpression cell(QStringLiteral("<c r=\"(A[0-9]+)\"[^>]*><is><t>([^<]*)</t>"));
+    QStringList cells;
+    for (auto m = cell.globalMatch(second); m.hasNext();) {
+        const auto found = m.next();
+        cells << found.captured(1) + QLatin1Char('=') + found.captured(2);
+    }
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("A1=行1048577"), QStringLiteral("A2=行1048578")}));
+}
