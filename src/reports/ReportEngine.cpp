@@ -1002,9 +1002,9 @@ QString HtmlEscape(const QString &text)
 
 namespace {
 
-QString colorText(const QColor &color)
+QByteArray colorText(const QColor &color)
 {
-    return color.name(QColor::HexRgb).toUpper();
+    return color.name(QColor::HexRgb).toUpper().toLatin1();
 }
 
 // A cell that a spreadsheet would read as a formula: a text (no number) beginning with =, +, -, @,
@@ -1018,24 +1018,23 @@ bool readsAsFormula(const QString &text)
     return sign != text.cend() && leads.contains(*sign) && !IsNumberText(text);
 }
 
-QString cellHtml(const PageItem &item)
+// A cell of the HTML table in GBK: its tag and style are ASCII, its text alone is encoded.
+QByteArray cellHtml(const PageItem &item)
 {
-    QString style = QStringLiteral("color:%1").arg(colorText(item.Style.FontColor));
+    QByteArray style = "color:" + colorText(item.Style.FontColor);
     if (item.Style.BackColor.alpha() > 0)
-        style += QStringLiteral(";background:%1").arg(colorText(item.Style.BackColor));
+        style += ";background:" + colorText(item.Style.BackColor);
     if (item.Style.Bold)
-        style += QLatin1String(";font-weight:bold");
+        style += ";font-weight:bold";
     // A text that would read as a formula is typed as text, for Excel and for LibreOffice.
     const bool asText = readsAsFormula(item.Text);
     if (asText)
-        style += QLatin1String(";mso-number-format:'\\@'");
-    QString align;
-    if (item.Style.Align & Qt::AlignRight)
-        align = QStringLiteral(" align=\"right\"");
-    else if (item.Style.Align & Qt::AlignHCenter)
-        align = QStringLiteral(" align=\"center\"");
-    const QString text = asText ? QStringLiteral(" x:str sdnum=\"2052;0;@\"") : QString();
-    return QStringLiteral("<TD%1%2 style=\"%3\">%4</TD>").arg(align, text, style, HtmlEscape(item.Text));
+        style += ";mso-number-format:'\\@'";
+    const char *align = item.Style.Align & Qt::AlignRight     ? " align=\"right\""
+                        : item.Style.Align & Qt::AlignHCenter ? " align=\"center\""
+                                                              : "";
+    return QByteArray("<TD") + align + (asText ? " x:str sdnum=\"2052;0;@\"" : "") + " style=\"" + style + "\">"
+           + gbk::encode(HtmlEscape(item.Text)) + "</TD>";
 }
 
 // The HTML table, its head, a row at a time and its end.
@@ -1047,11 +1046,10 @@ bool writeHtmlTable(PageSource &pages, const ByteSink &out)
                "<meta name=Generator content=\"Microsoft Excel 9\"></head><Body bgColor=\"#FFFFFF\">\r\n"
                "<Table>\r\n")
            && forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
-                  QString line = QStringLiteral("<TR>");
+                  QByteArray line = "<TR>";
                   for (const PageItem *item : row)
-                      line += item ? cellHtml(*item) : QStringLiteral("<TD></TD>");
-                  line += QLatin1String("</TR>\r\n");
-                  return out(gbk::encode(line));
+                      line += item ? cellHtml(*item) : QByteArray("<TD></TD>");
+                  return out(line + "</TR>\r\n");
               })
            && out("</Table>\r\n</Body>\r\n</HTML>\r\n");
 }
