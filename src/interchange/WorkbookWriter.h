@@ -1,6 +1,7 @@
 #pragma once
-// A workbook (".xlsx") in the making, one sheet: header cells, then cells of text, amounts (numbers
-// shown in an amount form such as "#,##0.00") and days (dates shown in the sheet's date form).
+// A workbook (".xlsx") in the making, a sheet (or more, one after the other): header cells, then
+// cells of text, amounts (numbers shown in an amount form such as "#,##0.00") and days (dates shown
+// in the sheet's date form).
 // A sheet is written a row at a time: the rows come in order (a cell of a row above the one in
 // the making is refused), each row goes to a file in the system's temporary folder once the next
 // begins, and texts stand in their cells (no shared table of strings), so a sheet of any length
