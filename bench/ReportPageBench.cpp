@@ -488,8 +488,11 @@ void BM_CashFlowExportOnTheLargeBook(benchmark::State &state)
         before = std::max(before, double(ResidentMemory()) / 1e6);
         ResetPeakMemory();
         bool written = false;
-        Timed(times.ours, [&] { written = rpt::ExportToFile(*page->ReportView->Pages(), ours); });
+        QString error;
+        Timed(times.ours, [&] { written = rpt::ExportToFile(*page->ReportView->Pages(), ours, &error); });
         peak = std::max(peak, double(PeakMemory()) / 1e6);
+        if (!written)
+            std::fprintf(stderr, "%s (peak %.0f MB)\n", qPrintable(error), peak);
         if (!written || rawLines != page->Table().Rows.size())
             state.SkipWithError("the export was not written, or the report's rows and the raw lines differ");
     }
