@@ -414,20 +414,20 @@ void BM_CashFlowFromMenuOnTheLargeBook(benchmark::State &state)
 // The export's forms by the file's extension (rpt::ExportToFile): the sheet, the workbook, the text.
 const char *const ExportSuffixes[] = {".xls", ".xlsx", ".txt"};
 
-QString rawText(const RawTexts &texts, RawTexts::Span span)
+QByteArray rawBytes(const RawTexts &texts, RawTexts::Span span)
 {
-    return QString::fromUtf8(texts.bytes.data() + span.offset, span.size);
+    return QByteArray(texts.bytes.data() + span.offset, span.size);
 }
 
 // The raw side of an export: the report's lines read as the statement gives them, then written to
 // File in the form of the export (Format indexes ExportSuffixes), a row a line with its day, kind,
-// account kind and amount: an HTML table row in GBK, a workbook row (the day a date, the amount a
-// number) or tab-separated UTF-8. The count of the lines.
+// account kind and amount: an HTML table row in GBK (its names encoded), a workbook row (the day a
+// date, the amount a number; a further sheet when one is full) or tab-separated UTF-8. The count of
+// the lines.
 size_t writeRawCapitalRows(sqlite3 *db, const QDate &begin, const QDate &end, int format, const QString &file)
 {
     const RawCapitalLines read = ReadRawCapitalLines(db, begin, end);
     const QByteArray path = QFile::encodeName(file);
-    const auto amountText = [](qint64 amount) { return QString::number(double(amount) / 10000, 'f', 2); };
     if (format == 1) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -435,11 +435,15 @@ size_t writeRawCapitalRows(sqlite3 *db, const QDate &begin, const QDate &end, in
         lxw_worksheet *sheet = workbook_add_worksheet(sheets, nullptr);
         lxw_row_t row = 0;
         for (const RawCapitalLine &line : read.lines) {
-            const QDate day = QDate::fromString(rawText(read.texts, line.day), QStringLiteral("yyyy-MM-dd"));
-            lxw_datetime when{day.year(), day.month(), day.day(), 0, 0, 0};
-            worksheet_write_datetime(sheet, row, 0, &when, nullptr);
-            worksheet_write_string(sheet, row, 1, rawText(read.texts, line.kindName).toUtf8().constData(), nullptr);
-            worksheet_write_string(sheet, row, 2, rawText(read.texts, line.acctKindName).toUtf8().constData(), nullptr);
+            if (row == LXW_ROW_MAX) {
+                sheet = workbook_add_worksheet(sheets, nullptr);
+                row = 0;
+            }
+            lxw_datetime day{};
+            std::sscanf(rawBytes(read.texts, line.day).constData(), "%d-%d-%d", &day.year, &day.month, &day.day);
+            worksheet_write_datetime(sheet, row, 0, &day, nullptr);
+            worksheet_write_string(sheet, row, 1, rawBytes(read.texts, line.kindName).constData(), nullptr);
+            worksheet_write_string(sheet, row, 2, rawBytes(read.texts, line.acctKindName).constData(), nullptr);
             worksheet_write_number(sheet, row++, 3, double(line.amount) / 10000, nullptr);
         }
         workbook_close(sheets);
@@ -447,12 +451,12 @@ size_t writeRawCapitalRows(sqlite3 *db, const QDate &begin, const QDate &end, in
     }
     FILE *out = std::fopen(path.constData(), "wb");
     for (const RawCapitalLine &line : read.lines) {
-        const QString day = rawText(read.texts, line.day), kind = rawText(read.texts, line.kindName),
-                      acctKind = rawText(read.texts, line.acctKindName), amount = amountText(line.amount);
-        const QByteArray bytes =
-            format == 0 ? gbk::encode(QStringLiteral("<TR><TD>%1</TD><TD>%2</TD><TD>%3</TD><TD align=\"right\">%4</TD></TR>\r\n")
-                                          .arg(day, kind, acctKind, amount))
-                        : (QStringList{day, kind, acctKind, amount}.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+        const QByteArray day = rawBytes(read.texts, line.day), kind = rawBytes(read.texts, line.kindName),
+                         acctKind = rawBytes(read.texts, line.acctKindName), amount = QByteArray::number(double(line.amount) / 10000, 'f', 2);
+        const QByteArray bytes = format == 0 ? "<TR><TD>" + day + "</TD><TD>" + gbk::encode(QString::fromUtf8(kind)) + "</TD><TD>"
+                                                   + gbk::encode(QString::fromUtf8(acctKind)) + "</TD><TD align=\"right\">" + amount
+                                                   + "</TD></TR>\r\n"
+                                             : day + '\t' + kind + '\t' + acctKind + '\t' + amount + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     }
     std::fclose(out);
