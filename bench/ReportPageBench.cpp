@@ -19,6 +19,10 @@
 //     window went without answering.
 //   - BM_CashFlowFromMenuOnTheLargeBook: report:5 on the larger book of the same make (3,000,000
 //     lines, LargeScale in ScaleBook.h): whether the peak memory grows with the book.
+//   - BM_CashFlowExportOnTheLargeBook/format:0..2: 资金流量 with the range 所有 on that larger book,
+//     open, exported (导出) to .xls, .xlsx and .txt, beside the raw read of its lines written to a
+//     file of the same form, one row a line. "peak_mb" is the process's peak resident memory while
+//     the export runs (the open page and book included, "before_mb" before it), "file_mb" the file.
 // Each iteration runs raw and ours in turn, so that both meet the same machine.
 
 #include <benchmark/benchmark.h>
@@ -26,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -34,6 +39,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
+#include <xlsxwriter.h>
 
 #include "BenchRoot.h"
 #include "BenchTimes.h"
@@ -43,6 +49,7 @@
 #include "entry/EntryScreens.h"
 #include "interchange/InOutServices.h"
 #include "reports/MonthIncExpChart.h"
+#include "reports/ReportEngine.h"
 #include "reports/RptAcctCapitalDetail.h"
 #include "shell/MainUnit.h"
 #include "shell/centre/HomePageWatch.h"
@@ -50,6 +57,7 @@
 #include "store/Book.h"
 #include "store/LBIniFile.h"
 #include "store/DBConnect.h"
+#include "store/GbkText.h"
 #include "store/Settings.h"
 
 #ifndef TALLYBOOK_BENCH_DATA
@@ -400,10 +408,115 @@ void BM_CashFlowFromMenuOnTheLargeBook(benchmark::State &state)
     reportFromMenu(state, MenuReports[5], large);
 }
 
+
+// ---- the exports of 资金流量 on the larger book ----
+
+// The export's forms by the file's extension (rpt::ExportToFile): the sheet, the workbook, the text.
+const char *const ExportSuffixes[] = {".xls", ".xlsx", ".txt"};
+
+QByteArray rawBytes(const RawTexts &texts, RawTexts::Span span)
+{
+    return QByteArray(texts.bytes.data() + span.offset, span.size);
+}
+
+// The raw side of an export: the report's lines read as the statement gives them, then written to
+// File in the form of the export (Format indexes ExportSuffixes), a row a line with its day, kind,
+// account kind and amount: an HTML table row in GBK (its names encoded), a workbook row (the day a
+// date, the amount a number; a further sheet when one is full) or tab-separated UTF-8. The count of
+// the lines.
+size_t writeRawCapitalRows(sqlite3 *db, const QDate &begin, const QDate &end, int format, const QString &file)
+{
+    const RawCapitalLines read = ReadRawCapitalLines(db, begin, end);
+    const QByteArray path = QFile::encodeName(file);
+    if (format == 1) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *sheets = workbook_new_opt(path.constData(), &options);
+        lxw_worksheet *sheet = workbook_add_worksheet(sheets, nullptr);
+        lxw_row_t row = 0;
+        for (const RawCapitalLine &line : read.lines) {
+            if (row == LXW_ROW_MAX) {
+                sheet = workbook_add_worksheet(sheets, nullptr);
+                row = 0;
+            }
+            lxw_datetime day{};
+            std::sscanf(rawBytes(read.texts, line.day).constData(), "%d-%d-%d", &day.year, &day.month, &day.day);
+            worksheet_write_datetime(sheet, row, 0, &day, nullptr);
+            worksheet_write_string(sheet, row, 1, rawBytes(read.texts, line.kindName).constData(), nullptr);
+            worksheet_write_string(sheet, row, 2, rawBytes(read.texts, line.acctKindName).constData(), nullptr);
+            worksheet_write_number(sheet, row++, 3, double(line.amount) / 10000, nullptr);
+        }
+        workbook_close(sheets);
+        return read.lines.size();
+    }
+    FILE *out = std::fopen(path.constData(), "wb");
+    for (const RawCapitalLine &line : read.lines) {
+        const QByteArray day = rawBytes(read.texts, line.day), kind = rawBytes(read.texts, line.kindName),
+                         acctKind = rawBytes(read.texts, line.acctKindName), amount = QByteArray::number(double(line.amount) / 10000, 'f', 2);
+        const QByteArray bytes = format == 0 ? "<TR><TD>" + day + "</TD><TD>" + gbk::encode(QString::fromUtf8(kind)) + "</TD><TD>"
+                                                   + gbk::encode(QString::fromUtf8(acctKind)) + "</TD><TD align=\"right\">" + amount
+                                                   + "</TD></TR>\r\n"
+                                             : day + '\t' + kind + '\t' + acctKind + '\t' + amount + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    }
+    std::fclose(out);
+    return read.lines.size();
+}
+
+// 资金流量 with the range 所有 on the larger book, open as the report centre opens it, exported to
+// the form Range(0) names (ExportSuffixes) beside the raw side writing the same lines in that form.
+void BM_CashFlowExportOnTheLargeBook(benchmark::State &state)
+{
+    static const TScaleBook large = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA), LargeScale);
+    if (book->IsOpen())
+        book->CloseBook();
+    if (large.File.isEmpty() || !OpenBenchBook(*book, large.File)) {
+        state.SkipWithError("the larger book could not be made or opened");
+        return;
+    }
+    TBenchRoot::WaitForTheOpeningsCopy(*book);
+    QDate begin, end;
+    GetDateSectionRange(0, begin, end); // 所有
+    auto page = OpenPaintedReportPage<TRptAcctCapitalDetailFm>(begin, end);
+    const QString suffix = QLatin1String(ExportSuffixes[state.range(0)]);
+    const QString ours = root->Dir.filePath(QStringLiteral("资金流量") + suffix), raw = root->Dir.filePath(QStringLiteral("raw") + suffix);
+    Times times;
+    double peak = 0, before = 0;
+    size_t rawLines = 0;
+    for (auto _ : state) {
+        {
+            const TRawConnection plain(large.File);
+            Timed(times.raw, [&] { rawLines = writeRawCapitalRows(plain.Db, begin, end, int(state.range(0)), raw); });
+        }
+        malloc_trim(0);
+        before = std::max(before, double(ResidentMemory()) / 1e6);
+        ResetPeakMemory();
+        bool written = false;
+        QString error;
+        Timed(times.ours, [&] { written = rpt::ExportToFile(*page->ReportView->Pages(), ours, &error); });
+        peak = std::max(peak, double(PeakMemory()) / 1e6);
+        if (!written)
+            std::fprintf(stderr, "%s (peak %.0f MB)\n", qPrintable(error), peak);
+        if (!written || rawLines != page->Table().Rows.size())
+            state.SkipWithError("the export was not written, or the report's rows and the raw lines differ");
+    }
+    page.reset();
+    book->CloseBook();
+    openBook();
+    benchtimes::ReportMs(state, times);
+    state.counters["peak_mb"] = peak;
+    state.counters["before_mb"] = before;
+    state.counters["file_mb"] = double(QFileInfo(ours).size()) / 1e6;
+    state.counters["raw_file_mb"] = double(QFileInfo(raw).size()) / 1e6;
+    state.counters["lines"] = double(rawLines);
+}
+
 } // namespace
 
 BENCHMARK(BM_CashFlowReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CashFlowReportPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The arguments index ExportSuffixes: .xls, .xlsx, .txt.
+BENCHMARK(BM_CashFlowExportOnTheLargeBook)->Unit(benchmark::kMillisecond)->Iterations(1)->DenseRange(0, 2)->ArgName("format");
 // Last: the main window it opens and closes takes the program's services with it. The arguments
 // index MenuReports: 日常收支, 年度收支统计, 两段时间收支对比, 月平均收支 over their year, 资金流量 over
 // the last year and with its default range 所有.

@@ -1,11 +1,28 @@
 #include "interchange/WorkbookWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 #include <xlsxwriter.h>
 
+namespace {
+
+// A workbook written in the library's constant-memory mode, its temporary files in TempFolder.
+lxw_workbook *rowByRowWorkbook(const QString &path, QByteArray &tempFolder)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tempFolder.data();
+    return workbook_new_opt(QFile::encodeName(path).constData(), &options);
+}
+
+} // namespace
+
 TWorkbookWriter::TWorkbookWriter(const QString &path)
-    : m_book(workbook_new(QFile::encodeName(path).constData()))
+    : m_tempFolder(QFile::encodeName(QDir::tempPath()))
+    , m_book(rowByRowWorkbook(path, m_tempFolder))
 {
 }
 
@@ -17,7 +34,7 @@ TWorkbookWriter::~TWorkbookWriter()
 
 bool TWorkbookWriter::AddSheet(const QString &name, double fontSize, const QString &dayFormat)
 {
-    if (!m_book)
+    if (!m_book || !RowsStored())
         return false;
     m_fontSize = fontSize;
     m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
@@ -54,13 +71,32 @@ bool TWorkbookWriter::Cell(int row, int column, const TExportCell &cell)
 bool TWorkbookWriter::Close()
 {
     lxw_workbook *book = std::exchange(m_book, nullptr);
-    return book && workbook_close(book) == LXW_NO_ERROR;
+    if (!book)
+        return false;
+    const bool stored = RowsStored();
+    const int cause = errno;
+    const bool closed = workbook_close(book) == LXW_NO_ERROR;
+    if (!stored)
+        errno = cause;
+    return stored && closed;
+}
+
+bool TWorkbookWriter::RowsStored()
+{
+    // The library does not check its writes of the rows: a full temporary folder would leave the
+    // sheet cut short in a workbook it reports as written.
+    if (!m_sheet)
+        return true;
+    lxw_worksheet_write_single_row(m_sheet);
+    errno = 0;
+    return std::fflush(m_sheet->optimize_tmpfile) == 0 && !std::ferror(m_sheet->optimize_tmpfile);
 }
 
 bool TWorkbookWriter::WriteText(int row, int column, const QString &text, lxw_format *format)
 {
-    // The library takes C strings and spells the other control characters "_x0001_" and so on: a NUL
-    // is spelt so as well, or the text would end at it.
+    // The library takes C strings and spells the other control characters "_x0001_" and so on (in
+    // the cell's own text as in a shared table): a NUL is spelt so as well, or the text would end
+    // at it.
     const QByteArray bytes = text.toUtf8().replace('\0', "_x0000_");
     return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), bytes.constData(), format) == LXW_NO_ERROR;
 }

@@ -1,9 +1,14 @@
 #pragma once
-// A workbook (".xlsx") in the making, one sheet: header cells, then cells of text, amounts (numbers
-// shown in an amount form such as "#,##0.00") and days (dates shown in the sheet's date form).
-// Closing it writes the file; the callers write beside their target and rename it over the target
-// only when it is whole.
+// A workbook (".xlsx") in the making, a sheet (or more, one after the other): header cells, then
+// cells of text, amounts (numbers shown in an amount form such as "#,##0.00") and days (dates shown
+// in the sheet's date form).
+// A sheet is written a row at a time: the rows come in order (a cell of a row above the one in
+// the making is refused), each row goes to a file in the system's temporary folder once the next
+// begins, and texts stand in their cells (no shared table of strings), so a sheet of any length
+// takes the memory of one row. Closing it writes the file; the callers write beside their target
+// and rename it over the target only when it is whole.
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <map>
@@ -34,7 +39,11 @@ public:
     TWorkbookWriter(const TWorkbookWriter &) = delete;
     TWorkbookWriter &operator=(const TWorkbookWriter &) = delete;
 
-    // The sheet, its cells in FontSize points and its days in DayFormat.
+    // The rows a sheet holds (rows 0 to SheetRows − 1).
+    static constexpr int SheetRows = 1048576;
+
+    // The sheet, its cells in FontSize points and its days in DayFormat; once more, a further sheet
+    // that the cells then go to (the rows of the one before are written then).
     bool AddSheet(const QString &name, double fontSize, const QString &dayFormat = LongDayFormat());
     // A centred caption in row 0 and the column's width.
     bool Header(int column, const QString &caption, int pixelWidth);
@@ -43,12 +52,15 @@ public:
     bool Close();
 
 private:
+    // Whether every row reached the sheet's temporary file (the last one is put there now).
+    bool RowsStored();
     bool WriteText(int row, int column, const QString &text, lxw_format *format);
     lxw_format *NumberFormat(const QString &code, bool bold);
     // "#,##0.00" for two decimals; one format a number of decimals (and weight).
     lxw_format *AmountFormat(int decimals, bool bold);
     lxw_format *TextFormat(bool bold);
 
+    QByteArray m_tempFolder; // the library's temporary files go there
     lxw_workbook *m_book;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_header = nullptr;

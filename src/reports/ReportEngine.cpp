@@ -750,27 +750,16 @@ bool PrintDocument(PageSource &pages, QPrinter &printer)
 
 namespace {
 
-// Replaces the file by the bytes whole, or keeps the former file and says why.
-bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error)
-{
-    errno = 0;
-    if (WriteFileAtomically(fileName, bytes))
-        return true;
-    const int cause = errno;
-    if (error)
-        *error = FileNotWrittenText(fileName, cause);
-    return false;
-}
-
-// Has Write fill a file beside the target, renamed over it only when whole: false when it cannot
-// be written, the former file then kept and Error saying why.
-bool writeBeside(const QString &fileName, QString *error, const std::function<bool(const QString &scratch)> &write)
+// Has Write fill a file beside the target (appending to it, or by its scratch name), renamed over
+// the target only when whole: false when it cannot be written, the former file then kept and Error
+// saying why.
+bool writeBeside(const QString &fileName, QString *error, const std::function<bool(TFileReplacement &file)> &write)
 {
     TFileReplacement file(fileName);
     bool written = file.Begin();
     if (written) {
         errno = 0;
-        written = write(file.ScratchName());
+        written = write(file);
         if (!written)
             file.Abandon(errno);
     }
@@ -785,7 +774,8 @@ bool writeBeside(const QString &fileName, QString *error, const std::function<bo
 
 bool WritePdf(PageSource &pages, const QString &fileName, QString *error)
 {
-    return writeBeside(fileName, error, [&pages](const QString &scratch) {
+    return writeBeside(fileName, error, [&pages](TFileReplacement &file) {
+        const QString &scratch = file.ScratchName();
         QFile pdf(scratch);
         if (!pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
@@ -941,8 +931,8 @@ std::vector<const PageItem *> sheetCells(const std::vector<const PageItem *> &ro
 }
 
 // Each row of the pages' texts, as its cells by column (a null where it has none), in
-// reading order, one page laid out after the other.
-void forEachRow(PageSource &pages, const std::function<void(const std::vector<const PageItem *> &cells)> &take)
+// reading order, one page laid out after the other, until Take answers false (then false).
+bool forEachRow(PageSource &pages, const std::function<bool(const std::vector<const PageItem *> &cells)> &take)
 {
     std::vector<QRectF> columns;
     for (int i = 0; pages.HasPage(i); ++i) {
@@ -952,10 +942,43 @@ void forEachRow(PageSource &pages, const std::function<void(const std::vector<co
         for (const auto &row : sheetRows(*page, [](const PageItem &item) { return !isBlank(item); })) {
             std::deque<PageItem> joined;
             const std::vector<const PageItem *> cells = sheetCells(row, columns, joined);
-            if (!cells.empty())
-                take(cells);
+            if (!cells.empty() && !take(cells))
+                return false;
         }
     }
+    return true;
+}
+
+// Where an export's bytes go as they are made, a piece at a time: false when a piece could not be
+// taken, and the export stops.
+using ByteSink = std::function<bool(const QByteArray &piece)>;
+
+ByteSink appendingTo(QByteArray &out)
+{
+    return [&out](const QByteArray &piece) {
+        out += piece;
+        return true;
+    };
+}
+
+// The pieces of an export gathered into chunks of this size, each appended to the file beside the
+// target when full.
+constexpr qsizetype ChunkBytes = 1 << 16;
+
+// Has Make write an export into the file beside the target a chunk at a time.
+bool writeInChunks(TFileReplacement &file, const std::function<bool(const ByteSink &out)> &make)
+{
+    QByteArray chunk;
+    chunk.reserve(ChunkBytes);
+    const auto flush = [&] {
+        const bool written = file.Write(chunk);
+        chunk.resize(0);
+        return written;
+    };
+    return make([&](const QByteArray &piece) {
+        chunk += piece;
+        return chunk.size() < ChunkBytes || flush();
+    }) && flush();
 }
 
 } // namespace
@@ -979,9 +1002,9 @@ QString HtmlEscape(const QString &text)
 
 namespace {
 
-QString colorText(const QColor &color)
+QByteArray colorText(const QColor &color)
 {
-    return color.name(QColor::HexRgb).toUpper();
+    return color.name(QColor::HexRgb).toUpper().toLatin1();
 }
 
 // A cell that a spreadsheet would read as a formula: a text (no number) beginning with =, +, -, @,
@@ -995,24 +1018,40 @@ bool readsAsFormula(const QString &text)
     return sign != text.cend() && leads.contains(*sign) && !IsNumberText(text);
 }
 
-QString cellHtml(const PageItem &item)
+// A cell of the HTML table in GBK: its tag and style are ASCII, its text alone is encoded.
+QByteArray cellHtml(const PageItem &item)
 {
-    QString style = QStringLiteral("color:%1").arg(colorText(item.Style.FontColor));
+    QByteArray style = "color:" + colorText(item.Style.FontColor);
     if (item.Style.BackColor.alpha() > 0)
-        style += QStringLiteral(";background:%1").arg(colorText(item.Style.BackColor));
+        style += ";background:" + colorText(item.Style.BackColor);
     if (item.Style.Bold)
-        style += QLatin1String(";font-weight:bold");
+        style += ";font-weight:bold";
     // A text that would read as a formula is typed as text, for Excel and for LibreOffice.
     const bool asText = readsAsFormula(item.Text);
     if (asText)
-        style += QLatin1String(";mso-number-format:'\\@'");
-    QString align;
-    if (item.Style.Align & Qt::AlignRight)
-        align = QStringLiteral(" align=\"right\"");
-    else if (item.Style.Align & Qt::AlignHCenter)
-        align = QStringLiteral(" align=\"center\"");
-    const QString text = asText ? QStringLiteral(" x:str sdnum=\"2052;0;@\"") : QString();
-    return QStringLiteral("<TD%1%2 style=\"%3\">%4</TD>").arg(align, text, style, HtmlEscape(item.Text));
+        style += ";mso-number-format:'\\@'";
+    const char *align = item.Style.Align & Qt::AlignRight     ? " align=\"right\""
+                        : item.Style.Align & Qt::AlignHCenter ? " align=\"center\""
+                                                              : "";
+    return QByteArray("<TD") + align + (asText ? " x:str sdnum=\"2052;0;@\"" : "") + " style=\"" + style + "\">"
+           + gbk::encode(HtmlEscape(item.Text)) + "</TD>";
+}
+
+// The HTML table, its head, a row at a time and its end.
+bool writeHtmlTable(PageSource &pages, const ByteSink &out)
+{
+    return out("<HTML>\r\n"
+               "<head><meta http-equiv=Content-Type content=\"text/html; charset=GB2312\">"
+               "<meta name=ProgId content=Excel.Sheet>"
+               "<meta name=Generator content=\"Microsoft Excel 9\"></head><Body bgColor=\"#FFFFFF\">\r\n"
+               "<Table>\r\n")
+           && forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
+                  QByteArray line = "<TR>";
+                  for (const PageItem *item : row)
+                      line += item ? cellHtml(*item) : QByteArray("<TD></TD>");
+                  return out(line + "</TR>\r\n");
+              })
+           && out("</Table>\r\n</Body>\r\n</HTML>\r\n");
 }
 
 } // namespace
@@ -1020,19 +1059,7 @@ QString cellHtml(const PageItem &item)
 QByteArray ExportHtmlTable(PageSource &pages)
 {
     QByteArray out;
-    out += "<HTML>\r\n";
-    out += "<head><meta http-equiv=Content-Type content=\"text/html; charset=GB2312\">";
-    out += "<meta name=ProgId content=Excel.Sheet>";
-    out += "<meta name=Generator content=\"Microsoft Excel 9\"></head><Body bgColor=\"#FFFFFF\">\r\n";
-    out += "<Table>\r\n";
-    forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
-        QString line = QStringLiteral("<TR>");
-        for (const PageItem *item : row)
-            line += item ? cellHtml(*item) : QStringLiteral("<TD></TD>");
-        line += QLatin1String("</TR>\r\n");
-        out += gbk::encode(line);
-    });
-    out += "</Table>\r\n</Body>\r\n</HTML>\r\n";
+    writeHtmlTable(pages, appendingTo(out));
     return out;
 }
 
@@ -1077,12 +1104,25 @@ TExportCell workbookCell(const PageItem &item)
     return cell;
 }
 
-QString sheetNameOf(const QString &title)
+// The name of the sheet Number (from 1) of a report: its title, then "(2)" and so on after a blank.
+QString sheetNameOf(const QString &title, int number)
 {
-    QString name = title.left(31);
+    const QString suffix = number > 1 ? QStringLiteral(" (%1)").arg(number) : QString();
+    QString name = (title.isEmpty() ? QStringLiteral("Sheet1") : title).left(31 - suffix.size());
     for (const char bad : {'[', ']', ':', '*', '?', '/', '\\'})
         name.replace(QLatin1Char(bad), QLatin1Char('_'));
-    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+    return name + suffix;
+}
+
+// The text export, a row at a time.
+bool writeText(PageSource &pages, const ByteSink &out)
+{
+    return forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
+        QStringList cells;
+        for (const PageItem *item : row)
+            cells << (item ? plainCell(item->Text) : QString());
+        return out((cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    });
 }
 
 } // namespace
@@ -1090,28 +1130,29 @@ QString sheetNameOf(const QString &title)
 QByteArray ExportText(PageSource &pages)
 {
     QByteArray out;
-    forEachRow(pages, [&out](const std::vector<const PageItem *> &row) {
-        QStringList cells;
-        for (const PageItem *item : row)
-            cells << (item ? plainCell(item->Text) : QString());
-        out += (cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
-    });
+    writeText(pages, appendingTo(out));
     return out;
 }
 
 bool ExportWorkbook(PageSource &pages, const QString &fileName, QString *error)
 {
-    return writeBeside(fileName, error, [&pages](const QString &scratch) {
-        TWorkbookWriter book(scratch);
-        bool written = book.AddSheet(sheetNameOf(pages.Title()), 9, QStringLiteral("yyyy-mm-dd"));
-        int r = 0;
-        forEachRow(pages, [&](const std::vector<const PageItem *> &row) {
+    return writeBeside(fileName, error, [&pages](TFileReplacement &file) {
+        TWorkbookWriter book(file.ScratchName());
+        int sheets = 0, r = 0;
+        const auto addSheet = [&] {
+            r = 0;
+            return book.AddSheet(sheetNameOf(pages.Title(), ++sheets), 9, QStringLiteral("yyyy-mm-dd"));
+        };
+        const bool rows = addSheet() && forEachRow(pages, [&](const std::vector<const PageItem *> &row) {
+            if (r == TWorkbookWriter::SheetRows && !addSheet())
+                return false;
             for (size_t c = 0; c < row.size(); ++c)
-                if (row[c])
-                    written = written && book.Cell(r, int(c), workbookCell(*row[c]));
+                if (row[c] && !book.Cell(r, int(c), workbookCell(*row[c])))
+                    return false;
             ++r;
+            return true;
         });
-        return book.Close() && written;
+        return book.Close() && rows;
     });
 }
 
@@ -1120,7 +1161,10 @@ bool ExportToFile(PageSource &pages, const QString &fileName, QString *error)
     const QString lower = fileName.toLower();
     if (lower.endsWith(QLatin1String(".xlsx")))
         return ExportWorkbook(pages, fileName, error);
-    return writeWhole(fileName, lower.endsWith(QLatin1String(".txt")) ? ExportText(pages) : ExportHtmlTable(pages), error);
+    const auto make = lower.endsWith(QLatin1String(".txt")) ? writeText : writeHtmlTable;
+    return writeBeside(fileName, error, [&](TFileReplacement &file) {
+        return writeInChunks(file, [&](const ByteSink &out) { return make(pages, out); });
+    });
 }
 
 QByteArray ExportHtmlTable(const Document &doc)

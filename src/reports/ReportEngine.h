@@ -246,12 +246,15 @@ bool IsNumberText(const QString &text);
 // never as a formula; in the HTML table such a cell is typed as text.
 QByteArray ExportText(PageSource &pages);
 QByteArray ExportText(const Document &doc);
-// A workbook with one sheet of the rows: amounts ("#,##0.00", "0") as numbers in that form, days
-// ("yyyy-MM-dd") as dates, other texts as texts.
+// A workbook with a sheet of the rows named as the report: amounts ("#,##0.00", "0") as numbers in
+// that form, days ("yyyy-MM-dd") as dates, other texts as texts (TWorkbookWriter: a row at a time).
+// Rows past the 1,048,576 a sheet holds go on to a further sheet, "<name> (2)", and so on.
 bool ExportWorkbook(PageSource &pages, const QString &fileName, QString *error = nullptr);
-// By the file's extension: .xlsx a workbook, .txt text, anything else the HTML table. Each is
-// written beside the file and replaces it only when whole: false when it cannot be written, the
-// former file then kept and Error saying why.
+// By the file's extension: .xlsx a workbook, .txt text, anything else the HTML table (the bytes
+// ExportText and ExportHtmlTable give). Each is written beside the file as its rows are made, one
+// page laid out after the other, so that a report of any length takes the memory of a few pages,
+// and replaces the file only when whole: false when it cannot be written (a write that fails ends
+// the export), the former file then kept and Error saying why.
 bool ExportToFile(PageSource &pages, const QString &fileName, QString *error = nullptr);
 bool ExportToFile(const Document &doc, const QString &fileName, QString *error = nullptr);
 

@@ -2,7 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -384,8 +386,8 @@ TEST(ReportEngineTest, WorkbookHoldsAmountsAsNumbersAndDaysAsDates)
     EXPECT_EQ(sheet.Formats.value(QStringLiteral("A5")), QStringLiteral("General"));
     EXPECT_EQ(sheet.Cells.value(QStringLiteral("A6")), QStringLiteral("工资"));
     const QByteArray xml = UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml"));
-    // "2026" is a text (a shared string), not a number.
-    EXPECT_TRUE(QString::fromUtf8(xml).contains(QRegularExpression(QStringLiteral("<c r=\"A5\"[^>]* t=\"s\"")))) << xml.toStdString();
+    // "2026" is a text (written into its cell), not a number.
+    EXPECT_TRUE(QString::fromUtf8(xml).contains(QRegularExpression(QStringLiteral("<c r=\"A5\"[^>]* t=\"inlineStr\"")))) << xml.toStdString();
 }
 
 // Every writer of the report's files writes beside its target and replaces it only when whole: on
@@ -514,4 +516,225 @@ TEST(ReportEngineTest, TheFirstPageOfALongReportNeedsOnlyItsOwnRows)
     EXPECT_LE(pages->PagesKnown(), 2);
     // The next page begins with the row that did not fit.
     EXPECT_EQ(pageTexts(*pages->PageAt(1)).value(1), QStringLiteral("md@37.80,67.80:行13"));
+}
+
+namespace {
+
+// The rows of threeBandReport laid out page by page; Asked, when given, follows the highest row
+// asked for.
+std::shared_ptr<rpt::PageSource> threeBandPages(rpt::Report &report, int rows, const std::function<void(int row)> &asked = {})
+{
+    return report.LayOutFromRows(rows, [asked](int row, const QString &field, QString &value) {
+        if (field != QLatin1String("Row"))
+            return false;
+        if (asked)
+            asked(row);
+        value = QStringLiteral("第%1行的说明<&>").arg(row + 1);
+        return true;
+    });
+}
+
+// The lines threeBandReport prints for Rows rows, worked out from its layout: on each page the
+// header 月报, the title 标题 on the first, 8 rows on the first page and 9 on each later one, and
+// the page's footer.
+QStringList threeBandLines(int rows)
+{
+    QStringList lines;
+    for (int page = 1, row = 0; row < rows; ++page) {
+        lines << QStringLiteral("月报");
+        if (page == 1)
+            lines << QStringLiteral("标题");
+        for (int k = 0; k < (page == 1 ? 8 : 9) && row < rows; ++k)
+            lines << QStringLiteral("第%1行的说明<&>").arg(++row);
+        lines << QStringLiteral("第%1页").arg(page);
+    }
+    return lines;
+}
+
+// The bytes of the files beside Target that a writer fills before it renames one over it.
+qint64 bytesBeside(const QString &target)
+{
+    qint64 bytes = 0;
+    const QFileInfo info(target);
+    for (const QFileInfo &scratch : QDir(info.absolutePath()).entryInfoList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        bytes += scratch.size();
+    return bytes;
+}
+
+} // namespace
+
+// The sheet and the text are written into their files as the pages are laid out, a chunk at a
+// time, and hold exactly the bytes of the in-memory exports: here the 3,000 rows of 334 pages (8
+// rows on the first, 9 on each later one, 4 on the last), each line one cell, as worked out.
+TEST(ReportEngineTest, TheSheetAndTheTextAreWrittenAsThePagesAreLaidOut)
+{
+    const int rows = 3000;
+    const QStringList lines = threeBandLines(rows);
+    ASSERT_EQ(lines.size(), 1 + 334 * 2 + rows);
+    QByteArray html = "<HTML>\r\n<head><meta http-equiv=Content-Type content=\"text/html; charset=GB2312\">"
+                      "<meta name=ProgId content=Excel.Sheet><meta name=Generator content=\"Microsoft Excel 9\">"
+                      "</head><Body bgColor=\"#FFFFFF\">\r\n<Table>\r\n";
+    QString text;
+    for (QString line : lines) {
+        text += line + QLatin1Char('\n');
+        line.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        html += gbk::encode(QStringLiteral("<TR><TD style=\"color:#000000\">%1</TD></TR>\r\n").arg(line));
+    }
+    html += "</Table>\r\n</Body>\r\n</HTML>\r\n";
+
+    struct Case {
+        QString name;
+        QByteArray expected;
+        std::function<QByteArray(rpt::PageSource &)> inMemory;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("资金.xls"), html, [](rpt::PageSource &pages) { return rpt::ExportHtmlTable(pages); }},
+        {QStringLiteral("资金.txt"), text.toUtf8(), [](rpt::PageSource &pages) { return rpt::ExportText(pages); }},
+    };
+    for (const Case &c : cases) {
+        TempRoot root;
+        const QString target = QDir(root.path()).filePath(c.name);
+        TempRoot::writeBytes(target, "the former file");
+        qint64 besideAtTheLastRow = -1;
+        rpt::Report report = threeBandReport();
+        const auto pages = threeBandPages(report, rows, [&](int row) {
+            if (row == rows - 1 && besideAtTheLastRow < 0)
+                besideAtTheLastRow = bytesBeside(target);
+        });
+        QString error;
+        ASSERT_TRUE(rpt::ExportToFile(*pages, target, &error)) << error.toStdString();
+        EXPECT_EQ(TempRoot::readBytes(target), c.expected) << c.name.toStdString();
+        EXPECT_EQ(c.inMemory(*pages), c.expected) << c.name.toStdString();
+        // When the last row was laid out, the rows before it were in the file beside the target.
+        EXPECT_GT(besideAtTheLastRow, 0) << c.name.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name});
+    }
+}
+
+// The workbook is written a row at a time, its texts in their cells: over two pages it reads back
+// amounts as numbers in the amount form, days as dates, bold texts bold, and texts as they are, the
+// control characters spelt "_x" and four hexadecimal digits "_" (a NUL too), a text that reads as a
+// formula a text.
+TEST(ReportEngineTest, TheWorkbookReadsBackRowByRowCells)
+{
+    const QStringList texts = {QStringLiteral("工资"), QChar(0) + QStringLiteral("=1+41"), QStringLiteral("a") + QChar(0x1F) + QStringLiteral("b"),
+                               QStringLiteral("=HYPERLINK(\"http://127.0.0.1/\")"), QStringLiteral("回车\r"), QStringLiteral(" 前后有空格 "),
+                               QStringLiteral("-退款"), QStringLiteral("2026"), QStringLiteral("x&<y>"), QChar(0x0B) + QStringLiteral("竖"),
+                               QStringLiteral("第十一"), QStringLiteral("第十二")};
+    const QStringList stored = {QStringLiteral("工资"), QStringLiteral("_x0000_=1+41"), QStringLiteral("a_x001F_b"),
+                                QStringLiteral("=HYPERLINK(\"http://127.0.0.1/\")"), QStringLiteral("回车_x000D_"), QStringLiteral(" 前后有空格 "),
+                                QStringLiteral("-退款"), QStringLiteral("2026"), QStringLiteral("x&<y>"), QStringLiteral("_x000B_竖"),
+                                QStringLiteral("第十一"), QStringLiteral("第十二")};
+    // Row r's amount (r − 5) × 1,000.25 as the reports print it, its day 5 November 2024 + r.
+    const auto amount = [](int r) { return (r - 5) * 1000.25; };
+    const auto amountText = [&](int r) { return QLocale(QLocale::English).toString(amount(r), 'f', 2); };
+    rpt::Report report;
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 100); // 10 rows a page
+    data.AddMemo(QStringLiteral("a"), QRectF(0, 0, 200, 20), QStringLiteral("[Text]"));
+    data.AddMemo(QStringLiteral("b"), QRectF(200, 0, 100, 20), QStringLiteral("[Amount]"));
+    data.AddMemo(QStringLiteral("c"), QRectF(300, 0, 100, 20), QStringLiteral("[Day]"));
+    data.AddMemo(QStringLiteral("d"), QRectF(400, 0, 100, 20), QStringLiteral("小计")).Style.Bold = true;
+    const auto pages = report.LayOutFromRows(int(texts.size()), [&](int r, const QString &field, QString &value) {
+        if (field == QLatin1String("Text"))
+            value = texts[r];
+        else if (field == QLatin1String("Amount"))
+            value = amountText(r);
+        else if (field == QLatin1String("Day"))
+            value = QDate(2024, 11, 5).addDays(r).toString(QStringLiteral("yyyy-MM-dd"));
+        else
+            return false;
+        return true;
+    });
+    ASSERT_EQ(pages->PageCount(), 2);
+    TempRoot root;
+    const QString book = QDir(root.path()).filePath(QStringLiteral("报表.xlsx"));
+    QString error;
+    ASSERT_TRUE(rpt::ExportToFile(*pages, book, &error)) << error.toStdString();
+
+    const TWorkbookSheet sheet = ReadFirstSheet(book);
+    ASSERT_EQ(sheet.Cells.size(), 4 * texts.size());
+    for (int r = 0; r < int(texts.size()); ++r) {
+        const QString row = QString::number(r + 1);
+        EXPECT_EQ(sheet.Cells.value(QStringLiteral("A") + row), stored[r]) << r;
+        EXPECT_DOUBLE_EQ(sheet.Cells.value(QStringLiteral("B") + row).toDouble(), amount(r)) << amountText(r).toStdString();
+        EXPECT_EQ(sheet.Formats.value(QStringLiteral("B") + row), QStringLiteral("#,##0.00"));
+        // 5 November 2024 is day 45601 counted from 30 December 1899.
+        EXPECT_EQ(sheet.Cells.value(QStringLiteral("C") + row), QString::number(45601 + r));
+        EXPECT_EQ(sheet.Formats.value(QStringLiteral("C") + row), QStringLiteral("yyyy-mm-dd"));
+        EXPECT_EQ(sheet.Cells.value(QStringLiteral("D") + row), QStringLiteral("小计"));
+        EXPECT_TRUE(sheet.Bold.contains(QStringLiteral("D") + row));
+        EXPECT_FALSE(sheet.Bold.contains(QStringLiteral("A") + row));
+    }
+    // Every text stands in its cell: there is no shared table of strings, and no formula.
+    const QByteArray xml = UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(xml.count("t=\"inlineStr\""), 2 * texts.size());
+    EXPECT_FALSE(xml.contains("<f>"));
+    EXPECT_TRUE(UnzipMember(book, QStringLiteral("xl/sharedStrings.xml")).isEmpty());
+}
+
+// A write that fails part of the way (the file may grow no further, as on a full disk) ends the
+// export with the cause and keeps the former file, nothing left beside it; the sheet and the text
+// stop laying out pages there.
+TEST(ReportEngineTest, AWriteFailingMidwayEndsTheExportAndKeepsTheFormerFile)
+{
+    const int rows = 20000; // about 1.3 MB of sheet, 0.6 MB of text, 2 MB of the workbook's rows
+    for (const QString &name : {QStringLiteral("r.xls"), QStringLiteral("r.txt"), QStringLiteral("r.xlsx")}) {
+        TempRoot root;
+        const QString target = QDir(root.path()).filePath(name);
+        const QByteArray former = "the former file, whole";
+        TempRoot::writeBytes(target, former);
+        rpt::Report report = threeBandReport();
+        int lastAsked = -1;
+        const auto pages = threeBandPages(report, rows, [&](int row) { lastAsked = std::max(lastAsked, row); });
+        QString error;
+        bool written = true;
+        {
+            const TFileLimitHere full(128 * 1024);
+            written = rpt::ExportToFile(*pages, target, &error);
+        }
+        EXPECT_FALSE(written) << name.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("文件“%1”无法写入：磁盘空间已满").arg(target))) << error.toStdString();
+        EXPECT_EQ(TempRoot::readBytes(target), former) << name.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        if (!name.endsWith(QLatin1String(".xlsx"))) {
+            EXPECT_LT(lastAsked, rows / 2) << name.toStdString();
+        }
+    }
+}
+
+// A sheet holds 1,048,576 rows: the rows of a longer report go on to a further sheet named as the
+// first with its number, and the workbook holds them all.
+TEST(ReportEngineTest, TheRowsPastAFullSheetGoOnToAFurtherSheet)
+{
+    const int rows = 1048576 + 2;
+    rpt::Report report;
+    report.Title = QStringLiteral("长报表");
+    report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 10)
+        .AddMemo(QStringLiteral("a"), QRectF(0, 0, 200, 10), QStringLiteral("[Row]"));
+    const auto pages = report.LayOutFromRows(rows, [](int row, const QString &, QString &value) {
+        value = QStringLiteral("行%1").arg(row + 1);
+        return true;
+    });
+    TempRoot root;
+    const QString book = QDir(root.path()).filePath(QStringLiteral("长报表.xlsx"));
+    QString error;
+    ASSERT_TRUE(rpt::ExportToFile(*pages, book, &error)) << error.toStdString();
+
+    const QString workbook = QString::fromUtf8(UnzipMember(book, QStringLiteral("xl/workbook.xml")));
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"长报表\""))) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"长报表 (2)\""))) << workbook.toStdString();
+    const QByteArray first = UnzipMember(book, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(first.count("<row "), 1048576);
+    EXPECT_TRUE(first.contains(QStringLiteral("<t>行1</t>").toUtf8()));
+    EXPECT_TRUE(first.contains(QStringLiteral("<c r=\"A1048576\"").toUtf8()));
+    EXPECT_TRUE(first.contains(QStringLiteral("<t>行1048576</t>").toUtf8()));
+    const QString second = QString::fromUtf8(UnzipMember(book, QStringLiteral("xl/worksheets/sheet2.xml")));
+    EXPECT_EQ(second.count(QStringLiteral("<row ")), 2);
+    static const QRegularExpression cell(QStringLiteral("<c r=\"(A[0-9]+)\"[^>]*><is><t>([^<]*)</t>"));
+    QStringList cells;
+    for (auto m = cell.globalMatch(second); m.hasNext();) {
+        const auto found = m.next();
+        cells << found.captured(1) + QLatin1Char('=') + found.captured(2);
+    }
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("A1=行1048577"), QStringLiteral("A2=行1048578")}));
 }
