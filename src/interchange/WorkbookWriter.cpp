@@ -1,6 +1,6 @@
 #include "interchange/WorkbookWriter.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +10,9 @@
 namespace {
 
 // A workbook written in the library's constant-memory mode, its temporary files in TempFolder.
+// The library does not check what it writes into those files as it puts the workbook together, but
+// it does check its writes of the workbook itself: with its temporary files on the workbook's own
+// disk, a disk that fills while it works fails the workbook rather than cutting a sheet short.
 lxw_workbook *rowByRowWorkbook(const QString &path, QByteArray &tempFolder)
 {
     lxw_workbook_options options{};
@@ -21,7 +24,7 @@ lxw_workbook *rowByRowWorkbook(const QString &path, QByteArray &tempFolder)
 } // namespace
 
 TWorkbookWriter::TWorkbookWriter(const QString &path)
-    : m_tempFolder(QFile::encodeName(QDir::tempPath()))
+    : m_tempFolder(QFile::encodeName(QFileInfo(path).absolutePath()))
     , m_book(rowByRowWorkbook(path, m_tempFolder))
 {
 }
@@ -83,7 +86,7 @@ bool TWorkbookWriter::Close()
 
 bool TWorkbookWriter::RowsStored()
 {
-    // The library does not check its writes of the rows: a full temporary folder would leave the
+    // The library does not check its writes of the rows: a disk that fills would leave the
     // sheet cut short in a workbook it reports as written.
     if (!m_sheet)
         return true;

@@ -3,8 +3,8 @@
 // cells of text, amounts (numbers shown in an amount form such as "#,##0.00") and days (dates shown
 // in the sheet's date form).
 // A sheet is written a row at a time: the rows come in order (a cell of a row above the one in
-// the making is refused), each row goes to a file in the system's temporary folder once the next
-// begins, and texts stand in their cells (no shared table of strings), so a sheet of any length
+// the making is refused), each row goes to an unnamed file in the workbook's own folder once the
+// next begins, and texts stand in their cells (no shared table of strings), so a sheet of any length
 // takes the memory of one row. Closing it writes the file; the callers write beside their target
 // and rename it over the target only when it is whole.
 

@@ -6,7 +6,10 @@
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "PdfText.h"
 #include "support/FileLimit.h"
@@ -737,4 +740,59 @@ TEST(ReportEngineTest, TheRowsPastAFullSheetGoOnToAFurtherSheet)
         cells << found.captured(1) + QLatin1Char('=') + found.captured(2);
     }
     EXPECT_EQ(cells, (QStringList{QStringLiteral("A1=行1048577"), QStringLiteral("A2=行1048578")}));
+}
+
+namespace {
+
+// Runs Work on a thread of its own in a mount namespace of its own, with a full file system of 64
+// KiB mounted on Folder; false (and Work not run) where this process may not make one (no
+// CAP_SYS_ADMIN). The file system goes with the thread.
+bool withFullFolder(const QString &folder, const std::function<void()> &work)
+{
+    bool made = false;
+    std::thread thread([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            return;
+        made = true;
+        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+        if (filler.open(QIODevice::WriteOnly)) {
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        work();
+    });
+    thread.join();
+    return made;
+}
+
+} // namespace
+
+// The workbook's rows and parts wait in unnamed files beside the workbook, not in the system's
+// temporary folder: a full temporary folder neither stops the export nor cuts its sheet short.
+TEST(ReportEngineTest, AFullTemporaryFolderNeitherStopsAWorkbookNorCutsItShort)
+{
+    TempRoot root;
+    const QString temporary = root.file(QStringLiteral("temporary"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString target = root.file(QStringLiteral("r.xlsx"));
+    const int rows = 20000;
+    rpt::Report report = threeBandReport();
+    const auto pages = threeBandPages(report, rows);
+    const QByteArray formerTemp = qgetenv("TMPDIR");
+    bool written = false;
+    QString error;
+    const bool full = withFullFolder(temporary, [&] {
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        written = rpt::ExportToFile(*pages, target, &error);
+    });
+    formerTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", formerTemp);
+    if (!full)
+        GTEST_SKIP() << "this process may not mount a file system of its own";
+    ASSERT_TRUE(written) << error.toStdString();
+    const QByteArray sheet = UnzipMember(target, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(sheet.count("<row "), threeBandLines(rows).size());
+    EXPECT_TRUE(sheet.endsWith("</worksheet>")) << sheet.right(80).toStdString();
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
 }
