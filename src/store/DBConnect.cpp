@@ -532,6 +532,14 @@ bool vacuumInto(sqlite3 *source, const QString &target, QString &error, int &sys
     return ok;
 }
 
+// The same for a copy that its caller flushes to the disk itself before it is used (once, before
+// renaming it into place): the engine's own flushes of the copy as it writes it are left out.
+bool vacuumIntoUnflushed(sqlite3 *source, const QString &target, QString &error, int &systemError)
+{
+    sqlite3_exec(source, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    return vacuumInto(source, target, error, systemError);
+}
+
 // Copies the whole database of a connection into a new file through the engine's backup.
 bool backupInto(sqlite3 *source, const QString &target, QString &error, int &systemError)
 {
@@ -695,7 +703,7 @@ bool TDBConnect::CompactCopy(const QString &source, const QString &target, QStri
     // CHECK constraints out of its schema, and VACUUM INTO then copies a table with such constraints
     // row by row, each row checked and each index grown a key at a time, instead of page after page
     // (many times as long on a large book). A file that cannot be written is opened read-only all the same.
-    return copyThrough(vacuumInto, SQLITE_OPEN_READWRITE, source, target, error, systemError);
+    return copyThrough(vacuumIntoUnflushed, SQLITE_OPEN_READWRITE, source, target, error, systemError);
 }
 
 bool TDBConnect::CopyOpenDatabase(const QString &target)

@@ -79,8 +79,9 @@ public:
     // number (0 when the system reported none), and no Target left.
     static bool CopyDatabase(const QString &source, const QString &target, QString *error = nullptr,
                              int *systemError = nullptr);
-    // The same as a compacted copy (VACUUM INTO Target, on a read-only connection of its own): the
-    // source is only read, in one read of the engine, and never written.
+    // The same as a compacted copy (VACUUM INTO Target, on a connection of its own that only reads):
+    // the source is only read, in one read of the engine, and never written. The copy is not flushed
+    // to the disk: the caller flushes it before it is used.
     static bool CompactCopy(const QString &source, const QString &target, QString *error = nullptr,
                             int *systemError = nullptr);
     // Renames NewFile over a book while this program is its sole user and holds it exclusively;
