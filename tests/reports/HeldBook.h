@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "controls/ProgressUnit.h"
@@ -68,6 +69,17 @@ inline StoppedBuild RefreshStoppedByEsc(TReportFormFm &page)
     });
     stopped.Rows = RefreshedRows(page);
     return stopped;
+}
+
+// The stopped build ended without a word: its pop-up showed "准备报表数据..." with a moving bar and
+// is gone, the page shows no rows and has no data.
+inline void ExpectStoppedWithoutAWord(const StoppedBuild &stopped, TReportFormFm &page)
+{
+    EXPECT_TRUE(stopped.Rows.empty());
+    EXPECT_EQ(stopped.Shown, QStringLiteral("  准备报表数据..."));
+    EXPECT_TRUE(stopped.BusyBar);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_FALSE(page.HasData());
 }
 
 // 刷新 clicked while the book is held, the book let go once the pop-up shows: the page's rows.

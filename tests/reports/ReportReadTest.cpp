@@ -49,12 +49,7 @@ TYPED_TEST(ReportReadTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTheBuild
 
     OtherWriter other;
     ASSERT_TRUE(other.Holds());
-    const StoppedBuild stopped = RefreshStoppedByEsc(*page);
-    EXPECT_TRUE(stopped.Rows.empty());
-    EXPECT_EQ(stopped.Shown, QStringLiteral("  准备报表数据..."));
-    EXPECT_TRUE(stopped.BusyBar);
-    EXPECT_EQ(ProgressForm(), nullptr);
-    EXPECT_FALSE(page->HasData());
+    ExpectStoppedWithoutAWord(RefreshStoppedByEsc(*page), *page);
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
 
     // The same build, the book let go while it waits: every row as before.

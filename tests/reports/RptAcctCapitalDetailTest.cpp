@@ -175,13 +175,8 @@ TEST_F(RptAcctCapitalDetailTest, WhileTheBookIsHeldTheWindowAnswersAndEscStopsTh
 
     OtherWriter other;
     ASSERT_TRUE(other.Holds());
-    const StoppedBuild stopped = RefreshStoppedByEsc(*page);
-    EXPECT_TRUE(stopped.Rows.empty());
-    EXPECT_EQ(stopped.Shown, QStringLiteral("  准备报表数据..."));
-    EXPECT_TRUE(stopped.BusyBar);
-    EXPECT_EQ(ProgressForm(), nullptr);
+    ExpectStoppedWithoutAWord(RefreshStoppedByEsc(*page), *page);
     EXPECT_TRUE(page->Table().Rows.empty());
-    EXPECT_FALSE(page->HasData());
     EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
     // Neither the former build's rows nor any of the stopped one's are kept.
     EXPECT_EQ(openRowFiles(), 0);
