@@ -60,8 +60,13 @@ TEST(GbkText, EveryCharacterOfTheBasicPlaneKeepsTheCodePagesFormOnceKept)
     ASSERT_NE(codec, nullptr);
     for (int round = 0; round < 2; ++round)
         for (char32_t ch = 0x80; ch < 0x10000; ++ch) {
-            if (ch >= 0xD800 && ch < 0xE000)
+            if (ch >= 0xD800 && ch < 0xE000) {
+                // A half of a surrogate pair alone is no character: written "?", counted as two.
+                const QString half{QChar(char16_t(ch))};
+                ASSERT_EQ(gbk::encode(half), QByteArray("?")) << std::hex << uint32_t(ch);
+                ASSERT_EQ(gbk::byteLength(half), 2);
                 continue;
+            }
             const QString text = QString::fromUcs4(&ch, 1);
             QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
             const QByteArray form = codec->fromUnicode(text.constData(), int(text.size()), &state);
