@@ -154,7 +154,7 @@ bool replaceWithCopy(const QString &source, const QString &named, TCopyKind kind
     // A replaced file keeps its mode; a new one is the user's alone.
     QFile::setPermissions(scratch, QFileInfo::exists(target) ? QFile::permissions(target)
                                                              : QFile::ReadOwner | QFile::WriteOwner);
-    if (kind != TCopyKind::Plain && !TDBConnect::QuickCheck(scratch, failure)) {
+    if (kind != TCopyKind::Plain && !TDBConnect::QuickCheckNewCopy(scratch, failure)) {
         QFile::remove(scratch);
         return false;
     }

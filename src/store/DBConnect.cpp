@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,6 +158,20 @@ TDBConnect::TCheck checkFile(const QString &fileName, QString *error, int busyTi
 bool passesQuickCheck(const QString &fileName, QString *error)
 {
     return checkFile(fileName, error, TDBConnect::BusyTimeoutMs) == TDBConnect::TCheck::Passed;
+}
+
+// The check of a copy just written, while a thread of its own flushes the copy to the disk (the
+// check only reads it, mostly from the system's cache): the copy passes when both succeed.
+bool passesQuickCheckFlushing(const QString &fileName, QString *error)
+{
+    bool flushed = false;
+    QString flushError;
+    std::thread flush([&] { flushed = FlushFile(fileName, &flushError); });
+    const bool checked = passesQuickCheck(fileName, error);
+    flush.join();
+    if (checked && !flushed && error)
+        *error = flushError;
+    return checked && flushed;
 }
 
 } // namespace
@@ -576,7 +591,7 @@ bool backupInto(sqlite3 *source, const QString &target, QString &error, int &sys
 bool TDBConnect::ReplaceBook(const QString &compacted)
 {
     QString error;
-    if (!passesQuickCheck(compacted, &error)) {
+    if (!passesQuickCheckFlushing(compacted, &error)) {
         logFailure(error, "ESqlError", QStringLiteral("PRAGMA quick_check"));
         return false;
     }
@@ -754,6 +769,11 @@ bool TDBConnect::ReplaceBookFile(const QString &newFile, const QString &book, QS
 bool TDBConnect::QuickCheck(const QString &fileName, QString *error)
 {
     return passesQuickCheck(fileName, error);
+}
+
+bool TDBConnect::QuickCheckNewCopy(const QString &fileName, QString *error)
+{
+    return passesQuickCheckFlushing(fileName, error);
 }
 
 TDBConnect::TCheck TDBConnect::CheckFile(const QString &fileName, QString *error, int busyTimeoutMs,

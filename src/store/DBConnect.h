@@ -63,9 +63,9 @@ public:
     void SetConnected(bool connected);
 
     // Compacts the stored book in place: a compacted copy in the scratch file beside it, PRAGMA
-    // quick_check of the copy, then an atomic replace (fsync and rename), all while this program is
-    // the book's sole user (TBookSoleUse) and holds it exclusively from the copy to the rename. The
-    // connection is left as it was found. False, with the book byte for byte as it was, when the book
+    // quick_check of the copy while it is flushed to the disk, then an atomic replace (rename), all
+    // while this program is the book's sole user (TBookSoleUse) and holds it exclusively from the
+    // copy to the rename. The connection is left as it was found. False, with the book byte for byte as it was, when the book
     // is missing, a write scope is open, another program has the book open or holds it
     // (RefusedInUse), or any step fails (the failure is written to the error log).
     bool CompactDB();
@@ -163,6 +163,9 @@ public:
 
     // PRAGMA quick_check of a database file on a read-only connection of its own.
     static bool QuickCheck(const QString &fileName, QString *error = nullptr);
+    // The same for a copy this program has just written, flushed to the disk meanwhile: false also
+    // when the flush fails (Error then holds the system's message).
+    static bool QuickCheckNewCopy(const QString &fileName, QString *error = nullptr);
     // The same, telling a book that another program held past the wait (Busy) from a damaged one.
     enum class TCheck { Passed, Damaged, Busy };
     // A check given Cancel ends (as Busy) soon after it is set.

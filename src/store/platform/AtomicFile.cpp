@@ -114,6 +114,11 @@ QString NotRegularFileText(const QString &path)
     return QStringLiteral("文件“%1”不是普通文件，不能写入！").arg(QDir::toNativeSeparators(path));
 }
 
+bool FlushFile(const QString &path, QString *error)
+{
+    return syncPath(path, O_RDONLY) || fail(error);
+}
+
 bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)
 {
     if (!syncPath(source, O_RDONLY))

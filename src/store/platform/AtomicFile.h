@@ -16,6 +16,9 @@ bool IsReplaceableFile(const QString &path);
 // The words for a target that is no regular file: "文件“<path>”不是普通文件，不能写入！".
 QString NotRegularFileText(const QString &path);
 
+// Flushes a file to the disk; false, with the system's message in Error (when given), when it fails.
+bool FlushFile(const QString &path, QString *error = nullptr);
+
 // Flushes Source to disk, renames it over Target (both in one folder) and flushes the folder, so the
 // new name survives a crash. On failure Target is untouched, Source stays, and Error (when given)
 // holds the system's message.
