@@ -339,7 +339,8 @@ void reportFromMenu(benchmark::State &state, const TMenuReport &report, const TS
             state.SkipWithError("the home page or the menu command is not there");
             break;
         }
-        TBenchRoot::WaitForTheOpeningsCopy(*book);
+        // The window opens the book on a book object of its own (the program's book now).
+        TBenchRoot::WaitForTheOpeningsCopy(*Book());
         runFor(200);
         malloc_trim(0);
         ResetPeakMemory();
