@@ -51,6 +51,8 @@ std::unique_ptr<TAcctObjBalance> cache;
 std::unique_ptr<TBalanceBuild> opening;
 // The calls waiting for the cache to be ready; none is made once the book it waited for is closed.
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>> readyCalls;
+// The display names objects were given while the opening's build ran, for its items once it is in.
+std::vector<std::pair<int, QString>> namesMeanwhile;
 quint64 closings = 0;
 // The book's data version (TDBConnect::DataVersion) the process-wide cache was last built from.
 quint64 builtFrom = 0;
@@ -402,6 +404,8 @@ void installOpening()
         cache->TakeItems(std::move(*items), today);
     else
         cache->LoadFromQuery();
+    for (const auto &[objID, name] : std::exchange(namesMeanwhile, {}))
+        cache->RenameObject(objID, name);
     for (auto &[receiver, call] : std::exchange(readyCalls, {}))
         callWhenReady(receiver, std::move(call));
 }
@@ -475,6 +479,18 @@ bool AcctObjBalanceReady()
     if (opening && opening->Ended())
         installOpening();
     return !opening;
+}
+
+void RenameAcctObjBalanceObject(int objID, const QString &name)
+{
+    FollowOtherConnections();
+    if (opening && !opening->Ended()) {
+        namesMeanwhile.emplace_back(objID, name);
+        return;
+    }
+    installOpening();
+    if (cache)
+        cache->RenameObject(objID, name);
 }
 
 void WhenAcctObjBalanceReady(QObject *receiver, std::function<void()> call)
@@ -559,6 +575,7 @@ void FreeAcctObjBalance()
     EndAcctObjBalancePreparation();
     opening.reset();
     readyCalls.clear();
+    namesMeanwhile.clear();
     ++closings;
     cache.reset();
 }

@@ -166,6 +166,9 @@ private:
 TAcctObjBalance *AcctObjBalance();
 // Whether the process-wide cache can be read without waiting (no build of the opening still runs).
 bool AcctObjBalanceReady();
+// A new display name of a trade object for the cache's items: at once, or, while the opening's build
+// still runs, once that build is in place; nothing waits for the build.
+void RenameAcctObjBalanceObject(int objID, const QString &name);
 // Calls back on the receiver's thread, from its event loop, once no build of the opening runs (at the
 // next turn of the loop when none does now); never after the receiver is gone or the cache freed.
 void WhenAcctObjBalanceReady(QObject *receiver, std::function<void()> call);

@@ -31,10 +31,7 @@ void InstallModelHooks(TBook &book)
         FreeBookReminder();
     });
     // The trade-object dictionaries pass new display names on to the balance cache.
-    SetObjectRenameHandler([](int id, const QString &name) {
-        if (TAcctObjBalance *cache = AcctObjBalance())
-            cache->RenameObject(id, name);
-    });
+    SetObjectRenameHandler(RenameAcctObjBalanceObject);
 }
 
 void RegisterModelTransKinds()
