@@ -7,7 +7,14 @@
 //     row query, the rest goes to the running balances and the view;
 //   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted,
 //     against a raw re-read of the rows those two screens show (the first and the last screenful,
-//     with their running balances).
+//     with their running balances);
+//   - BM_RegisterFromMenu: the same register as the user opens it: the main window on the book at
+//     scale, its home page shown, then 记账 → 收支记账 → the account, timed to the end of the first
+//     paint of the register's grid showing its rows, beside the raw rows with their balances over
+//     the page's dates on a plain connection of its own. "peak_mb" is the process's peak resident
+//     memory from the command to that paint (the window and the open book included, "before_mb"
+//     before the command), "block_ms" the longest the window's thread went without turning its
+//     event loop, from the command to a second after that paint.
 // The raw side holds its rows plainly: numbers, and the texts' bytes as the engine gives them.
 // The page is shown on the offscreen platform and rendered into an image, so that its grid paints
 // the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
@@ -19,6 +26,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
@@ -27,13 +35,20 @@
 
 #include "BenchRoot.h"
 #include "BenchTimes.h"
+#include "ReportRaw.h"
 #include "ScaleBook.h"
+#include "WindowRun.h"
 #include "controls/LBBrowseGrid.h"
 #include "controls/RowSetModel.h"
+#include "entry/EntryScreens.h"
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/DealOption.h"
+#include "interchange/InOutServices.h"
 #include "model/BussAccountUT.h"
 #include "model/TranslList.h"
+#include "reports/MonthIncExpChart.h"
+#include "shell/MainUnit.h"
+#include "shell/centre/HomePageWatch.h"
 #include "store/Book.h"
 #include "store/DBConnect.h"
 #include "store/Settings.h"
@@ -124,21 +139,21 @@ RawRow readRow(const RawStatement &q, qint64 amount, RawTexts &texts)
 }
 
 // The account's balance of the lines dated before a day (or up to it).
-qint64 rawBalanceBefore(int acct, int currency, const QByteArray &day, const char *sql = RawOpeningSql)
+qint64 rawBalanceBefore(sqlite3 *db, int acct, int currency, const QByteArray &day, const char *sql = RawOpeningSql)
 {
-    RawStatement opening(settings->DBConnect().Handle(), sql);
+    RawStatement opening(db, sql);
     opening.bind(1, day);
     opening.bind(2, acct);
     opening.bind(3, currency);
     return opening.row() ? opening.number(0) : 0;
 }
 
-RawRegister rawRegister(int acct, int currency, const QDate &from, const QDate &to)
+RawRegister rawRegister(sqlite3 *db, int acct, int currency, const QDate &from, const QDate &to)
 {
     const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
-    qint64 balance = rawBalanceBefore(acct, currency, first);
+    qint64 balance = rawBalanceBefore(db, acct, currency, first);
     RawRegister reg;
-    RawStatement q(settings->DBConnect().Handle(), RawRegisterSql);
+    RawStatement q(db, RawRegisterSql);
     q.bind(1, acct);
     q.bind(2, first);
     q.bind(3, last);
@@ -167,12 +182,12 @@ RawRegister rawScreenRows(int acct, int currency, const QDate &from, const QDate
         while (q.row())
             reg.rows.push_back(readRow(q, rowAmount(q, acct, currency), reg.texts));
         if (top) {
-            qint64 balance = rawBalanceBefore(acct, currency, first);
+            qint64 balance = rawBalanceBefore(settings->DBConnect().Handle(), acct, currency, first);
             for (size_t k = begin; k < reg.rows.size(); ++k)
                 reg.rows[k].balance = balance += reg.rows[k].amount;
         } else {
             // The last rows come newest first: the balance after the last one, taken back row by row.
-            qint64 balance = rawBalanceBefore(acct, currency, last, RawClosingSql);
+            qint64 balance = rawBalanceBefore(settings->DBConnect().Handle(), acct, currency, last, RawClosingSql);
             for (size_t k = begin; k < reg.rows.size(); ++k) {
                 reg.rows[k].balance = balance;
                 balance -= reg.rows[k].amount;
@@ -220,7 +235,8 @@ void BM_RegisterPageOpen(benchmark::State &state)
     int rows = 0, rawRows = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        rawRows = int(rawRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, AllBeginDate(), AllEndDate()).rows.size());
+        rawRows = int(rawRegister(settings->DBConnect().Handle(), scale.BusyAccount().ID, scale.BusyAccount().Currency,
+                                  AllBeginDate(), AllEndDate()).rows.size());
         raw += Seconds(start);
         start = Clock::now();
         {
@@ -287,10 +303,89 @@ void BM_RegisterPageScroll(benchmark::State &state)
         state.SkipWithError("the grid painted nothing");
 }
 
+// Whether a painted widget is a cash register's grid holding its rows: what the user sees of the
+// register.
+bool showsRegisterRows(QWidget &painted)
+{
+    for (QObject *o = &painted; o; o = o->parent())
+        if (auto *page = qobject_cast<TCashRegisterFm *>(o))
+            return &painted == page->DBGrid->viewport() && page->GridQuery->RecordCount() > 1;
+    return false;
+}
+
+// The item of 记账 → 收支记账 that opens the account's register, the menu filled as when it opens.
+QAction *accountCommand(QWidget &window, const QString &account)
+{
+    auto *cash = window.findChild<QMenu *>(QStringLiteral("mnuCashRegister"));
+    if (!cash)
+        return nullptr;
+    Q_EMIT cash->aboutToShow();
+    for (QAction *action : cash->actions())
+        if (action->text().remove(QLatin1Char('&')) == account)
+            return action;
+    return nullptr;
+}
+
+// The name the book gives an account.
+QString accountName(int id)
+{
+    RawStatement q(settings->DBConnect().Handle(), "select Name from TBStdAcct where ID = ?1");
+    q.bind(1, id);
+    return q.row() ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, 0))) : QString();
+}
+
+void BM_RegisterFromMenu(benchmark::State &state)
+{
+    const QString account = accountName(scale.BusyAccount().ID);
+    benchtimes::Times times;
+    TCommandFigures figures;
+    int rows = 0, rawRows = 0;
+    for (auto _ : state) {
+        if (book->IsOpen())
+            book->CloseBook();
+        settings->SetDefaultDB(scale.File);
+        std::unique_ptr<TMainForm> window = HomeShownWindow();
+        QAction *command = window ? accountCommand(*window, account) : nullptr;
+        if (!command) {
+            state.SkipWithError("the home page or the account's command is not there");
+            break;
+        }
+        const TCommandRun run = TimeCommand(*command, times.ours, showsRegisterRows);
+        figures.Add(run);
+        TCashRegisterFm *page = nullptr;
+        for (TCashRegisterFm *shown : window->findChildren<TCashRegisterFm *>())
+            if (shown->isVisible())
+                page = shown;
+        if (!run.Seen || !page) {
+            state.SkipWithError("the register's rows were not painted");
+            break;
+        }
+        rows = page->GridQuery->RecordCount();
+        {
+            const TRawConnection raw(scale.File);
+            benchtimes::Timed(times.raw, [&] {
+                rawRows = int(rawRegister(raw.Db, scale.BusyAccount().ID, scale.BusyAccount().Currency, page->BeginDate(),
+                                          page->EndDate()).rows.size());
+            });
+        }
+        // The page holds its rows and the new row after them.
+        if (rawRows + 1 != rows)
+            state.SkipWithError("the raw query read other rows than the page");
+        window.reset();
+        QApplication::processEvents();
+    }
+    if (!book->IsOpen())
+        OpenBenchBook(*book, scale.File);
+    benchtimes::ReportMs(state, times);
+    state.counters["rows"] = rows;
+    figures.Report(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_RegisterPageOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RegisterFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -300,6 +395,11 @@ int main(int argc, char **argv)
         settings = root.Settings.get();
         book = root.Book.get();
         scale = made;
+        // The main window's pages and services, for the register opened from the menu.
+        InstallEntryScreens();
+        InstallInOutServices();
+        InstallReportServices();
+        settings->SetUsedTimes(5); // a later start: the default book opens at once
         if (!OpenBenchBook(*book, scale.File)) {
             std::fprintf(stderr, "the book at scale could not be opened\n");
             return false;

@@ -45,6 +45,7 @@
 #include "BenchTimes.h"
 #include "ReportPageRun.h"
 #include "ReportRaw.h"
+#include "WindowRun.h"
 #include "ScaleBook.h"
 #include "entry/EntryScreens.h"
 #include "interchange/InOutServices.h"
@@ -133,109 +134,17 @@ void BM_CashFlowReportPdf(benchmark::State &state)
 
 // ---- the reports from the menu ----
 
-// Watches the application for the end of the first paint of a report page's preview that shows a
-// page: the moment the user sees the report.
-class TFirstPagePainted : public QObject
+// Whether a painted widget is a report page's preview showing a page: what the user sees of the report.
+bool showsReportPage(QWidget &painted)
 {
-public:
-    explicit TFirstPagePainted(std::function<void()> painted) : m_painted(std::move(painted)) { qApp->installEventFilter(this); }
-    ~TFirstPagePainted() override { qApp->removeEventFilter(this); }
-    bool Done = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (Done || event->type() != QEvent::Paint || !watched->isWidgetType() || !watched->parent()
-            || watched->parent()->objectName() != QLatin1String("ReportView"))
-            return false;
-        for (QObject *o = watched; o; o = o->parent())
-            if (auto *page = qobject_cast<TReportFormFm *>(o)) {
-                const auto pages = page->ReportView->Pages();
-                if (pages && pages->PagesKnown() > 0) {
-                    Done = true;
-                    // After this paint has ended.
-                    QTimer::singleShot(0, this, [this] { m_painted(); });
-                }
-                break;
-            }
+    if (!painted.parent() || painted.parent()->objectName() != QLatin1String("ReportView"))
         return false;
-    }
-
-private:
-    std::function<void()> m_painted;
-};
-
-// The longest stretch the window's thread goes without turning its event loop, from Start (the
-// caller's own work after it included) to Stop: a timer beats every millisecond, and each gap
-// between two beats is a block.
-class TLongestBlock : public QObject
-{
-public:
-    TLongestBlock()
-    {
-        m_beat.setTimerType(Qt::PreciseTimer);
-        m_beat.setInterval(1);
-        connect(&m_beat, &QTimer::timeout, this, [this] { Beat(); });
-    }
-    void Start()
-    {
-        m_longest = 0;
-        m_last = benchtimes::Clock::now();
-        m_beat.start();
-    }
-    // The longest block in seconds.
-    double Stop()
-    {
-        Beat();
-        m_beat.stop();
-        return m_longest;
-    }
-
-private:
-    void Beat()
-    {
-        const auto now = benchtimes::Clock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
-        m_last = now;
-    }
-    QTimer m_beat;
-    benchtimes::Clock::time_point m_last;
-    double m_longest = 0;
-};
-
-// Runs the event loop until Done or 120 s.
-template <typename Done>
-void runUntil(const Done &done)
-{
-    QEventLoop loop;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    beat.start(1);
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    giveUp.start(120000);
-    if (!done())
-        loop.exec();
-}
-
-// Runs the event loop for a while (the window's idle work meanwhile).
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QAction *menuCommand(QWidget &window, const char *name)
-{
-    for (QAction *action : window.findChildren<QAction *>())
-        if (action->objectName() == QLatin1String(name))
-            return action;
-    return nullptr;
+    for (QObject *o = &painted; o; o = o->parent())
+        if (auto *page = qobject_cast<TReportFormFm *>(o)) {
+            const auto pages = page->ReportView->Pages();
+            return pages && pages->PagesKnown() > 0;
+        }
+    return false;
 }
 
 // A report of the 报表 menu: its command, its page class (the section of its stored options), the
@@ -317,7 +226,7 @@ const TMenuReport MenuReports[] = {
 void reportFromMenu(benchmark::State &state, const TMenuReport &report, const TScaleBook &onBook)
 {
     Times times;
-    double peak = 0, before = 0, block = 0;
+    TCommandFigures figures;
     size_t lines = 0;
     for (auto _ : state) {
         if (book->IsOpen())
@@ -329,39 +238,20 @@ void reportFromMenu(benchmark::State &state, const TMenuReport &report, const TS
         if (report.Store)
             report.Store(options, section);
         settings->SetDefaultDB(onBook.File);
-        auto window = std::make_unique<TMainForm>();
-        bool home = false;
-        THomePageWatch homeShown([&home] { home = true; });
-        window->show();
-        runUntil([&] { return home; });
-        QAction *command = menuCommand(*window, report.Command);
-        if (!home || !command) {
+        std::unique_ptr<TMainForm> window = HomeShownWindow();
+        QAction *command = window ? menuCommand(*window, report.Command) : nullptr;
+        if (!command) {
             state.SkipWithError("the home page or the menu command is not there");
             break;
         }
-        // The window opens the book on a book object of its own (the program's book now).
-        TBenchRoot::WaitForTheOpeningsCopy(*Book());
-        runFor(200);
-        malloc_trim(0);
-        ResetPeakMemory();
-        before = std::max(before, double(ResidentMemory()) / 1e6);
-        bool painted = false;
-        TFirstPagePainted watch([&painted] { painted = true; });
-        TLongestBlock blocks;
-        blocks.Start();
-        Timed(times.ours, [&] {
-            command->trigger();
-            runUntil([&] { return painted; });
-        });
-        peak = std::max(peak, double(PeakMemory()) / 1e6);
-        runFor(1000);
-        block = std::max(block, blocks.Stop());
+        const TCommandRun run = TimeCommand(*command, times.ours, showsReportPage);
+        figures.Add(run);
         auto *page = window->findChild<TReportFormFm *>(QLatin1String(report.PageClass));
         if (!page)
             for (TReportFormFm *shown : window->findChildren<TReportFormFm *>())
                 if (QLatin1String(shown->metaObject()->className()) == QLatin1String(report.PageClass))
                     page = shown;
-        if (!painted || !page) {
+        if (!run.Seen || !page) {
             state.SkipWithError("the report's first page was not painted");
             break;
         }
@@ -385,9 +275,7 @@ void reportFromMenu(benchmark::State &state, const TMenuReport &report, const TS
     if (!book->IsOpen())
         openBook();
     benchtimes::ReportMs(state, times);
-    state.counters["peak_mb"] = peak;
-    state.counters["before_mb"] = before;
-    state.counters["block_ms"] = block * 1e3;
+    figures.Report(state);
     state.counters["lines"] = double(lines);
 }
 

@@ -1,0 +1,196 @@
+#pragma once
+// The main window driven as a user drives it, for the benchmarks that time a command: the event loop
+// run until something has happened (or for a while), a command found by its name, the longest
+// stretch the window's thread goes without turning its event loop, the window as the user meets it
+// after the start and a command timed until the user sees its work. The programs that use it link
+// the shell (tb_entry).
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+
+#include "BenchRoot.h"
+#include "BenchTimes.h"
+#include "ScaleBook.h"
+#include "shell/MainUnit.h"
+#include "shell/centre/HomePageWatch.h"
+#include "store/Book.h"
+
+// The longest stretch the window's thread goes without turning its event loop, from Start (the
+// caller's own work after it included) to Stop: a timer beats every millisecond, and each gap
+// between two beats is a block.
+class TLongestBlock : public QObject
+{
+public:
+    TLongestBlock()
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        connect(&m_beat, &QTimer::timeout, this, [this] { Beat(); });
+    }
+    void Start()
+    {
+        m_longest = 0;
+        m_last = benchtimes::Clock::now();
+        m_beat.start();
+    }
+    // The longest block in seconds.
+    double Stop()
+    {
+        Beat();
+        m_beat.stop();
+        return m_longest;
+    }
+
+private:
+    void Beat()
+    {
+        const auto now = benchtimes::Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+    QTimer m_beat;
+    benchtimes::Clock::time_point m_last;
+    double m_longest = 0;
+};
+
+// Runs the event loop until Done or 120 s.
+template <typename Done>
+inline void runUntil(const Done &done)
+{
+    QEventLoop loop;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    beat.start(1);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    giveUp.start(120000);
+    if (!done())
+        loop.exec();
+}
+
+// Runs the event loop for a while (the window's idle work meanwhile).
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window's command (a menu item) of the object name.
+inline QAction *menuCommand(QWidget &window, const char *name)
+{
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    return nullptr;
+}
+
+// The main window on the program's default book as a user meets it after the start: made and shown,
+// its home page painted, the opening's copy of its book written (the window opens the book on a book
+// object of its own, the program's book then), and a moment of its idle work; null when the home
+// page did not come.
+inline std::unique_ptr<TMainForm> HomeShownWindow()
+{
+    auto window = std::make_unique<TMainForm>();
+    bool home = false;
+    THomePageWatch homeShown([&home] { home = true; });
+    window->show();
+    runUntil([&] { return home; });
+    if (!home)
+        return nullptr;
+    TBenchRoot::WaitForTheOpeningsCopy(*Book());
+    runFor(200);
+    return window;
+}
+
+// What a command of the window took as the user waits for it.
+struct TCommandRun {
+    bool Seen = false;       // the user's view of its work was painted
+    double BeforeMb = 0;     // the process's resident memory before the command
+    double PeakMb = 0;       // its peak from the command to that paint
+    double BlockSeconds = 0; // the longest block from the command to a second after that paint
+};
+
+// The largest figures of a command's runs, for the bench's counters: "before_mb", "peak_mb" and
+// "block_ms" (as TCommandRun gives them).
+struct TCommandFigures {
+    double BeforeMb = 0, PeakMb = 0, BlockSeconds = 0;
+    void Add(const TCommandRun &run)
+    {
+        BeforeMb = std::max(BeforeMb, run.BeforeMb);
+        PeakMb = std::max(PeakMb, run.PeakMb);
+        BlockSeconds = std::max(BlockSeconds, run.BlockSeconds);
+    }
+    void Report(benchmark::State &state) const
+    {
+        state.counters["peak_mb"] = PeakMb;
+        state.counters["before_mb"] = BeforeMb;
+        state.counters["block_ms"] = BlockSeconds * 1e3;
+    }
+};
+
+// Watches the application for the end of the first paint of a widget that Shows the user what a
+// command did (the moment the user sees it), then calls Painted.
+class TFirstPaintOf : public QObject
+{
+public:
+    TFirstPaintOf(std::function<bool(QWidget &painted)> shows, std::function<void()> painted)
+        : m_shows(std::move(shows)), m_painted(std::move(painted))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TFirstPaintOf() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_done || event->type() != QEvent::Paint || !watched->isWidgetType() || !m_shows(*static_cast<QWidget *>(watched)))
+            return false;
+        m_done = true;
+        // After this paint has ended.
+        QTimer::singleShot(0, this, [this] { m_painted(); });
+        return false;
+    }
+
+private:
+    std::function<bool(QWidget &)> m_shows;
+    std::function<void()> m_painted;
+    bool m_done = false;
+};
+
+// Triggers Command and runs the event loop until the first paint of a widget that Shows its work has
+// ended, that stretch added to Total; then a second of the window's idle work.
+inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bool(QWidget &painted)> shows)
+{
+    TCommandRun run;
+    malloc_trim(0);
+    ResetPeakMemory();
+    run.BeforeMb = double(ResidentMemory()) / 1e6;
+    bool painted = false;
+    TFirstPaintOf watch(std::move(shows), [&painted] { painted = true; });
+    TLongestBlock blocks;
+    blocks.Start();
+    benchtimes::Timed(total, [&] {
+        command.trigger();
+        runUntil([&] { return painted; });
+    });
+    run.PeakMb = double(PeakMemory()) / 1e6;
+    runFor(1000);
+    run.BlockSeconds = blocks.Stop();
+    run.Seen = painted;
+    return run;
+}
