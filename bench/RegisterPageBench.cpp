@@ -44,6 +44,7 @@
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/DealOption.h"
 #include "interchange/InOutServices.h"
+#include "model/Balance.h"
 #include "model/BussAccountUT.h"
 #include "model/TranslList.h"
 #include "reports/MonthIncExpChart.h"
@@ -58,6 +59,17 @@ namespace {
 TSettings *settings = nullptr;
 TBook *book = nullptr;
 TScaleBook scale;
+
+// Opens the book at scale and waits for the opening's work in the background (the balances summed,
+// the snapshot copied and checked), as a user meets the book a moment after its opening: that work
+// would weigh on whichever side of a row it overlaps.
+bool openSettledBook()
+{
+    if (!OpenBenchBook(*book, scale.File) || !AcctObjBalance())
+        return false;
+    TBenchRoot::WaitForTheOpeningsCopy(*book);
+    return true;
+}
 
 using benchtimes::Clock;
 using benchtimes::Seconds;
@@ -375,7 +387,7 @@ void BM_RegisterFromMenu(benchmark::State &state)
         QApplication::processEvents();
     }
     if (!book->IsOpen())
-        OpenBenchBook(*book, scale.File);
+        openSettledBook();
     benchtimes::ReportMs(state, times);
     state.counters["rows"] = rows;
     figures.Report(state);
@@ -400,7 +412,7 @@ int main(int argc, char **argv)
         InstallInOutServices();
         InstallReportServices();
         settings->SetUsedTimes(5); // a later start: the default book opens at once
-        if (!OpenBenchBook(*book, scale.File)) {
+        if (!openSettledBook()) {
             std::fprintf(stderr, "the book at scale could not be opened\n");
             return false;
         }
