@@ -2,6 +2,7 @@
 
 #include "model/AcctCascade.h"
 #include "model/AcctKinds.h"
+#include "model/Balance.h"
 #include "model/DebtAcct.h"
 #include "model/DepositAcct.h"
 #include "model/IterBalance.h"
@@ -240,6 +241,30 @@ Currency TStdAcct::GetCashSumBetween(const QDate &from, const QDate &to)
     return sum;
 }
 
+Currency TStdAcct::GetCashSumAfter(const QDate &date)
+{
+    TLbQuery &q = Query();
+    if (!q.OpenSQL(QStringLiteral("select coalesce(sum(Amount),0) as Bala from TBStatement "
+                                  "where AcctID=? and TransObjectID=? and TransDate>?"),
+                   {ID, CurrType, date}))
+        return {};
+    const Currency sum = q.FieldByName(QStringLiteral("Bala"))->AsCurrency();
+    q.Close();
+    return sum;
+}
+
+// A page that reaches the balance cache's day holds nearly all of the account's lines from its first
+// date on: its sum is the cached total less the lines before the page (Before) and after it, a few
+// lines, if any, instead of every line of the page added up again.
+Currency TStdAcct::CashSumOfPage(const QDate &from, const QDate &to, Currency before)
+{
+    if (AcctObjBalanceReady())
+        if (TAcctObjBalance *cache = AcctObjBalance(); cache && to >= cache->Today())
+            if (const TAcctObjBalanceItem *item = cache->FindItem(ID, CurrType); item && item->KeepsBalance)
+                return item->Total - before - GetCashSumAfter(to);
+    return GetCashSumBetween(from, to);
+}
+
 bool TStdAcct::HasLineIn(int transId)
 {
     return Query().RecordExists(QStringLiteral("select ID from TBStatement where TransID=? and AcctID=? limit 1"),
@@ -252,7 +277,7 @@ bool TStdAcct::LoadRegisterBalances(TIterBalance &balances, const TBaseQuery &ro
     const Currency opening = GetCashBalanceBefore(from);
     // The lines of a capital account never show among the account's own rows.
     if (cacct == 0 && rows.Active() &&
-        balances.LoadFromRows(rows.RowSet(), opening, GetCashSumBetween(from, to),
+        balances.LoadFromRows(rows.RowSet(), opening, CashSumOfPage(from, to, opening),
                               [this](int transId) { return HasLineIn(transId); }))
         return true;
     balances.Clear();

@@ -98,6 +98,10 @@ public:
                               const QDate &to);
     // The sum of the account's lines in its currency dated From to To (inclusive).
     Currency GetCashSumBetween(const QDate &from, const QDate &to);
+    // The sum of the account's lines in its currency dated after Date.
+    Currency GetCashSumAfter(const QDate &date);
+    // GetCashSumBetween(From, To), Before being the sum of the lines dated before From.
+    Currency CashSumOfPage(const QDate &from, const QDate &to, Currency before);
     // Whether the account has a line in a transaction.
     bool HasLineIn(int transId);
     // Only for a loaded, stored account. The stored name becomes "已注销账户 <ID>", and so does

@@ -6,6 +6,7 @@
 #include "KindBook.h"
 #include "model/AcctBalaAdjust.h"
 #include "model/AssetInvest.h"
+#include "model/Balance.h"
 #include "model/Cashwithdraw.h"
 #include "model/DebtAcct.h"
 #include "model/DebtLend.h"
@@ -245,7 +246,7 @@ protected:
                                               " where AcctID = ? and TransObjectID = 1 and TransDate < ?"),
                                {A, From});
         TLbQuery sums;
-        EXPECT_TRUE(sums.OpenSQL(QLatin1String(LineSumsSQL), {A, 1, From, To}));
+        EXPECT_TRUE(sums.OpenSQL(QLatin1String(LineSumsSQL), {A, 1, From, pageTo}));
         for (; !sums.Eof(); sums.Next())
             after[sums.Fields(0)->AsInteger()] = balance += sums.Fields(1)->AsInt64();
         QStringList out;
@@ -272,9 +273,9 @@ protected:
     bool expectRegisterAsBefore()
     {
         TLbQuery former;
-        EXPECT_TRUE(former.OpenSQL(QLatin1String(FormerRowsSQL), {A, 1, From, To}));
+        EXPECT_TRUE(former.OpenSQL(QLatin1String(FormerRowsSQL), {A, 1, From, pageTo}));
         TTranslList list;
-        EXPECT_TRUE(list.OpenCashAcctList(A, 1, From, To));
+        EXPECT_TRUE(list.OpenCashAcctList(A, 1, From, pageTo));
         // The register holds the columns its page reads: each the same as the former statement's.
         QStringList columns;
         for (int c = 0; c < list.Query().FieldCount(); ++c)
@@ -286,7 +287,7 @@ protected:
         TIterBalance balances;
         balances.SetIDFieldName(QStringLiteral("TransId"));
         TLbQuery sums;
-        const bool fromRows = acct.LoadRegisterBalances(balances, list.Query(), sums, From, To);
+        const bool fromRows = acct.LoadRegisterBalances(balances, list.Query(), sums, From, pageTo);
         const QStringList expected = expectedBalances(list.Query());
         EXPECT_EQ(balancesOf(balances, list.Query()), expected);
         EXPECT_EQ(balances.OpeningBalance.raw(), Raw(1000));
@@ -294,6 +295,7 @@ protected:
     }
 
     int A = 0, B = 0, V = 0, D = 0, S = 0, salary = 0, meal = 0, sharesReceived = 0;
+    QDate pageTo = To; // the register's last date
 };
 
 TEST_F(RegisterBalanceTest, RowsAndBalancesOfEveryKindAreThoseOfTheLines)
@@ -318,6 +320,21 @@ TEST_F(RegisterBalanceTest, RowsAndBalancesOfEveryKindAreThoseOfTheLines)
     EXPECT_EQ(shown[list.Query().GetRecNo() - 1], QString());
 
     // A reinvested dividend lists as paid while its lines cancel: the lines are read instead.
+    storeReinvestment();
+    EXPECT_FALSE(expectRegisterAsBefore());
+}
+
+TEST_F(RegisterBalanceTest, APageUpToTheBalanceCachesDayChecksItsRowsAgainstTheCachedTotal)
+{
+    storeEveryKind();
+    ASSERT_TRUE(AcctObjBalanceReady());
+    pageTo = AcctObjBalance()->Today();
+    // Lines after the page (dated later than the cache's day) are no part of it.
+    incExp(salary, 9, pageTo.addDays(1));
+    incExp(meal, 4, pageTo.addDays(30));
+    EXPECT_TRUE(expectRegisterAsBefore());
+
+    // Rows whose amounts do not add up to the lines are still found out.
     storeReinvestment();
     EXPECT_FALSE(expectRegisterAsBefore());
 }
