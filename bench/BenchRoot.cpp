@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+#include "model/Balance.h"
 #include "model/ModelHooks.h"
 
 #ifndef TALLYBOOK_BENCH_DATA
@@ -32,8 +33,9 @@ TScaleBook TBenchRoot::ScaleBookWithModel(const QString &folder)
     return EnsureScaleBook(*Book, folder);
 }
 
-void TBenchRoot::WaitForTheOpeningsCopy(TBook &book)
+void TBenchRoot::WaitForTheOpening(TBook &book)
 {
+    AcctObjBalance();
     book.TempBookReady(true);
     while (book.BackgroundCheckRunning())
         QThread::msleep(20);

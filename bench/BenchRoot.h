@@ -19,9 +19,10 @@ struct TBenchRoot {
     // The model's hooks and transaction kinds installed on the book, then the book at scale kept in
     // Folder (EnsureScaleBook).
     TScaleBook ScaleBookWithModel(const QString &folder);
-    // Waits for the opening's snapshot copy and its check to end: both read the whole file in the
-    // background and would weigh on whichever side of a row they overlap.
-    static void WaitForTheOpeningsCopy(TBook &book);
+    // Waits for the opening's work in the background to end: the sum of the balances, the snapshot
+    // copy and its check (the last two read the whole file); each would weigh on whichever side of a
+    // row it overlaps.
+    static void WaitForTheOpening(TBook &book);
 
     QTemporaryDir Dir;
     std::unique_ptr<TSettings> Settings;

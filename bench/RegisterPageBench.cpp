@@ -44,7 +44,6 @@
 #include "entry/registers/CashRegisterFm.h"
 #include "entry/registers/DealOption.h"
 #include "interchange/InOutServices.h"
-#include "model/Balance.h"
 #include "model/BussAccountUT.h"
 #include "model/TranslList.h"
 #include "reports/MonthIncExpChart.h"
@@ -60,14 +59,13 @@ TSettings *settings = nullptr;
 TBook *book = nullptr;
 TScaleBook scale;
 
-// Opens the book at scale and waits for the opening's work in the background (the balances summed,
-// the snapshot copied and checked), as a user meets the book a moment after its opening: that work
-// would weigh on whichever side of a row it overlaps.
+// Opens the book at scale and waits for the opening's work in the background, as a user meets the
+// book a moment after its opening.
 bool openSettledBook()
 {
-    if (!OpenBenchBook(*book, scale.File) || !AcctObjBalance())
+    if (!OpenBenchBook(*book, scale.File))
         return false;
-    TBenchRoot::WaitForTheOpeningsCopy(*book);
+    TBenchRoot::WaitForTheOpening(*book);
     return true;
 }
 

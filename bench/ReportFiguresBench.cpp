@@ -223,7 +223,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the book at scale could not be opened\n");
             return false;
         }
-        TBenchRoot::WaitForTheOpeningsCopy(*root.Book);
+        TBenchRoot::WaitForTheOpening(*root.Book);
         return true;
     };
     return program.Run(argc, argv);

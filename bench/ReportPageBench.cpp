@@ -363,7 +363,7 @@ void BM_CashFlowExportOnTheLargeBook(benchmark::State &state)
         state.SkipWithError("the larger book could not be made or opened");
         return;
     }
-    TBenchRoot::WaitForTheOpeningsCopy(*book);
+    TBenchRoot::WaitForTheOpening(*book);
     QDate begin, end;
     GetDateSectionRange(0, begin, end); // 所有
     auto page = OpenPaintedReportPage<TRptAcctCapitalDetailFm>(begin, end);
@@ -429,7 +429,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the book at scale did not open\n");
             return false;
         }
-        TBenchRoot::WaitForTheOpeningsCopy(*book);
+        TBenchRoot::WaitForTheOpening(*book);
         malloc_trim(0);
         std::printf("book %s: %.1f MB; resident memory with it open %.1f MB\n", qPrintable(scale.File),
                     double(QFileInfo(scale.File).size()) / 1e6, double(ResidentMemory()) / 1e6);

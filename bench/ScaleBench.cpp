@@ -106,7 +106,7 @@ void BM_Opening(benchmark::State &state)
     }
     if (!book->IsOpen())
         openBook();
-    TBenchRoot::WaitForTheOpeningsCopy(*book);
+    TBenchRoot::WaitForTheOpening(*book);
     Report(state, times, "raw_ms", "ours_ms", 1e3);
 }
 
@@ -700,7 +700,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the book at scale did not open\n");
             return false;
         }
-        TBenchRoot::WaitForTheOpeningsCopy(*book);
+        TBenchRoot::WaitForTheOpening(*book);
         std::printf("book %s: %.1f MB; peak memory after opening it %.1f MB\n", qPrintable(scale.File),
                     double(QFileInfo(scale.File).size()) / 1e6, double(PeakMemory()) / 1e6);
         return true;

@@ -100,7 +100,7 @@ inline QAction *menuCommand(QWidget &window, const char *name)
 }
 
 // The main window on the program's default book as a user meets it after the start: made and shown,
-// its home page painted, the opening's copy of its book written (the window opens the book on a book
+// its home page painted, the opening's work in the background ended (the window opens the book on a book
 // object of its own, the program's book then), and a moment of its idle work; null when the home
 // page did not come.
 inline std::unique_ptr<TMainForm> HomeShownWindow()
@@ -112,7 +112,7 @@ inline std::unique_ptr<TMainForm> HomeShownWindow()
     runUntil([&] { return home; });
     if (!home)
         return nullptr;
-    TBenchRoot::WaitForTheOpeningsCopy(*Book());
+    TBenchRoot::WaitForTheOpening(*Book());
     runFor(200);
     return window;
 }

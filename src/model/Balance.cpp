@@ -483,13 +483,9 @@ bool AcctObjBalanceReady()
 
 void RenameAcctObjBalanceObject(int objID, const QString &name)
 {
-    FollowOtherConnections();
-    if (opening && !opening->Ended()) {
+    if (!AcctObjBalanceReady())
         namesMeanwhile.emplace_back(objID, name);
-        return;
-    }
-    installOpening();
-    if (cache)
+    else if (cache)
         cache->RenameObject(objID, name);
 }
 

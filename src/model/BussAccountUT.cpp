@@ -258,7 +258,7 @@ Currency TStdAcct::GetCashSumAfter(const QDate &date)
 // lines, if any, instead of every line of the page added up again.
 Currency TStdAcct::CashSumOfPage(const QDate &from, const QDate &to, Currency before)
 {
-    if (AcctObjBalanceReady())
+    if (from.isValid() && AcctObjBalanceReady())
         if (TAcctObjBalance *cache = AcctObjBalance(); cache && to >= cache->Today())
             if (const TAcctObjBalanceItem *item = cache->FindItem(ID, CurrType); item && item->KeepsBalance)
                 return item->Total - before - GetCashSumAfter(to);
