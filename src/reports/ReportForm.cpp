@@ -115,20 +115,6 @@ QString FormatReportNumber(int, bool, double value)
     return value < 0 && cents != 0 ? QLatin1Char('-') + text : text;
 }
 
-namespace {
-
-// The styles as the settings hold them, the defaults while they hold none: reading them writes
-// nothing (the options dialog stores the styles the user chose).
-void loadStyles(TReportTypeSet &styles)
-{
-    if (Settings().IniFile().ReadSection(QLatin1String(TReportTypeSet::SectionName)) > 0)
-        styles.LoadFromIni();
-    else
-        styles.SetDefaults();
-}
-
-} // namespace
-
 TReportTypeSet &ReportStyles()
 {
     // Made again when the settings object was replaced (each test has its own).
@@ -137,7 +123,7 @@ TReportTypeSet &ReportStyles()
     TLBIniFile &ini = Settings().IniFile();
     if (!styles || madeOn != &ini) {
         styles = std::make_unique<TReportTypeSet>(ini);
-        loadStyles(*styles);
+        styles->LoadFromIni();
         madeOn = &ini;
     }
     return *styles;
@@ -432,7 +418,9 @@ int TReportFormFm::BuildReport()
 {
     m_reads->Forget();
     RedMemoNames.clear();
-    loadStyles(ReportStyles());
+    // The styles as the settings hold them; while they hold none, the defaults, written there in one
+    // write.
+    ReportStyles().LoadFromIni();
     // The styles as they are now print the whole report, its pages laid out later too.
     Report.BeforePrint = [this, styles = std::make_shared<const TReportTypeSet>(ReportStyles())](rpt::Memo &memo, QString &text) {
         ApplyMemoStyle(memo, memo.Tag, text, *styles);

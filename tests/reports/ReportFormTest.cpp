@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "support/FileLimit.h"
 #include "PdfText.h"
@@ -213,6 +216,69 @@ TEST_F(ReportFormTest, NegativeAmountsPrintRedOnTheDetailStyle)
     EXPECT_TRUE(itemWithText(doc, QStringLiteral("从2024-11-01到2024-11-30")));
     EXPECT_TRUE(itemWithText(doc, QStringLiteral("本位币：人民币")));
     EXPECT_TRUE(page.GetCanPrint());
+}
+
+// The times a file of the folder was put in place under Name (renamed onto it), since the watch began.
+class FileReplacements
+{
+public:
+    explicit FileReplacements(const QString &path) : m_name(QFileInfo(path).fileName().toLocal8Bit())
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).absolutePath()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~FileReplacements() { ::close(m_fd); }
+
+    // The kernel queues each event as the rename happens: reading the queue needs no wait.
+    int count() const
+    {
+        int n = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && m_name == event->name)
+                    ++n;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return n;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
+TEST_F(ReportFormTest, TheFirstBuildWritesTheDefaultStylesInOneWrite)
+{
+    fixture.openNewBook();
+    TLBIniFile &ini = fixture.settings.IniFile();
+    const QString section = QStringLiteral("ReportTypeSet");
+    ASSERT_EQ(ini.ReadSection(section), 0);
+    TRptSampleFm page({QStringLiteral("工资|100")});
+    FileReplacements writes(ini.FileName);
+    page.RefreshData();
+    EXPECT_EQ(writes.count(), 1);
+    // Six styles of three keys each and the colour switch: the title navy and bold, the sub-totals,
+    // the total and the column heads bold, every back white.
+    EXPECT_EQ(ini.ReadSection(section), 19);
+    const auto value = [&](const char *key) { return ini.ReadString(section, QLatin1String(key), QStringLiteral("?")); };
+    EXPECT_EQ(value("TitleStyleFontColor"), QStringLiteral("#000080"));
+    EXPECT_EQ(value("TitleStyleBolded"), QStringLiteral("1"));
+    for (const char *bold : {"SubtotalStyleBolded", "AlltoldStyleBolded", "HeadStyleBolded"})
+        EXPECT_EQ(value(bold), QStringLiteral("1")) << bold;
+    for (const char *plain : {"PageheadStyleBolded", "DetailBolded"})
+        EXPECT_EQ(value(plain), QStringLiteral("0")) << plain;
+    for (const char *back : {"TitleStyleBackColor", "DetailBackColor", "HeadStyleBackColor"})
+        EXPECT_EQ(value(back), QStringLiteral("#FFFFFF")) << back;
+    EXPECT_EQ(value("PrintColorFul"), QStringLiteral("1"));
+
+    // A later build reads what the settings hold and writes them no more.
+    ini.WriteString(section, QStringLiteral("DetailFontColor"), QStringLiteral("#0000FF"));
+    FileReplacements later(ini.FileName);
+    page.RefreshData();
+    EXPECT_EQ(later.count(), 0);
+    EXPECT_EQ(itemWithText(page.ReportView->Document(), QStringLiteral("工资"))->Style.FontColor, QColor(Qt::blue));
 }
 
 TEST_F(ReportFormTest, ZoomStaysWithinItsBoundsAndIsRemembered)
