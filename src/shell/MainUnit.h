@@ -9,6 +9,11 @@
 //
 // Commands of the menus, the tool bar and the status bar are QActions (and buttons) named after
 // the form's components; each one shows a page through the controller or calls a service.
+//
+// One file a part: MainUnit.cpp makes the window and serves the controller, MainLayout.cpp keeps its
+// layout and the navigation panel's pictures, MainBookLife.cpp opens the first book and decides what
+// closing and minimising do with it, MainKeysAndFocus.cpp takes the messages and keys and hands the
+// keyboard back, MainReminders.cpp polls the reminders and MainCommands.cpp holds the commands.
 
 #include <QMainWindow>
 #include <QPixmap>
