@@ -9,6 +9,9 @@
 // variable (names compared without regard to case), a field of the current data row or a user
 // function's answer; "[PAGE#]" prints the page number and "[DATE]" the day the build began as
 // yyyy-MM-dd. A text is substituted once: what a variable brings in is never read for brackets again.
+//
+// ReportEngine.cpp lays out and builds, ReportPrint.cpp paints, prints and writes the PDF, and
+// ReportExport.cpp writes the exports.
 
 #include <QColor>
 #include <QHash>
