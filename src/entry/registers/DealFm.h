@@ -279,6 +279,8 @@ protected:
 
 private:
     void PrepareRegister();
+    // The base's own overview sheet and the link it asks the page through.
+    void CreateOverview();
     void BuildTitleBar();
     void BuildToolBar();
     void BuildGridSheet();

@@ -1,0 +1,158 @@
+// The register page's running balances, kept per row from the balance cache and moved as rows are
+// saved and deleted, the amounts saved last per transaction, and the footer totals.
+#include "entry/registers/DealFm.h"
+
+#include <algorithm>
+
+#include "controls/LBBrowseGrid.h"
+#include "controls/LBCalcuEdit.h"
+#include "entry/registers/DealFmInternal.h"
+#include "model/Balance.h"
+#include "model/BussAccountUT.h"
+#include "shell/MainCtrl.h"
+#include "store/BaseObject.h"
+
+using namespace deal_page;
+
+void TDealFm::AfterGridOpen()
+{
+    const int bala = [this] {
+        for (int c = 0; c < DBGrid->GridColumnCount(); ++c)
+            if (sameName(DBGrid->GridColumn(c).FieldName, "Bala"))
+                return c;
+        return -1;
+    }();
+    if (bala >= 0 && DBGrid->ColumnVisible(bala))
+        LoadRunningBalances();
+    else
+        RunningBalance.Clear();
+    UpdateTotals();
+    m_savedAmounts.clear();
+    if (TMainCtrl *ctrl = MainCtrl())
+        ctrl->UpdatePrintButton();
+}
+
+void TDealFm::LoadRunningBalances()
+{
+    RunningBalance.Clear();
+    if (!m_account)
+        return;
+    RunningBalance.SetIDFieldName(QStringLiteral("TransId"));
+    m_account->LoadRegisterBalances(RunningBalance, *GridQuery, *BalanceQuery, BeginDate(), EndDate());
+    RunningBalance.Balance =
+        AcctObjBalance() ? Currency::fromDouble(AcctObjBalance()->GetAcctValue(m_account->ID, true)) : Currency();
+}
+
+QString TDealFm::BalanceKeyOf(int record) const
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    const int id = rows.IndexOf(KeyFieldName);
+    const int date = rows.IndexOf(QStringLiteral("TransDate"));
+    if (id < 0 || date < 0 || record < 0 || record >= rows.RecordCount())
+        return QString();
+    return IterBalanceKey(rows.Value(record, id).toInt(), dateOfValue(rows.Value(record, date)));
+}
+
+bool TDealFm::RowBalance(int record, Currency &balance) const
+{
+    const QString key = BalanceKeyOf(record);
+    TSumIter *item = key.isEmpty() ? nullptr : const_cast<TIterBalance &>(RunningBalance).FindItem(key);
+    if (!item)
+        return false;
+    balance = item->Balance;
+    return true;
+}
+
+void TDealFm::UpdateTotals()
+{
+    editsum->SetValue(Currency());
+    EditEXp->SetValue(Currency());
+    editBaba->SetValue(Currency());
+}
+
+void TDealFm::UpdateRunningBalance(int transId)
+{
+    TRowSet &rows = GridQuery->RowSet();
+    const QString newKey = BalanceKeyOf(rows.RecNo() - 1);
+    if (OldBalanceKey.isEmpty() || idOfBalanceKey(OldBalanceKey) != transId)
+        RunningBalance.AddItem(newKey, LastSavedAmount);
+    else
+        RunningBalance.ReplaceItem(OldBalanceKey, newKey, LastSavedAmount);
+    OldBalanceKey.clear();
+}
+
+void TDealFm::RowsDeleted()
+{
+    RunningBalance.DeleteItem(DeletedBalanceKey);
+    DeletedBalanceKey.clear();
+    UpdateTotals();
+}
+
+bool TDealFm::OutOfDateOrder(int record) const
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    const int date = rows.IndexOf(QStringLiteral("TransDate"));
+    const int id = rows.IndexOf(KeyFieldName);
+    if (date < 0 || id < 0 || record < 0)
+        return false;
+    // The rows stand by date and then by id, as the balances are worked out; rows without a date
+    // (the empty entry row) have no place.
+    const auto keyAt = [&](int row) { return std::pair(dateOfValue(rows.Value(row, date)), rows.Value(row, id).toInt()); };
+    const auto own = keyAt(record);
+    for (int before = record - 1; before >= 0; --before) {
+        const auto key = keyAt(before);
+        if (!key.first.isValid())
+            continue;
+        if (own < key)
+            return true;
+        break;
+    }
+    for (int after = record + 1; after < rows.RecordCount(); ++after) {
+        const auto key = keyAt(after);
+        if (key.first.isValid())
+            return key < own;
+    }
+    return false;
+}
+
+// ---- amounts ----
+
+bool TDealFm::AmountChanged(int index) const
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    if (index < 0 || index >= int(AmountFields.size()) || !rows.Editing())
+        return false;
+    const int field = rows.IndexOf(AmountFields[size_t(index)]);
+    return field >= 0 && rows.Modified(field);
+}
+
+Currency TDealFm::AmountValueAt(int record, const QString &fieldName) const
+{
+    const TRowSet &rows = GridQuery->RowSet();
+    const int field = rows.IndexOf(fieldName);
+    if (field < 0 || record < 0 || record >= rows.RecordCount())
+        return Currency();
+    const auto index = std::find_if(AmountFields.begin(), AmountFields.end(),
+                                    [&](const QString &name) { return sameName(name, fieldName.toLatin1().constData()); });
+    const bool edited = rows.Editing() && rows.RecNo() == record + 1;
+    if (index != AmountFields.end() && !(edited && rows.Modified(field))) {
+        const int id = rows.IndexOf(KeyFieldName) >= 0 ? rows.Value(record, rows.IndexOf(KeyFieldName)).toInt() : 0;
+        const auto saved = m_savedAmounts.find(id);
+        if (id > 0 && saved != m_savedAmounts.end())
+            return saved->second[size_t(index - AmountFields.begin())];
+    }
+    return Currency::fromRaw(rows.Value(record, field).toLongLong());
+}
+
+Currency TDealFm::GetAmountValue(const QString &fieldName) const
+{
+    return AmountValueAt(GridQuery->RowSet().RecNo() - 1, fieldName);
+}
+
+void TDealFm::RememberAmounts(int transId)
+{
+    std::vector<Currency> values;
+    for (const QString &field : AmountFields)
+        values.push_back(GetAmountValue(field));
+    m_savedAmounts[transId] = std::move(values);
+}
