@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -17,14 +18,40 @@ const char *const TCapitalRowFile::NamePrefix = "tallybook-rows-";
 
 namespace {
 
-// The scratch file's name in the temporary folder; a folder that does not exist (which Qt gives as
-// no folder) keeps its own name, so that the file is not made elsewhere and the failure names it.
+// The temporary folder; one that does not exist (which Qt gives as no folder) keeps its own name,
+// so that the file is not made elsewhere and the failure names it.
+QString scratchFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder;
+}
+
 QString scratchTemplate()
 {
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable("TMPDIR");
-    return QDir(folder).filePath(QLatin1String(TCapitalRowFile::NamePrefix) + QLatin1String("XXXXXX"));
+    return QDir(scratchFolder()).filePath(QLatin1String(TCapitalRowFile::NamePrefix) + QLatin1String("XXXXXX"));
+}
+
+// Opens a new scratch file in the temporary folder, Name then saying where. Made without a name where
+// the file system can, so that not even a kill leaves it behind; elsewhere made with a name that is
+// taken away at once. -1 with errno when neither can be made.
+int openScratchFile(QString &name)
+{
+    const int unnamed = ::open(QFile::encodeName(scratchFolder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        name = scratchFolder();
+        return unnamed;
+    }
+    QByteArray path = QFile::encodeName(scratchTemplate());
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        name = scratchTemplate();
+        errno = error;
+        return -1;
+    }
+    ::unlink(path.constData());
+    name = QFile::decodeName(path);
+    return fd;
 }
 
 // Reads all the bytes from Offset: false when the file holds fewer.
@@ -69,13 +96,10 @@ bool TCapitalRowFile::Append(const TCapitalRow &row)
 bool TCapitalRowFile::WriteBlock()
 {
     if (m_fd < 0) {
-        QByteArray name = QFile::encodeName(scratchTemplate());
-        m_fd = ::mkstemp(name.data());
+        // The rows go with the last handle on the file.
+        m_fd = openScratchFile(m_name);
         if (m_fd < 0)
-            return Fail(scratchTemplate(), errno);
-        // Out of the folder at once: the rows go with the last handle on them.
-        ::unlink(name.constData());
-        m_name = QFile::decodeName(name);
+            return Fail(m_name, errno);
     }
     if (!TransferWhole(::write, m_fd, reinterpret_cast<const char *>(m_pending.data()), m_pending.size() * sizeof(TCapitalRow)))
         return Fail(m_name, errno);

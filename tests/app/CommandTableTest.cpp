@@ -174,14 +174,52 @@ protected:
         return true;
     }
 
-    // What the command brought up, in the table's words.
-    QString observe(const QString &command, TChildForm *start)
+    // What the state before a command was, to tell what the command brought up.
+    struct Before {
+        TChildForm *page = nullptr;
+        QString book;
+        qsizetype urls = 0;
+        size_t boxes = 0;
+        bool helpShown = false;
+    };
+    Before before(TChildForm *start) const
     {
-        const QString book = books.book.BookFile;
-        const qsizetype urls = opener.opened.size();
-        const size_t boxes = books.ui.boxes.size();
         THelpWindow *help = form->Help().Window();
-        const bool helpShown = help && help->isVisible();
+        return {start, books.book.BookFile, opener.opened.size(), books.ui.boxes.size(), help && help->isVisible()};
+    }
+
+    // What the command brought up so far, in the table's words ("" while nothing came up).
+    QString broughtUp(const Before &was, const ModalWatch &watch)
+    {
+        if (!watch.seen.isEmpty())
+            return QStringLiteral("modal:") + watch.seen.join(QLatin1Char('>'));
+        if (opener.opened.size() > was.urls)
+            return QStringLiteral("url:") + opener.opened.last().toString();
+        THelpWindow *help = form->Help().Window();
+        if (help && help->isVisible() && !was.helpShown)
+            return QStringLiteral("help:") + QFileInfo(help->CurrentFile()).fileName();
+        if (const QString started = startedProgram(); !started.isEmpty())
+            return QStringLiteral("program:") + started;
+        if (books.book.BookFile != was.book)
+            return QStringLiteral("book:") + QFileInfo(books.book.BookFile).completeBaseName();
+        // A page that came up counts before its message (a report on an empty book says it has
+        // nothing to show, over the page).
+        TChildForm *page = form->Ctrl().CurrentPage();
+        if (page && page != was.page) {
+            const int sub = page->GetPage();
+            return QStringLiteral("page:") + currentClass() + (sub ? QStringLiteral(":%1").arg(sub) : QString());
+        }
+        if (books.ui.boxes.size() > was.boxes)
+            return QStringLiteral("box:") + books.ui.boxes.back().text;
+        return {};
+    }
+
+    // Carries the command out and waits for what it must bring up, Expected in the table's words:
+    // what it brought up (what came up first when that is not the expected). A command that must
+    // bring up nothing has done all it does once the events it posted are handled.
+    QString observe(const QString &command, TChildForm *start, const QString &expected)
+    {
+        const Before was = before(start);
         ModalWatch watch;
         // While a dialog is up the book is free for another program's write.
         watch.onDialog = [&](const QString &dialog) {
@@ -193,42 +231,26 @@ protected:
         };
         if (!carryOut(command))
             return QStringLiteral("(not there)");
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(10);
-        }
-        if (!watch.seen.isEmpty())
-            return QStringLiteral("modal:") + watch.seen.join(QLatin1Char('>'));
-        if (opener.opened.size() > urls)
-            return QStringLiteral("url:") + opener.opened.last().toString();
-        help = form->Help().Window();
-        if (help && help->isVisible() && !helpShown)
-            return QStringLiteral("help:") + QFileInfo(help->CurrentFile()).fileName();
-        if (const QString started = startedProgram(); !started.isEmpty())
-            return QStringLiteral("program:") + started;
-        if (books.book.BookFile != book)
-            return QStringLiteral("book:") + QFileInfo(books.book.BookFile).completeBaseName();
-        // A page that came up counts before its message (a report on an empty book says it has
-        // nothing to show, over the page).
-        TChildForm *page = form->Ctrl().CurrentPage();
-        if (page && page != start) {
-            const int sub = page->GetPage();
-            return QStringLiteral("page:") + currentClass() + (sub ? QStringLiteral(":%1").arg(sub) : QString());
-        }
-        if (books.ui.boxes.size() > boxes)
-            return QStringLiteral("box:") + books.ui.boxes.back().text;
-        return page ? QStringLiteral("(nothing)") : QStringLiteral("(no page)");
+        QString seen;
+        const bool nothing = expected.startsWith(QLatin1Char('('));
+        if (!nothing)
+            (void)QTest::qWaitFor([&] { return (seen = broughtUp(was, watch)).startsWith(expected); }, 10000);
+        QApplication::processEvents();
+        if (seen.isEmpty())
+            seen = broughtUp(was, watch);
+        if (seen.isEmpty())
+            return form->Ctrl().CurrentPage() ? QStringLiteral("(nothing)") : QStringLiteral("(no page)");
+        return seen;
     }
 
     void check(const CommandRow &row)
     {
         const QString expected = QString::fromUtf8(row.expected);
-        m_expectProgram = expected.startsWith(QLatin1String("program:"));
         // Each command starts on a page other than the one it must show.
         const bool toCentre = expected == QLatin1String("page:TFinanceCenterFm");
         form->Ctrl().ShowPage(toCentre ? QStringLiteral("TCategoryListFm") : QStringLiteral("TFinanceCenterFm"), 0, 0);
         QApplication::processEvents();
-        const QString seen = observe(QString::fromUtf8(row.command), form->Ctrl().CurrentPage());
+        const QString seen = observe(QString::fromUtf8(row.command), form->Ctrl().CurrentPage(), expected);
         EXPECT_TRUE(seen.startsWith(expected)) << row.command << "\n  expected " << row.expected << "\n  seen     "
                                               << qPrintable(seen);
         closeHelp();
@@ -239,7 +261,13 @@ protected:
         books.book.TempBookReady(true);
         EXPECT_EQ(WhatHoldsTheBook(books.settings.DBConnect()), QString()) << row.command;
     }
-    std::string seen(const char *command) { return observe(QString::fromUtf8(command), nullptr).toStdString(); }
+    // Carries the command out from the page on show: it brings up Expected (in the table's words).
+    void expectBrings(const char *command, const char *expected)
+    {
+        const QString seen = observe(QString::fromUtf8(command), nullptr, QString::fromUtf8(expected));
+        EXPECT_TRUE(seen.startsWith(QString::fromUtf8(expected))) << command << "\n  expected " << expected << "\n  seen     "
+                                                                  << qPrintable(seen);
+    }
     void closeHelp()
     {
         if (THelpWindow *help = form->Help().Window())
@@ -267,12 +295,10 @@ protected:
         ProgramFixture::TearDown();
     }
     QString calculatorNote() const { return books.root.path() + QStringLiteral("/calculator-started"); }
-    // The program that the command started (its note is taken away).
+    // The program that the command started (its note is taken away), "" while none has.
     QString startedProgram()
     {
         QFile note(calculatorNote());
-        for (int i = 0; i < 100 && !note.exists() && m_expectProgram; ++i)
-            QTest::qWait(20);
         if (!note.open(QIODevice::ReadOnly))
             return {};
         const QString name = QString::fromUtf8(note.readAll()).trimmed();
@@ -282,7 +308,6 @@ protected:
 
     THTMLNavigate navigate;
     QByteArray m_path;
-    bool m_expectProgram = false;
 };
 
 // The table on the sample book (true) or a new one.
@@ -311,18 +336,18 @@ TEST_P(CommandTable, CommandsOnWhatWentBefore)
     const bool sample = GetParam();
     form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0);
     if (sample) {
-        EXPECT_EQ(seen("menu:记账>收支记账>钱包现金"), "page:TCashRegisterFm");
+        expectBrings("menu:记账>收支记账>钱包现金", "page:TCashRegisterFm");
         const int cash = form->Ctrl().CurrentPage()->PageId;
-        EXPECT_EQ(seen("tool:tbPrint"), "modal:QPrintDialog");
-        EXPECT_EQ(seen("menu:记账>定期存款记账>一年定期"), "page:TFixedAcctRegisterFm");
-        EXPECT_EQ(seen("tool:tbBack"), "page:TCashRegisterFm");
+        expectBrings("tool:tbPrint", "modal:QPrintDialog");
+        expectBrings("menu:记账>定期存款记账>一年定期", "page:TFixedAcctRegisterFm");
+        expectBrings("tool:tbBack", "page:TCashRegisterFm");
         EXPECT_EQ(form->Ctrl().CurrentPage()->PageId, cash);
-        EXPECT_EQ(seen("tool:tbForward"), "page:TFixedAcctRegisterFm");
+        expectBrings("tool:tbForward", "page:TFixedAcctRegisterFm");
         form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0);
-        EXPECT_EQ(seen("bar:记账"), "page:TFixedAcctRegisterFm");
+        expectBrings("bar:记账", "page:TFixedAcctRegisterFm");
     } else {
-        EXPECT_EQ(seen("bar:记账"), "modal:TGuideMainFrm");
-        EXPECT_EQ(seen("menu:账簿文件>打开例子账簿"), "book:例子账簿");
+        expectBrings("bar:记账", "modal:TGuideMainFrm");
+        expectBrings("menu:账簿文件>打开例子账簿", "book:例子账簿");
     }
 }
 
@@ -330,13 +355,13 @@ TEST_P(CommandTable, CommandsOnWhatWentBefore)
 TEST_F(Commands, WithoutABookTheReducedBarOffersWhatNeedsNoBook)
 {
     ASSERT_FALSE(books.book.IsOpen());
-    EXPECT_EQ(seen("menu:记账>收支分类"), "(not there)");
-    EXPECT_EQ(seen("menu:账簿文件>新建/打开账簿"), "modal:TOpenBookFm");
-    EXPECT_EQ(seen("menu:帮助>帮助目录"), "help:001.htm");
+    expectBrings("menu:记账>收支分类", "(not there)");
+    expectBrings("menu:账簿文件>新建/打开账簿", "modal:TOpenBookFm");
+    expectBrings("menu:帮助>帮助目录", "help:001.htm");
     closeHelp();
-    EXPECT_EQ(seen("menu:帮助>用户意见反馈").substr(0, 11), "url:file://");
-    EXPECT_EQ(seen("menu:帮助>关于"), "modal:TAboutForm");
-    EXPECT_EQ(seen("menu:账簿文件>退出"), "(no page)") << "without a book nothing is asked";
+    expectBrings("menu:帮助>用户意见反馈", "url:file://");
+    expectBrings("menu:帮助>关于", "modal:TAboutForm");
+    expectBrings("menu:账簿文件>退出", "(no page)"); // without a book nothing is asked
     EXPECT_FALSE(form->isVisible()) << "the window closed";
 }
 

@@ -5,7 +5,8 @@
 // lead to a local fake server; documents and web pages go to a recording opener; message boxes go
 // to the recording user interface. Helpers act as the user does: open a menu and pick an item,
 // click the navigation bar, and close with Esc the modal dialogs that a command opens (the
-// dialogs a test fills in are answered through WizardBook::whenModal).
+// dialogs a test fills in are answered through WizardBook::whenModal; the pop-up of work going on is
+// left to close by itself).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/ProgressUnit.h"
 #include "controls/ViewBarList.h"
 #include "entry/WizardTestSupport.h"
 #include "entry/EntryScreens.h"
@@ -184,7 +186,9 @@ protected:
         void Poll()
         {
             QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog || !dialog->isVisible())
+            // The pop-up of work going on (a report's "准备报表数据...") is no dialog of the
+            // command: it closes by itself when the work is done.
+            if (!dialog || !dialog->isVisible() || dialog == ProgressForm())
                 return;
             if (dialog != m_last) {
                 m_last = dialog;

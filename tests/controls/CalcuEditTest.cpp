@@ -234,8 +234,11 @@ TEST_F(FormattedCalcuEditTest, AReadOnlyEditShowsNoGlyphAndOpensNothing)
     QTest::keyClick(edit, Qt::Key_Down);
     QTest::mouseClick(edit->DropButton(), Qt::LeftButton);
     QTest::keyClicks(edit, QStringLiteral("5"));
-    QTest::qWait(60);
+    // A calculator opens at once, in the key's or the click's own handling: what they posted is
+    // handled here, and one opened meanwhile would have met the watch in its own loop.
+    QApplication::processEvents();
     EXPECT_FALSE(*opened);
+    EXPECT_EQ(TCalcuFm::Current(), nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("18,076.00"));
 
     edit->setReadOnly(false);

@@ -56,13 +56,14 @@ protected:
         grid.setFocus();
         const QModelIndex cell = grid.model()->index(row, column);
         grid.setCurrentIndex(cell);
-        for (int waited = 0; waited < 2000; waited += 10) {
-            QApplication::processEvents();
-            if (auto *editor = qobject_cast<Editor *>(grid.GridDelegate()->OpenEditor()); editor && grid.currentIndex() == cell)
-                return editor;
-            QTest::qWait(10);
-        }
-        return nullptr;
+        Editor *editor = nullptr;
+        const bool open = QTest::qWaitFor(
+            [&] {
+                editor = qobject_cast<Editor *>(grid.GridDelegate()->OpenEditor());
+                return editor && grid.currentIndex() == cell;
+            },
+            5000);
+        return open ? editor : nullptr;
     }
     // The edit button of the open cell editor.
     void DropDown() const

@@ -240,7 +240,8 @@ TEST_F(LoanCalcTest, TheScheduleOpensOnlyWithARateAndAnAmount)
         schedule.reject();
     });
     click(dialog.btnSchedule);
-    QTest::qWait(50);
+    // The schedule opens in the click's own handling, where the watch meets it.
+    QApplication::processEvents();
     EXPECT_FALSE(opened) << "the amount is still to be solved";
     EXPECT_TRUE(takeBoxes().isEmpty());
     // The timer left waiting ends with the next schedule.

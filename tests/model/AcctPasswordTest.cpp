@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include "model/AcctPassword.h"
@@ -29,28 +28,49 @@ TEST(AcctPassword, AnotherUserNeverReadsTheKeyWhileItIsMade)
     for (int trial = 0; trial < 20; ++trial) {
         const QString root = open.useRoot(QStringLiteral("root%1").arg(trial));
         const QByteArray key = QFile::encodeName(keyFile(root));
-        // The other user watches the key's name from before it is made until well after.
-        const pid_t watcher = otheruser::Start([&key] {
-            QElapsedTimer clock;
-            clock.start();
+        // The other user watches the key's name from before it is made until after it is: it says
+        // when it watches, and is told when the key is made.
+        int watching[2], made[2];
+        ASSERT_EQ(::pipe(watching), 0);
+        ASSERT_EQ(::pipe(made), 0);
+        const pid_t watcher = otheruser::Start([&key, &watching, &made] {
             char bytes[64];
-            while (clock.elapsed() < 150) {
+            const auto reads = [&] {
                 const int fd = ::open(key.constData(), O_RDONLY);
-                if (fd >= 0) {
-                    const bool read = ::read(fd, bytes, sizeof bytes) > 0;
-                    ::close(fd);
-                    if (read)
-                        return true;
-                }
-            }
-            return false;
+                if (fd < 0)
+                    return false;
+                const bool read = ::read(fd, bytes, sizeof bytes) > 0;
+                ::close(fd);
+                return read;
+            };
+            if (::write(watching[1], "w", 1) != 1)
+                return false;
+            ::fcntl(made[0], F_SETFL, O_NONBLOCK);
+            char c;
+            // Until the word comes (or the test's end of the pipe goes).
+            while (::read(made[0], &c, 1) < 0)
+                if (reads())
+                    return true;
+            return reads();
         });
-        if (watcher < 0)
+        ::close(watching[1]);
+        ::close(made[0]);
+        char c = 0;
+        const bool watches = watcher >= 0 && ::read(watching[0], &c, 1) == 1;
+        ::close(watching[0]);
+        if (watcher < 0) {
+            ::close(made[1]);
             GTEST_SKIP() << "the tests cannot act as another user here";
-        ::usleep(10000);
+        }
         QString stored;
-        ASSERT_TRUE(TAcctPassword::Seal(QStringLiteral("网银123"), stored));
+        const bool sealed = watches && TAcctPassword::Seal(QStringLiteral("网银123"), stored);
+        if (watches) {
+            EXPECT_EQ(::write(made[1], "m", 1), 1);
+        }
+        ::close(made[1]);
         const std::optional<bool> leaked = otheruser::Wait(watcher);
+        ASSERT_TRUE(watches) << "the other user did not start watching";
+        ASSERT_TRUE(sealed);
         ASSERT_TRUE(leaked.has_value());
         EXPECT_FALSE(*leaked) << "trial " << trial;
         struct stat info {};

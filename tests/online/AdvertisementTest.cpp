@@ -40,7 +40,7 @@ TEST_F(AdRequestTest, AnAnsweredDaySendsNothing)
 {
     answered = DateToDateTime(QDate(2005, 6, 2));
     EXPECT_FALSE(requester.Request());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests.isEmpty());
 }
 

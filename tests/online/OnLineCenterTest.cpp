@@ -268,7 +268,8 @@ TEST_F(OnLineCenterTest, TheColumnsAndTheirTitlesAreLaidOutOnTheFirstDisplay)
         page.RefreshData();
         page.resize(size);
         page.show();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        QApplication::processEvents();
         for (QTreeWidget *grid : {page.CommonDataGrid, page.OnlineBankGrid}) {
             const QFontMetrics metrics(grid->font());
             for (int i = 0; i < grid->topLevelItemCount(); ++i) {

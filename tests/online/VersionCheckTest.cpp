@@ -154,7 +154,7 @@ TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThe
     TCheckUpdateFm dialog(server.baseUrl());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.BtnOk->isEnabled(); }, 5000));
-    QTest::qWait(100);
+    QApplication::processEvents();
     EXPECT_TRUE(dialog.lbLatestTradeVer->text().contains(QStringLiteral("<font color=red size=7>9.9</font>")));
     for (QLabel *label : {dialog.lbStatus, dialog.lbCurrVer, dialog.lbLatestTradeVer, dialog.lbLatestVer})
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
@@ -174,7 +174,7 @@ TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThe
     TCheckUpdateFm current(server.baseUrl());
     current.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return current.BtnOk->isEnabled(); }, 5000));
-    QTest::qWait(50);
+    QApplication::processEvents();
     for (QLabel *label : {current.lbCurrVer, current.lbLatestTradeVer, current.lbLatestVer})
         EXPECT_TRUE(standsWhole(label)) << label->text().toStdString() << " in " << label->width();
     // The window takes the size of its texts, not the 640 x 480 of a window never sized: the texts
@@ -189,7 +189,7 @@ TEST_F(VersionCheckTest, AHostileServersTextsStandAsPlainTextAndTheWindowFitsThe
     TCheckUpdateFm failed(server.baseUrl());
     failed.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.lbStatus->text() == QStringLiteral("连接服务器失败，无法获得升级信息！(服务器回答 HTTP 404)"); }, 5000));
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_TRUE(standsWhole(failed.lbStatus)) << failed.lbStatus->width();
 }
 

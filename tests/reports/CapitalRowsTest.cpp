@@ -2,7 +2,11 @@
 // any block in any order, and a folder that takes no file refused with the cause.
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "reports/CapitalRows.h"
 #include "support/ScratchFiles.h"
@@ -65,6 +69,37 @@ TEST(CapitalRowsTest, EveryRowReadsBackFromAnyBlockAndTheFileIsNeverInTheFolder)
         for (int i = count - 1; i >= 0; --i)
             ASSERT_EQ(rows[size_t(i)].AcctID, i);
     }
+    EXPECT_EQ(OpenScratchFiles(folder.path(), TCapitalRowFile::NamePrefix), 0);
+}
+
+// The file is made without a name: not even a kill between its making and its first rows can leave
+// it in the folder, for no name ever appears there.
+TEST(CapitalRowsTest, NoNameEverAppearsInTheFolder)
+{
+    QTemporaryDir folder;
+    const TempFolderAt temp(folder.path());
+    const QByteArray path = QFile::encodeName(folder.path());
+    const int probe = ::open(path.constData(), O_TMPFILE | O_RDWR, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the temporary folder's file system makes no file without a name";
+    ::close(probe);
+    const int names = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(names, 0);
+    ASSERT_GE(::inotify_add_watch(names, path.constData(), IN_CREATE | IN_MOVED_TO), 0);
+    {
+        TCapitalRowFile rows;
+        const int count = int(TCapitalRowFile::BlockRows) + 3;
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(rows.Append(numbered(i)));
+        ASSERT_TRUE(rows.Finish());
+        EXPECT_EQ(OpenScratchFiles(folder.path(), TCapitalRowFile::NamePrefix), 1);
+        expectNumbered(rows[size_t(count - 1)], count - 1);
+    }
+    char events[4096];
+    errno = 0;
+    EXPECT_EQ(::read(names, events, sizeof events), -1) << "a name appeared in the folder";
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(names);
     EXPECT_EQ(OpenScratchFiles(folder.path(), TCapitalRowFile::NamePrefix), 0);
 }
 

@@ -2,6 +2,8 @@
 // with two loan instalments added in March: one paid by 爸爸 (kind 37, -60.00) and one received by
 // 妈妈 (kind 38, +40.00). Every cell below is summed by hand from the lines listed there; December
 // 2023 (L0) stays out of 2024.
+#include <optional>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -125,6 +127,25 @@ TEST_F(RptYearIncExpTest, EachCategoryAndMonthAsWorkedOutByHand)
     EXPECT_EQ(CellOf(doc, QStringLiteral("合计："), QStringLiteral("mdDate3"))->Style.FontColor, QColor(Qt::black));
     EXPECT_EQ(CellOf(doc, QStringLiteral("食品酒水"), QStringLiteral("mdDateAll"))->Style.FontColor, QColor(Qt::red));
     EXPECT_EQ(CellOf(doc, QStringLiteral("工资收入"), QStringLiteral("mdDateAll"))->Style.FontColor, QColor(Qt::black));
+}
+
+// The column heads print bold, the lines above them plain, on every page's head.
+TEST_F(RptYearIncExpTest, TheColumnHeadsPrintBoldAndTheLinesAboveThemPlain)
+{
+    page->RefreshData();
+    const rpt::Document &doc = page->ReportView->Document();
+    ASSERT_FALSE(doc.IsEmpty());
+    const auto boldOf = [&doc](const QString &text) -> std::optional<bool> {
+        const std::vector<const rpt::PageItem *> items = doc.Pages[0].ItemsWithText(text);
+        if (items.empty())
+            return std::nullopt;
+        return items.front()->Style.Bold;
+    };
+    for (const QString head : {QStringLiteral("收支类别"), QStringLiteral("第1月"), QStringLiteral("第12月")})
+        EXPECT_EQ(boldOf(head), true) << head.toStdString();
+    for (const QString line : {QStringLiteral("统计年度：2024年"), QStringLiteral("第1页")})
+        EXPECT_EQ(boldOf(line), false) << line.toStdString();
+    EXPECT_EQ(boldOf(QStringLiteral("年度收支统计表")), true) << "the title keeps its own bold";
 }
 
 TEST_F(RptYearIncExpTest, SubCategoriesByQuarterFromTheQuickOptions)

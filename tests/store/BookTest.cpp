@@ -124,8 +124,9 @@ TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
         if (c.id) {
             ASSERT_EQ(ui.boxes.size(), 1u) << c.file.toStdString();
             EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("错误编号：") + QLatin1String(c.id))) << lastBoxText().toStdString();
-            if (c.code == 1)
+            if (c.code == 1) {
                 EXPECT_TRUE(lastBoxText().endsWith(QStringLiteral("不能打开账簿：文件格式不对！"))) << lastBoxText().toStdString();
+            }
         } else {
             EXPECT_TRUE(ui.boxes.empty());
         }

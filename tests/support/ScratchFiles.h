@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <climits>
 #include <unistd.h>
 
@@ -32,15 +33,18 @@ private:
 };
 
 // The files the process holds open (Linux /proc/self/fd) in Folder whose names begin with Prefix,
-// also those already taken out of the folder.
+// also those already taken out of the folder, and those made there without a name (which Linux
+// gives as "#<inode> (deleted)").
 inline int OpenScratchFiles(const QString &folder, const char *prefix)
 {
     const QByteArray start = QFile::encodeName(QDir(folder).absoluteFilePath(QLatin1String(prefix)));
+    const QByteArray unnamed = QFile::encodeName(QDir(folder).absoluteFilePath(QStringLiteral("#")));
     int count = 0;
     for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         char target[PATH_MAX];
         const ssize_t size = ::readlink(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), target, sizeof target - 1);
-        if (size > 0 && QByteArray(target, int(size)).startsWith(start))
+        const QByteArray path(target, int(std::max<ssize_t>(size, 0)));
+        if (path.startsWith(start) || (path.startsWith(unnamed) && path.endsWith(" (deleted)")))
             ++count;
     }
     return count;
