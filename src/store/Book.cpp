@@ -1,6 +1,7 @@
 #include "store/Book.h"
 
 #include "store/BaseQuery.h"
+#include "store/BookCheck.h"
 #include "store/BookUpgrade.h"
 #include "store/BusiSetting.h"
 #include "store/Clock.h"
@@ -38,7 +39,6 @@ TBook *processBook = nullptr;
 
 const QString MustOpenFirst = QStringLiteral("你必须首先打开一个账薄！");
 const QString SettlementMark = QStringLiteral("结算");
-const QString WrongFormatText = QStringLiteral("不能打开账簿：文件格式不对！");
 
 void showError(const QString &text, const char *id)
 {
@@ -435,27 +435,11 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
                   "E_01314");
         return -1;
     }
-    if (!second.TableExists(QStringLiteral("TbSystem")) || !second.TableExists(QStringLiteral("TBStdTransObject"))) {
-        showError(WrongFormatText, "E_01315");
-        return 1;
+    if (const TBookRefusal refusal = BookContentRefusal(second, fileName)) {
+        showError(refusal.Text, refusal.Id);
+        return refusal.Code;
     }
     TBusiSetting settings(&second);
-    const QString version = settings.ReadVersionSysValue();
-    if (version.isEmpty()) {
-        showError(QStringLiteral("无法识别的版本！"), "E_01316");
-        return 2;
-    }
-    if (!version.startsWith(QLatin1Char('4'))) {
-        showError(QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！").arg(version), "E_01317");
-        return 2;
-    }
-    // A book without a table or column the program reads would open as an empty book whose every
-    // save fails: it is a file of another format.
-    if (const QString missing = MissingBookStructure(second, version); !missing.isEmpty()) {
-        TErrProcess::WriteLog(QStringLiteral("账簿 %1 缺少 %2").arg(fileName, missing));
-        showError(WrongFormatText, "E_01315");
-        return 1;
-    }
     WarnWhenDamaged(fileName);
     return CheckPassword(fileName, settings, hash);
 }
@@ -973,6 +957,11 @@ bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOv
 {
     if (!QFileInfo::exists(backup))
         throw Exception(QStringLiteral("指定的文件 ") + backup + QStringLiteral(" 不存在！"));
+    // Only a backup that would open as a book takes a book's place.
+    if (const TBookRefusal refusal = BackupRefusal(backup)) {
+        m_failure = refusal.Text;
+        return false;
+    }
     if (askOverwrite && QFileInfo::exists(target)
         && !AskYesNo(QStringLiteral("是否覆盖已存在的账薄 %1 ？").arg(QFileInfo(target).fileName()), QString()))
         return false;
