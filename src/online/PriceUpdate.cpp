@@ -147,6 +147,7 @@ struct TPriceLine {
     QString fullName; // funds: the name as given
     int type = 0;     // securities: the type a new security gets (-1: none, the line adds nothing)
     int market = smUnknown;
+    int exchange = smUnknown; // securities: that of the market digit, whatever the type
     qint64 price = 0; // 0: no price
 };
 
@@ -171,6 +172,7 @@ std::optional<TPriceLine> secuLineOf(const QString &text)
     const int given = fields.size() == 4 ? fields[3].trimmed().toInt(&numeric) : 0;
     line.type = fields.size() == 4 ? (numeric ? given : 1) : SecurityTypeOfCode(code7);
     line.market = lineMarket(code7, line.type);
+    line.exchange = lineMarket(code7, -1);
     line.price = std::max<qint64>(scaledPrice(fields[2]), 0);
     return line;
 }
@@ -205,8 +207,9 @@ QString marketName(int market)
 }
 
 // The lines after the header, each security (fund) once: a line that repeats an earlier one's
-// name, type and price is passed over. False, with the reason, when a code of one exchange comes
-// with two names, types or prices: the reply contradicts itself.
+// name, type and price is passed over. False, with the reason, when a code of one exchange (its
+// market digit's: one code there is one security, named as a share or as an index) comes with two
+// names, types or prices: the reply contradicts itself.
 bool uniqueLines(const QStringList &lines, bool securities, QList<TPriceLine> &unique, QString &refusal)
 {
     TReplyKeys keys;
@@ -214,13 +217,13 @@ bool uniqueLines(const QStringList &lines, bool securities, QList<TPriceLine> &u
         const std::optional<TPriceLine> line = securities ? secuLineOf(lines[j]) : fundLineOf(lines[j]);
         if (!line)
             continue;
-        const QString key = securities ? QStringLiteral("证券 %1%2").arg(marketName(line->market), line->code)
+        const QString key = securities ? QStringLiteral("证券 %1%2").arg(marketName(line->exchange), line->code)
                                        : QStringLiteral("基金 %1").arg(line->code);
         const QString value = QStringLiteral("%1|%2|%3|%4")
                                   .arg(line->name.toUpper(), line->fullName.toUpper())
                                   .arg(securities ? line->type : 0)
                                   .arg(line->price);
-        switch (keys.Take(key, value, ReplyRecordName(j), priceKey(line->code, line->market))) {
+        switch (keys.Take(key, value, ReplyRecordName(j), priceKey(line->code, line->exchange))) {
         case TReplyKeys::New: unique << *line; break;
         case TReplyKeys::Repeat: break;
         case TReplyKeys::Contradiction: refusal = keys.Refusal(); return false;

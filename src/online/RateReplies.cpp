@@ -71,6 +71,17 @@ bool checkName(const QString &name, QString &error)
     return error.isEmpty();
 }
 
+// A code of letters and digits only: it becomes a key of the book and a field of a line.
+bool checkCode(const QString &code, QString &error)
+{
+    const bool plain = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+    });
+    if (!plain)
+        error = QStringLiteral("代码“%1”无效").arg(code);
+    return plain;
+}
+
 QString number(double value) { return QString::number(value, 'g', 15); }
 
 // The line of one element, or the reason it is refused.
@@ -117,7 +128,8 @@ QString exchangeLine(const TRecord &r, const QDate &, QString &error)
     const QString name = r.value(QStringLiteral("CURRNAME"));
     const QString symbol = r.value(QStringLiteral("CURRSYMBOL"));
     double price = 0;
-    if (!checkName(name, error) || !checkName(symbol, error)
+    // A currency's symbol is a code as a security's is (a full-width "ＵＳＤ" is none).
+    if (!checkName(name, error) || !checkCode(symbol, error)
         || !readNumber(r, "SELLPRICE", 0, MaxExchangePrice, error, price))
         return {};
     return QStringLiteral("%1,%2,%3").arg(name, symbol, number(price));
@@ -301,17 +313,6 @@ int SecuKindOf(const QString &market, const QString &lb1, const QString &lb2)
 }
 
 namespace {
-
-// A code of letters and digits only: it becomes a key of the book and a field of a line.
-bool checkCode(const QString &code, QString &error)
-{
-    const bool plain = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
-        return c.unicode() < 128 && c.isLetterOrNumber();
-    });
-    if (!plain)
-        error = QStringLiteral("代码“%1”无效").arg(code);
-    return plain;
-}
 
 // The code, name and price of a price element.
 bool readPriceRecord(const TRecord &r, const char *codeTag, const char *nameTag, const char *priceTag, QString &code,

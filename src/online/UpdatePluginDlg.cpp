@@ -1,6 +1,7 @@
 #include "online/UpdatePluginDlg.h"
 
 #include <QCloseEvent>
+#include <cmath>
 #include <cstring>
 #include <elf.h>
 #include <QDir>
@@ -19,9 +20,11 @@
 #include <QVBoxLayout>
 
 #include "interchange/PlugInOptUT.h"
+#include "interchange/PluginProcess.h"
 #include "online/SignatureVerifier.h"
 #include "online/WebDownload.h"
 #include "store/Clock.h"
+#include "store/GbkText.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
 #include "store/platform/AtomicFile.h"
@@ -133,6 +136,7 @@ QString PlacementText(const QString &name, TPluginPlacement placement, const QSt
     switch (placement) {
     case TPluginPlacement::Installed: return QStringLiteral("插件[%1]安装成功").arg(name);
     case TPluginPlacement::BadSignature: return QStringLiteral("插件[%1]签名不符%2，未安装").arg(name, why);
+    case TPluginPlacement::NotPlugin: return QStringLiteral("插件[%1]不是可用的插件%2，未安装").arg(name, why);
     case TPluginPlacement::NotNewer: return QStringLiteral("插件[%1]的版本不高于已安装的版本，未安装").arg(name);
     case TPluginPlacement::NotDownloaded: return QStringLiteral("插件[%1]下载失败%2，未安装").arg(name, why);
     default: return QStringLiteral("插件[%1]不能写入插件目录%2，未安装").arg(name, why);
@@ -163,7 +167,7 @@ bool elfIsWhole(const QByteArray &code)
 
 } // namespace
 
-QString SignatureFault(const QByteArray &code, const QByteArray &signature)
+QString PluginFileFault(const QByteArray &code)
 {
     if (code.isEmpty())
         return QStringLiteral("下载的文件是空的");
@@ -174,6 +178,28 @@ QString SignatureFault(const QByteArray &code, const QByteArray &signature)
     }
     if (!elfIsWhole(code))
         return QStringLiteral("下载的插件文件不完整");
+    return {};
+}
+
+QString IdentityFault(const RUpdatePlugInfo &offer, const TPluginIdentity &identity)
+{
+    if (!identity.IsPlugin)
+        return QStringLiteral("插件程序不能载入");
+    const QString name = gbk::decode(identity.Name);
+    // The versions are the same decimal text read into a double on both sides.
+    if (name == offer.Name && identity.ID == offer.ID && std::abs(identity.Ver - offer.Ver) < 1e-9)
+        return {};
+    const auto described = [](const QString &n, int32_t id, double ver) {
+        return QStringLiteral("[%1]编号%2版本%3").arg(n, QString::number(id), QString::number(ver));
+    };
+    return QStringLiteral("插件自称%1，与列表中的%2不符")
+        .arg(described(name, identity.ID, identity.Ver), described(offer.Name, offer.ID, offer.Ver));
+}
+
+QString SignatureFault(const QByteArray &code, const QByteArray &signature)
+{
+    if (const QString fault = PluginFileFault(code); !fault.isEmpty())
+        return fault;
     if (signature.size() != 64)
         return QStringLiteral("签名文件有%1字节，应为64字节").arg(signature.size());
     return QStringLiteral("签名不是本软件发布者为这一插件和版本所签");
@@ -204,8 +230,21 @@ TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInf
     const TPluginList installed(folder);
     if (const int index = installed.IndexOfID(offer.ID); index >= 0 && installed.GetItem(index)->Ver >= offer.Ver)
         return TPluginPlacement::NotNewer;
-    return WriteFileAtomically(offer.FileName, code) ? TPluginPlacement::Installed
-                                                     : failed(TPluginPlacement::NotWritten, QFileInfo(offer.FileName).fileName());
+    // A signature proves who published the bytes, not that they are a plug-in: the file takes the
+    // installed one's place only once it is whole and the plug-in host, asking it as it asks every
+    // plug-in, finds the entry's plug-in in it.
+    if (const QString fault = PluginFileFault(code); !fault.isEmpty())
+        return failed(TPluginPlacement::NotPlugin, fault);
+    TFileReplacement file(offer.FileName);
+    if (!file.Write(code))
+        return failed(TPluginPlacement::NotWritten, QFileInfo(offer.FileName).fileName());
+    QList<TPluginIdentity> answers;
+    if (!TPluginProcess::Identify({file.ScratchName()}, answers))
+        return failed(TPluginPlacement::NotPlugin, QStringLiteral("插件宿主程序不能运行"));
+    if (const QString fault = IdentityFault(offer, answers.first()); !fault.isEmpty())
+        return failed(TPluginPlacement::NotPlugin, fault);
+    return file.Commit() ? TPluginPlacement::Installed
+                         : failed(TPluginPlacement::NotWritten, QFileInfo(offer.FileName).fileName());
 }
 
 // ---- the dialog ----

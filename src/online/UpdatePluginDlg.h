@@ -6,7 +6,9 @@
 //
 // Downloaded code is placed only when it is authentic: each file comes with a detached Ed25519
 // signature (the file's address + ".sig") of its list entry bound to its digest (PluginStatement),
-// checked with the pinned key before the file is written beside its target and renamed over it, and
+// checked with the pinned key before the file is written beside its target; it is renamed over the
+// target only when it is a whole shared object that the plug-in host identifies as the entry's
+// plug-in (its name, id and version), and
 // only when no plug-in of that institution with the same or a higher version is installed. A name from the list is a bare plug-in file name
 // ("name.so": letters, digits, "_", "-", "."; no folder, no ".."), and every address lies below the
 // download host (IsServiceUrl); any other entry is never offered.
@@ -29,6 +31,7 @@ class QProgressBar;
 class QScrollArea;
 class QTimer;
 class TPluginList;
+struct TPluginIdentity;
 
 inline constexpr const char *PluginListPath = "/download/configure/lbplug_update";
 
@@ -54,19 +57,25 @@ QList<RUpdatePlugInfo> ReadPluginList(const QString &iniText);
 QList<RUpdatePlugInfo> BuildOffers(const QList<RUpdatePlugInfo> &entries, const TPluginList &installed,
                                    const QString &folder, const QString &downloadHost);
 // What became of an offer.
-enum class TPluginPlacement { Installed, NotDownloaded, BadSignature, NotNewer, NotWritten };
+enum class TPluginPlacement { Installed, NotDownloaded, BadSignature, NotPlugin, NotNewer, NotWritten };
 // The dialog's line for it: "插件[名称]安装成功", "…签名不符(cause)，未安装", ...; the cause in
 // brackets when one is given.
 QString PlacementText(const QString &name, TPluginPlacement placement, const QString &cause = {});
-// Why a downloaded file fails its signature, as far as the bytes tell: an empty file, a web page or
-// another file than a plug-in, a plug-in cut short, a signature of the wrong size, else a signature
-// that is not the maker's for this entry.
+// Why a downloaded file is no whole shared object: an empty file, a web page or another file than a
+// plug-in, a plug-in cut short; empty when it is one.
+QString PluginFileFault(const QByteArray &code);
+// Why a plug-in's identity, as the plug-in host answered it, is not the list entry's (name, id and
+// version); empty when it is.
+QString IdentityFault(const RUpdatePlugInfo &offer, const TPluginIdentity &identity);
+// Why a downloaded file fails its signature, as far as the bytes tell: what PluginFileFault finds,
+// a signature of the wrong size, else a signature that is not the maker's for this entry.
 QString SignatureFault(const QByteArray &code, const QByteArray &signature);
 
 // Downloads an offer and its signature, checks the signature of the offer's statement with
-// publicKeyPem, that the installed plug-in of its institution (if any) is older, and only then puts
-// the file in place (written beside it, renamed over it). Anything but Installed leaves the folder as
-// it was; an offer whose file is not a plug-in file right in folder is NotWritten. cause, when given,
+// publicKeyPem, that the installed plug-in of its institution (if any) is older, that the file is a
+// whole shared object (PluginFileFault) and, written beside its target, that the plug-in host
+// identifies it as the entry's plug-in (IdentityFault: NotPlugin otherwise); only then is it renamed
+// over the target. Anything but Installed leaves the folder as it was; an offer whose file is not a plug-in file right in folder is NotWritten. cause, when given,
 // receives why a download or its signature failed.
 TPluginPlacement DownloadPlugin(TWebDownloader &downloader, const RUpdatePlugInfo &offer, const QString &folder,
                                 const QByteArray &publicKeyPem, QString *cause = nullptr);

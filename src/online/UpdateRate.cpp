@@ -6,6 +6,7 @@
 #include "online/RateReplies.h"
 #include "online/ReplyKeys.h"
 #include "store/BaseObject.h"
+#include "store/BusiSetting.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/WriteScope.h"
@@ -127,6 +128,15 @@ bool saveNewCurrencies(const QString &name, const QString &symbol, qint64 price,
     return true;
 }
 
+// Whether a symbol is one of 人民币's, which every rate is told in (symbols are matched without case).
+bool isYuanSymbol(const QString &symbol)
+{
+    return symbol.compare(QLatin1String("RMB"), Qt::CaseInsensitive) == 0
+        || symbol.compare(QLatin1String("CNY"), Qt::CaseInsensitive) == 0;
+}
+
+int baseCurrency() { return BusiSetting() ? BusiSetting()->GetBaseCurrency() : 1; }
+
 bool writeExchange(const QStringList &fields, TLineWrite &write)
 {
     if (fields.size() != 3)
@@ -135,7 +145,7 @@ bool writeExchange(const QStringList &fields, TLineWrite &write)
     const QString symbol = fields[1].trimmed();
     const qint64 price = scaled(fields[2]);
     // A price of 0 would make every amount of the currency worth nothing: it is passed over too.
-    if (price <= 0 || name.isEmpty() || symbol.isEmpty() || symbol == QLatin1String("RMB"))
+    if (price <= 0 || name.isEmpty() || symbol.isEmpty() || isYuanSymbol(symbol))
         return true;
     TLbQuery q;
     if (!q.OpenSQL(QStringLiteral("select TransObjID from TBCurrency where substr(ChineseName, 1, length(?)) = ? "
@@ -147,6 +157,8 @@ bool writeExchange(const QStringList &fields, TLineWrite &write)
         ids << q.FieldByName(QStringLiteral("TransObjID"))->AsInteger();
     if (ids.isEmpty())
         return saveNewCurrencies(name, symbol, price, write);
+    // The base currency's rate is 1 whatever a reply says, under whichever spelling it matched.
+    ids.removeAll(baseCurrency());
     for (int id : ids) {
         TCurrencyObj currency;
         if (!currency.Load(id))

@@ -17,8 +17,7 @@
 #include "shell/ChildFormUnt.h"
 #include "shell/FileChooser.h"
 #include "shell/MainCtrl.h"
-#include "store/BookUpgrade.h"
-#include "store/BusiSetting.h"
+#include "store/BookCheck.h"
 #include "store/DBConnect.h"
 #include "store/Exception.h"
 #include "store/MessageBox.h"
@@ -374,24 +373,14 @@ void TRestoreBookFm::btnOtherClick()
 
 bool CheckBackupFile(const QString &backup)
 {
-    QString failure;
-    bool ok = TDBConnect::QuickCheck(backup, &failure);
-    if (ok) {
-        try {
-            TDBConnect second;
-            second.SetDBFile(backup);
-            second.Open();
-            // A copy that would not open as a book never replaces one.
-            ok = second.TableExists(QStringLiteral("TbSystem")) && second.TableExists(QStringLiteral("TBStdTransObject"))
-                 && MissingBookStructure(second, TBusiSetting(&second).ReadVersionSysValue()).isEmpty();
-        } catch (const std::exception &) {
-            ok = false;
-        }
-    }
-    if (!ok)
-        ShowErrorMsg(QStringLiteral("备份账薄 %1 已经损坏或者不是账簿的备份，不能恢复！").arg(QFileInfo(backup).fileName()),
-                     QStringLiteral("E_00702"));
-    return ok;
+    // A copy that would not open as a book never replaces one: the opening's own cause is said.
+    const TBookRefusal refusal = BackupRefusal(backup);
+    const QString name = QFileInfo(backup).fileName();
+    if (refusal.Code < 0)
+        ShowErrorMsg(QStringLiteral("备份账薄 %1 已经损坏或者不是账簿的备份，不能恢复！").arg(name), QStringLiteral("E_00702"));
+    else if (refusal)
+        ShowErrorMsg(QStringLiteral("备份账薄 %1 不能恢复！\n%2").arg(name, refusal.Text), QString::fromLatin1(refusal.Id));
+    return !refusal;
 }
 
 bool TRestoreBookFm::RestoreFile(const QString &backup)

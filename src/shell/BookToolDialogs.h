@@ -93,8 +93,8 @@ private:
     int m_wrongOld = 0;
 };
 
-// Whether a file is a backup of a book that this program can restore: a whole database holding the
-// book's tables. Its own failure is told to the user.
+// Whether a file is a backup of a book that this program can restore: a whole database that would
+// open as a book (BackupRefusal). Why it cannot is told to the user.
 bool CheckBackupFile(const QString &backup);
 
 // The entry functions. Compaction, backup and restore first ask the current page whether it may close.

@@ -119,8 +119,9 @@ public:
     // When the open book was last backed up: the newest of the backups this program wrote of it
     // (to any file) and of its dated backups in the backup folder; 0 when none is known.
     TDateTime GetLastBackupDate() const;
-    // Asks before it replaces an existing target unless askOverwrite is false (the caller asked).
-    // Refused with "账簿正在被其他程序使用，请稍后再试！" while another program has the book open.
+    // Refused first, with the opening's own cause in LastFailure and nothing asked, when the backup
+    // would not open as a book (BackupRefusal). Asks before it replaces an existing target unless
+    // askOverwrite is false (the caller asked). Refused with "账簿正在被其他程序使用，请稍后再试！" while another program has the book open.
     bool RestoreBook(const QString &backup, const QString &target, bool askOverwrite = true);
     // Compacts a book in place in one pass (VACUUM INTO a scratch file beside it, checked, then
     // renamed over it), only while no other program has it open.

@@ -1,6 +1,7 @@
 // The book's files made from others: new books from the template, backups and their pruning,
 // restores and compaction.
 #include "store/Book.h"
+#include "store/BookCheck.h"
 
 #include "store/BookParts.h"
 #include "store/BookUpgrade.h"
@@ -246,6 +247,11 @@ bool TBook::RestoreBook(const QString &backup, const QString &target, bool askOv
 {
     if (!QFileInfo::exists(backup))
         throw Exception(QStringLiteral("指定的文件 ") + backup + QStringLiteral(" 不存在！"));
+    // Only a backup that would open as a book takes a book's place.
+    if (const TBookRefusal refusal = BackupRefusal(backup)) {
+        m_failure = refusal.Text;
+        return false;
+    }
     if (askOverwrite && QFileInfo::exists(target)
         && !AskYesNo(QStringLiteral("是否覆盖已存在的账薄 %1 ？").arg(QFileInfo(target).fileName()), QString()))
         return false;

@@ -1,5 +1,6 @@
 // The book's check of a file before it is opened: its form, its tables, its password and its damage.
 #include "store/Book.h"
+#include "store/BookCheck.h"
 
 #include "store/BookParts.h"
 #include "store/BookUpgrade.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <unistd.h>
 #include <chrono>
+#include <exception>
 
 namespace {
 
@@ -103,27 +105,11 @@ int TBook::CanOpenBook(const QString &fileName, QString &hash)
                   "E_01314");
         return -1;
     }
-    if (!second.TableExists(QStringLiteral("TbSystem")) || !second.TableExists(QStringLiteral("TBStdTransObject"))) {
-        showError(WrongFormatText, "E_01315");
-        return 1;
+    if (const TBookRefusal refusal = BookContentRefusal(second, fileName)) {
+        showError(refusal.Text, refusal.Id);
+        return refusal.Code;
     }
     TBusiSetting settings(&second);
-    const QString version = settings.ReadVersionSysValue();
-    if (version.isEmpty()) {
-        showError(QStringLiteral("无法识别的版本！"), "E_01316");
-        return 2;
-    }
-    if (!version.startsWith(QLatin1Char('4'))) {
-        showError(QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！").arg(version), "E_01317");
-        return 2;
-    }
-    // A book without a table or column the program reads would open as an empty book whose every
-    // save fails: it is a file of another format.
-    if (const QString missing = MissingBookStructure(second, version); !missing.isEmpty()) {
-        TErrProcess::WriteLog(QStringLiteral("账簿 %1 缺少 %2").arg(fileName, missing));
-        showError(WrongFormatText, "E_01315");
-        return 1;
-    }
     WarnWhenDamaged(fileName);
     return CheckPassword(fileName, settings, hash);
 }
@@ -224,4 +210,42 @@ int TBook::CheckPassword(const QString &fileName, TBusiSetting &settings, QStrin
     ShowMsgBox(QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + fileName + QStringLiteral("！"), QString(),
                MB_OK | MB_ICONWARNING);
     return 4;
+}
+
+// --- What keeps a file from opening as a book ----------------------------------------------------
+
+TBookRefusal BookContentRefusal(TDBConnect &connection, const QString &fileName)
+{
+    if (!connection.TableExists(QStringLiteral("TbSystem")) || !connection.TableExists(QStringLiteral("TBStdTransObject")))
+        return {1, "E_01315", WrongFormatText};
+    const QString version = TBusiSetting(&connection).ReadVersionSysValue();
+    if (version.isEmpty())
+        return {2, "E_01316", QStringLiteral("无法识别的版本！")};
+    if (!version.startsWith(QLatin1Char('4')))
+        return {2, "E_01317", QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！").arg(version)};
+    // A book without a table or column the program reads would open as an empty book whose every
+    // save fails: it is a file of another format.
+    if (const QString missing = MissingBookStructure(connection, version); !missing.isEmpty()) {
+        TErrProcess::WriteLog(QStringLiteral("账簿 %1 缺少 %2").arg(fileName, missing));
+        return {1, "E_01315", WrongFormatText};
+    }
+    return {};
+}
+
+TBookRefusal BackupRefusal(const QString &backup)
+{
+    const TBookRefusal damaged{-3, "E_01311", QStringLiteral("不能打开账簿：文件损坏或者格式不对！")};
+    QString failure;
+    if (!TDBConnect::QuickCheck(backup, &failure)) {
+        TErrProcess::WriteLog(QStringLiteral("备份账簿 %1：%2").arg(backup, failure));
+        return damaged;
+    }
+    try {
+        TDBConnect second;
+        second.SetDBFile(backup);
+        second.Open();
+        return BookContentRefusal(second, backup);
+    } catch (const std::exception &) {
+        return damaged;
+    }
 }

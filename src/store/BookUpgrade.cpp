@@ -126,11 +126,15 @@ QString MissingBookStructure(TDBConnect &connection, const QString &version)
     bool numeric = false;
     const double v = version.trimmed().toDouble(&numeric);
     const int versionX10000 = numeric ? int(Round(v * 10000)) : 0;
+    // A view in a table's place answers the reads, but no save could go into it.
+    QStringList tables;
+    connection.TableExists(QString(), &tables);
     for (const QString &table : ProgramSchema::Tables()) {
         if (table.compare(QLatin1String("TbLastRegisterAcct"), Qt::CaseInsensitive) == 0)
             continue;
         QStringList held;
-        connection.FieldExists(table, QString(), &held);
+        if (tables.contains(table, Qt::CaseInsensitive))
+            connection.FieldExists(table, QString(), &held);
         if (held.isEmpty())
             return table;
         for (const QString &column : ProgramSchema::Columns(table))

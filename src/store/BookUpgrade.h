@@ -20,7 +20,8 @@ void RenewStatementIndexes(TBook &book);
 
 // What of the program's book structure a book of a version lacks, that no upgrade of that version
 // adds: the first table ("TBStatement") or column ("TBStdAcct.WriteOff") missing; empty when the
-// book holds every table the program reads with its columns. The table of the last register shown
+// book holds every table the program reads with its columns (a view in a table's place counts as
+// missing: nothing could be saved into it). The table of the last register shown
 // is made at its first use and may be missing.
 QString MissingBookStructure(TDBConnect &connection, const QString &version);
 

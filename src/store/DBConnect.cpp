@@ -327,6 +327,11 @@ void TDBConnect::NoteWriteFailure()
         m_writeDiskError = system ? system : ENOSPC;
     else if (code == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT || system == EFBIG))
         m_writeDiskError = system;
+    // The book's own structure refused the statement: a trigger that aborts it, a view in a table's
+    // place, a table or column gone. No input of the user's could mend that; the first cause counts.
+    else if ((code == SQLITE_ERROR || sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_TRIGGER)
+             && m_writeRefusedByBook.isEmpty())
+        m_writeRefusedByBook = ErrorMessage();
 }
 
 TDBConnect::TFileState TDBConnect::FileState() const

@@ -144,6 +144,9 @@ public:
     const QString &WritesRefused() const { return m_writesRefused; }
     // Whether the last write failed because the engine found the book damaged.
     bool WriteFoundDamage() const { return m_writeFoundDamage; }
+    // The engine's words when the book itself refused the last write (a trigger that aborts it, a
+    // view in a table's place); empty when it did not.
+    const QString &WriteRefusedByBook() const { return m_writeRefusedByBook; }
     // What the last write found under the book's name when it was refused for that (the file
     // deleted or replaced by another program); Same when it was not.
     TFileState WriteRefusedFileState() const { return m_writeRefusedFile; }
@@ -201,6 +204,7 @@ private:
     bool m_writeRefusedReadOnly = false;
     TFileState m_writeRefusedFile = TFileState::Same;
     bool m_writeFoundDamage = false;
+    QString m_writeRefusedByBook;
     QString m_writesRefused;
     bool m_waitNoted = false;
     bool m_replacedSeen = false;

@@ -36,6 +36,7 @@ WriteScope::WriteScope(TDBConnect *connection)
         connection->m_writeRefusedReadOnly = false;
         connection->m_writeRefusedFile = TDBConnect::TFileState::Same;
         connection->m_writeFoundDamage = false;
+        connection->m_writeRefusedByBook.clear();
     }
     if (!m_parent && insideTransaction()) {
         TErrProcess::WriteException(QStringLiteral("上一次写入尚未结束"), QStringLiteral("ESqlError"),
@@ -133,6 +134,8 @@ QString SaveFailureCause(const TDBConnect *connection)
         return QStringLiteral("账簿文件 %1 具有只读属性，修改不能保存！").arg(QDir::toNativeSeparators(connection->GetDBFile()));
     if (connection && connection->WriteDiskError())
         return FileNotWrittenText(connection->GetDBFile(), connection->WriteDiskError());
+    if (connection && !connection->WriteRefusedByBook().isEmpty())
+        return QStringLiteral("账簿拒绝了这次修改，修改没有保存：%1").arg(connection->WriteRefusedByBook());
     return {};
 }
 

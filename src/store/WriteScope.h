@@ -101,7 +101,9 @@ private:
 // Why the last write of the connection failed, when the cause lies outside the input: the in-use
 // text when another program held the book past the wait, "文件“<book>”无法写入：磁盘空间已满" when the
 // disk had no room, the read-only text naming the file when the book had been made read-only, the
-// file's deletion or replacement by another program when the write found it so; empty otherwise.
+// file's deletion or replacement by another program when the write found it so, the engine's words
+// when the book's own structure refused it (a trigger that aborts the write, a view in a table's
+// place); empty otherwise.
 QString SaveFailureCause(const TDBConnect *connection);
 // The box text for a save that failed: its cause (SaveFailureCause), else "保存失败".
 QString SaveFailedText(const TDBConnect *connection);

@@ -240,6 +240,35 @@ TEST_F(DealFmTest, AFailingSaveKeepsTheRowAndSaysSo)
     EXPECT_EQ(transactions(), 1);
 }
 
+// Another program put a trigger in the book that aborts every new statement line: the save says the
+// engine's cause, not a fault of the input, keeps the row, and saves it once the trigger is gone.
+TEST_F(DealFmTest, ASaveTheBookItselfRefusesSaysTheEnginesCause)
+{
+    auto page = openPage(A);
+    page->AppendRecord();
+    const int row = model(*page).rowCount() - 1;
+    ASSERT_TRUE(type(*page, row, "CategoryID", meal));
+    ASSERT_TRUE(type(*page, row, "Exp", QStringLiteral("12")));
+    const QByteArray book = QFile::encodeName(SharedConnection()->GetDBFile());
+    const auto otherProgram = [&](const char *sql) {
+        sqlite3 *other = nullptr;
+        sqlite3_open_v2(book.constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        sqlite3_close_v2(other);
+    };
+    otherProgram("create trigger NoLines before insert on TBStatement begin select raise(abort, '不许记账'); end");
+    fixture.ui.boxes.clear();
+    EXPECT_FALSE(page->PostRecord());
+    ASSERT_EQ(fixture.ui.boxes.size(), 1u);
+    EXPECT_EQ(fixture.ui.boxes[0].text, QStringLiteral("账簿拒绝了这次修改，修改没有保存：不许记账"));
+    EXPECT_TRUE(model(*page).Inserting());
+    EXPECT_EQ(cell(*page, row, "Exp"), QStringLiteral("12.00"));
+    EXPECT_EQ(transactions(), 0);
+    otherProgram("drop trigger NoLines");
+    EXPECT_TRUE(page->PostRecord());
+    EXPECT_EQ(transactions(), 1);
+}
+
 // A save refused for a cause outside what was typed says that cause, keeps the row, and the retry
 // saves it: another program holding the book past the wait, and a full disk (a file-size limit,
 // lifted before the retry).

@@ -188,7 +188,7 @@ TEST_F(TransDlgTest, FailedSaveRollsBackAndTheRetryStoresOnce)
     type(dialog.edAmount, QStringLiteral("30"));
     click(dialog.btnSaveExit);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("账簿拒绝了这次修改，修改没有保存：refused")});
     EXPECT_EQ(count("TBTransaction"), 0);
     EXPECT_EQ(count("TBStatement"), 0);
     EXPECT_EQ(cached(wallet, Rmb), 0);
@@ -274,7 +274,7 @@ TEST_F(TransDlgTest, ExecutingAPlanBooksItOnceAndMovesThePlanOn)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(liveIds().size(), 1u);
     EXPECT_EQ(executedTimes(planId), 1);
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("账簿拒绝了这次修改，修改没有保存：refused")});
 }
 
 TEST_F(TransDlgTest, APlanOfAKindWithoutDialogIsNotBookedSilently)

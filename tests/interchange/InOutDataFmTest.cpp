@@ -681,7 +681,7 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
         {"a person neither the book nor the document holds", edited(g("PERSON=\"王五\" DESCRIPTION"), g("PERSON=\"赵六\" DESCRIPTION")),
          {}, {}, sourceWith(QStringLiteral("|王五|"), QStringLiteral("|赵六|"))},
         {"a person the book cannot store", edited(g("PERSON=\"王五\" DESCRIPTION"), g("PERSON=\"赵六\" DESCRIPTION")),
-         QStringLiteral("导入文件中的人员“赵六”不能保存：保存失败"), {}, {}, {}, {}, refusingZhao},
+         QStringLiteral("导入文件中的人员“赵六”不能保存：账簿拒绝了这次修改，修改没有保存：refused"), {}, {}, {}, {}, refusingZhao},
         // Household goods of an item the document lists, made with it; of one neither holds, kept as goods of no item.
         {"goods of an item the document lists",
          editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}, {"<PRACS/>", washer}}), {}, {},

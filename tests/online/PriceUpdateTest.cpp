@@ -275,6 +275,9 @@ TEST_F(PriceUpdateTest, ASecurityNamedTwiceIsAddedAndPricedOnceOrRefusesTheReply
          QStringLiteral("操作失败：证券 深市000001在回答中出现两次，数值不同（第1条记录和第3条记录）")},
         {"two names", {spj("600000", "浦发银行", "0", "3", "1", "10"), spj("600000", "浦发", "0", "3", "1", "10")},
          QStringLiteral("操作失败：证券 沪市600000在回答中出现两次，数值不同（第1条记录和第2条记录）")},
+        // One code of one exchange named as a share and as an index is still one security.
+        {"a share and an index", {spj("000001", "平安银行", "1", "3", "1", "10"), spj("000001", "平安银行", "1", "9", "", "10")},
+         QStringLiteral("操作失败：证券 深市000001在回答中出现两次，数值不同（第1条记录和第2条记录）")},
     };
     for (const bool onlyHeld : {true, false}) {
         secu.OnlyHeld = onlyHeld;

@@ -20,6 +20,7 @@
 #include <openssl/pem.h>
 
 #include "interchange/PlugInOptUT.h"
+#include "interchange/PluginProcess.h"
 #include "online/SignatureVerifier.h"
 #include "online/UpdatePluginDlg.h"
 #include "online/WebDownload.h"
@@ -71,9 +72,10 @@ const QString NotTheMakers = QStringLiteral("签名不符(签名不是本软件�
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QByteArray entry(const char *section, int id, const char *ver, const QString &url)
+// A list entry; its name is the section's unless given.
+QByteArray entry(const char *section, int id, const char *ver, const QString &url, const char *name = nullptr)
 {
-    QByteArray text = "[" + QByteArray(section) + "]\r\nname=" + QByteArray(section) + "\r\nid=" + QByteArray::number(id)
+    QByteArray text = "[" + QByteArray(section) + "]\r\nname=" + QByteArray(name ? name : section) + "\r\nid=" + QByteArray::number(id)
                       + "\r\ntype=3\r\nurl=" + url.toUtf8() + "\r\ndescription=说明" + QByteArray(section)
                       + "\r\npubdate=2026-11-05\r\n";
     if (ver)
@@ -178,7 +180,7 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     serveSigned(QStringLiteral("/p/cut.so"), newer, key, "cut.so", 12, 1);
     server.set(QStringLiteral("/p/cut.so"), FakeHttpServer::Reply{200, newer, FakeHttpServer::Mode::Truncate});
     server.set(QLatin1String(PluginListPath),
-               entry("forged.so", 11, "1", url("/p/forged.so")) + entry("newer.so", 7, "2.0", url("/p/newer.so"))
+               entry("forged.so", 11, "1", url("/p/forged.so")) + entry("newer.so", 7, "2.0", url("/p/newer.so"), "另一银行")
                    + entry("cut.so", 12, "1", url("/p/cut.so")));
 
     // First the forged and the cut files alone: nothing is placed.
@@ -213,7 +215,7 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     EXPECT_EQ(dialog.Failures(), 2);
     EXPECT_EQ(dialog.Installed(), 1);
     EXPECT_EQ(dialog.lbInfo->text().split(QLatin1Char('\n')),
-              (QStringList{QStringLiteral("插件[forged.so]%1，未安装").arg(NotTheMakers), QStringLiteral("插件[newer.so]安装成功"),
+              (QStringList{QStringLiteral("插件[forged.so]%1，未安装").arg(NotTheMakers), QStringLiteral("插件[另一银行]安装成功"),
                            QStringLiteral("插件[cut.so]下载失败(下载的内容不完整)，未安装")}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("bank.so")});
     EXPECT_EQ(TempRoot::readBytes(installed), newer);
@@ -232,15 +234,17 @@ TEST_F(UpdatePluginTest, OnlyASignedPluginIsPlacedAndTheRestLeaveTheFolderAsItWa
     RUpdatePlugInfo outside;
     outside.Url = url(QStringLiteral("/p/other.so"));
     outside.Section = QStringLiteral("other.so");
-    outside.ID = 21;
+    const QByteArray fourth = builtBytes(TEST_PLUGIN4); // "测试银行A", id 4, version 1.0
+    outside.Name = QStringLiteral("测试银行A");
+    outside.ID = 4;
     outside.Ver = 1;
-    serveSigned(QStringLiteral("/p/other.so"), newer, key, "other.so", 21, 1);
+    serveSigned(QStringLiteral("/p/other.so"), fourth, key, "other.so", 4, 1);
     outside.FileName = root.file(QStringLiteral("elsewhere.so"));
     EXPECT_EQ(DownloadPlugin(downloader, outside, folder, key.PublicPem()), TPluginPlacement::NotWritten);
     EXPECT_FALSE(QFile::exists(outside.FileName));
     outside.FileName = QDir(folder).filePath(QStringLiteral("placed.so"));
     EXPECT_EQ(DownloadPlugin(downloader, outside, folder, key.PublicPem()), TPluginPlacement::Installed);
-    EXPECT_EQ(TempRoot::readBytes(outside.FileName), newer);
+    EXPECT_EQ(TempRoot::readBytes(outside.FileName), fourth);
 }
 
 TEST_F(UpdatePluginTest, ASwappedOrAnOlderSignedPluginIsRefused)
@@ -280,6 +284,45 @@ TEST_F(UpdatePluginTest, ASwappedOrAnOlderSignedPluginIsRefused)
     EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[bank.so]%1，未安装").arg(NotTheMakers));
     EXPECT_EQ(dialog.Installed(), 0);
     EXPECT_EQ(TempRoot::readBytes(installed), current);
+}
+
+TEST_F(UpdatePluginTest, ASignedFileThatIsNoWorkingPluginLeavesTheInstalledOneWorking)
+{
+    const QString installed = place(TEST_PLUGIN1, QStringLiteral("testbank.so")); // "测试银行", id 7, version 1.5
+    const QByteArray before = TempRoot::readBytes(installed);
+    const QByteArray itself = builtBytes(TEST_PLUGIN1);
+    const QByteArray another = builtBytes(TEST_PLUGIN2); // "另一银行", id 7, version 2.0
+    // Each listed as version 2.0 of "测试银行", id 7.
+    const struct {
+        QByteArray bytes;
+        QString cause;
+    } rows[] = {
+        {"<!DOCTYPE html><html><body>404 Not Found</body></html>\n", QStringLiteral("下载的是网页，不是插件")},
+        {another.left(another.size() * 3 / 4), QStringLiteral("下载的插件文件不完整")},
+        {another, QStringLiteral("插件自称[另一银行]编号7版本2，与列表中的[测试银行]编号7版本2不符")},
+        {itself, QStringLiteral("插件自称[测试银行]编号7版本1.5，与列表中的[测试银行]编号7版本2不符")},
+    };
+    for (const auto &row : rows) {
+        // Signed correctly for the entry's name, id and version.
+        serveSigned(QStringLiteral("/p/testbank.so"), row.bytes, key, "testbank.so", 7, 2.0);
+        server.set(QLatin1String(PluginListPath), entry("testbank.so", 7, "2.0", url("/p/testbank.so"), "测试银行"));
+        TUpdatePluginDlgFm dialog(server.baseUrl(), folder, key.PublicPem());
+        open(dialog);
+        ASSERT_EQ(dialog.CheckListPlug->count(), 1);
+        QTest::mouseClick(dialog.BtnOk, Qt::LeftButton);
+        EXPECT_EQ(dialog.lbInfo->text(), QStringLiteral("插件[测试银行]不是可用的插件(%1)，未安装").arg(row.cause));
+        EXPECT_EQ(dialog.Installed(), 0);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("testbank.so")});
+        EXPECT_EQ(TempRoot::readBytes(installed), before);
+        // The installed plug-in still answers as itself and runs.
+        TPlugin plugin;
+        ASSERT_TRUE(TPluginList::ProbePlugin(installed, plugin));
+        EXPECT_EQ(plugin.Name, QStringLiteral("测试银行"));
+        EXPECT_EQ(plugin.Ver, 1.5);
+        QByteArray reply;
+        EXPECT_EQ(TPluginProcess::Run(installed, {}, reply), TPluginCall::Returned);
+    }
+    EXPECT_TRUE(boxTexts().isEmpty());
 }
 
 TEST_F(UpdatePluginTest, AListThatCannotBeFetchedSaysSoAndCancels)

@@ -205,6 +205,38 @@ TEST_F(UpdateRateTest, ExchangeRatesSetEveryMatchingCurrencyAndAddAnUnknownOneTw
     EXPECT_EQ(currencies(), after);
 }
 
+TEST_F(UpdateRateTest, TheBaseCurrencysRateStaysOneUnderEverySpellingAReplyMayGiveIt)
+{
+    const QStringList before = currencies();
+    ASSERT_EQ(before.first(), QStringLiteral("1|10000|人民币|RMB|0"));
+    // The name as the start of the currency's, the symbol without case, and the yuan's other code.
+    const struct {
+        const char *name;
+        const char *symbol;
+    } spellings[] = {{"人民币", "RMB"}, {"人民币", "rmb"}, {"人民币", "Rmb"}, {"人民币", "CNY"}, {"人民币", "cny"},
+                     {"人民", "XYZ"},   {"人", "QQQ"},     {"Renminbi", "rmb"}, {"Yuan", "CNY"}};
+    for (const auto &s : spellings) {
+        SCOPED_TRACE(std::string(s.name) + " " + s.symbol);
+        service.Serve(QStringLiteral("ExchangeRate"),
+                      FakeRateService::Envelope("INFOQUOTEPRICE",
+                                                {{{"CURRTYPEID", "1"}, {"CURRNAME", s.name}, {"SELLPRICE", "7.2"}, {"CURRSYMBOL", s.symbol}}}));
+        update.Run(TRateKind::Exchange);
+        EXPECT_EQ(currencies(), before);
+    }
+}
+
+TEST_F(UpdateRateTest, AFullWidthCurrencySymbolRefusesTheReply)
+{
+    const QStringList before = currencies();
+    service.Serve(QStringLiteral("ExchangeRate"),
+                  FakeRateService::Envelope("INFOQUOTEPRICE",
+                                            {{{"CURRTYPEID", "2"}, {"CURRNAME", "美元"}, {"SELLPRICE", "7.1"}, {"CURRSYMBOL", "USD"}},
+                                             {{"CURRTYPEID", "2"}, {"CURRNAME", "美利坚元"}, {"SELLPRICE", "7.2"}, {"CURRSYMBOL", "ＵＳＤ"}}}));
+    EXPECT_EQ(update.Run(TRateKind::Exchange), 0);
+    EXPECT_EQ(currencies(), before);
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("第2条记录有误：代码“ＵＳＤ”无效"))) << log.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(UpdateRateTest, FeeRepliesReplaceTheGivenRatesAndKeepTheOthers)
 {
     service.Serve(QStringLiteral("GetStockDealFee"),

@@ -31,6 +31,7 @@
 #include "support/FileLimit.h"
 
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -399,6 +400,49 @@ TEST_F(BookDialogsTest, ADamagedOrForeignBackupNeverReplacesTheBook)
     SetFileChooser([&dir](QWidget *, const TFileChoice &) { return dir.filePath(QStringLiteral("好.tb1k")); });
     Click(form.btnOther);
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("请打开一个账薄!")});
+}
+
+TEST_F(BookDialogsTest, ABackupThatWouldNotOpenIsRefusedWithTheOpeningsCause)
+{
+    const QString path = OpenInShell();
+    f.books.book.SetLastRegisterAcct(QStringLiteral("原样"));
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("好.tb1k"));
+    ASSERT_TRUE(f.books.book.BackupBook(QString(), good, true));
+    const struct {
+        const char *name;
+        const char *sql;
+        QString cause; // the opening's own words for such a file
+        const char *id;
+    } cases[] = {
+        {"新版.tb1k", "update TBSystem set SysValue='5.0' where ID=0", QStringLiteral("您打开的账薄的版本是5.0，请用相应版本的软件打开！"),
+         "01317"},
+        {"无版本.tb1k", "delete from TBSystem where ID=0", QStringLiteral("无法识别的版本！"), "01316"},
+        {"视图.tb1k", "alter table TBStatement rename to Lines0; create view TBStatement as select * from Lines0",
+         QStringLiteral("不能打开账簿：文件格式不对！"), "01315"},
+    };
+    TRestoreBookFm form;
+    form.show();
+    for (const auto &c : cases) {
+        const QString backup = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QFile::copy(good, backup));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(backup).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        SetFileChooser([backup](QWidget *, const TFileChoice &) { return backup; });
+        f.books.ui.boxes.clear();
+        f.books.ui.boxAnswers = {IDYES};
+        Click(form.btnOther);
+        // Refused before the user is asked to give the book up.
+        ASSERT_EQ(Boxes().size(), 1) << c.name;
+        EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("错误编号：") + QLatin1String(c.id))) << Boxes().front().toStdString();
+        EXPECT_TRUE(Boxes().front().endsWith(QStringLiteral("备份账薄 %1 不能恢复！\n%2").arg(QString::fromUtf8(c.name), c.cause)))
+            << Boxes().front().toStdString();
+        ASSERT_TRUE(f.books.book.IsOpen());
+        EXPECT_EQ(f.books.book.BookFile, path);
+        EXPECT_EQ(f.books.book.GetLastRegisterAcct(), QStringLiteral("原样"));
+    }
 }
 
 // --- 密码设置 -------------------------------------------------------------------------------------

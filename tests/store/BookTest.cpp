@@ -91,7 +91,8 @@ TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
         TDBConnect c;
         c.SetDBFile(file);
         c.Open();
-        EXPECT_TRUE(TBaseQuery(&c).ExecSQL(sql)) << name;
+        for (const QString &statement : sql.split(QStringLiteral("; ")))
+            EXPECT_TRUE(TBaseQuery(&c).ExecSQL(statement)) << name;
         return file;
     };
     const QString noLines = copyChanged("nolines.tb1", QStringLiteral("drop table TBStatement"));
@@ -99,6 +100,11 @@ TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
     // A 4.05 book has no write-off column yet: its opening adds it.
     const QString before406 = copyChanged("before406.tb1", QStringLiteral("alter table TBStdAcct drop column WriteOff"));
     setVersionRow(before406, QStringLiteral("4.05"));
+    // Views in the tables' places answer reads but take no save.
+    const QString viewLines = copyChanged("viewlines.tb1", QStringLiteral("alter table TBStatement rename to Lines0; "
+                                                                          "create view TBStatement as select * from Lines0"));
+    const QString viewSystem = copyChanged("viewsystem.tb1", QStringLiteral("alter table TBSystem rename to System0; "
+                                                                            "create view TBSystem as select * from System0"));
     const QString foreign = dataFile(QStringLiteral("foreign.tb1"));
     {
         sqlite3 *db = nullptr;
@@ -117,6 +123,7 @@ TEST_F(BookTest, CheckRefusesWhatIsNoBookWithItsCodeAndErrorId)
         {missing, -1, "01308"}, {backup, -5, "01310"}, {small, -3, "01311"},   {random, -3, "01311"},
         {plain, 1, "01315"},    {blank, 2, "01316"},   {old, 2, "01317"},      {noLines, 1, "01315"},
         {noColumn, 1, "01315"}, {foreign, 1, "01315"}, {before406, 0, nullptr}, {good, 0, nullptr},
+        {viewLines, 1, "01315"}, {viewSystem, 1, "01315"},
     };
     for (const Case &c : cases) {
         ui.boxes.clear();
@@ -456,6 +463,49 @@ TEST_F(BookTest, RestoreOverTheOpenBookClosesItFirstAndTakesOnlyAGoodBackup)
     ASSERT_EQ(book.OpenBook(file, hash), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TBDiary")), QStringLiteral("0"));
     EXPECT_THROW(book.RestoreBook(settings.BackupPath() + QStringLiteral("/none.tb1k"), file), Exception);
+}
+
+TEST_F(BookTest, ABackupThatWouldNotOpenNeverReplacesTheBook)
+{
+    const QString file = openNewBook();
+    ASSERT_TRUE(book.BackupBook(QString(), QString(), true));
+    const QString good = book.GetBackupFileName(file);
+    const auto alteredBackup = [&](const char *name, const char *sql) {
+        const QString backup = settings.BackupPath() + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(QFile::copy(good, backup));
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(backup).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return backup;
+    };
+    struct Case {
+        QString backup;
+        QString cause; // what the opening says of such a file
+    };
+    const Case cases[] = {
+        {alteredBackup("newer.tb1k", "update TBSystem set SysValue='5.0' where ID=0"),
+         QStringLiteral("您打开的账薄的版本是5.0，请用相应版本的软件打开！")},
+        {alteredBackup("noversion.tb1k", "delete from TBSystem where ID=0"), QStringLiteral("无法识别的版本！")},
+        {alteredBackup("view.tb1k", "alter table TBStatement rename to Lines0; create view TBStatement as select * from Lines0"),
+         QStringLiteral("不能打开账簿：文件格式不对！")},
+    };
+    TBaseQuery(&settings.DBConnect()).ExecSQL(QStringLiteral("insert into TBDiary (Content, TheDate) values ('kept', '2006-03-08')"));
+    book.CloseBook();
+    const QByteArray before = TempRoot::readBytes(file);
+    ASSERT_EQ(book.OpenBook(file, QString()), 0);
+    for (const Case &c : cases) {
+        ui.boxes.clear();
+        EXPECT_FALSE(book.RestoreBook(c.backup, file)) << c.backup.toStdString();
+        EXPECT_EQ(book.LastFailure(), c.cause);
+        EXPECT_TRUE(ui.boxes.empty()) << "asked to give the book up for a backup that would not open";
+        EXPECT_TRUE(book.IsOpen());
+    }
+    book.CloseBook();
+    EXPECT_EQ(TempRoot::readBytes(file), before);
+    ASSERT_EQ(check(file), 0);
+    ASSERT_EQ(book.OpenBook(file, QString()), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Content from TBDiary")), QStringLiteral("kept"));
 }
 
 TEST_F(BookTest, CompactionKeepsTheDataAndRefusesTheSnapshot)

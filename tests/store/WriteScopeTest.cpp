@@ -148,6 +148,32 @@ TEST(WriteScopeWithoutConnection, HasFailedFromTheStart)
     EXPECT_FALSE(scope.commit());
 }
 
+// The book's own structure refusing a write is said with the engine's words; a fault of the input
+// (a name given twice) is no such cause, and the next scope starts without the former cause.
+TEST_F(WriteScopeTest, AWriteTheBookItselfRefusesHasTheEnginesWordsAsItsCause)
+{
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create trigger NoNames before insert on TBPerson when new.Name = 'x' "
+                                         "begin select raise(abort, 'no x here'); end")));
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create table Kept (Name text)")));
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("create view Shown as select Name from Kept")));
+    const struct {
+        const char *sql;
+        QString cause;
+    } cases[] = {
+        {"insert into TBPerson (Name) values ('x')", QStringLiteral("账簿拒绝了这次修改，修改没有保存：no x here")},
+        {"insert into Shown (Name) values ('y')",
+         QStringLiteral("账簿拒绝了这次修改，修改没有保存：cannot modify Shown because it is a view")},
+        {"insert into TBPerson (Name) values ('a')", QString()},
+    };
+    ASSERT_TRUE(insert("a"));
+    for (const auto &c : cases) {
+        WriteScope scope(&db.connect);
+        EXPECT_FALSE(q.ExecSQL(QString::fromLatin1(c.sql))) << c.sql;
+        EXPECT_FALSE(scope.commit());
+        EXPECT_EQ(SaveFailureCause(&db.connect), c.cause) << c.sql;
+    }
+}
+
 TEST_F(WriteScopeTest, OutsideAScopeTheCounterMovesAtOnce)
 {
     IncChangeCount();
