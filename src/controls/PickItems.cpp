@@ -101,16 +101,23 @@ QString AsciiUpper(const QString &text)
 TPickItems FilterItems(const TPickItems &items, const QString &search)
 {
     const QString s = AsciiUpper(search);
+    if (s.isEmpty())
+        return items;
     const int n = int(s.size());
-    TPickItems found;
+    // The items the text names whole (a name, or all of a name's initials) come first: "JJ" picks 奖金
+    // before 居家物业, whose initials only begin so.
+    TPickItems exact, found;
     for (const TPickItem &item : items) {
         const TSplitItem parts = SplitItem(item);
-        if (AsciiUpper(parts.Part1).contains(s) || AsciiUpper(parts.Part2).contains(s)
-            || PinyinInitials(parts.Part1.trimmed(), n).startsWith(s)
-            || PinyinInitials(parts.Part2.trimmed(), n).startsWith(s))
+        const QString part1 = parts.Part1.trimmed(), part2 = parts.Part2.trimmed();
+        if (AsciiUpper(part1) == s || AsciiUpper(part2) == s || PinyinInitials(part1, 0) == s
+            || PinyinInitials(part2, 0) == s)
+            exact.push_back(item);
+        else if (AsciiUpper(parts.Part1).contains(s) || AsciiUpper(parts.Part2).contains(s)
+                 || PinyinInitials(part1, n).startsWith(s) || PinyinInitials(part2, n).startsWith(s))
             found.push_back(item);
     }
-    return found;
+    return exact + found;
 }
 
 bool PreSearchKey(const TPickItems &items, QChar ch, int &key)

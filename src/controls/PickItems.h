@@ -46,7 +46,8 @@ QString PinyinInitials(const QString &text, int count);
 QString AsciiUpper(const QString &text);
 
 // The items a search text finds: part1 or part2 contains it, or the initials of the trimmed part1 or
-// part2 begin with it; in their order.
+// part2 begin with it; in their order, save that the items it names whole (part1 or part2 is the
+// text, or the text is all of its initials) come first.
 TPickItems FilterItems(const TPickItems &items, const QString &search);
 // The key of the first item whose part1 or part2, or their first initial, begins with a character;
 // false when none does.

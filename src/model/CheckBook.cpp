@@ -148,8 +148,11 @@ TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFi
         return TSettleResult::Failed;
     bool backedUp = false;
     QString cause;
+    // An earlier backup of that name (a settlement earlier the same day) is the only copy of what it
+    // took away: this one goes beside it.
+    const QString target = FreeFileName(backupFile.trimmed());
     try {
-        backedUp = book.BackupBook(QString(), backupFile.trimmed(), true) && QFileInfo(backupFile.trimmed()).size() > 0;
+        backedUp = book.BackupBook(QString(), target, false) && QFileInfo(target).size() > 0;
         cause = book.LastFailure();
     } catch (const std::exception &e) {
         TErrProcess::WriteException(&e, QString());
@@ -193,5 +196,5 @@ QString SettleBackupFileName(const TBook &book)
     QString name = book.GetBackupFileName(book.BookFile);
     if (name.endsWith(QLatin1String(TBook::BackupExt), Qt::CaseInsensitive))
         name.chop(int(qstrlen(TBook::BackupExt)));
-    return name + QStringLiteral(" 结算备份") + QLatin1String(TBook::BackupExt);
+    return FreeFileName(name + QStringLiteral(" 结算备份") + QLatin1String(TBook::BackupExt));
 }

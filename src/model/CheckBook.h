@@ -61,12 +61,13 @@ enum class TSettleResult { Settled, NoBackup, Failed };
 using TSettleProgress = std::function<void(int done, int total)>;
 
 // The settlement of the open book at Date (transactions up to and including it). Nothing is
-// changed unless the backup to BackupFile (overwritten) was written and checked; a failure after
+// changed unless the backup to BackupFile, or to the first free name beside it when a file has that
+// name (FreeFileName), was written and checked; a failure after
 // it leaves the book as it was. The balance cache is rebuilt afterwards. On NoBackup, Failure
 // (when given) says why, naming the folder; on Failed, why the write failed when the cause lies
 // outside the book's data (a full disk, another program holding the book), else nothing.
 TSettleResult SettleBook(TBook &book, const QDate &date, const QString &backupFile,
                          const TSettleProgress &progress = {}, QString *failure = nullptr);
 // The book's default backup name for a settlement: "<book>_<today> 结算备份.tb1k" in the backup folder,
-// which the pruning of old backups never removes.
+// which the pruning of old backups never removes, or the first free name beside it.
 QString SettleBackupFileName(const TBook &book);

@@ -341,7 +341,7 @@ void TBook::RecoverFromSnapshot(const QString &snapshot)
         return;
     }
     // Never over a real backup made earlier today: the snapshot gets a name of its own then.
-    const QString backup = FreeBackupName(GetBackupFileName(BookFile));
+    const QString backup = FreeFileName(GetBackupFileName(BookFile));
     MakePrivatePath(QFileInfo(backup).absolutePath());
     if (replaceWithCopy(snapshot, backup, TCopyKind::Plain)) {
         showError(QStringLiteral("该账薄上次打开后未正常关闭，系统已经自动将其上次打开前的备份文件复制到目录 ")
@@ -349,19 +349,6 @@ void TBook::RecoverFromSnapshot(const QString &snapshot)
                       + QStringLiteral(" 。\n如果您发现该账薄损坏，可以使用菜单[账簿文件]下的[账薄恢复]功能将其恢复！"),
                   "E_01301");
         QFile::remove(snapshot);
-    }
-}
-
-QString TBook::FreeBackupName(const QString &wanted) const
-{
-    if (!QFileInfo::exists(wanted))
-        return wanted;
-    const QFileInfo info(wanted);
-    const QString stem = PathJoin(info.absolutePath(), info.completeBaseName());
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(QLatin1String(BackupExt));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
     }
 }
 

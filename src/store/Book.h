@@ -192,7 +192,6 @@ private:
     void WarnDamaged(const QString &fileName, const QString &found);
     void StartBackgroundCheck();
     void StopBackgroundCheck();
-    QString FreeBackupName(const QString &wanted) const;
     QString ReadBookVersion();
     QString CommonDBFile() const;
 

@@ -331,6 +331,20 @@ bool SamePath(const QString &a, const QString &b)
     return !a.isEmpty() && QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
 
+QString FreeFileName(const QString &wanted)
+{
+    if (!QFileInfo::exists(wanted))
+        return wanted;
+    const QFileInfo info(wanted);
+    const QString stem = QDir(info.absolutePath()).filePath(info.completeBaseName());
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(ext);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
 bool IsValidFileName(const QString &name)
 {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");

@@ -119,6 +119,9 @@ bool IsValidFileName(const QString &name);
 // Whether two paths name one file, their absolute forms compared without regard to case; an empty
 // first path names none.
 bool SamePath(const QString &a, const QString &b);
+// The wanted file name when no file has it, else the first free one of "<name>(2).<ext>",
+// "<name>(3).<ext>" and so on in its folder: a file of the user's is never written over.
+QString FreeFileName(const QString &wanted);
 // Clears list and adds the names of the files (not folders) in folder that match mask (wildcards
 // "*" and "?", without regard to case; "*.*" matches every file).
 void ListFiles(const QString &folder, const QString &mask, QStringList &list);

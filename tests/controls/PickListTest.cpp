@@ -80,7 +80,7 @@ TEST(PickItemsTest, FilterFindsNamesByPartOrInitials)
         return k;
     };
     EXPECT_EQ(keys("gs"), QList<int>({1}));
-    EXPECT_EQ(keys("JS"), QList<int>({2, 4})); // two names with the same initials, in list order
+    EXPECT_EQ(keys("JS"), QList<int>({4, 2})); // 金山's initials are all of "JS": it comes before 建设银行
     EXPECT_EQ(keys("jtyx"), QList<int>({3}));
     EXPECT_EQ(keys("银行"), QList<int>({1, 2, 3}));
     EXPECT_EQ(keys("zs"), QList<int>({4}));   // initials of the second part
@@ -183,6 +183,22 @@ TEST_F(DropDownListTest, TypingInitialsAndEnterChoosesTheFirstFound)
         QTest::keyClick(popup.SearchEdit(), Qt::Key_Return);
     });
     EXPECT_EQ(closeUps, 1);
+}
+
+// Initials typed in full pick the item they name before one whose initials only begin with them:
+// "jj" and Enter is 奖金 (JJ), not 居家物业 (JJWY) listed before it.
+TEST_F(DropDownListTest, InitialsTypedInFullPickTheirItemFirst)
+{
+    list.Items = {{s("居家物业,支出@$00426CC4"), 21}, {s("奖金,收入@$003E7749"), 22}, {s("加油"), 23}};
+    QStringList shown;
+    Drop([&](TDropFM &popup) {
+        QTest::keyClicks(popup.SearchEdit(), QStringLiteral("jj"));
+        for (int i = 0; i < popup.Tree()->topLevelItemCount(); ++i)
+            shown << popup.Tree()->topLevelItem(i)->text(TDropFM::Data1);
+        QTest::keyClick(popup.SearchEdit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(shown, QStringList({s("奖金"), s("居家物业")}));
+    EXPECT_EQ(list.Key(), 22);
 }
 
 TEST_F(DropDownListTest, APrintableKeyOpensThePopupPreSearched)

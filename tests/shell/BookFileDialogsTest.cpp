@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include "store/Exception.h"
 #include "support/FileLimit.h"
 
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 
@@ -712,6 +714,92 @@ TEST_F(BookDialogsTest, ASettlementKeepsEveryBalanceAndLeavesItsBackup)
     f.books.ui.boxes.clear();
     QTest::mouseClick(again.RzButtonOk, Qt::LeftButton);
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("备份文件和源文件不能相同！")});
+}
+
+namespace {
+
+// The transactions a book file holds, read on a connection of its own.
+int transactionsIn(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *q = nullptr;
+        if (sqlite3_prepare_v2(db, "select count(*) from TBTransaction", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            count = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// Settles the open book at Day through the dialog, by keys and a click; the backup name it offered.
+QString settleByDialog(const QDate &day, const std::function<void()> &clearBoxes)
+{
+    TCheckBookDlg form;
+    form.show();
+    const QString backup = form.btnBakFile->text();
+    form.DateEdit->setFocus();
+    QTest::keyClick(form.DateEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.DateEdit, day.toString(u"yyyy-MM-dd"));
+    clearBoxes();
+    QTest::mouseClick(form.RzButtonOk, Qt::LeftButton);
+    return backup;
+}
+
+} // namespace
+
+// A settlement date that is no date settles nothing: no day is taken in its place, no backup is
+// written, and the book's file is byte for byte as it was.
+TEST_F(BookDialogsTest, ASettlementDateThatIsNoDateIsRefused)
+{
+    const QString book = f.books.dataFile(QStringLiteral("结算日期.tb1"));
+    ASSERT_TRUE(QFile::copy(f.books.dataFile(QStringLiteral("例子账簿.tb1")), book));
+    ASSERT_TRUE(f.ctrl->LoadBook(book, false));
+    const auto bytes = [&book] { return QCryptographicHash::hash(TempRoot::readBytes(book), QCryptographicHash::Sha256); };
+    for (const QString &typed : {QStringLiteral("2025-02-30"), QStringLiteral("2025-06-31"), QStringLiteral("2026-13-01"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        TCheckBookDlg form;
+        form.show();
+        const QString backup = form.btnBakFile->text();
+        const QByteArray before = bytes();
+        form.DateEdit->setFocus();
+        QTest::keyClick(form.DateEdit, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            QTest::keyClick(form.DateEdit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(form.DateEdit, typed);
+        f.books.ui.boxes.clear();
+        QTest::mouseClick(form.RzButtonOk, Qt::LeftButton);
+        EXPECT_EQ(Boxes(), QStringList{QStringLiteral("请输入结算日期！")});
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.DateEdit->text().trimmed(), typed);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_EQ(bytes(), before);
+    }
+}
+
+// A second settlement on the same day never writes over the first one's backup, the only copy of
+// what the first took away: each backup holds the book as it stood before its own settlement.
+TEST_F(BookDialogsTest, TwoSettlementsOnOneDayKeepBothBackupsWhole)
+{
+    const QString book = f.books.dataFile(QStringLiteral("两次结算.tb1"));
+    ASSERT_TRUE(QFile::copy(f.books.dataFile(QStringLiteral("例子账簿.tb1")), book));
+    ASSERT_TRUE(f.ctrl->LoadBook(book, false));
+    const auto clear = [this] { f.books.ui.boxes.clear(); };
+    const int whole = TLbQuery().GetSQLValue(QStringLiteral("select count(*) as n from TBTransaction"), QStringLiteral("n")).toInt();
+
+    const QString first = settleByDialog(Clock::today().addMonths(-4), clear);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("结算成功！")});
+    const int afterFirst = TLbQuery().GetSQLValue(QStringLiteral("select count(*) as n from TBTransaction"), QStringLiteral("n")).toInt();
+    ASSERT_NE(afterFirst, whole);
+
+    const QString second = settleByDialog(Clock::today().addMonths(-2), clear);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("结算成功！")});
+    ASSERT_TRUE(first.endsWith(QStringLiteral(" 结算备份.tb1k"))) << first.toStdString();
+    EXPECT_EQ(second, first.chopped(int(qstrlen(".tb1k"))) + QStringLiteral("(2).tb1k"));
+    EXPECT_EQ(transactionsIn(first), whole);
+    EXPECT_EQ(transactionsIn(second), afterFirst);
 }
 
 // The disk fills while the settlement writes, after its backup: the box says why, and the book keeps
