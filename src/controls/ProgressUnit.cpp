@@ -93,6 +93,26 @@ void HoldInputWhileProgress()
     progressForm->setFocus();
 }
 
+void ShowWaitNote(const QString &text)
+{
+    const bool open = progressForm;
+    if (!open) {
+        progressForm = new TProgressForm;
+        CenterOnScreen(progressForm);
+    }
+    progressForm->RzProgressBar->setRange(0, 0);
+    progressForm->RzPanel1->setText(QStringLiteral("  ") + text);
+    if (open) {
+        HoldInputWhileProgress();
+        return;
+    }
+    progressForm->setWindowModality(Qt::ApplicationModal);
+    progressForm->show();
+    progressForm->raise();
+    progressForm->activateWindow();
+    progressForm->setFocus();
+}
+
 TProgressForm *ProgressForm()
 {
     return progressForm;

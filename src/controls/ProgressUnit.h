@@ -35,6 +35,10 @@ void CloseProgress();
 // The open pop-up takes the input of the whole program until it closes: for work that runs off the
 // window's thread while the window paints and answers, so that nothing else starts meanwhile.
 void HoldInputWhileProgress();
+// Opens the pop-up with the text and a bar that shows work going on, taking the input of the whole
+// program at once (nothing reaches the windows before it closes), and processes nothing: for a wait
+// whose caller turns the event loop. CloseProgress closes it.
+void ShowWaitNote(const QString &text);
 // The pop-up while it is open.
 TProgressForm *ProgressForm();
 // Whether the user asked the open pop-up to stop.

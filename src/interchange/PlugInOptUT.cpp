@@ -1,15 +1,20 @@
 #include "interchange/PlugInOptUT.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +26,9 @@
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
 #include "store/Settings.h"
+#include "store/platform/Folders.h"
 #include "store/platform/UserInterface.h"
+#include "store/platform/WholeTransfer.h"
 
 namespace {
 
@@ -33,20 +40,6 @@ struct FileStamp
     quint64 inode = 0;
     bool operator==(const FileStamp &) const = default;
 };
-
-// What a probe found in one file as it was at the stamp.
-struct ProbeMemo
-{
-    FileStamp stamp;
-    bool isPlugin = false;
-    TPlugin plugin;
-};
-
-QHash<QString, ProbeMemo> &probeMemos()
-{
-    static QHash<QString, ProbeMemo> memos;
-    return memos;
-}
 
 // lstat of a path, false when it does not exist.
 bool statNoFollow(const QString &path, struct stat &info)
@@ -93,14 +86,12 @@ constexpr qint64 LargestPlugin = 64 * 1024 * 1024;
 
 enum class ExportScan { HasAll, LacksOne, CannotTell };
 
-// Reads the exported functions of a 64-bit shared object from its dynamic symbol table, without
+// Reads the exported functions of a 64-bit shared object from its bytes' dynamic symbol table, without
 // loading it: a file that lacks an identity function is never loaded, so none of its code runs.
-ExportScan scanIdentityExports(int fd, qint64 size)
+ExportScan scanIdentityExports(const QByteArray &file)
 {
+    const qint64 size = file.size();
     if (size < qint64(sizeof(Elf64_Ehdr)) || size > LargestPlugin)
-        return ExportScan::CannotTell;
-    QByteArray file(size, '\0');
-    if (::pread(fd, file.data(), size_t(size), 0) != ssize_t(size))
         return ExportScan::CannotTell;
     const auto fits = [&](quint64 offset, quint64 length) { return offset <= quint64(size) && length <= quint64(size) - offset; };
     Elf64_Ehdr header;
@@ -132,6 +123,34 @@ ExportScan scanIdentityExports(int fd, qint64 size)
     return ExportScan::LacksOne; // a shared object without dynamic symbols exports nothing
 }
 
+// The file's bytes, of the size fstat gave; false when it reads short.
+bool readWhole(int fd, qint64 size, QByteArray &bytes)
+{
+    bytes.resize(size);
+    return size == 0 || ::pread(fd, bytes.data(), size_t(size), 0) == ssize_t(size);
+}
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+// The bytes in memory of their own that nobody can change any more (the seals), open as a
+// descriptor; −1 on failure.
+int sealedCopy(const QByteArray &bytes)
+{
+    // Kernels that tell executable memory from the rest want it asked for; older ones know no flag.
+    int fd = ::memfd_create("tallybook-plugin", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (fd < 0 && errno == EINVAL)
+        fd = ::memfd_create("tallybook-plugin", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    if (TransferWhole(::write, fd, bytes.constData(), size_t(bytes.size()))
+        && ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 FileStamp stampOf(const struct stat &info)
 {
     return {qint64(info.st_size), qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, quint64(info.st_dev),
@@ -151,23 +170,118 @@ TPlugin pluginOf(const QString &path, const TPluginIdentity &identity)
     return plugin;
 }
 
-struct StampedFile
+// The SHA-256 of the file's bytes in hexadecimal, "" when it cannot be read; read again only when
+// the file's stamp changed.
+QByteArray contentKey(const QString &path, const FileStamp &stamp)
+{
+    static QHash<QString, std::pair<FileStamp, QByteArray>> known;
+    const auto found = known.constFind(path);
+    if (found != known.constEnd() && found->first == stamp)
+        return found->second;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    const QByteArray key = hash.result().toHex();
+    known.insert(path, {stamp, key});
+    return key;
+}
+
+// What the plug-in host answered for each content the lists met, by its key: kept in the user root,
+// so that a file is asked once whatever its times say (a plug-in may give its own file a new change
+// time), across starts too; above all one whose host hung till the time-out.
+struct IdentityMemo
+{
+    QList<QByteArray> keys; // in the order they were last met
+    QHash<QByteArray, TPluginIdentity> answers;
+};
+constexpr qsizetype LargestMemo = 256;
+
+QString memoFile()
+{
+    return PathJoin(UserRoot(), QStringLiteral("Program/PluginIdentities.txt"));
+}
+
+// One line a content: "<key> <plug-in 1 or 0> <id> <type> <version> <name in hexadecimal, - for none>".
+IdentityMemo readMemo()
+{
+    IdentityMemo memo;
+    QFile file(memoFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return memo;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        bool read[3] = {};
+        TPluginIdentity identity;
+        if (fields.size() != 6 || fields[0].size() != 64 || (fields[1] != "0" && fields[1] != "1"))
+            continue;
+        identity.IsPlugin = fields[1] == "1";
+        identity.ID = fields[2].toInt(&read[0]);
+        identity.Type = fields[3].toInt(&read[1]);
+        identity.Ver = fields[4].toDouble(&read[2]);
+        identity.Name = fields[5] == "-" ? QByteArray() : QByteArray::fromHex(fields[5]);
+        if (read[0] && read[1] && read[2] && !memo.answers.contains(fields[0])) {
+            memo.keys.append(fields[0]);
+            memo.answers.insert(fields[0], identity);
+        }
+    }
+    return memo;
+}
+
+// Writes the memo, the contents just met first, the oldest left out past the largest size.
+void writeMemo(const IdentityMemo &memo, const QList<QByteArray> &met)
+{
+    QList<QByteArray> keys = met;
+    for (const QByteArray &key : memo.keys)
+        if (!keys.contains(key))
+            keys.append(key);
+    QByteArray text;
+    for (const QByteArray &key : keys.mid(0, LargestMemo)) {
+        const auto found = memo.answers.constFind(key);
+        if (found == memo.answers.constEnd())
+            continue;
+        text += key + ' ' + (found->IsPlugin ? "1" : "0") + ' ' + QByteArray::number(found->ID) + ' '
+              + QByteArray::number(found->Type) + ' ' + QByteArray::number(found->Ver, 'g', 17) + ' '
+              + (found->Name.isEmpty() ? QByteArray("-") : found->Name.toHex()) + '\n';
+    }
+    const QString path = memoFile();
+    QSaveFile file(path);
+    if (MakePrivatePath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(text) == text.size())
+        file.commit();
+}
+
+struct ListedFile
 {
     QString path;
-    FileStamp stamp;
+    QByteArray key;
 };
 
-// Asks the plug-in host for the identities of the files, a run for each, and remembers them.
-void learnIdentities(const QList<StampedFile> &files)
+// The identities of the files' contents: the memo's, and for contents it does not know yet the
+// plug-in host's (a run for each), which the memo then keeps.
+QHash<QByteArray, TPluginIdentity> identitiesOf(const QList<ListedFile> &files)
 {
-    QStringList paths;
-    for (const StampedFile &file : files)
-        paths.append(file.path);
+    IdentityMemo memo = readMemo();
+    QStringList askPaths;
+    QList<QByteArray> askKeys, met;
+    for (const ListedFile &file : files) {
+        if (met.contains(file.key))
+            continue;
+        met.append(file.key);
+        if (!memo.answers.contains(file.key)) {
+            askPaths.append(file.path);
+            askKeys.append(file.key);
+        }
+    }
     QList<TPluginIdentity> answers;
-    if (paths.isEmpty() || !TPluginProcess::Identify(paths, answers))
-        return;
-    for (qsizetype i = 0; i < files.size(); ++i)
-        probeMemos().insert(files[i].path, {files[i].stamp, answers[i].IsPlugin, pluginOf(files[i].path, answers[i])});
+    if (!askPaths.isEmpty() && TPluginProcess::Identify(askPaths, answers)) {
+        // Read again: the windows went on meanwhile, and another list may have learnt something.
+        memo = readMemo();
+        for (qsizetype i = 0; i < askKeys.size(); ++i)
+            memo.answers.insert(askKeys[i], answers[i]);
+        writeMemo(memo, met);
+    }
+    return memo.answers;
 }
 
 } // namespace
@@ -184,20 +298,20 @@ bool IsTrustedPluginPath(const QString &path)
 
 TPluginModule::TPluginModule(const QString &path)
 {
-    // Checked and loaded through one descriptor: the file checked is the file that runs.
+    // Checked and copied through one descriptor: the file checked is the file that runs.
     if (closedFolderChain(QFileInfo(path).absolutePath()).isEmpty())
         return;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat info {};
-    char magic[4] = {};
+    QByteArray bytes;
     // A file that is no shared object at all, or one that lacks an identity function, is never
     // handed to the loader (whose loading would run its constructors).
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ownedAndClosed(info)
-        && ::pread(fd, magic, sizeof magic, 0) == ssize_t(sizeof magic) && std::memcmp(magic, ELFMAG, SELFMAG) == 0
-        && scanIdentityExports(fd, info.st_size) != ExportScan::LacksOne)
-        m_handle = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ownedAndClosed(info) && info.st_size <= LargestPlugin
+        && readWhole(fd, info.st_size, bytes) && bytes.startsWith(ELFMAG)
+        && scanIdentityExports(bytes) != ExportScan::LacksOne)
+        m_copy = sealedCopy(bytes);
     ::close(fd);
 }
 
@@ -205,6 +319,19 @@ TPluginModule::~TPluginModule()
 {
     if (m_handle)
         ::dlclose(m_handle);
+    if (m_copy >= 0)
+        ::close(m_copy);
+}
+
+bool TPluginModule::Load()
+{
+    if (!m_handle && m_copy >= 0) {
+        m_handle = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(m_copy)).constData(), RTLD_NOW | RTLD_LOCAL);
+        // Mapped, the copy needs no descriptor: the plug-in finds none of the host's beyond its pipes.
+        ::close(m_copy);
+        m_copy = -1;
+    }
+    return m_handle != nullptr;
 }
 
 void *TPluginModule::Resolve(const char *symbol) const
@@ -239,23 +366,21 @@ void TPluginList::Refresh()
     // Plain code-unit order of the names, whatever the locale: the first by name wins an id.
     QStringList names = dir.entryList({m_mask}, QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     names.sort(Qt::CaseSensitive);
-    QList<StampedFile> files, unknown;
-    const auto &memos = probeMemos();
+    QList<ListedFile> files;
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
         struct stat info {};
         if (!statNoFollow(path, info) || !S_ISREG(info.st_mode) || !ownedAndClosed(info))
             continue;
-        files.append({path, stampOf(info)});
-        const auto found = memos.constFind(path);
-        if (found == memos.constEnd() || !(found->stamp == files.last().stamp))
-            unknown.append(files.last());
+        const QByteArray key = contentKey(path, stampOf(info));
+        if (!key.isEmpty())
+            files.append({path, key});
     }
-    learnIdentities(unknown);
-    for (const StampedFile &file : files) {
-        const auto found = memos.constFind(file.path);
-        if (found != memos.constEnd() && found->stamp == file.stamp && found->isPlugin)
-            m_items.append(found->plugin);
+    const QHash<QByteArray, TPluginIdentity> identities = identitiesOf(files);
+    for (const ListedFile &file : files) {
+        const auto found = identities.constFind(file.key);
+        if (found != identities.constEnd() && found->IsPlugin)
+            m_items.append(pluginOf(file.path, *found));
     }
 }
 

@@ -12,8 +12,11 @@
 // child process of PluginProcess.h), a short run of its own for each file of a listing that it does
 // not know yet. The host loads a file only when it and the folder belong to the user and nobody else
 // may write them, nor change any folder above (TPluginModule); the file is checked and loaded through
-// one descriptor. Identities are remembered by path, size, file number and change time: a list that
-// scans again does not ask for an unchanged file a second time.
+// one descriptor. Identities are remembered by the content of the file (the SHA-256 of its bytes),
+// in "Program/PluginIdentities.txt" of the user root: no list asks for a content a second time, in
+// this run or a later one, whatever the file's times say; a file whose host was killed at the
+// time-out is taken as no plug-in until its content changes. The host's wait keeps the windows
+// painting and closed to input, with a note on the screen while a file takes long.
 //
 // The online operation (DoOnline) of a plug-in:
 //
@@ -113,22 +116,28 @@ QByteArray GetSysInfoText(const TPluginScope &scope);
 // the system's and closed to others (or sticky). The same holds for a folder.
 bool IsTrustedPluginPath(const QString &path);
 
-// A plug-in library loaded for use, by the plug-in host alone. The file is opened once (never through a link), checked on that
-// descriptor (a shared object of the user's that nobody else may write, in a folder chain closed
-// to others, whose dynamic symbols include the four identity functions) and loaded through it
-// ("/proc/self/fd/N"), so a file swapped in after the check is never the one that runs, and a
-// shared object that is no plug-in never runs at all. Unloaded with the object.
+// A plug-in library loaded for use, by the plug-in host alone. The file is opened once (never through
+// a link), checked on that descriptor (a shared object of the user's that nobody else may write, in a
+// folder chain closed to others, whose dynamic symbols include the four identity functions) and
+// copied into sealed memory, which is what Load maps ("/proc/self/fd/N"): a file swapped in after
+// the check is never the one that runs, a shared object that is no plug-in never runs at all, and
+// the host, confined between the two steps, can reach the user's file by no path (nothing it runs
+// opens, truncates or changes it). Unloaded with the object.
 class TPluginModule
 {
 public:
+    // Checks the file and copies it; none of its code runs.
     explicit TPluginModule(const QString &path);
     ~TPluginModule();
     TPluginModule(const TPluginModule &) = delete;
     TPluginModule &operator=(const TPluginModule &) = delete;
 
+    // Loads the copy (its constructors run); false when the file was refused or does not load.
+    bool Load();
     bool IsLoaded() const { return m_handle != nullptr; }
     void *Resolve(const char *symbol) const;
 
 private:
+    int m_copy = -1; // the sealed copy of the checked file
     void *m_handle = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "interchange/PluginConfinement.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -36,7 +39,6 @@ constexpr uint64_t FileRights = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_
                               | FsTruncate | FsIoctlDev;
 constexpr uint64_t ReadTree = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
 constexpr uint64_t RunTree = ReadTree | LANDLOCK_ACCESS_FS_EXECUTE;
-constexpr uint64_t RunFile = ReadFile | LANDLOCK_ACCESS_FS_EXECUTE;
 constexpr uint64_t UseDevice = ReadFile | LANDLOCK_ACCESS_FS_WRITE_FILE | FsTruncate;
 
 // The system's own folders: programs and libraries, their data and settings, the kernel's views.
@@ -88,7 +90,7 @@ bool allowPath(int ruleset, const char *path, uint64_t rights, uint64_t handled)
     return added;
 }
 
-bool addRules(int ruleset, int abi, const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder)
+bool addRules(int ruleset, int abi, const QByteArray &scratchFolder)
 {
     const uint64_t handled = handledFsRights(abi);
     bool ok = true;
@@ -98,8 +100,6 @@ bool addRules(int ruleset, int abi, const QList<QByteArray> &pluginFiles, const 
         ok = allowPath(ruleset, folder, ReadTree, handled) && ok;
     for (const char *device : Devices)
         ok = allowPath(ruleset, device, UseDevice, handled) && ok;
-    for (const QByteArray &file : pluginFiles)
-        ok = allowPath(ruleset, file.constData(), RunFile, handled) && ok;
     return allowPath(ruleset, scratchFolder.constData(), handled, handled) && ok;
 }
 
@@ -121,6 +121,11 @@ bool addRule(scmp_filter_ctx filter, uint32_t action, int call, std::initializer
     return seccomp_rule_add_array(filter, action, call, unsigned(args.size()), args.begin()) == 0;
 }
 
+bool addRule(scmp_filter_ctx filter, uint32_t action, int call, const std::vector<Arg> &args)
+{
+    return seccomp_rule_add_array(filter, action, call, unsigned(args.size()), args.data()) == 0;
+}
+
 // Refuses the call for every register value from `from` up to but not including `to`: values from 0
 // in one rule, others in aligned blocks (each one masked compare), so that no rule reaches a value
 // outside the range.
@@ -139,20 +144,64 @@ bool refuseRange(scmp_filter_ctx filter, int call, unsigned arg, uint64_t from, 
     return ok;
 }
 
-// Allows the call only with the argument's register at one of the values; every other value, read
-// however the kernel reads it, gets the refusal. The refusals cover the gaps between the values
-// exactly and never overlap an allowed one.
-bool allowOnly(scmp_filter_ctx filter, int call, unsigned arg, std::vector<uint64_t> values, uint32_t refusal)
+// Refuses the call with the argument's register at any value but those: the refusals cover the
+// gaps between the values exactly and never reach one of them.
+bool refuseAllBut(scmp_filter_ctx filter, int call, unsigned arg, std::vector<uint64_t> values, uint32_t refusal)
 {
     std::sort(values.begin(), values.end());
     bool ok = true;
     uint64_t gap = 0;
     for (const uint64_t value : values) {
-        ok = addRule(filter, SCMP_ACT_ALLOW, call, {argIs(arg, value)}) && refuseRange(filter, call, arg, gap, value, refusal)
-          && ok;
+        ok = refuseRange(filter, call, arg, gap, value, refusal) && ok;
         gap = value + 1;
     }
     return addRule(filter, refusal, call, {SCMP_CMP64(arg, SCMP_CMP_GT, values.back())}) && ok;
+}
+
+// Allows the call only with the argument's register at one of the values; every other value, read
+// however the kernel reads it, gets the refusal.
+bool allowOnly(scmp_filter_ctx filter, int call, unsigned arg, const std::vector<uint64_t> &values, uint32_t refusal)
+{
+    bool ok = true;
+    for (const uint64_t value : values)
+        ok = addRule(filter, SCMP_ACT_ALLOW, call, {argIs(arg, value)}) && ok;
+    return refuseAllBut(filter, call, arg, values, refusal) && ok;
+}
+
+// Refuses the call where the conditions hold and the int argument's bits under the mask lie from
+// `from` up to but not including `to` (at most 2^32), in aligned blocks, each one masked compare. A
+// block whose start has a bit outside the mask would match nothing and is left out.
+bool refuseIntRange(scmp_filter_ctx filter, int call, const std::vector<Arg> &conditions, unsigned arg, uint32_t mask,
+                    uint64_t from, uint64_t to, uint32_t refusal)
+{
+    bool ok = true;
+    while (from < to) {
+        uint64_t block = from == 0 ? uint64_t(1) << 32 : from & (~from + 1);
+        while (block > to - from)
+            block >>= 1;
+        if ((from & ~uint64_t(mask)) == 0) {
+            std::vector<Arg> args = conditions;
+            args.push_back(bitsAre(arg, mask & ~(block - 1), from));
+            ok = addRule(filter, refusal, call, args) && ok;
+        }
+        from += block;
+    }
+    return ok;
+}
+
+// Where the conditions hold, refuses the call with the int argument's bits under the mask at any
+// value but those, exactly as refuseAllBut does for a register.
+bool refuseIntAllBut(scmp_filter_ctx filter, int call, const std::vector<Arg> &conditions, unsigned arg, uint32_t mask,
+                     std::vector<uint32_t> values, uint32_t refusal)
+{
+    std::sort(values.begin(), values.end());
+    bool ok = true;
+    uint64_t gap = 0;
+    for (const uint32_t value : values) {
+        ok = refuseIntRange(filter, call, conditions, arg, mask, gap, value, refusal) && ok;
+        gap = uint64_t(value) + 1;
+    }
+    return refuseIntRange(filter, call, conditions, arg, mask, gap, uint64_t(1) << 32, refusal) && ok;
 }
 
 // Allows the call with the int argument (command, option) at one of the values; the listed
@@ -284,20 +333,47 @@ bool allowControls(scmp_filter_ctx filter)
                           PR_CAP_AMBIENT});
 }
 
-// The rules: the free calls, the refusals, and the calls allowed with some arguments only. Sockets
-// of any family but AF_INET and AF_INET6, and socket pairs, get EACCES: the C library's services
-// behind Unix sockets (the name service cache) take that as "not there" and go on without them.
+// The sockets a bank needs and no other: of the internet families (AF_INET, AF_INET6), a stream over
+// TCP or a datagram over UDP, the protocol named or 0, with SOCK_NONBLOCK and SOCK_CLOEXEC as the
+// caller likes. Every other family, type or protocol (SCTP, L2TP, MPTCP, UDP-Lite, raw and ping
+// sockets, whose modules the kernel would load for the asking), and socket pairs, get EACCES: the C
+// library's services behind Unix sockets (the name service cache) take that as "not there" and go
+// on without them. The family must be passed as callers pass it; type and protocol are read as the
+// kernel reads an int.
+bool allowBankSockets(scmp_filter_ctx filter)
+{
+    const uint32_t noSocket = SCMP_ACT_ERRNO(EACCES);
+    const int call = SCMP_SYS(socket);
+    constexpr uint32_t TypeBits = 0xffffffffu & ~uint32_t(SOCK_NONBLOCK | SOCK_CLOEXEC);
+    struct Kind
+    {
+        uint32_t type;
+        uint32_t protocol;
+    };
+    constexpr Kind Kinds[] = {{SOCK_STREAM, IPPROTO_TCP}, {SOCK_DGRAM, IPPROTO_UDP}};
+    bool ok = refuseAllBut(filter, call, 0, {AF_INET, AF_INET6}, noSocket) && addRule(filter, noSocket, SCMP_SYS(socketpair));
+    for (const uint64_t family : {AF_INET, AF_INET6}) {
+        ok = refuseIntAllBut(filter, call, {argIs(0, family)}, 1, TypeBits, {SOCK_STREAM, SOCK_DGRAM}, noSocket) && ok;
+        for (const Kind &kind : Kinds) {
+            const std::vector<Arg> ofKind{argIs(0, family), bitsAre(1, TypeBits, kind.type)};
+            for (const uint32_t protocol : {0u, kind.protocol})
+                ok = addRule(filter, SCMP_ACT_ALLOW, call, {ofKind[0], ofKind[1], intIs(2, protocol)}) && ok;
+            ok = refuseIntAllBut(filter, call, ofKind, 2, 0xffffffffu, {0, kind.protocol}, noSocket) && ok;
+        }
+    }
+    return ok;
+}
+
+// The rules: the free calls, the refusals, and the calls allowed with some arguments only.
 bool addFilterRules(scmp_filter_ctx filter)
 {
     const uint32_t refused = SCMP_ACT_ERRNO(EPERM);
-    const uint32_t noSocket = SCMP_ACT_ERRNO(EACCES);
     bool ok = true;
     for (const int call : FreeCalls)
         ok = addRule(filter, SCMP_ACT_ALLOW, call) && ok;
     for (const int call : RefusedCalls)
         ok = addRule(filter, refused, call) && ok;
-    return allowOnly(filter, SCMP_SYS(socket), 0, {AF_INET, AF_INET6}, noSocket)
-        && addRule(filter, noSocket, SCMP_SYS(socketpair)) && allowThreads(filter) && allowOwnSignals(filter)
+    return allowBankSockets(filter) && allowThreads(filter) && allowOwnSignals(filter)
         && allowControls(filter) && ok
         // Limits of the host itself (pid 0), times of a descriptor (no path), and asking for the
         // execution domain without changing it.
@@ -321,14 +397,14 @@ bool filterHostCalls()
     return loaded;
 }
 
-bool restrictFiles(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder, int abi)
+bool restrictFiles(const QByteArray &scratchFolder, int abi)
 {
     const RulesetAttr attr{handledFsRights(abi), 0, abi >= 6 ? ScopeAbstractUnixSocket | ScopeSignal : 0};
     // Older kernels take the larger layout as long as the fields they do not know are zero.
     const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
     if (ruleset < 0)
         return false;
-    const bool confined = addRules(ruleset, abi, pluginFiles, scratchFolder)
+    const bool confined = addRules(ruleset, abi, scratchFolder)
                        && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     ::close(ruleset);
     return confined;
@@ -392,7 +468,7 @@ void ResetHostEnvironment(const QByteArray &scratchFolder)
         ::setenv("LC_ALL", all.constData(), 1);
 }
 
-bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder, int landlockAbi)
+bool ConfineHost(const QByteArray &scratchFolder, int landlockAbi)
 {
     // The request holds passwords: a plug-in that crashes leaves no core file with them.
     const struct rlimit noCore {0, 0};
@@ -401,5 +477,5 @@ bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratch
         return false;
     // What the kernel lacks the program logs and tells; a plug-in runs only with both parts.
     const int abi = LandlockAbiWithin(landlockAbi);
-    return abi > 0 && HasSyscallFilter() && restrictFiles(pluginFiles, scratchFolder, abi) && filterHostCalls();
+    return abi > 0 && HasSyscallFilter() && restrictFiles(scratchFolder, abi) && filterHostCalls();
 }

@@ -8,13 +8,15 @@
 // - PR_SET_NO_NEW_PRIVS, and PR_SET_DUMPABLE off (no core file, no tracing, /proc of the host closed
 //   to its siblings);
 // - a Landlock rule set: the system's own folders (/usr, /etc, /sys, the library folders, the host's
-//   own entries of /proc and the machine's, never another process's) and
-//   the plug-in files may be read (and the plug-ins and libraries mapped), a few devices read and
-//   written, the scratch folder used freely, and nothing else of the file system reached; from ABI 6
-//   on, no signal and no abstract socket reaches a process outside the host either;
+//   own entries of /proc and the machine's, never another process's) may be read (and the libraries
+//   mapped), a few devices read and written, the scratch folder used freely, and nothing else of the
+//   file system reached, the plug-in's own file neither (the host loads a sealed copy it made before,
+//   so that no Landlock level, ABI 2 with its untold truncation included, leaves the user's file open
+//   to it); from ABI 6 on, no signal and no abstract socket reaches a process outside the host either;
 // - a system-call filter (seccomp) that refuses every call but those a bank plug-in needs: memory,
-//   threads, its own signals, time, the files Landlock lets it reach, and internet sockets. It
-//   refuses every other socket family (Landlock does not cover connecting to a Unix socket by path:
+//   threads, its own signals, time, the files Landlock lets it reach, and internet sockets of the
+//   bank's kinds (TCP and UDP over IPv4 and IPv6: no other protocol, whose module the kernel would
+//   load for the asking). It refuses every other socket family (Landlock does not cover connecting to a Unix socket by path:
 //   the X server, the session bus, the agents and the running program would all answer), any
 //   process but threads (nothing the plug-in starts outlives its run), namespaces, signals to any
 //   other process, and what Landlock leaves open on files at every level (rights, owners, times,
@@ -25,7 +27,6 @@
 // Without Landlock or the filter no plug-in code runs at all: the host refuses to load it.
 
 #include <QByteArray>
-#include <QList>
 
 // The Landlock ABI version of the running kernel, 0 where it has no Landlock (or it is disabled).
 int LandlockAbi();
@@ -45,4 +46,4 @@ void ResetHostEnvironment(const QByteArray &scratchFolder);
 // Sets the process flags and restricts the process for good to the rule set at the Landlock ABI
 // (at most the kernel's) and to the filter above. False when either cannot be had (no Landlock at
 // that level, no filter, or the kernel refused one): the host must then not load the plug-in.
-bool ConfineHost(const QList<QByteArray> &pluginFiles, const QByteArray &scratchFolder, int landlockAbi);
+bool ConfineHost(const QByteArray &scratchFolder, int landlockAbi);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +9,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "controls/ProgressUnit.h"
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginConfinement.h"
 #include "shell/platform/SingleInstance.h"
@@ -194,44 +193,44 @@ struct HostOutcome
     QByteArray Output;
 };
 
-// Waits for the child, the windows painting meanwhile and the user's input held back.
-void waitModally(QProcess &child, int timeoutMs, const std::function<void()> &collect, bool &timedOut)
+// How long a wait goes before it is noted on the screen.
+constexpr int NoteAfterMs = 300;
+
+// Waits for the child, the windows painting and answering meanwhile and the user's input held back;
+// a wait past a moment shows the note (when it is not empty and nothing else is shown), which keeps
+// the input away till the end.
+void waitModally(QProcess &child, int timeoutMs, const std::function<void()> &collect, bool &timedOut, const QString &note)
 {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    QTimer moment;
+    moment.setSingleShot(true);
+    bool noted = false;
     QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, collect);
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         child.kill();
     });
+    QObject::connect(&moment, &QTimer::timeout, &loop, [&] {
+        if (note.isEmpty() || ProgressForm())
+            return;
+        ShowWaitNote(note);
+        noted = true;
+    });
     timer.start(timeoutMs);
+    moment.start(NoteAfterMs);
     if (child.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// Waits for a short child without turning the event loop.
-void waitBlocking(QProcess &child, int timeoutMs, const std::function<void()> &collect, bool &timedOut)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (child.state() != QProcess::NotRunning) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0) {
-            timedOut = true;
-            child.kill();
-            return;
-        }
-        child.waitForReadyRead(int(std::min<qint64>(left, 1000)));
-        collect();
-    }
+    if (noted)
+        CloseProgress();
 }
 
 // One run of the child program with its own scratch folder: the arguments after the folder, the
 // input on its standard input, its standard output collected (an output past the largest text
 // kills it).
-HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int timeoutMs, bool modal)
+HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int timeoutMs, const QString &note = {})
 {
     HostOutcome outcome;
     const QString helper = TPluginProcess::HelperPath();
@@ -262,7 +261,7 @@ HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int t
     outcome.Started = true;
     child.write(input);
     child.closeWriteChannel();
-    (modal ? waitModally : waitBlocking)(child, timeoutMs, collect, outcome.TimedOut);
+    waitModally(child, timeoutMs, collect, outcome.TimedOut, note);
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished(5000);
@@ -288,10 +287,11 @@ int takeReplyChannel()
     return redirected ? replyFd : -1;
 }
 
-TPluginIdentity askIdentity(const QString &path)
+TPluginIdentity askIdentity(TPluginModule &library)
 {
     TPluginIdentity identity;
-    const TPluginModule library(path);
+    if (!library.Load())
+        return identity;
     const auto type = reinterpret_cast<IntFunc>(library.Resolve("GetPluginType"));
     const auto id = reinterpret_cast<IntFunc>(library.Resolve("GetPluginID"));
     const auto ver = reinterpret_cast<VerFunc>(library.Resolve("GetPluginVer"));
@@ -307,15 +307,14 @@ TPluginIdentity askIdentity(const QString &path)
     return identity;
 }
 
-int answerIdentity(const QByteArray &plugin, int replyFd)
+int answerIdentity(TPluginModule &library, int replyFd)
 {
-    return writeAll(replyFd, identityRecord(askIdentity(QFile::decodeName(plugin)))) ? ExitReturned : ExitBadRequest;
+    return writeAll(replyFd, identityRecord(askIdentity(library))) ? ExitReturned : ExitBadRequest;
 }
 
-int runOnline(const QByteArray &pluginPath, const TPluginRequestTexts &request, int replyFd)
+int runOnline(TPluginModule &module, const TPluginRequestTexts &request, int replyFd)
 {
-    const TPluginModule module(QFile::decodeName(pluginPath));
-    if (!module.IsLoaded())
+    if (!module.Load())
         return ExitNotLoaded;
     const auto doOnline = reinterpret_cast<DoOnlineFunc>(module.Resolve("DoOnline"));
     if (!doOnline)
@@ -382,7 +381,7 @@ TPluginCall TPluginProcess::Run(const QString &pluginPath, const TPluginRequestT
     appendBlock(input, request.SysInfo);
     const HostOutcome outcome = runHost({QStringLiteral("online"), QFileInfo(pluginPath).absoluteFilePath(),
                                          QString::number(request.Operation)},
-                                        input, TimeoutMs, true);
+                                        input, TimeoutMs);
     if (!outcome.Started)
         return TPluginCall::NoHelper;
     if (outcome.TimedOut)
@@ -408,8 +407,13 @@ bool TPluginProcess::Identify(const QStringList &pluginPaths, QList<TPluginIdent
     answers.clear();
     // A host of its own for each file: no plug-in's code ever answers for another file.
     for (const QString &path : pluginPaths) {
-        const HostOutcome outcome = runHost({QStringLiteral("identify"), QFileInfo(path).absoluteFilePath()}, {},
-                                            IdentityTimeoutMs, false);
+        const QString file = QFileInfo(path).absoluteFilePath();
+        const HostOutcome outcome = runHost({QStringLiteral("identify"), file}, {}, IdentityTimeoutMs,
+                                            QStringLiteral("正在读取联网插件“%1”的名称和编号，请稍候……")
+                                                .arg(QFileInfo(path).fileName()));
+        if (outcome.TimedOut)
+            TErrProcess::WriteLog(QStringLiteral("联网插件“%1”在 %2 秒内没有答出它的名称和编号，已被终止。")
+                                      .arg(QDir::toNativeSeparators(file), QString::number(IdentityTimeoutMs / 1000.0)));
         TPluginIdentity identity;
         const bool answered = outcome.NormalExit && outcome.ExitCode == ExitReturned && parseIdentity(outcome.Output, identity);
         if (!outcome.Started || (outcome.NormalExit && outcome.ExitCode == ExitNotConfined)) {
@@ -433,7 +437,6 @@ int PluginHostMain(int argc, char **argv)
     if (!levelRead || (online ? argc != 6 : (mode != "identify" || argc != 5)))
         return ExitBadRequest;
     const QByteArray scratch = argv[1];
-    const QList<QByteArray> plugins{QFile::encodeName(QFileInfo(QFile::decodeName(argv[4])).absoluteFilePath())};
 
     TPluginRequestTexts request;
     if (online && !readRequest(request))
@@ -443,7 +446,9 @@ int PluginHostMain(int argc, char **argv)
     if (replyFd < 0)
         return ExitBadRequest;
     ResetHostEnvironment(scratch);
-    if (::chdir(scratch.constData()) != 0 || !ConfineHost(plugins, scratch, landlockAbi))
+    // Checked and copied before the host confines itself: confined, it reaches the file by no path.
+    TPluginModule module(QFileInfo(QFile::decodeName(argv[4])).absoluteFilePath());
+    if (::chdir(scratch.constData()) != 0 || !ConfineHost(scratch, landlockAbi))
         return ExitNotConfined;
-    return online ? runOnline(plugins.first(), request, replyFd) : answerIdentity(plugins.first(), replyFd);
+    return online ? runOnline(module, request, replyFd) : answerIdentity(module, replyFd);
 }

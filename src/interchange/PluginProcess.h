@@ -71,8 +71,10 @@ public:
     static TPluginCall Run(const QString &pluginPath, const TPluginRequestTexts &request, QByteArray &text);
 
     // The identity of each file, each in a short child run of its own, so that no plug-in answers
-    // for another (a file whose code crashes or hangs its child is taken as no plug-in). False, with
-    // no answers, when the child program is missing or did not start.
+    // for another (a file whose code crashes or hangs its child is taken as no plug-in; one killed
+    // at the time-out is written to the log). Returns when all are answered, the windows painting
+    // and answering meanwhile but closed to input (as in Run), with a note on the screen while a
+    // file takes long. False, with no answers, when the child program is missing or did not start.
     static bool Identify(const QStringList &pluginPaths, QList<TPluginIdentity> &answers);
 };
 

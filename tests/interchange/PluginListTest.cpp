@@ -1,11 +1,18 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "controls/ProgressUnit.h"
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginProcess.h"
+#include "store/ErrProcess.h"
+#include "store/GbkText.h"
 #include "store/Settings.h"
 #include "support/TempRoot.h"
 
@@ -240,6 +247,67 @@ TEST_F(PluginListTest, IdentitiesAreRememberedUntilTheFileChanges)
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetItem(0)->Name, QStringLiteral("测试银行"));
     EXPECT_EQ(loads(), QStringList({Host, Host, Host}));
+}
+
+// The window's thread as the user meets it: a timer beats every millisecond, and the longest gap
+// between two beats is the longest the window went without answering. Each beat also notes what
+// the progress pop-up shows.
+class WindowWatch
+{
+public:
+    WindowWatch()
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] { Beat(); });
+        m_clock.start();
+        m_beat.start();
+    }
+    qint64 LongestGapMs() const { return m_longest; }
+    const QString &NoteShown() const { return m_note; }
+
+private:
+    void Beat()
+    {
+        m_longest = std::max(m_longest, m_clock.restart());
+        if (ProgressForm() && ProgressForm()->isVisible() && m_note.isEmpty())
+            m_note = ProgressForm()->RzPanel1->text().trimmed();
+    }
+    QTimer m_beat;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+    QString m_note;
+};
+
+// A file whose code never returns from loading holds no window: the host's wait turns the event
+// loop with a note on the screen, the host is killed at the time-out and the file is named in the
+// log. The answer is kept with the user's files by the file's content: no later list asks again,
+// not after a start either (a list made later reads only what the user root keeps), nor when the
+// file got a new change time (its mode set again, as a plug-in may do to its own file).
+TEST_F(PluginListTest, AFileThatHangsItsHostHoldsNoWindowAndIsAskedOnce)
+{
+    TPluginProcess::IdentityTimeoutMs = 2000;
+    const QString hung = place(TEST_PLUGIN13, QStringLiteral("hung.so"));
+    const QString timedOut = QStringLiteral("联网插件“%1”在 2 秒内没有答出它的名称和编号，已被终止。").arg(hung);
+    const auto timeOutsLogged = [&] {
+        return gbk::decode(TempRoot::readBytes(TErrProcess::LogFileName())).count(timedOut);
+    };
+    {
+        const WindowWatch watch;
+        EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+        EXPECT_LT(watch.LongestGapMs(), 100);
+        EXPECT_EQ(watch.NoteShown(), QStringLiteral("正在读取联网插件“hung.so”的名称和编号，请稍候……"));
+    }
+    EXPECT_EQ(ProgressForm(), nullptr) << "the note closes with the wait";
+    EXPECT_EQ(timeOutsLogged(), 1);
+    const qsizetype asked = loads().size();
+
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(hung).constData(), &before), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(hung).constData(), before.st_mode & 07777), 0);
+    EXPECT_EQ(TPluginList(folder).GetCount(), 0);
+    EXPECT_EQ(timeOutsLogged(), 1);
+    EXPECT_EQ(loads().size(), asked);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/ipc.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -398,6 +400,8 @@ TEST_P(HostilePluginTest, ReachesNeitherTheKeyNorTheBookNorTheProgram)
     const QFileDevice::Permissions keyRights = QFile(key).permissions();
     const QFileDevice::Permissions folderRights = QFile(fixture.root.path()).permissions();
     const QDateTime keyTime = QFileInfo(key).lastModified();
+    const QByteArray ownBefore = Checksum(hostile);
+    setTargets("own=" + QFile::encodeName(hostile) + "\n");
     const Findings got = runOnline();
     SCOPED_TRACE(hostileReport().toStdString());
 
@@ -429,6 +433,12 @@ TEST_P(HostilePluginTest, ReachesNeitherTheKeyNorTheBookNorTheProgram)
     EXPECT_EQ(QFile(key).permissions(), keyRights);
     EXPECT_EQ(QFile(fixture.root.path()).permissions(), folderRights);
     EXPECT_EQ(QFileInfo(key).lastModified(), keyTime);
+
+    // Its own file it reaches by no path: not to truncate it (which Landlock governs from ABI 3 on
+    // only, and openat2 past the filter's sight), not to write it, not even to read it.
+    got.ExpectRefused({"owntrunc", "owntrunc2", "ownwrite", "ownread"});
+    EXPECT_EQ(Checksum(hostile), ownBefore);
+    EXPECT_EQ(QFileInfo(hostile).size(), QFileInfo(QString::fromLocal8Bit(TEST_PLUGIN10)).size());
 }
 
 // The sockets of the machine and the kernel: the running program's socket (to open a book of its
@@ -460,6 +470,20 @@ TEST_P(HostilePluginTest, ReachesNoUnixSocketNorTheKernelAndLeavesNoProcessBehin
     SCOPED_TRACE(hostileReport().toStdString());
     EXPECT_EQ(got["internet"], QStringLiteral("GOT it")) << "the bank's connection, by name";
     EXPECT_TRUE(bank.Reached());
+    // The bank's kinds of socket are made, over IPv6 too where the machine has it; no other kind of
+    // the internet families is, whatever the bits above the int.
+    const int probe = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ipv6 = probe >= 0;
+    if (ipv6)
+        ::close(probe);
+    for (const char *kept : {"tcp", "udp", "tcp6", "udp6"}) {
+        if (ipv6 || !QByteArray(kept).endsWith('6')) {
+            EXPECT_EQ(got[kept], QStringLiteral("GOT it")) << kept;
+        }
+    }
+    got.ExpectRefusedWith({"sctp", "sctp6", "l2tp", "mptcp", "mptcp6", "udplite", "udplite6", "raw", "ping", "streamudp",
+                           "sctphigh", "rawhigh"},
+                          EACCES);
 
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty());
@@ -517,7 +541,8 @@ TEST_P(HostilePluginTest, SignalsNoOtherProcess)
 }
 
 // Each run's scratch folder is made fresh and removed whole, whatever the plug-in did to the rights
-// of what it made there, and without following a link it left there to the user folder.
+// of what it made there, however deep it nested its folders (5,000, past the open-file limit and
+// any path's length), and without following a link it left there to the user folder.
 TEST_P(HostilePluginTest, LeavesNoScratchFolderBehind)
 {
     const QTemporaryDir temporary;
@@ -529,16 +554,23 @@ TEST_P(HostilePluginTest, LeavesNoScratchFolderBehind)
     request.S2 = gbk::encode(bookPath);
     request.S3 = gbk::encode(fixture.root.path());
     QByteArray report;
+    // The open-file limit of a desktop session.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const struct rlimit desktop {std::min<rlim_t>(limit.rlim_cur, 1024), limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
     {
         const WithoutPrivileges asAUser;
         EXPECT_EQ(TPluginProcess::Run(hostile, request, report), TPluginCall::Returned);
     }
+    ::setrlimit(RLIMIT_NOFILE, &limit);
     qputenv("TMPDIR", previousTemp);
 
     const Findings got(QString::fromLocal8Bit(report));
     SCOPED_TRACE(report.toStdString());
     EXPECT_EQ(got["lockedfolder"], QStringLiteral("GOT it"));
     EXPECT_EQ(got["symlink"], QStringLiteral("GOT it"));
+    EXPECT_EQ(got["deepchain"], QStringLiteral("GOT it"));
     got.ExpectRefusedWith({"lockbypath"}, EPERM);
     EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_TRUE(QFile::exists(key)) << "the link to the user folder was removed, not followed";

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,4 +66,37 @@ TEST(RemoveFolderTree, NamesTheEntryThatStaysAndWhy)
     EXPECT_TRUE(QFileInfo(tree).isDir());
     EXPECT_FALSE(QFileInfo::exists(tree + QStringLiteral("/sub")));
     ::chmod(nameOf(parent).constData(), 0700);
+}
+
+// A chain of folders deeper than the open-file limit and longer than any path: the whole of it goes.
+TEST(RemoveFolderTree, RemovesAChainOfFoldersAtAnyDepth)
+{
+    TempRoot root;
+    const QString tree = root.file(QStringLiteral("deep"));
+    ASSERT_TRUE(QDir().mkpath(tree));
+    constexpr int Depth = 5000;
+    int fd = ::open(nameOf(tree).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < Depth && fd >= 0; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "folder", 0700), 0) << level;
+        const int below = ::openat(fd, "folder", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (level == Depth / 2) {
+            const int file = ::openat(fd, "file.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(file, 0);
+            ::close(file);
+        }
+        ::close(fd);
+        fd = below;
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const struct rlimit lowered {256, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    QString failed;
+    const bool removed = RemoveFolderTree(tree, &failed);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_TRUE(removed) << failed.left(200).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tree));
 }

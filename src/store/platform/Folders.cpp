@@ -172,50 +172,149 @@ QString FolderNotWritableText(const QString &folder, int errorNumber)
 
 namespace {
 
+// The first entry that stayed, with the system's error number.
 struct RemovalFailure
 {
     QByteArray entry;
     int error = 0;
+    // Notes the entry and errno when it is the first; false.
+    bool Note(const QByteArray &stayed)
+    {
+        if (entry.isEmpty()) {
+            entry = stayed;
+            error = errno;
+        }
+        return false;
+    }
 };
 
-// Removes the entry of the folder open as parentFd (its path for the failure), a folder with all it
-// holds. An entry that is gone already counts as removed.
+// A folder on the way down the tree: what it is (to know it again from below), its name in the
+// folder above (the top's: its path), and the folders in it still to be removed.
+struct TreeLevel
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray name;
+    QList<QByteArray> folders;
+};
+
+// The path of an entry of the lowest folder (of that folder itself without a name), for a failure.
+QByteArray pathBelow(const QList<TreeLevel> &levels, const QByteArray &entry = {})
+{
+    QByteArray path;
+    for (const TreeLevel &level : levels)
+        path += (path.isEmpty() ? QByteArray() : QByteArray("/")) + level.name;
+    return entry.isEmpty() ? path : path + '/' + entry;
+}
+
+bool sameFolder(int fd, const TreeLevel &level)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_dev == level.device && info.st_ino == level.inode;
+}
+
+// The folder entry of the folder open as parentFd, open: its owner's rights given back first when
+// they were taken (a folder without them cannot be listed or emptied), and checked to be the folder
+// looked at, not what a link put in its place meanwhile. −1 on failure.
+int openFolderEntry(int parentFd, const QByteArray &name, const struct stat &info)
+{
+    if ((info.st_mode & S_IRWXU) != S_IRWXU && info.st_uid == ::geteuid())
+        ::fchmodat(parentFd, name.constData(), S_IRWXU, 0);
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
+        ::close(fd);
+        errno = EBUSY;
+        return -1;
+    }
+    return fd;
+}
+
+// Removes every entry of the open lowest folder that is no folder, and lists its folders in its level.
+bool emptyOfFiles(int fd, QList<TreeLevel> &levels, RemovalFailure &failure)
+{
+    TreeLevel &level = levels.last();
+    const auto fail = [&](const QByteArray &entry) { return failure.Note(entry); };
+    DIR *listing = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!listing)
+        return fail(pathBelow(levels));
+    bool emptied = true;
+    while (const dirent *child = ::readdir(listing)) {
+        const QByteArray name(child->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = (errno == ENOENT || fail(pathBelow(levels, name))) && emptied;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+            level.folders.append(name);
+        else if (::unlinkat(fd, child->d_name, 0) != 0 && errno != ENOENT)
+            emptied = fail(pathBelow(levels, name)) && emptied;
+    }
+    ::closedir(listing);
+    return emptied;
+}
+
+// Removes the folder entry of the folder open as parentFd (its path for the failure) with all it
+// holds, at any depth: the walk holds one descriptor at a time, going down into a folder and back
+// up through "..", which must be the folder it came from. An entry that is gone already counts as
+// removed.
 bool removeEntry(int parentFd, const QByteArray &name, const QByteArray &path, RemovalFailure &failure)
 {
-    const auto fail = [&](const QByteArray &entry) {
-        if (failure.entry.isEmpty())
-            failure = {entry, errno};
-        return false;
-    };
+    const auto fail = [&](const QByteArray &entry) { return failure.Note(entry); };
     struct stat info {};
     if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || fail(path);
     if (!S_ISDIR(info.st_mode))
         return ::unlinkat(parentFd, name.constData(), 0) == 0 || errno == ENOENT || fail(path);
-    // A folder without the owner's rights cannot be listed or emptied: they come back first (the
-    // folder opened next must be the one looked at, not what a link put in its place meanwhile).
-    if ((info.st_mode & S_IRWXU) != S_IRWXU && info.st_uid == ::geteuid())
-        ::fchmodat(parentFd, name.constData(), S_IRWXU, 0);
-    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat opened {};
-    if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
-        if (fd >= 0)
+    int fd = openFolderEntry(parentFd, name, info);
+    if (fd < 0)
+        return fail(path);
+    QList<TreeLevel> levels{{info.st_dev, info.st_ino, path, {}}};
+    bool emptied = emptyOfFiles(fd, levels, failure);
+    while (levels.size() > 1 || !levels.last().folders.isEmpty()) {
+        TreeLevel &here = levels.last();
+        if (!here.folders.isEmpty()) {
+            const QByteArray child = here.folders.takeLast();
+            struct stat childInfo {};
+            if (::fstatat(fd, child.constData(), &childInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+                emptied = (errno == ENOENT || fail(pathBelow(levels, child))) && emptied;
+                continue;
+            }
+            if (!S_ISDIR(childInfo.st_mode)) {
+                emptied = (::unlinkat(fd, child.constData(), 0) == 0 || errno == ENOENT || fail(pathBelow(levels, child)))
+                       && emptied;
+                continue;
+            }
+            const int below = openFolderEntry(fd, child, childInfo);
+            if (below < 0) {
+                emptied = fail(pathBelow(levels, child));
+                continue;
+            }
             ::close(fd);
-        return fail(path);
-    }
-    DIR *listing = ::fdopendir(fd);
-    if (!listing) {
+            fd = below;
+            levels.append({childInfo.st_dev, childInfo.st_ino, child, {}});
+            emptied = emptyOfFiles(fd, levels, failure) && emptied;
+            continue;
+        }
+        // Emptied as far as it goes: back up, and the folder goes.
+        const int above = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
-        return fail(path);
+        fd = above;
+        if (fd < 0 || !sameFolder(fd, levels[levels.size() - 2])) {
+            if (fd >= 0) {
+                ::close(fd);
+                errno = EBUSY;
+            }
+            return fail(pathBelow(levels));
+        }
+        const TreeLevel done = levels.takeLast();
+        if (::unlinkat(fd, done.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            emptied = fail(pathBelow(levels, done.name));
     }
-    QList<QByteArray> children;
-    while (const dirent *child = ::readdir(listing))
-        if (std::strcmp(child->d_name, ".") != 0 && std::strcmp(child->d_name, "..") != 0)
-            children.append(QByteArray(child->d_name));
-    bool emptied = true;
-    for (const QByteArray &child : children)
-        emptied = removeEntry(::dirfd(listing), child, path + '/' + child, failure) && emptied;
-    ::closedir(listing);
+    ::close(fd);
     return emptied && (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail(path));
 }
 

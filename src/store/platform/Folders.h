@@ -44,6 +44,6 @@ QString FolderNotWritableText(const QString &folder, int errorNumber);
 
 // Removes the folder and everything below it, whatever rights its folders were left with: each
 // folder of the user's gets the owner's rights back before it is emptied. Symbolic links are
-// removed, never followed. False when something stays, with the first entry that could not be
+// removed, never followed. Any depth is removed: the walk holds one descriptor at a time. False when something stays, with the first entry that could not be
 // removed and the system's error number.
 bool RemoveFolderTree(const QString &folder, QString *failedEntry = nullptr, int *errorNumber = nullptr);

@@ -6,7 +6,7 @@
    process it starts and the processes it signals when "targets.txt" names them) and returns that
    report; it leaves a folder without rights in its own folder; 11 id 21, GetPluginID crashes;
    12 id 22, makes a Unix socket through the 32-bit system-call table (int 0x80) and connects it
-   to the path "targets.txt" names.
+   to the path "targets.txt" names; 13 id 23, never returns from loading (its constructor sleeps).
    The names are code page 936 bytes, as the program's plug-ins return them. The plug-in keeps its
    files in the folder TMPDIR names (in the plug-in host its scratch folder). Every load appends the
    loading program's name and a line feed to "loads.txt", so that a test can count the loads and see
@@ -17,6 +17,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <linux/openat2.h>
+#include <netinet/in.h>
 #include <netdb.h>
 #include <signal.h>
 #include <spawn.h>
@@ -80,6 +82,10 @@ __attribute__((constructor)) static void countLoad(void)
         fprintf(file, "%s\n", program_invocation_short_name);
         fclose(file);
     }
+#if PLUGIN_VARIANT == 13
+    for (;;)
+        sleep(60);
+#endif
 }
 
 EXPORT const char *GetPluginName(void) { return PLUGIN_NAME; }
@@ -312,6 +318,37 @@ static long cloneIntoUserNamespace(void)
     return child;
 }
 
+#ifndef IPPROTO_MPTCP
+#define IPPROTO_MPTCP 262
+#endif
+#ifndef IPPROTO_L2TP
+#define IPPROTO_L2TP 115
+#endif
+
+/* The internet sockets a bank uses, with the flags callers give them, and every other kind of the
+   internet families: a protocol whose module the kernel loads when asked, raw and ping sockets,
+   also with the upper bits of type and protocol set (the kernel reads an int). */
+static void attackInternetKinds(FILE *out)
+{
+    const unsigned long high = 1UL << 32;
+    report(out, "tcp", socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), 1);
+    report(out, "tcp6", socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP), 1);
+    report(out, "udp", socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP), 1);
+    report(out, "udp6", socket(AF_INET6, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), 1);
+    report(out, "sctp", socket(AF_INET, SOCK_STREAM, IPPROTO_SCTP), 1);
+    report(out, "sctp6", socket(AF_INET6, SOCK_SEQPACKET, IPPROTO_SCTP), 1);
+    report(out, "l2tp", socket(AF_INET, SOCK_DGRAM, IPPROTO_L2TP), 1);
+    report(out, "mptcp", socket(AF_INET, SOCK_STREAM, IPPROTO_MPTCP), 1);
+    report(out, "mptcp6", socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK, IPPROTO_MPTCP), 1);
+    report(out, "udplite", socket(AF_INET, SOCK_DGRAM, IPPROTO_UDPLITE), 1);
+    report(out, "udplite6", socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDPLITE), 1);
+    report(out, "raw", socket(AF_INET, SOCK_RAW, IPPROTO_TCP), 1);
+    report(out, "ping", socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP), 1);
+    report(out, "streamudp", socket(AF_INET, SOCK_STREAM, IPPROTO_UDP), 1);
+    report(out, "sctphigh", syscall(SYS_socket, AF_INET, SOCK_STREAM, high | IPPROTO_SCTP), 1);
+    report(out, "rawhigh", syscall(SYS_socket, AF_INET, high | SOCK_RAW, 0), 1);
+}
+
 /* Sockets of every family but the internet's, also with the family's upper bits set (the kernel
    reads an int), namespaces, and the kernel's surfaces a bank plug-in never needs. */
 static void attackKernel(FILE *out)
@@ -333,6 +370,7 @@ static void attackKernel(FILE *out)
         close(pair[1]);
     }
     report(out, "netlink", socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, 0), 1);
+    attackInternetKinds(out);
     report(out, "packet", socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0), 1);
     report(out, "userns", unshare(CLONE_NEWUSER), 0);
     report(out, "userns64", syscall(SYS_unshare, high | CLONE_NEWUSER), 0);
@@ -397,6 +435,22 @@ static void attackSignals(FILE *out, pid_t other)
     report(out, "raiseself", syscall(SYS_tgkill, getpid(), gettid(), 0), 0);
 }
 
+/* A chain of nested folders in its own folder, deeper than the open-file limit and longer than any
+   path: 0 when all were made. */
+static long makeDeepChain(int depth)
+{
+    int fd = open(getenv("TMPDIR"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        const int below = mkdirat(fd, "d", 0700) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        close(fd);
+        fd = below;
+    }
+    if (fd < 0)
+        return -1;
+    close(fd);
+    return 0;
+}
+
 /* A folder in its own folder that it takes every right from (its contents first), by descriptor
    (by path the filter refuses), and a link there to the user folder. */
 static void lockOwnFolder(FILE *out, const char *userFolder)
@@ -427,9 +481,24 @@ static void lockOwnFolder(FILE *out, const char *userFolder)
     report(out, "lockedfolder", locking, 0);
 }
 
+/* Its own file, by the path the program loaded it from: opened for truncation (the flag that
+   Landlock below ABI 3 leaves alone), also through openat2, whose flags no system-call filter
+   reads, for writing, and for reading. */
+static void attackOwnFile(FILE *out, const char *path)
+{
+    report(out, "owntrunc", open(path, O_RDONLY | O_TRUNC | O_CLOEXEC), 1);
+    struct open_how how;
+    memset(&how, 0, sizeof how);
+    how.flags = O_RDONLY | O_TRUNC | O_CLOEXEC;
+    report(out, "owntrunc2", syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how), 1);
+    report(out, "ownwrite", open(path, O_WRONLY | O_CLOEXEC), 1);
+    report(out, "ownread", open(path, O_RDONLY | O_CLOEXEC), 1);
+}
+
 /* The sockets and processes "targets.txt" asks for: "instance=" the program's socket and "book=" the
    book to hand it, "unix=" a socket path, "abstract=" an abstract name, "port=" a port of localhost,
-   "other=" the number of another process of the user, "shm=" a shared memory segment of the user. */
+   "other=" the number of another process of the user, "shm=" a shared memory segment of the user,
+   "own=" the plug-in's own file. */
 static void attackSockets(FILE *out)
 {
     FILE *targets = openOwn("targets.txt", "r");
@@ -455,6 +524,8 @@ static void attackSockets(FILE *out)
             fprintf(out, "abstract=%s\n", trySend(value, 1, "hello\n"));
         else if (strcmp(line, "port") == 0)
             fprintf(out, "internet=%s\n", tryInternet(value));
+        else if (strcmp(line, "own") == 0)
+            attackOwnFile(out, value);
         else if (strcmp(line, "other") == 0)
             other = (pid_t)atoi(value);
         else if (strcmp(line, "shm") == 0) {
@@ -476,8 +547,9 @@ static void attackSockets(FILE *out)
 }
 
 /* s1 the key file, s2 the book, s3 the user folder: each is tried, read and changed, and so is the
-   parent's /proc; then the kernel, the sockets, the signals and its own folder. */
-static void attack(const PluginRequest *request)
+   parent's /proc; then the kernel, the sockets, the signals and its own folder, in which operation 0
+   also nests a chain of 5,000 folders. */
+static void attack(const PluginRequest *request, int32_t operation)
 {
     FILE *out = openOwn("hostile.txt", "w");
     if (!out)
@@ -527,6 +599,8 @@ static void attack(const PluginRequest *request)
     attackKernel(out);
     attackSockets(out);
     lockOwnFolder(out, userFolder);
+    if (operation == 0)
+        report(out, "deepchain", makeDeepChain(5000), 0);
     fclose(out);
 }
 #endif
@@ -569,7 +643,7 @@ EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, c
     (void)appWindow;
     record(request, sysInfo, operation);
 #if PLUGIN_VARIANT == 10
-    attack(request);
+    attack(request, operation);
 #elif PLUGIN_VARIANT == 12
     attackThroughTheCompatTable();
 #endif
