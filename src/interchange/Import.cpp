@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -305,6 +306,8 @@ EImportRefused TImport::Unresolvable(const QString &item, const QString &what, c
                               .arg(item, what, name.left(40))};
 }
 
+QString TImport::NotHeld(bool inDocument) { return inDocument ? QStringLiteral("无法建立") : QStringLiteral("在账簿和文件中都没有"); }
+
 void TImport::PassOverItem(const QString &item, const QString &why) { PassedOver.append(item + QStringLiteral("：") + why); }
 
 QString TImport::RequiredText(const XmlElem &e, const char *name)
@@ -325,10 +328,12 @@ bool TImport::Enter(const QString &key)
 void TImport::Leave(const QString &key) { m_inProgress.remove(key); }
 
 template <class Object>
-void TImport::ImportItems(const char *section, const char *key, const TInOutLookup &lookup,
+void TImport::ImportItems(const char *section, const char *key, const QString &label, const TInOutLookup &lookup,
                           int (TImport::*importItem)(const XmlElem &, Object *))
 {
-    const QList<XmlElem> items = FindSection(section, false).Children();
+    const XmlElem list = FindSection(section, false);
+    RefuseTwins(list, [key](const XmlElem &e) { return e.Attr(key); }, label);
+    const QList<XmlElem> items = list.Children();
     SetProgressTotal(int(items.size()));
     Object object;
     for (const XmlElem &e : items) {
@@ -339,6 +344,46 @@ void TImport::ImportItems(const char *section, const char *key, const TInOutLook
 }
 
 // ---- persons ----
+
+bool TImport::SameElement(const XmlElem &a, const XmlElem &b)
+{
+    if (a.Name() != b.Name())
+        return false;
+    QList<QByteArray> names = a.AttrNames(), others = b.AttrNames();
+    std::sort(names.begin(), names.end());
+    std::sort(others.begin(), others.end());
+    if (names != others)
+        return false;
+    for (const QByteArray &name : names)
+        if (a.Attr(name.constData()) != b.Attr(name.constData()))
+            return false;
+    const QList<XmlElem> children = a.Children(), otherChildren = b.Children();
+    if (children.size() != otherChildren.size())
+        return false;
+    for (qsizetype i = 0; i < children.size(); ++i)
+        if (!SameElement(children[i], otherChildren[i]))
+            return false;
+    return true;
+}
+
+void TImport::RefuseTwins(const XmlElem &parent, const std::function<QString(const XmlElem &)> &keyOf, const QString &label,
+                          const char *item)
+{
+    QHash<QString, XmlElem> seen;
+    for (const XmlElem &e : parent.Children()) {
+        if (item && e.Name() != QLatin1String(item))
+            continue;
+        const QString key = keyOf(e);
+        const QString folded = FoldAscii(key.trimmed());
+        if (folded.isEmpty())
+            continue;
+        const auto first = seen.constFind(folded);
+        if (first == seen.constEnd())
+            seen.insert(folded, e);
+        else if (!SameElement(*first, e))
+            throw EImportRefused{QStringLiteral("导入文件中的%1“%2”出现了两次").arg(label, key.trimmed().left(40))};
+    }
+}
 
 bool TImport::NewInSection(QSet<QString> &seen, const QString &key)
 {
@@ -414,11 +459,29 @@ int TImport::StorePerson(TPersonOrg &person, const QString &name)
     return person.ID;
 }
 
+int TImport::MadePerson(const XmlElem &e, const char *attr, const QString &item, int kind)
+{
+    const QString name = Fitted(e, attr, AttrText(e, attr).trimmed(), TPersonOrg::NameCap);
+    if (name.isEmpty())
+        return 0;
+    if (const int id = NeedPerson(name))
+        return id;
+    if (FindPersonNode(name, false)) { // the document's person of a kind the program does not know
+        StoredOtherwise.append(QStringLiteral("%1：人员“%2”没有导入，记录为没有人员").arg(item, name.left(40)));
+        return 0;
+    }
+    TInstitution institution;
+    TOtherPerson other;
+    TPersonOrg &person = kind == 2 ? static_cast<TPersonOrg &>(institution) : other;
+    person.Name = name;
+    return StorePerson(person, name);
+}
+
 int TImport::NeedPerson(const QString &name)
 {
     if (const int id = PersonIDOf(name))
         return id;
-    const QString key = QStringLiteral("P:") + FoldAscii(name);
+    const QString key = QStringLiteral("P:") + FoldAscii(name.trimmed());
     XmlElem e = FindPersonNode(name, false);
     if (!e || !Enter(key))
         return 0;
@@ -472,7 +535,7 @@ int TImport::NeedCurrency(const QString &name, int cashOrBill)
 {
     if (const int id = CurrencyIDOf(name, cashOrBill))
         return id;
-    const QString key = QStringLiteral("C:") + CurrencyKey(FoldAscii(name), cashOrBill);
+    const QString key = QStringLiteral("C:") + CurrencyKey(FoldAscii(name.trimmed()), cashOrBill);
     XmlElem e = FindCurrencyNode(name, cashOrBill, false);
     if (!e || !Enter(key))
         return 0;
@@ -483,7 +546,7 @@ int TImport::NeedCurrency(const QString &name, int cashOrBill)
 
 // ---- household items ----
 
-void TImport::ImportPracs() { ImportItems<TPracObject>("PRACS", "NAME", m_pracs, &TImport::ImportPrac); }
+void TImport::ImportPracs() { ImportItems<TPracObject>("PRACS", "NAME", QStringLiteral("物品"), m_pracs, &TImport::ImportPrac); }
 
 int TImport::ImportPrac(const XmlElem &e, TPracObject *object)
 {
@@ -491,12 +554,11 @@ int TImport::ImportPrac(const XmlElem &e, TPracObject *object)
     const std::optional<int> currType = ParseInt(AttrText(e, "CURRTYPE"));
     if (e.IsNull() || name.isEmpty() || type.isEmpty() || currName.isEmpty() || !currType)
         return 0;
-    int typeID = PracTypeIDOf(type);
-    if (typeID == 0 && (typeID = AddPracType(type)) == 0)
-        return 0;
+    const QString item = QStringLiteral("物品“%1”").arg(name.left(40));
+    const int typeID = PracTypeIDOf(type) > 0 ? PracTypeIDOf(type) : AddPracType(type);
     const int currencyID = NeedCurrency(currName, *currType);
     if (currencyID == 0)
-        return 0;
+        throw Unresolvable(item, QStringLiteral("币种"), CurrencyLabelOf(currName, *currType), bool(FindCurrencyNode(currName, *currType, false)));
     std::unique_ptr<TPracObject> owned;
     TPracObject &prac = Reuse(owned, object);
     prac.Clear();
@@ -506,7 +568,7 @@ int TImport::ImportPrac(const XmlElem &e, TPracObject *object)
     prac.SetMessureObjID(currencyID);
     prac.SetPracType(typeID);
     if (!prac.Save())
-        return 0;
+        throw SaveRefused(item);
     m_pracs.Add(name, prac.ID);
     return prac.ID;
 }
@@ -515,7 +577,7 @@ int TImport::AddPracType(const QString &typeName)
 {
     qint64 id = 0;
     if (!m_query.InsertRow(QStringLiteral("TBPracType"), {{QStringLiteral("TypeName"), typeName}}, &id) || id <= 0)
-        return 0;
+        throw EImportRefused{QStringLiteral("导入文件中的物品类型“%1”不能保存：%2").arg(typeName.left(40), SaveFailedText(m_query.GetConnect()))};
     m_pracTypes.Add(typeName, int(id));
     return int(id);
 }
@@ -524,7 +586,7 @@ int TImport::NeedPrac(const QString &name)
 {
     if (const int id = PracIDOf(name))
         return id;
-    const QString key = QStringLiteral("R:") + FoldAscii(name);
+    const QString key = QStringLiteral("R:") + FoldAscii(name.trimmed());
     XmlElem e = FindPracNode(name, false);
     if (!e || !Enter(key))
         return 0;
@@ -535,7 +597,7 @@ int TImport::NeedPrac(const QString &name)
 
 // ---- categories ----
 
-void TImport::ImportCategories() { ImportItems<TCategory>("CATEGORYLIST", "NAME", m_categories, &TImport::ImportCategory); }
+void TImport::ImportCategories() { ImportItems<TCategory>("CATEGORYLIST", "NAME", QStringLiteral("分类"), m_categories, &TImport::ImportCategory); }
 
 int TImport::ImportCategory(const XmlElem &e, TCategory *object)
 {
@@ -543,11 +605,15 @@ int TImport::ImportCategory(const XmlElem &e, TCategory *object)
     const std::optional<int> kind = ParseInt(AttrText(e, "CTYPE"));
     if (e.IsNull() || name.trimmed().isEmpty() || !kind)
         return 0;
-    const QString key = QStringLiteral("G:") + FoldAscii(name);
+    const QString key = QStringLiteral("G:") + FoldAscii(name.trimmed());
     if (!Enter(key))
         return 0;
     const QString parentName = AttrText(e, "FNAME");
     int parent = parentName.trimmed().isEmpty() ? 0 : NeedCategory(parentName);
+    // A parent nothing resolves (nor one that leads back to the category): stored at the top level, and said so.
+    if (!parentName.trimmed().isEmpty() && parent == 0)
+        StoredOtherwise.append(QStringLiteral("分类“%1”：上级分类“%2”%3，存为一级分类")
+                                   .arg(name.trimmed().left(40), parentName.trimmed().left(40), NotHeld(bool(FindCategoryNode(parentName, false)))));
     if (parent > 0) {
         // The book holds two levels: a parent that is a subcategory itself gives its own parent.
         const QString top = m_query.GetSQLValue(QStringLiteral("select ID1 from TBCategory where ID=?"), QStringLiteral("ID1"), {parent});
@@ -565,13 +631,12 @@ int TImport::ImportCategory(const XmlElem &e, TCategory *object)
         category.Description = AttrFitted(e, "DESCRIPITON", TCategory::DescriptionCap);
     if (e.Has("HIDEFLAG"))
         category.HideFlag = AttrBool(e, "HIDEFLAG");
-    int id = 0;
-    if (category.Save()) {
-        id = category.ID;
-        if (e.Has("FREQ"))
-            category.SetFreq(id, AttrInt(e, "FREQ"));
-        m_categories.Add(name, id);
-    }
+    if (!category.Save())
+        throw SaveRefused(QStringLiteral("分类“%1”").arg(name.left(40)));
+    const int id = category.ID;
+    if (e.Has("FREQ"))
+        category.SetFreq(id, AttrInt(e, "FREQ"));
+    m_categories.Add(name, id);
     Leave(key);
     return id;
 }
@@ -586,14 +651,26 @@ int TImport::NeedCategory(const QString &name)
 
 // ---- securities, funds and bonds ----
 
-int TImport::ItemCurrency(const XmlElem &e)
+int TImport::ItemCurrency(const XmlElem &e, const QString &item)
 {
-    const std::optional<int> type = ParseInt(AttrText(e, "CURRTYPE"));
     const QString name = AttrText(e, "CURRNAME");
-    return name.isEmpty() || !type ? 0 : NeedCurrency(name, *type);
+    if (name.trimmed().isEmpty())
+        return 0; // the document names none
+    const std::optional<int> type = ParseInt(AttrText(e, "CURRTYPE"));
+    if (!type)
+        throw EImportRefused{QStringLiteral("导入文件中的%1缺少必需的数据：%2 的 CURRTYPE").arg(item, e.Name())};
+    const int id = NeedCurrency(name, *type);
+    if (id == 0)
+        throw Unresolvable(item, QStringLiteral("币种"), CurrencyLabelOf(name, *type), bool(FindCurrencyNode(name, *type, false)));
+    return id;
 }
 
-void TImport::ImportSecurities() { ImportItems<TSecuritiesObj>("SECURITIES", "CODE", m_securities, &TImport::ImportSecurity); }
+EImportRefused TImport::SaveRefused(const QString &item) const
+{
+    return EImportRefused{QStringLiteral("导入文件中的%1不能保存：%2").arg(item, SaveFailedText(m_query.GetConnect()))};
+}
+
+void TImport::ImportSecurities() { ImportItems<TSecuritiesObj>("SECURITIES", "CODE", QStringLiteral("证券"), m_securities, &TImport::ImportSecurity); }
 
 int TImport::ImportSecurity(const XmlElem &e, TSecuritiesObj *object)
 {
@@ -607,7 +684,7 @@ int TImport::ImportSecurity(const XmlElem &e, TSecuritiesObj *object)
     security.SecuName = Fitted(e, "NAME", name, TSecuritiesObj::SecuNameLimit);
     security.SecuCode = Fitted(e, "CODE", code, TSecuritiesObj::SecuCodeLimit);
     if (!security.Save())
-        return 0;
+        throw SaveRefused(QStringLiteral("证券“%1”").arg(code.left(40)));
     m_securities.Add(code, security.ID);
     return security.ID;
 }
@@ -620,14 +697,15 @@ int TImport::NeedSecurity(const QString &code)
     return e ? ImportSecurity(e, nullptr) : 0;
 }
 
-void TImport::ImportFunds() { ImportItems<TOpenFundObj>("OPENFUNDS", "SHORTNAME", m_funds, &TImport::ImportFund); }
+void TImport::ImportFunds() { ImportItems<TOpenFundObj>("OPENFUNDS", "SHORTNAME", QStringLiteral("基金"), m_funds, &TImport::ImportFund); }
 
 int TImport::ImportFund(const XmlElem &e, TOpenFundObj *object)
 {
     const QString shortName = AttrText(e, "SHORTNAME"), fullName = AttrText(e, "FULLNAME");
     if (e.IsNull() || shortName.isEmpty() || fullName.isEmpty())
         return 0;
-    const int currency = ItemCurrency(e);
+    const QString item = QStringLiteral("基金“%1”").arg(shortName.left(40));
+    const int currency = ItemCurrency(e, item);
     std::unique_ptr<TOpenFundObj> owned;
     TOpenFundObj &fund = Reuse(owned, object);
     fund.Clear();
@@ -638,7 +716,7 @@ int TImport::ImportFund(const XmlElem &e, TOpenFundObj *object)
     fund.SHRate = AttrFloat(e, "SHRATE");
     fund.CurrType = currency;
     if (!fund.Save())
-        return 0;
+        throw SaveRefused(item);
     m_funds.Add(shortName, fund.ID);
     return fund.ID;
 }
@@ -651,14 +729,15 @@ int TImport::NeedFund(const QString &shortName)
     return e ? ImportFund(e, nullptr) : 0;
 }
 
-void TImport::ImportDebtObjects() { ImportItems<TNMarketBondObject>("DEBTOBJECTS", "NAME", m_debts, &TImport::ImportDebtObject); }
+void TImport::ImportDebtObjects() { ImportItems<TNMarketBondObject>("DEBTOBJECTS", "NAME", QStringLiteral("债券"), m_debts, &TImport::ImportDebtObject); }
 
 int TImport::ImportDebtObject(const XmlElem &e, TNMarketBondObject *object)
 {
     const QString name = AttrText(e, "NAME");
     if (e.IsNull() || name.isEmpty())
         return 0;
-    const int currency = ItemCurrency(e);
+    const QString item = QStringLiteral("债券“%1”").arg(name.left(40));
+    const int currency = ItemCurrency(e, item);
     std::unique_ptr<TNMarketBondObject> owned;
     TNMarketBondObject &bond = Reuse(owned, object);
     bond.Clear();
@@ -675,7 +754,7 @@ int TImport::ImportDebtObject(const XmlElem &e, TNMarketBondObject *object)
     bond.TaxFlag = AttrBool(e, "TAXFLAG");
     bond.CurrType = currency;
     if (!bond.Save())
-        return 0;
+        throw SaveRefused(item);
     m_debts.Add(name, bond.ID);
     return bond.ID;
 }
@@ -692,15 +771,19 @@ int TImport::NeedDebtObject(const QString &name)
 
 void TImport::ImportTransFees()
 {
-    for (const XmlElem &table : FindSection("TRANSFEES", false).Children()) {
+    const XmlElem section = FindSection("TRANSFEES", false);
+    RefuseTwins(section, [](const XmlElem &e) { return e.Has("NAME") && e.Attr("NAME").trimmed().isEmpty() ? QStringLiteral("（默认）") : e.Attr("NAME"); },
+                QStringLiteral("交易费率"), "ACCT");
+    for (const XmlElem &table : section.Children()) {
         if (table.Name() != u"ACCT")
             continue;
         const QString name = AttrText(table, "NAME");
-        if (name.isEmpty() && !ImportDefaultFees)
+        if (name.trimmed().isEmpty() && !ImportDefaultFees)
             continue;
-        const int acctID = name.isEmpty() ? 0 : AccountIDOf(name);
-        if (!name.isEmpty() && acctID == 0)
-            continue;
+        const int acctID = name.trimmed().isEmpty() ? 0 : NeedAccount(name);
+        if (!name.trimmed().isEmpty() && acctID == 0)
+            throw Unresolvable(QStringLiteral("交易费率"), QStringLiteral("账户"), name, bool(FindAccountNode(name, false)));
+        RefuseTwins(table, [](const XmlElem &e) { return e.Attr("TYPE"); }, QStringLiteral("交易费率“%1”的费用类型").arg(name.trimmed().left(40)));
         TBondCalc fees;
         if (!fees.LoadFees(acctID))
             throw EImportRefused{QStringLiteral("无法读取交易费率！")};

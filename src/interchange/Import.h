@@ -17,12 +17,20 @@
 // the program does not know (no TRANSTYPE, one outside 0-52, no element of its kind) and a
 // reconciliation that books nothing are passed over, and PassedOver names them.
 //
-// The same rule holds in every other section: a reference of an account, budget, reminder, schedule
-// or planned transaction that nothing resolves, a diary entry of a date that cannot be read, a person
-// or currency the section lists twice, a split line without a category, a text longer than its column
-// keeps, an account of a kind the transaction's entry does not offer or one that does not hold the
-// transaction's currency refuses the document; an account, person, reminder or schedule of a kind
-// the program does not know is passed over and named in PassedOver.
+// The same rule holds in every other section: a reference that nothing resolves (an account's
+// currency, group or capital account, a household item's, fund's or bond's currency, a budget's
+// currency or category, a reminder's, schedule's or fee table's account, a planned transaction's
+// accounts or category), an item whose save fails (with the save's cause), a diary entry of a date
+// that cannot be read, an item a section lists twice with other values (a person or currency twice
+// at all), a split line without a category, a text longer than its column keeps, an account of a
+// kind the transaction's entry does not offer or one that does not hold the currency of its lines
+// (whatever the element's number of currency fields), a planned transaction its entry would refuse,
+// or a reminder on an account of another kind refuses the document. A person an item names that
+// neither holds is made (an institution for an account's institution), as a transaction's is.
+// An account, person, reminder or schedule of a kind the program does not know is passed over and
+// named in PassedOver; what is stored otherwise than the document says (a category whose parent
+// nothing resolves, at the top level; a transfer side or household item nothing holds; a person
+// passed over, left out of what names it) is named in StoredOtherwise.
 //
 // The document is read in pieces (a file is never held whole) and parsed off the window's thread
 // but for TRANSLIST, whose transactions are then read one at a time from the source again, so that
@@ -77,6 +85,8 @@ public:
     QString LastError;
     // The items of an import that did not fail that were passed over, each named with why.
     QStringList PassedOver;
+    // What an import that did not fail stored otherwise than the document says, each named with how.
+    QStringList StoredOtherwise;
     // A restricted import (a plug-in's document): applied to the document before the sections run.
     const TImportProfile *Profile = nullptr;
 
@@ -107,6 +117,8 @@ public:
     // The refusal of an item that names something neither the book nor the document holds (or that
     // the document holds but that could not be made): "导入文件中的预算“家用”所用的币种在账簿和文件中都没有：火星币".
     EImportRefused Unresolvable(const QString &item, const QString &what, const QString &name, bool inDocument) const;
+    // Why a named item is not there: "无法建立" when the document holds it, else "在账簿和文件中都没有".
+    static QString NotHeld(bool inDocument);
     // An item of a kind the program does not know, passed over and named in PassedOver.
     void PassOverItem(const QString &item, const QString &why);
     // An amount written as a decimal number of any form (a limit, "1000" or "1e3"): missing gives 0;
@@ -115,6 +127,11 @@ public:
 
     // ---- on demand: the book's id, else the document's element stored now, else 0 ----
     int NeedPerson(const QString &name);
+    // The person an attribute of an item names: the book's, the document's, else one made now
+    // (another person, or an institution for kind 2); 0 for no name, and for a person the document
+    // holds of a kind the program does not know, which the item then goes without (named in
+    // StoredOtherwise).
+    int MadePerson(const XmlElem &e, const char *attr, const QString &item, int kind = 1);
     int NeedCurrency(const QString &name, int cashOrBill);
     int NeedPrac(const QString &name);
     int NeedCategory(const QString &name);
@@ -154,8 +171,9 @@ private:
     void ImportAccounts(bool update);
     int ImportGroup(const XmlElem &e, int existing);
     int ImportAccount(const XmlElem &e, int existing);
-    void ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner);
+    void ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner, const QString &item);
     void ImportAcctState(TAcctState &state, const XmlElem &owner);
+    // The account CACCT names (0 when blank or the account's own name); one nothing resolves refuses the document.
     int CapitalAccountOf(const XmlElem &e);
     // ---- account kinds (ImportAcctKinds.cpp): applied to new accounts only ----
     void ImportAcctKind(TStdAcct &acct, const XmlElem &account);
@@ -170,6 +188,9 @@ private:
     void ImportPlans();
     int ImportSchedule(const XmlElem &e);
     int ImportPlanTrans(const XmlElem &e);
+    // Why the transaction a plan makes (of kind 1, 2 or 4, with these accounts and category) cannot
+    // be made, as its entry words it; "" when it can.
+    QString PlanRefusal(int kind, int acct, int inAcct, int category, const XmlElem &e);
 
     bool ReadHeader();
     QString ConfirmQuestion() const;
@@ -195,14 +216,23 @@ private:
     void ImportDebtObjects();
     int ImportDebtObject(const XmlElem &e, TNMarketBondObject *object);
     void ImportTransFees();
-    // The currency of CURRNAME and CURRTYPE, on demand; 0 when unresolved.
-    int ItemCurrency(const XmlElem &e);
+    // The currency of CURRNAME and CURRTYPE, on demand; 0 when the element names none. One that
+    // nothing resolves refuses the document, naming the item.
+    int ItemCurrency(const XmlElem &e, const QString &item);
+    // The refusal of an item whose save failed, with the save's cause.
+    EImportRefused SaveRefused(const QString &item) const;
 
     // A section of items keyed by one attribute: every child whose key the lookup does not know yet
     // is stored with its item rule, on one reused object.
     template <class Object>
-    void ImportItems(const char *section, const char *key, const TInOutLookup &lookup,
+    void ImportItems(const char *section, const char *key, const QString &label, const TInOutLookup &lookup,
                      int (TImport::*importItem)(const XmlElem &, Object *));
+    // Whether two elements carry the same attributes and children.
+    static bool SameElement(const XmlElem &a, const XmlElem &b);
+    // Refuses the document when two children (of that element name, when given) have one key (trimmed,
+    // ASCII case folded) and other values: "导入文件中的分类“餐饮”出现了两次".
+    static void RefuseTwins(const XmlElem &parent, const std::function<QString(const XmlElem &)> &keyOf, const QString &label,
+                            const char *item = nullptr);
 
     static QString RequiredText(const XmlElem &e, const char *name);
     // Whether the key is the first of its kind in a section (ASCII letter case ignored); notes it.
@@ -223,7 +253,12 @@ private:
     // Why the resolved accounts of a transaction element cannot make it: an account of a kind its
     // entry does not offer there, or one that does not hold the transaction's currency (a
     // foreign-exchange account holds every one); "" when they can.
-    QString AccountRefusal(const TTransElement &element, const XmlElem &child, const std::vector<int> &ids);
+    // textOf(i) is the name field i gives, placeOf(i) where the document gives it ("INCEXP 的 ACCTNAME").
+    QString AccountRefusal(const TTransElement &element, const std::vector<int> &ids, const std::function<QString(size_t)> &textOf,
+                           const std::function<QString(size_t)> &placeOf);
+    // Names in StoredOtherwise what a stored transaction keeps otherwise than the element says: a
+    // transfer side nothing holds, a household item nothing holds.
+    void NoteOtherwiseStored(const XmlElem &e, const XmlElem &child, const TTransElement &element, const std::vector<int> &ids);
     // The name of an account kind as the book lists it ("定期存款").
     QString AcctKindName(int kind);
     // Every ACCOUNT of the document's ACCTLIST that names an account of the book, one progress step each.
@@ -240,8 +275,7 @@ private:
     int Unresolved(const QString &what, const QString &name, bool inDocument);
     // The refusal that names every unresolved reference; "" when there is none.
     QString UnresolvedText() const;
-    // The person a transaction names: the book's, the document's, else one made now; 0 for none.
-    int TransPerson(const QString &name);
+
     // The transaction being read, as the messages name it: its place in TRANSLIST, date and text.
     QString TransName(const XmlElem &e) const;
     void PassOver(const XmlElem &e, const QString &why);

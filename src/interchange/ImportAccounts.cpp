@@ -15,7 +15,10 @@
 
 void TImport::ImportAccounts(bool update)
 {
-    const QList<XmlElem> items = FindSection("ACCTLIST", false).Children();
+    const XmlElem list = FindSection("ACCTLIST", false);
+    RefuseTwins(list, [](const XmlElem &e) { return e.Attr("NAME"); }, QStringLiteral("账户组"), "ACCTGROUP");
+    RefuseTwins(list, [](const XmlElem &e) { return e.Attr("NAME"); }, QStringLiteral("账户"), "ACCOUNT");
+    const QList<XmlElem> items = list.Children();
     SetProgressTotal(int(items.size()));
     for (const XmlElem &e : items) {
         StepProgress();
@@ -58,7 +61,7 @@ int TImport::ImportGroup(const XmlElem &e, int existing)
     }
     if (PluginBankID > 0 && existing > 0 && group.Detail().BankID != PluginBankID)
         return existing; // a plug-in changes only the groups of its own institution
-    ImportAcctDetail(group.Detail(), e);
+    ImportAcctDetail(group.Detail(), e, QStringLiteral("账户组“%1”").arg(name.trimmed().left(40)));
     if (!group.Save())
         throw EImportRefused{QStringLiteral("导入文件中的账户组“%1”不能保存：%2").arg(name.left(40), SaveFailedText(m_query.GetConnect()))};
     if (existing <= 0)
@@ -85,9 +88,13 @@ int TImport::NeedAccount(const QString &name)
 int TImport::CapitalAccountOf(const XmlElem &e)
 {
     const QString capital = AttrText(e, "CACCT");
-    if (capital.trimmed().isEmpty() || capital == AttrText(e, "NAME"))
+    if (capital.trimmed().isEmpty() || capital.trimmed() == AttrText(e, "NAME").trimmed())
         return 0;
-    return NeedAccount(capital);
+    const int id = NeedAccount(capital);
+    if (id == 0)
+        throw Unresolvable(QStringLiteral("账户“%1”").arg(AttrText(e, "NAME").trimmed().left(40)), QStringLiteral("资金账户"), capital,
+                           bool(FindAccountNode(capital, false)));
+    return id;
 }
 
 int TImport::ImportAccount(const XmlElem &e, int existing)
@@ -123,8 +130,9 @@ int TImport::ImportAccount(const XmlElem &e, int existing)
         if (acct->AcctType == 9 || acct->AcctType == 10)
             acct->cacct = CapitalAccountOf(e);
     }
+    const QString item = QStringLiteral("账户“%1”").arg(name.trimmed().left(40));
     if (KeepsDetail(acct->AcctType)) {
-        ImportAcctDetail(acct->Detail(), e);
+        ImportAcctDetail(acct->Detail(), e, item);
         if (isNew && PluginBankID > 0 && acct->Detail().IsOnline)
             acct->Detail().BankID = PluginBankID;
         if ((acct->AcctType == 2 || acct->AcctType == 3) && acct->Detail().IsOnline)
@@ -136,14 +144,20 @@ int TImport::ImportAccount(const XmlElem &e, int existing)
         acct->HideFlag = AttrBool(e, "HIDEFLAG");
         acct->SetWriteOff(AttrBool(e, "WRITEOFF"));
         acct->CurrType = currency;
-        const QString owner = AttrText(e, "OWNER");
-        if (!owner.isEmpty())
-            acct->Owner = NeedPerson(owner);
+        acct->Owner = MadePerson(e, "OWNER", item);
         acct->GroupIDs.clear();
-        for (const XmlElem &group : e.Children())
-            if (group.Name() == u"ACCTGROUP")
-                if (const int id = NeedGroup(RequiredText(group, "NAME")); id > 0)
-                    acct->GroupIDs << QString::number(id);
+        for (const XmlElem &group : e.Children()) {
+            if (group.Name() != u"ACCTGROUP")
+                continue;
+            const QString groupName = RequiredText(group, "NAME");
+            if (groupName.trimmed().isEmpty())
+                continue; // no group named
+            const int id = NeedGroup(groupName);
+            if (id == 0)
+                throw Unresolvable(item, QStringLiteral("账户组"), groupName, bool(FindGroupNode(groupName, false)));
+            if (!acct->GroupIDs.contains(QString::number(id)))
+                acct->GroupIDs << QString::number(id);
+        }
     }
     if (!acct->Save())
         throw EImportRefused{QStringLiteral("导入文件中的账户“%1”不能保存：%2").arg(name.left(40), SaveFailedText(m_query.GetConnect()))};
@@ -154,7 +168,7 @@ int TImport::ImportAccount(const XmlElem &e, int existing)
     return acct->ID;
 }
 
-void TImport::ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner)
+void TImport::ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner, const QString &item)
 {
     const XmlElem e = FindChildNode(owner, "ACCTDETAIL");
     if (e.IsNull())
@@ -164,8 +178,8 @@ void TImport::ImportAcctDetail(TAcctDetail &detail, const XmlElem &owner)
     if (detail.IsOnline) {
         if (e.Has("BANK"))
             detail.BankID = AttrInt(e, "BANK");
-    } else if (const QString institution = AttrText(e, "INSTITUTION"); !institution.trimmed().isEmpty()) {
-        detail.InstitutionID = NeedPerson(institution);
+    } else if (!AttrText(e, "INSTITUTION").trimmed().isEmpty()) {
+        detail.InstitutionID = MadePerson(e, "INSTITUTION", item, 2);
     }
     struct Text {
         const char *name;

@@ -20,10 +20,8 @@ void TImport::ImportAcctKind(TStdAcct &acct, const XmlElem &account)
     auto has = [](const XmlElem &e, const char *name) { return !e.Attr(name).trimmed().isEmpty(); };
     // Counts, terms and kinds are never negative: such a value keeps the default.
     auto number = [](const XmlElem &e, const char *name) { return ParseInt(AttrText(e, name)).value_or(-1) >= 0; };
-    auto person = [this](const XmlElem &e, const char *name) {
-        const QString text = AttrText(e, name);
-        return text.isEmpty() ? 0 : NeedPerson(text);
-    };
+    const QString item = QStringLiteral("账户“%1”").arg(AttrText(account, "NAME").trimmed().left(40));
+    auto person = [&](const XmlElem &e, const char *name) { return MadePerson(e, name, item); };
     if (auto *card = dynamic_cast<TCreditCardAcct *>(&acct)) {
         if (const XmlElem e = FindChildNode(account, "CREDITCARDACCT"); e && e.Has("LIMITED"))
             card->Limited = Money(AttrAmount(e, "LIMITED"));

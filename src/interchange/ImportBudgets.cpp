@@ -5,11 +5,15 @@
 
 #include "interchange/Import.h"
 #include "model/Budget.h"
+#include "model/BussAccountUT.h"
+#include "model/DicTableUT.h"
 #include "store/WriteScope.h"
 
 void TImport::ImportBudgets()
 {
-    const QList<XmlElem> items = FindSection("BUDGETS", false).Children();
+    const XmlElem section = FindSection("BUDGETS", false);
+    RefuseTwins(section, [](const XmlElem &e) { return e.Attr("NAME"); }, QStringLiteral("预算"));
+    const QList<XmlElem> items = section.Children();
     SetProgressTotal(int(items.size()));
     for (const XmlElem &e : items) {
         StepProgress();
@@ -41,6 +45,7 @@ int TImport::ImportBudget(const XmlElem &e)
         throw EImportRefused{QStringLiteral("导入文件中的%1不能保存：%2").arg(item, SaveFailedText(m_query.GetConnect()))};
     if (existing <= 0)
         m_budgets.Add(name, budget.ID);
+    RefuseTwins(e, [](const XmlElem &line) { return line.Attr("CATEGORYNAME"); }, item + QStringLiteral("的分类"), "BUDGETITEM");
     for (const XmlElem &line : e.Children()) {
         if (line.Name() != u"BUDGETITEM")
             continue;
@@ -72,6 +77,9 @@ void TImport::ImportReminders()
     const QList<XmlElem> items = section.Children();
     SetProgressTotal(int(items.size()));
     static const char *const kinds[] = {"ACCTBALA", "CREDIT", "BONDPRICE", "FUNDPRICE", "BUDGET"};
+    RefuseTwins(section,
+                [](const XmlElem &e) { return QStringLiteral("%1（REMINDTYPE=%2）").arg(e.Attr("ITEMNAME").trimmed(), e.Attr("REMINDTYPE").trimmed()); },
+                QStringLiteral("提醒设置"), "REMINDITEM");
     for (int kind = 1; kind <= 5; ++kind)
         if (!m_query.ExecSQL(QStringLiteral("update TBRemindTypeSet set IsRemind=? where ID=?"),
                              {AttrBool(section, kinds[kind - 1]), kind}))
@@ -99,6 +107,14 @@ void TImport::ImportReminders()
                                     : type == 3 ? bool(FindSecurityNode(name, false)) : bool(FindFundNode(name, false));
             throw Unresolvable(QStringLiteral("提醒设置"), type <= 2 ? QStringLiteral("账户") : type == 3 ? QStringLiteral("证券") : QStringLiteral("基金"),
                                name, inDocument);
+        }
+        // A balance reminder watches an account that holds money, a credit-card reminder a credit card.
+        if (type <= 2) {
+            const unsigned kinds = type == 1 ? TIndex::SetOf({1, 2, 3, 4}) : TIndex::SetOf({3});
+            const int kind = TStdAcct::GetTypeByID(object);
+            if (!(kinds & (1u << kind)))
+                throw EImportRefused{QStringLiteral("导入文件中的%1：%2“%3”不能用于这种提醒（REMINDITEM 的 ITEMNAME）")
+                                         .arg(reminder, AcctKindName(kind), name.trimmed().left(40))};
         }
         const SqlValue low = Currency::fromRaw(AttrFloatAmount(e, "MINVALUE")), high = Currency::fromRaw(AttrFloatAmount(e, "MAXVALUE"));
         const bool written =

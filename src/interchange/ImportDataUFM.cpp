@@ -90,13 +90,21 @@ void TImportDataFm::BtnOkClick()
 
 QString TImportDataFm::SuccessText() const
 {
-    if (m_passedOver.isEmpty())
+    if (m_passedOver.isEmpty() && m_storedOtherwise.isEmpty())
         return QStringLiteral("导入成功");
     constexpr int Shown = 10;
-    QStringList lines = m_passedOver.mid(0, Shown);
-    if (m_passedOver.size() > Shown)
-        lines << QStringLiteral("……共%1项").arg(m_passedOver.size());
-    return QStringLiteral("导入完成，以下各项本程序不能记录，没有导入：\n") + lines.join(u'\n');
+    const auto listed = [](const QStringList &items) {
+        QStringList lines = items.mid(0, Shown);
+        if (items.size() > Shown)
+            lines << QStringLiteral("……共%1项").arg(items.size());
+        return lines.join(u'\n');
+    };
+    QStringList parts;
+    if (!m_passedOver.isEmpty())
+        parts << QStringLiteral("以下各项本程序不能记录，没有导入：\n") + listed(m_passedOver);
+    if (!m_storedOtherwise.isEmpty())
+        parts << QStringLiteral("以下各项与文件所写不同：\n") + listed(m_storedOtherwise);
+    return QStringLiteral("导入完成，") + parts.join(QStringLiteral("\n"));
 }
 
 int TImportDataFm::RunImport()
@@ -112,6 +120,7 @@ int TImportDataFm::RunImport()
     const int result = importer.ImportFile(fileName);
     m_lastError = result == -1 ? importer.LastError : QString();
     m_passedOver = result == 0 ? importer.PassedOver : QStringList();
+    m_storedOtherwise = result == 0 ? importer.StoredOtherwise : QStringList();
     if (result >= 0)
         importer.SaveOptions();
     else if (!importer.LastError.isEmpty())

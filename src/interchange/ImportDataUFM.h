@@ -35,6 +35,7 @@ private:
     QString SuccessText() const;
     QString m_lastError;
     QStringList m_passedOver;
+    QStringList m_storedOtherwise;
 };
 
 // Shows the import dialog modally, owned by the window; after a successful import the current page

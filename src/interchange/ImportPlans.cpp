@@ -14,6 +14,7 @@
 #include "model/PersonOrg.h"
 #include "model/Schedule.h"
 #include "model/Xfer.h"
+#include "interchange/TransCodec.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ void TImport::ImportDiary()
 
 void TImport::ImportPlans()
 {
-    const QList<XmlElem> items = FindSection("PLANS", false).Children();
+    const XmlElem section = FindSection("PLANS", false);
+    RefuseTwins(section, [](const XmlElem &e) { return e.Attr("NAME"); }, QStringLiteral("日程"), "PLAN");
+    const QList<XmlElem> items = section.Children();
     SetProgressTotal(int(items.size()));
     TSchedule titles;
     for (const XmlElem &e : items) {
@@ -98,6 +101,36 @@ int TImport::ImportSchedule(const XmlElem &e)
     return schedule.ID;
 }
 
+QString TImport::PlanRefusal(int kind, int acct, int inAcct, int category, const XmlElem &e)
+{
+    // The plan's values in the fields of the transaction's element: the accounts in order, the
+    // category, and for a transfer the currency of the receiving account, which the plan books.
+    const TTransElement &element = *TransElementOf(kind);
+    const char *const accountAttrs[] = {"ACCTNAME", "InAcctName"};
+    std::vector<int> ids(element.fields.size(), 0);
+    std::vector<const char *> attrs(element.fields.size(), "");
+    int accounts = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        switch (element.fields[i].form) {
+        case TTransForm::Account:
+            if (accounts < 2) {
+                attrs[i] = accountAttrs[accounts];
+                ids[i] = accounts++ == 0 ? acct : inAcct;
+            }
+            break;
+        case TTransForm::Category: ids[i] = category; attrs[i] = "CategoryName"; break;
+        case TTransForm::Currency: ids[i] = TStdAcct::GetCurrTypeByID(inAcct); attrs[i] = "InAcctName"; break;
+        default: break;
+        }
+    }
+    if (element.refusal)
+        if (const QString refusal = element.refusal(ids); !refusal.isEmpty())
+            return refusal;
+    return AccountRefusal(
+        element, ids, [&](size_t i) { return AttrText(e, attrs[i]); },
+        [&](size_t i) { return QStringLiteral("PLAN 的 %1").arg(QLatin1String(attrs[i])); });
+}
+
 int TImport::ImportPlanTrans(const XmlElem &e)
 {
     const int kind = AttrInt(e, "TransType");
@@ -127,8 +160,11 @@ int TImport::ImportPlanTrans(const XmlElem &e)
     const int category = kind == 4 ? 0 : NeedCategory(categoryName);
     if (kind != 4 && category == 0)
         throw Unresolvable(item, QStringLiteral("分类"), categoryName, bool(FindCategoryNode(categoryName, false)));
+    // The transaction the plan makes is checked as its entry checks it.
+    if (const QString refusal = PlanRefusal(kind, acct, inAcct, category, e); !refusal.isEmpty())
+        throw EImportRefused{QStringLiteral("导入文件中的%1：%2").arg(item, refusal)};
     // A person neither holds is made, as a transaction's is.
-    const int person = TransPerson(Fitted(e, "Person", AttrText(e, "Person").trimmed(), TPersonOrg::NameCap));
+    const int person = MadePerson(e, "Person", item);
 
     TPlanTrans plan;
     plan.Clear();

@@ -24,7 +24,7 @@ QString FoldAscii(const QString &text)
 
 void TInOutLookup::Add(const QString &key, int id)
 {
-    const QString folded = FoldAscii(key);
+    const QString folded = FoldAscii(key.trimmed());
     if (!m_ids.contains(folded))
         m_ids.insert(folded, id);
 }
@@ -286,9 +286,9 @@ XmlElem TInOut::FindItem(const char *section, const char *item, const char *keyA
     XmlElem parent = FindSection(section, create);
     if (!parent)
         return {};
-    const QString itemName = FoldAscii(QLatin1String(item)), folded = FoldAscii(key);
+    const QString itemName = FoldAscii(QLatin1String(item)), folded = FoldAscii(key.trimmed());
     for (const XmlElem &child : parent.Children())
-        if (FoldAscii(child.Name()) == itemName && FoldAscii(child.Attr(keyAttr)) == folded)
+        if (FoldAscii(child.Name()) == itemName && FoldAscii(child.Attr(keyAttr).trimmed()) == folded)
             return child;
     if (!create)
         return {};
@@ -303,7 +303,7 @@ XmlElem TInOut::FindCurrencyNode(const QString &name, int cashOrBill, bool creat
     if (!parent)
         return {};
     for (const XmlElem &child : parent.Children())
-        if (child.Name() == u"CURRENCY" && FoldAscii(child.Attr("CNNAME")) == FoldAscii(name)
+        if (child.Name() == u"CURRENCY" && FoldAscii(child.Attr("CNNAME").trimmed()) == FoldAscii(name.trimmed())
             && ParseInt(child.Attr("CASHORBILL")) == cashOrBill)
             return child;
     if (!create)

@@ -14,8 +14,8 @@
 //   date    "yyyy-MM-dd", never with a time; a reader also takes one-digit months and days, "/" in
 //           place of "-", and a time after a blank or a "T", which it passes over; unreadable: day 0
 //
-// Names are compared folding ASCII letters only (other letters, such as full-width ones, are kept
-// apart), everywhere: lookups, item finders and the fund lookup, which matches the whole short name.
+// Names are compared trimmed, folding ASCII letters only (other letters, such as full-width ones, are
+// kept apart), everywhere: lookups, item finders and the fund lookup, which matches the whole short name.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -62,7 +62,8 @@ class TInOutLookup
 public:
     void Clear() { m_ids.clear(); }
     void Add(const QString &key, int id);
-    int IDOf(const QString &key) const { return m_ids.value(FoldAscii(key), 0); }
+    // Keys are taken trimmed, as the book stores names.
+    int IDOf(const QString &key) const { return m_ids.value(FoldAscii(key.trimmed()), 0); }
 
 private:
     QHash<QString, int> m_ids;
@@ -137,7 +138,7 @@ public:
     int PracTypeIDOf(const QString &name) const { return m_pracTypes.IDOf(name); }
     int CategoryIDOf(const QString &name) const { return m_categories.IDOf(name); }
     int BudgetIDOf(const QString &name) const { return m_budgets.IDOf(name); }
-    static QString CurrencyKey(const QString &name, int cashOrBill) { return name + u'|' + QString::number(cashOrBill); }
+    static QString CurrencyKey(const QString &name, int cashOrBill) { return name.trimmed() + u'|' + QString::number(cashOrBill); }
 
     // ---- finders ----
     XmlDoc &Document() { return m_document; }

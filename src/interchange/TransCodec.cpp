@@ -45,6 +45,9 @@ const unsigned AdjustKinds = TIndex::SetOf({1, 2, 3, 4, 6, 8, 9, 10, 12});      
 const unsigned TransferKinds = TIndex::SetOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}); // every kind but household goods
 const unsigned ExchangeKinds = TIndex::SetOf({1, 2, 3, 4, 12});
 const unsigned WithdrawKinds = TIndex::SetOf({1, 2, 3, 4, 8, 9, 10});                // where a deposit's money goes
+// The money side of a trade, a debt, a household item, an asset and a policy: an account that holds money.
+const unsigned MoneyKinds = TIndex::SetOf({1, 2, 3, 4, 12});
+const unsigned InvestFeeKinds = TIndex::SetOf({1, 2, 3, 4, 8, 9, 10, 12}); // an investment's fee: its account or its money
 
 template <class T>
 TTransField Acct(const char *attr, int placeholder, Use use, int (*get)(const T &), void (*set)(T &, int), unsigned kinds = 0)
@@ -162,7 +165,7 @@ TTransElement InvestFee()
 {
     return {"INVESTFEE",
             {Acct<TInvestFee>("ACCTNAME", 1, Use::Required, [](const TInvestFee &t) { return t.AcctID; },
-                              [](TInvestFee &t, int id) { t.SetAcct(id); }),
+                              [](TInvestFee &t, int id) { t.SetAcct(id); }, InvestFeeKinds),
              Flag<TInvestFee>("ISFEE", [](const TInvestFee &t) { return t.IsExpense; },
                               [](TInvestFee &t, bool v) { t.SetIsExpense(v); }),
              Money<TInvestFee>("AMOUNT", [](const TInvestFee &t) { return t.GetAmount(); },
@@ -243,6 +246,7 @@ TTransElement CurrChgXfer()
              HeaderPrice()},
             {}, {}, {}};
     e.refusal = [](const std::vector<int> &ids) { return ids[0] == ids[1] ? QStringLiteral("转入转出账户不能相同") : QString(); };
+    e.currencies = TTransCurrencies::Apart;
     return e;
 }
 
@@ -350,9 +354,11 @@ TTransElement Trade(const char *name, int kind, int attrs)
         e.fields.push_back(TotalFee());
     if (attrs & tCommission)
         e.fields.push_back(Commission());
-    if (attrs & tCashAcct)
+    if (attrs & tCashAcct) {
         e.fields.push_back(Acct<TStockTrans>("FUNDACCTNAME", 1, Use::Optional, [](const TStockTrans &t) { return t.CashAcct; },
-                                             [](TStockTrans &t, int id) { t.CashAcct = id; }));
+                                             [](TStockTrans &t, int id) { t.CashAcct = id; }, MoneyKinds));
+        e.fields.back().orMainAccount = true;
+    }
     return e;
 }
 
@@ -364,7 +370,7 @@ TTransElement DebtLend()
             {Acct<TDebtLend>("DEBTACCT", 6, Use::Required, [](const TDebtLend &t) { return t.DebtAcct; },
                              [](TDebtLend &t, int id) { t.DebtAcct = id; }),
              Acct<TDebtLend>("FUNDACCT", 0, Use::Optional, [](const TDebtLend &t) { return t.FundAcct; },
-                             [](TDebtLend &t, int id) { t.FundAcct = id; }),
+                             [](TDebtLend &t, int id) { t.FundAcct = id; }, MoneyKinds),
              Money<TDebtLend>("AMOUNT", [](const TDebtLend &t) { return t.GetAmount(); },
                               [](TDebtLend &t, Currency v) { t.SetAmount(v); }, true)},
             {}, {}, {}};
@@ -376,7 +382,7 @@ TTransElement DebtWithdraw()
             {Acct<TDebtwithdrawal>("DEBTACCT", 6, Use::Required, [](const TDebtwithdrawal &t) { return t.DebtAcct; },
                                    [](TDebtwithdrawal &t, int id) { t.DebtAcct = id; }),
              Acct<TDebtwithdrawal>("FUNDACCT", 0, Use::Optional, [](const TDebtwithdrawal &t) { return t.FundAcct; },
-                                   [](TDebtwithdrawal &t, int id) { t.FundAcct = id; }),
+                                   [](TDebtwithdrawal &t, int id) { t.FundAcct = id; }, MoneyKinds),
              Money<TDebtwithdrawal>("CORPUS", [](const TDebtwithdrawal &t) { return t.GetPrincipal(); },
                                     [](TDebtwithdrawal &t, Currency v) { t.SetPrincipal(v); }, true),
              Money<TDebtwithdrawal>("INTEREST", [](const TDebtwithdrawal &t) { return t.GetInterest(); },
@@ -397,9 +403,10 @@ TTransElement PracTrade(const char *name, bool cashOnDemand)
                      Money<TPracAssetBuy>("CASHSUM", [](const TPracAssetBuy &t) { return t.GetCashAmount(); },
                                           [](TPracAssetBuy &t, Currency v) { t.SetCashAmount(v); }),
                      Acct<TPracAssetBuy>("CASHACCTNAME", 0, Use::Optional, [](const TPracAssetBuy &t) { return t.CashAcct; },
-                                         [](TPracAssetBuy &t, int id) { t.CashAcct = id; })},
+                                         [](TPracAssetBuy &t, int id) { t.CashAcct = id; }, MoneyKinds)},
                     {}, {}, {}};
     e.fields.back().onDemand = cashOnDemand;
+    e.currencies = TTransCurrencies::Apart; // the goods are counted in the item, the money in its account's currency
     return e;
 }
 
@@ -431,7 +438,7 @@ TTransElement AssetInvest()
             {Acct<TAssetInvest>("ASSETACCT", 7, Use::Required, [](const TAssetInvest &t) { return t.AssetAcct; },
                                 [](TAssetInvest &t, int id) { t.AssetAcct = id; }),
              Acct<TAssetInvest>("CASHACCT", 0, Use::Optional, [](const TAssetInvest &t) { return t.CashAcct; },
-                                [](TAssetInvest &t, int id) { t.CashAcct = id; }),
+                                [](TAssetInvest &t, int id) { t.CashAcct = id; }, MoneyKinds),
              // Both kinds are written with the signs of an investment (a conversion into cash
              // negative); each is read through its own class, which knows its lines.
              Money<TAssetInvest>("CASHSUM", [](const TAssetInvest &t) { return t.TAssetInvest::GetCashSum(); },
@@ -458,7 +465,7 @@ TTransElement InsureFee(const char *name, bool premium)
                                          [](const TInsurePayFee &t) { return t.InsureAcct; },
                                          [](TInsurePayFee &t, int id) { t.InsureAcct = id; }),
                      Acct<TInsurePayFee>("FUNDACCTNAME", 0, Use::Optional, [](const TInsurePayFee &t) { return t.FundAcct; },
-                                         [](TInsurePayFee &t, int id) { t.FundAcct = id; }),
+                                         [](TInsurePayFee &t, int id) { t.FundAcct = id; }, MoneyKinds),
                      Money<TInsurePayFee>("AMOUNT", [](const TInsurePayFee &t) { return t.GetFee(); },
                                           [](TInsurePayFee &t, Currency v) { t.SetFee(v); })},
                     {}, {}, {}};

@@ -54,6 +54,8 @@ struct TTransField {
     // An account's kinds (bit n for kind n) that the entry of the kind offers there; 0: any. The
     // import refuses an account of another kind.
     unsigned kinds = 0;
+    // The money side of a trade may also be the trading account itself (it then settles there).
+    bool orMainAccount = false;
     // Ids, Booleans (0/1) and amounts (raw) as integers; prices as doubles.
     std::function<qint64(const TStdTransaction &)> get;
     std::function<void(TStdTransaction &, qint64)> set; // null: read by the element's own step
@@ -64,6 +66,12 @@ struct TTransField {
 // What a kind's own step needs from the importer: the category of a split item by name (an empty
 // name refuses the document).
 using TCategoryResolver = std::function<int(const QString &name)>;
+
+// Which currency the accounts of an element hold. Held: each account (but a foreign-exchange one)
+// holds every currency the element names, or, with none named, the currency of the element's first
+// account. Apart: the accounts may hold different currencies (an exchange between two accounts; the
+// goods of a household item and the money paid for them).
+enum class TTransCurrencies { Held, Apart };
 
 struct TTransElement {
     const char *name = nullptr;
@@ -79,6 +87,7 @@ struct TTransElement {
     // Whether the filled object books nothing (a reconciliation that finds the balance right): the
     // element is passed over.
     std::function<bool(const TStdTransaction &)> booksNothing = {};
+    TTransCurrencies currencies = TTransCurrencies::Held;
 };
 
 // The element of a kind (0-52); null outside.

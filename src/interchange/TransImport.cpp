@@ -198,17 +198,6 @@ QString TImport::UnresolvedText() const
     return parts.join(u'；');
 }
 
-int TImport::TransPerson(const QString &name)
-{
-    if (name.trimmed().isEmpty())
-        return 0;
-    if (const int id = NeedPerson(name))
-        return id;
-    TOtherPerson person;
-    person.Name = name;
-    return StorePerson(person, name);
-}
-
 int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slot)
 {
     const int kind = AttrInt(e, "TRANSTYPE");
@@ -246,7 +235,9 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
         return -1; // named when the section ends
     QString refusal = element->refusal ? element->refusal(ids) : QString();
     if (refusal.isEmpty())
-        refusal = AccountRefusal(*element, child, ids);
+        refusal = AccountRefusal(
+            *element, ids, [&](size_t i) { return AttrText(child, element->fields[i].attr); },
+            [&](size_t i) { return QStringLiteral("%1 的 %2").arg(QLatin1String(element->name), QLatin1String(element->fields[i].attr)); });
     if (!refusal.isEmpty())
         throw EImportRefused{QStringLiteral("导入文件中的%1：%2").arg(TransName(e), refusal)};
 
@@ -270,7 +261,7 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
         PassOver(e, QStringLiteral("没有要记录的金额"));
         return -1;
     }
-    t.PersonID = TransPerson(Fitted(e, "PERSON", AttrText(e, "PERSON").trimmed(), TPersonOrg::NameCap));
+    t.PersonID = MadePerson(e, "PERSON", TransName(e));
     t.Description = AttrFitted(e, "DESCRIPTION", t.DescMaxLen);
     t.FIID = AttrText(e, "FIID");
     if (!m_unresolved.isEmpty())
@@ -280,7 +271,24 @@ int TImport::ImportTrans(const XmlElem &e, std::unique_ptr<TStdTransaction> &slo
         const QString why = TakeTransactionRefusal();
         throw EImportRefused{QStringLiteral("导入文件中的%1不能保存：%2").arg(TransName(e), why.isEmpty() ? QStringLiteral("写入账簿时出现错误") : why)};
     }
+    NoteOtherwiseStored(e, child, *element, ids);
     return 0;
+}
+
+void TImport::NoteOtherwiseStored(const XmlElem &e, const XmlElem &child, const TTransElement &element, const std::vector<int> &ids)
+{
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const TTransField &field = element.fields[i];
+        const QString text = AttrText(child, field.attr).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (field.use == TTransUse::OneSide && ids[i] == 0)
+            StoredOtherwise.append(QStringLiteral("%1：%2 的账户“%3”%4，只记录了另一方")
+                                       .arg(TransName(e), QLatin1String(field.attr), text.left(40), NotHeld(bool(FindAccountNode(text, false)))));
+        else if (field.form == TTransForm::Prac && ids[i] < 0)
+            StoredOtherwise.append(
+                QStringLiteral("%1：物品“%2”%3，记录为没有物品").arg(TransName(e), text.left(40), NotHeld(bool(FindPracNode(text, false)))));
+    }
 }
 
 bool TImport::ResolveTransSides(const XmlElem &child, const TTransElement &element, std::vector<int> &ids)
@@ -299,33 +307,38 @@ bool TImport::ResolveTransSides(const XmlElem &child, const TTransElement &eleme
     return resolved;
 }
 
-QString TImport::AccountRefusal(const TTransElement &element, const XmlElem &child, const std::vector<int> &ids)
+QString TImport::AccountRefusal(const TTransElement &element, const std::vector<int> &ids,
+                               const std::function<QString(size_t)> &textOf, const std::function<QString(size_t)> &placeOf)
 {
-    int currency = 0, currencies = 0;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (element.fields[i].form == TTransForm::Currency && element.fields[i].use != TTransUse::WriteOnly) {
-            currency = ids[i];
-            ++currencies;
-        }
-    int otherAcct = 0; // an account of one currency met before
+    std::vector<int> named; // the currencies the element names
+    int mainAcct = 0;       // the element's first account
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const TTransField &field = element.fields[i];
+        if (field.form == TTransForm::Currency && field.use != TTransUse::WriteOnly && ids[i] > 0)
+            named.push_back(ids[i]);
+        if (field.form == TTransForm::Account && mainAcct == 0)
+            mainAcct = ids[i];
+    }
+    int reference = 0; // the first account met that holds one currency
     for (size_t i = 0; i < ids.size(); ++i) {
         const TTransField &field = element.fields[i];
         if (field.form != TTransForm::Account || ids[i] <= 0)
             continue;
         const int kind = TStdAcct::GetTypeByID(ids[i]);
-        const QString name = AttrText(child, field.attr).left(40);
-        if (field.kinds != 0 && !(field.kinds & (1u << kind)))
-            return QStringLiteral("%1“%2”不能用于这种交易（%3 的 %4）")
-                .arg(AcctKindName(kind), name, QLatin1String(element.name), QLatin1String(field.attr));
+        const QString name = textOf(i).left(40);
+        const bool offered = field.kinds == 0 || (field.kinds & (1u << kind)) || (field.orMainAccount && ids[i] == mainAcct);
+        if (!offered)
+            return QStringLiteral("%1“%2”不能用于这种交易（%3）").arg(AcctKindName(kind), name, placeOf(i));
         // A foreign-exchange account holds every currency; any other only its own.
-        if (currencies != 1 || kind == ForeignExchangeKind)
+        if (element.currencies == TTransCurrencies::Apart || kind == ForeignExchangeKind)
             continue;
         const int held = TStdAcct::GetCurrTypeByID(ids[i]);
-        if (otherAcct > 0 && held != TStdAcct::GetCurrTypeByID(otherAcct))
-            return QStringLiteral("转出转入账户货币不相同，不能转账");
-        if (held != currency)
+        if (reference > 0 && held != TStdAcct::GetCurrTypeByID(reference))
+            return named.empty() ? QStringLiteral("账户“%1”的币种不是交易的币种").arg(name)
+                                 : QStringLiteral("转出转入账户货币不相同，不能转账");
+        if (std::any_of(named.begin(), named.end(), [&](int currency) { return currency != held; }))
             return QStringLiteral("账户“%1”的币种不是交易的币种").arg(name);
-        otherAcct = ids[i];
+        reference = ids[i];
     }
     return {};
 }

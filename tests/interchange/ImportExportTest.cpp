@@ -128,6 +128,7 @@ TEST_F(ImportExportTest, GbkAndUtf8DocumentsSurviveARoundTripValueForValue)
 
 TEST_F(ImportExportTest, TheExportIsWellFormedGb2312ForAStrictReader)
 {
+    ASSERT_TRUE(TLbQuery().ExecSQL("insert into TBStdAcct (Name, AcctType) values ('证券账户', 4)")); // the fee table's
     ASSERT_EQ(Import(Fixture("book-gbk.xml")), 0);
     const QString target = QDir(fixture.root.file("out")).filePath("export.xml");
     QDir().mkpath(QFileInfo(target).path());
@@ -207,7 +208,7 @@ TEST_F(ImportExportTest, OnDemandChainsEndAndCategoriesStayTwoLevels)
                            "<CATEGORY NAME=\"A\" FNAME=\"\" CTYPE=\"2\"/>"
                            "<CATEGORY NAME=\"S\" FNAME=\"S\" CTYPE=\"1\"/>"
                            "<CATEGORY NAME=\"X\" FNAME=\"Y\" CTYPE=\"1\"/><CATEGORY NAME=\"Y\" FNAME=\"X\" CTYPE=\"1\"/>"
-                           "</CATEGORYLIST><PRACS><PRAC NAME=\"P\" TYPE=\"T\" CURRNAME=\"NoSuchMoney\" CURRTYPE=\"0\"/></PRACS></INOUTDATA>";
+                           "</CATEGORYLIST></INOUTDATA>";
     QString error;
     ASSERT_EQ(Import(doc, &error), 0) << error.toStdString();
     TLbQuery q;
@@ -220,11 +221,16 @@ TEST_F(ImportExportTest, OnDemandChainsEndAndCategoriesStayTwoLevels)
     EXPECT_EQ(parentOf("S"), QString());
     EXPECT_EQ(parentOf("Y"), QString());
     EXPECT_EQ(parentOf("X"), QString("Y"));
-    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPracObj", "N"), QString("0")); // its currency is nowhere
+    // A household item whose currency is nowhere refuses the document, naming it.
+    EXPECT_EQ(Import("<INOUTDATA><PRACS><PRAC NAME=\"P\" TYPE=\"T\" CURRNAME=\"NoSuchMoney\" CURRTYPE=\"0\"/></PRACS></INOUTDATA>",
+                     &error),
+              -1);
+    EXPECT_EQ(error, QStringLiteral("导入文件中的物品“P”所用的币种在账簿和文件中都没有：NoSuchMoney"));
+    EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBPracObj", "N"), QString("0"));
 
-    // Categories are matched by name alone: a second Other under another parent is the first one.
-    ASSERT_EQ(Import("<INOUTDATA><CATEGORYLIST><CATEGORY NAME=\"Other\" FNAME=\"A\" CTYPE=\"2\"/>"
-                     "<CATEGORY NAME=\"other\" FNAME=\"X\" CTYPE=\"1\"/></CATEGORYLIST></INOUTDATA>"), 0);
+    // Categories are matched by name alone: a later Other under another parent is the first one.
+    ASSERT_EQ(Import("<INOUTDATA><CATEGORYLIST><CATEGORY NAME=\"Other\" FNAME=\"A\" CTYPE=\"2\"/></CATEGORYLIST></INOUTDATA>"), 0);
+    ASSERT_EQ(Import("<INOUTDATA><CATEGORYLIST><CATEGORY NAME=\"other\" FNAME=\"X\" CTYPE=\"1\"/></CATEGORYLIST></INOUTDATA>"), 0);
     EXPECT_EQ(q.GetSQLValue("select count(*) as N from TBCategory where CName='Other'", "N"), QString("1"));
     EXPECT_EQ(parentOf("Other"), QString("A"));
 }
@@ -324,6 +330,7 @@ TEST_F(ImportExportTest, OnlyAChosenImportChangesTheCommonDefaultFees)
 
 TEST_F(ImportExportTest, OnDemandWritersWriteAReferencedItemOnce)
 {
+    ASSERT_TRUE(TLbQuery().ExecSQL("insert into TBStdAcct (Name, AcctType) values ('证券账户', 4)")); // the fee table's
     ASSERT_EQ(Import(Fixture("book-gbk.xml")), 0);
     TLbQuery q;
     const int security = q.GetSQLValue("select TransObjID from TBSecurities where SecuCode='600000'", "TransObjID").toInt();

@@ -688,7 +688,8 @@ TEST_F(InOutDataFmTest, AnImportStoresWhatTheDocumentSaysOrRefusesItWithItsReaso
          QStringLiteral("2026-02-05|我的物品|39|20000|二月工资|王五|购置家居物品|洗衣机")},
         {"goods of an item neither the book nor the document holds",
          editedAll({{income, " TRANSTYPE=\"39\""}, {salary, goods}, {"</ACCTLIST>", goodsAccount}}), {}, {},
-         QStringLiteral("2026-02-05|我的物品|39|20000|二月工资|王五|购置家居物品")},
+         QStringLiteral("2026-02-05|我的物品|39|20000|二月工资|王五|购置家居物品"),
+         QStringLiteral("导入完成，以下各项与文件所写不同：\n第1笔交易（2026-02-05 二月工资）：物品“洗衣机”在账簿和文件中都没有，记录为没有物品")},
         // Character data counts as it stands, up to the limit of a text.
         {"character data at the limit", withCData(g("款").repeated(XmlDoc::MaxValueChars)), {}},
         {"character data of reference-like text over the limit", withCData(QByteArray("&amp;").repeated(XmlDoc::MaxValueChars / 5 + 1)),

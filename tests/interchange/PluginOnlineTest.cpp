@@ -749,6 +749,26 @@ TEST_F(PluginOnlineTest, ADownloadNamingACategoryTheBookLacksIsRefusedNamingIt)
     EXPECT_EQ(Checksum(bookPath), before);
 }
 
+// A reply naming its own account with blanks around the name books into that account, as the
+// profile's check of the reply matched it.
+TEST_F(PluginOnlineTest, AReplyNamingItsAccountWithATrailingBlankBooksIntoIt)
+{
+    const int pay = newCategory(QStringLiteral("工资"), 1);
+    place(TEST_PLUGIN1, QStringLiteral("bank.so"));
+    setReply(gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\" ADDTRANSTYPE=\"3\">"
+        "<ACCTLIST><ACCOUNT NAME=\"工资卡 \" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+        "<TRANS BEGINDATE=\"2024-06-01\" ENDDATE=\"2024-06-30\"/></ACCOUNT></ACCTLIST><TRANSLIST>"
+        "<TRANS TRANSDATE=\"2024-06-05\" TRANSTYPE=\"1\" FIID=\"b-1\"><INCEXP ACCTNAME=\" 工资卡 \" CATEGORY=\"工资\" AMOUNT=\"100\"/></TRANS>"
+        "</TRANSLIST></INOUTDATA>")));
+    EXPECT_TRUE(TPluginList(folder).DoOnline(7, QStringLiteral("K-7"), QStringLiteral("A-7"), QStringLiteral("工资卡"), 4, salary));
+    EXPECT_TRUE(fixture.ui.boxes.empty());
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where FIID='b-1' and AcctNo1=? and CategoryID=?"),
+                    {salary, pay}),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStdAcct where trim(Name)='工资卡'")), 1) << "no second account";
+}
+
 // A second download of the same period replaces the first one's online-balance adjustment: the
 // balance is what one download left.
 TEST_F(PluginOnlineTest, ASecondDownloadOfAPeriodReplacesItsBalanceAdjustment)
