@@ -13,6 +13,7 @@
 #include "store/MessageBox.h"
 #include "store/PasswordDigest.h"
 #include "store/Settings.h"
+#include "store/Utils.h"
 #include "store/WriteScope.h"
 #include "store/platform/AtomicFile.h"
 #include "store/platform/BookLock.h"
