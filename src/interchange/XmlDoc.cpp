@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "interchange/Gb2312Form.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +27,52 @@ int AppendBytes(void *bytes, const char *buffer, int size)
     static_cast<QByteArray *>(bytes)->append(buffer, size);
     return size;
 }
+
+// The UTF-8 of the tree as the written documents carry it (gb2312::WriteForm), for the writer's
+// output buffer: as many characters as in and out have room for, a character cut short by the end
+// of in left for the next call. Bytes that are no UTF-8 stop it with -2, and the writer reports them.
+int WriteGb2312(unsigned char *out, int *outSize, const unsigned char *in, int *inSize)
+{
+    const int inEnd = in ? *inSize : 0, outEnd = *outSize;
+    int read = 0, written = 0, result = 0;
+    while (read < inEnd) {
+        const unsigned char lead = in[read];
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                                          : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        if (length == 0) {
+            result = -2;
+            break;
+        }
+        if (read + length > inEnd || outEnd - written < int(gb2312::MaxFormBytes))
+            break;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = true;
+        for (int i = 1; i < length; ++i) {
+            valid = valid && (in[read + i] & 0xC0) == 0x80;
+            code = code << 6 | (in[read + i] & 0x3F);
+        }
+        if (!valid || (length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))
+            || (code >= 0xD800 && code < 0xE000)) {
+            result = -2;
+            break;
+        }
+        written += int(gb2312::WriteForm(code, reinterpret_cast<char *>(out) + written));
+        read += length;
+    }
+    *inSize = read;
+    *outSize = written;
+    return result < 0 ? result : written;
+}
+
+// The writer's encoder: not a converter of the C library's, which meets a character it lacks only
+// by starting over from it (the cost of a text grew with the square of such characters). Not
+// registered: nothing but the writer finds it, and closing an output buffer leaves it alone.
+xmlCharEncodingHandler Gb2312Writer = [] {
+    xmlCharEncodingHandler writer{};
+    writer.name = const_cast<char *>(WrittenEncoding);
+    writer.output = WriteGb2312;
+    return writer;
+}();
 
 QString FromXml(const xmlChar *text)
 {
@@ -983,11 +1031,10 @@ QByteArray XmlDoc::Serialize() const
 {
     if (!m_doc)
         return {};
-    xmlChar *mem = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_doc.get(), &mem, &size, WrittenEncoding, 1);
-    QByteArray bytes(reinterpret_cast<const char *>(mem), size);
-    xmlFree(mem);
+    QByteArray bytes;
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, &Gb2312Writer);
+    if (!out || xmlSaveFormatFileTo(out, m_doc.get(), WrittenEncoding, 1) < 0)
+        return {};
     return bytes;
 }
 
@@ -997,7 +1044,7 @@ QByteArray XmlDoc::SerializeChildren(const XmlElem &parent, int depth) const
     if (!m_doc || !parent)
         return bytes;
     xmlOutputBufferPtr out =
-        xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, xmlFindCharEncodingHandler(WrittenEncoding));
+        xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, &Gb2312Writer);
     if (!out)
         return bytes;
     // As while the whole document is written: attribute texts go to the encoder as they are, and

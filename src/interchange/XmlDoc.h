@@ -23,7 +23,8 @@
 //   - a failure gives a null document and a message in Chinese that reads after the name of what
 //     was read ("第3行格式错误：结束标记与开始标记不一致").
 // Writing (XmlDoc::Serialize): indented, declared and encoded GB2312; characters GB2312 cannot hold
-// are written as numeric character references, so nothing is lost.
+// are written as decimal character references, so nothing is lost (gb2312::WriteForm: the
+// encoder is the program's own, at the same cost for every character).
 //
 // Attributes keep the order in which they were read or first set; a missing attribute reads as null
 // (Has() is false, Attr() gives ""). Only attributes without a namespace are read: "q:AMOUNT" is

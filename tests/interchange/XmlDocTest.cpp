@@ -1,4 +1,5 @@
 #include "interchange/XmlDoc.h"
+#include "interchange/XmlText.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -382,4 +383,36 @@ TEST(XmlDocTest, AFileIsReadInPiecesWhereverTheyCutItsCharacters)
     QString error;
     EXPECT_TRUE(XmlDoc::ParseWithout(XmlSource::FromFile(file), "L", nullptr, &error).IsNull());
     EXPECT_EQ(error, QStringLiteral("第5000行格式错误：文字的编码无效"));
+}
+
+// What GB2312 lacks is written as one decimal reference a character, by the tree's writer and by
+// the writer of straight text alike, however many of them one text holds.
+TEST(XmlDocTest, WhatGb2312LacksIsWrittenAsReferencesByBothWriters)
+{
+    // 😀 U+1F600, 堃 U+5803 (GBK only), € U+20AC, ñ U+00F1; 张 is D5 C5 in GB2312.
+    const QString lacking = QString::fromUtf8("😀堃€ñ");
+    const QByteArray references = "&#128512;&#22531;&#8364;&#241;";
+    QString text = QStringLiteral("张");
+    QByteArray expected = "\xD5\xC5";
+    for (int i = 0; i < 10000; ++i) {
+        text += lacking;
+        expected += references;
+    }
+    text += QStringLiteral("<张>");
+    expected += "&lt;\xD5\xC5&gt;";
+
+    XmlDoc doc;
+    doc.SetRoot("R").AppendChild("T").SetAttr("D", text);
+    EXPECT_EQ(doc.Serialize(), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R>\n  <T D=\"" + expected + "\"/>\n</R>\n");
+    QByteArray straight;
+    {
+        XmlText writer(straight, 1);
+        writer.Open("T");
+        writer.Attr("D", text);
+        writer.Close();
+    }
+    EXPECT_EQ(straight, "  <T D=\"" + expected + "\"/>\n");
+    XmlDoc back = XmlDoc::Parse(doc.Serialize());
+    ASSERT_FALSE(back.IsNull());
+    EXPECT_EQ(back.Root().FirstChild("T").Attr("D"), text);
 }
