@@ -1,7 +1,8 @@
 // The interchange export of a book whose texts hold 32,000 characters GB2312 lacks (emoji, GBK's
 // own characters, signs such as €: each written as a character reference), beside the same book
-// with its texts in plain Chinese that GB2312 holds: "lacking_ms" and "plain_ms" are the exports to
-// a file, "ratio" lacking divided by plain. Half of the characters are in the transactions'
+// with its texts in plain Chinese that GB2312 holds: "lacking_ms" and "plain_ms" are the exports
+// into the document's text in memory (the writers' work) and, in the second row, to a file, "ratio"
+// lacking divided by plain. Half of the characters are in the transactions'
 // descriptions (1,600 of 10 characters), half in the diary (4 entries of 4,000), so that both the
 // transaction section's writer and the tree's writer meet them, in short texts and in long ones.
 // The two small books are made anew in a temporary folder; each iteration exports both, each book
@@ -79,6 +80,9 @@ QString MakeBook(const QString &name, const QList<char32_t> &characters)
     return ok ? file : QString();
 }
 
+// One export of the book, timed: into the document's text in memory, or to a file as the export
+// dialog writes it (the file's bytes brought to the disk: the larger document of references pays
+// for its size there too).
 double ExportSeconds(const QString &bookFile, const QString &target)
 {
     if (!OpenBenchBook(*root->Book, bookFile))
@@ -87,15 +91,17 @@ double ExportSeconds(const QString &bookFile, const QString &target)
     TExport exporter;
     exporter.SelectAll();
     double seconds = 0;
-    int result = 0;
-    benchtimes::Timed(seconds, [&] { result = exporter.ExportFile(target); });
+    bool exported = false;
+    benchtimes::Timed(seconds, [&] {
+        exported = target.isEmpty() ? exporter.BuildDocument() && !exporter.DocumentBytes().isEmpty()
+                                    : exporter.ExportFile(target) == 0;
+    });
     root->Book->CloseBook();
-    return result == 0 ? seconds : -1;
+    return exported ? seconds : -1;
 }
 
-void BM_ExportOfTextsGb2312Lacks(benchmark::State &state)
+void MeasureExports(benchmark::State &state, const QString &target)
 {
-    const QString target = root->Dir.filePath(QStringLiteral("export.xml"));
     benchtimes::Times times;
     for (auto _ : state) {
         const double plain = ExportSeconds(plainBook, target), lacking = ExportSeconds(lackingBook, target);
@@ -109,9 +115,17 @@ void BM_ExportOfTextsGb2312Lacks(benchmark::State &state)
     benchtimes::Report(state, times, "plain_ms", "lacking_ms", 1e3);
 }
 
+void BM_ExportOfTextsGb2312Lacks(benchmark::State &state) { MeasureExports(state, {}); }
+
+void BM_ExportOfTextsGb2312LacksToAFile(benchmark::State &state)
+{
+    MeasureExports(state, root->Dir.filePath(QStringLiteral("export.xml")));
+}
+
 } // namespace
 
-BENCHMARK(BM_ExportOfTextsGb2312Lacks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportOfTextsGb2312Lacks)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ExportOfTextsGb2312LacksToAFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
