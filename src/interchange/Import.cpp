@@ -38,18 +38,18 @@ TImport::TImport() { OptionSection = QStringLiteral("ImportOption"); }
 
 int TImport::ImportFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists()) {
+    if (!QFile::exists(fileName)) {
         ShowMsgBox(QStringLiteral("导入文件不存在！"));
         LastError = QStringLiteral("导入文件不存在！");
         return -1;
     }
-    if (!file.open(QIODevice::ReadOnly) || file.size() > XmlDoc::MaxBytes) {
+    // Read in pieces, each time it is read: the import's memory does not grow with the file.
+    const XmlSource source = XmlSource::FromFile(fileName);
+    if (source.Size() < 0 || source.Size() > XmlDoc::MaxBytes) {
         LastError = QStringLiteral("无法读取导入文件！");
         return -1;
     }
-    // Read in pieces, each time it is read: the import's memory does not grow with the file.
-    return ImportSource(XmlSource::FromFile(fileName));
+    return ImportSource(source);
 }
 
 int TImport::ImportText(const QByteArray &text) { return ImportSource(XmlSource(text)); }
@@ -59,6 +59,7 @@ int TImport::ImportText(const QByteArray &text) { return ImportSource(XmlSource(
 void TImport::Parse(const XmlSource &source)
 {
     m_source = source;
+    m_source.BeforePass = BeforeEachPass;
     // The control characters go as the pieces are read: bytes, or the characters of UTF-16 text.
     const QByteArray utf16 = XmlDoc::Utf16Order(source.Head());
     if (utf16.isEmpty())

@@ -89,7 +89,11 @@ public:
     QStringList StoredOtherwise;
     // A restricted import (a plug-in's document): applied to the document before the sections run.
     const TImportProfile *Profile = nullptr;
+    // Called as each pass over the document's bytes begins (the file is opened once and every pass
+    // reads it again): what another program may do to the file between two passes.
+    std::function<void()> BeforeEachPass;
 
+    // The file is opened once: every pass reads that open file, whatever becomes of its name.
     int ImportFile(const QString &fileName);
     int ImportText(const QByteArray &text);
     // Deletes every person, every account and the categories with id 100 or above.

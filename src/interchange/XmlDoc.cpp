@@ -2,7 +2,14 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interchange/Gb2312Form.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -25,6 +32,52 @@ int AppendBytes(void *bytes, const char *buffer, int size)
     static_cast<QByteArray *>(bytes)->append(buffer, size);
     return size;
 }
+
+// The UTF-8 of the tree as the written documents carry it (gb2312::WriteForm), for the writer's
+// output buffer: as many characters as in and out have room for, a character cut short by the end
+// of in left for the next call. Bytes that are no UTF-8 stop it with -2, and the writer reports them.
+int WriteGb2312(unsigned char *out, int *outSize, const unsigned char *in, int *inSize)
+{
+    const int inEnd = in ? *inSize : 0, outEnd = *outSize;
+    int read = 0, written = 0, result = 0;
+    while (read < inEnd) {
+        const unsigned char lead = in[read];
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                                          : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        if (length == 0) {
+            result = -2;
+            break;
+        }
+        if (read + length > inEnd || outEnd - written < int(gb2312::MaxFormBytes))
+            break;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = true;
+        for (int i = 1; i < length; ++i) {
+            valid = valid && (in[read + i] & 0xC0) == 0x80;
+            code = code << 6 | (in[read + i] & 0x3F);
+        }
+        if (!valid || (length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))
+            || (code >= 0xD800 && code < 0xE000)) {
+            result = -2;
+            break;
+        }
+        written += int(gb2312::WriteForm(code, reinterpret_cast<char *>(out) + written));
+        read += length;
+    }
+    *inSize = read;
+    *outSize = written;
+    return result < 0 ? result : written;
+}
+
+// The writer's encoder: not a converter of the C library's, which meets a character it lacks only
+// by starting over from it (the cost of a text grew with the square of such characters). Not
+// registered: nothing but the writer finds it, and closing an output buffer leaves it alone.
+xmlCharEncodingHandler Gb2312Writer = [] {
+    xmlCharEncodingHandler writer{};
+    writer.name = const_cast<char *>(WrittenEncoding);
+    writer.output = WriteGb2312;
+    return writer;
+}();
 
 QString FromXml(const xmlChar *text)
 {
@@ -112,18 +165,23 @@ private:
     unsigned char m_low = 0x80, m_high = 0xBF;
 };
 
-// Whether undeclared bytes that are no valid UTF-8 are UTF-8 text with bytes that do not fit it (a
-// GBK pair in it, refused on its line) rather than GBK text: they hold more valid UTF-8 sequences of
-// more than one byte than bytes that fit no UTF-8. Text of no such sequence is GBK; so is GBK text in
-// which a few pairs happen to form one (薪 is D0 BD, a valid UTF-8 pair).
-bool MostlyUtf8(const XmlSource &source)
+// What the bytes of a text are as UTF-8: whether all of them are (no byte that fits no character, no
+// sequence cut short at the end), and whether they hold more valid sequences of more than one byte
+// than bytes that fit none.
+struct Utf8Census {
+    bool whole = false;
+    bool mostly = false;
+};
+
+Utf8Census CountUtf8(const XmlSource &source)
 {
     XmlSource::Reader reader(source);
     char buffer[XmlSource::PieceBytes];
     qint64 sequences = 0, misfits = 0;
     Utf8Check check;
     bool inSequence = false;
-    for (qsizetype n; (n = reader.Read(buffer, sizeof buffer)) > 0;)
+    qsizetype n;
+    while ((n = reader.Read(buffer, sizeof buffer)) > 0)
         for (qsizetype i = 0; i < n; ++i) {
             const auto b = static_cast<unsigned char>(buffer[i]);
             if (inSequence) {
@@ -145,7 +203,7 @@ bool MostlyUtf8(const XmlSource &source)
             else
                 ++misfits;
         }
-    return sequences > misfits;
+    return {n == 0 && misfits == 0 && !inSequence, sequences > misfits};
 }
 
 // The length of the byte-order mark the bytes begin with; 0 when none.
@@ -218,6 +276,12 @@ public:
     }
     // The bytes could not be decoded from the encoding they are read in.
     void Undecodable() { Refuse(QStringLiteral("格式错误：文字的编码无效")); }
+    // The bytes could not be read: why, which no line has.
+    void Fail(const QString &why)
+    {
+        if (m_refusal.isEmpty())
+            m_refusal = why;
+    }
     QString Refusal() const { return m_refusal; }
 
 private:
@@ -396,73 +460,120 @@ private:
 class MarkSkipping
 {
 public:
-    explicit MarkSkipping(const XmlSource &source) : m_reader(source), m_skip(MarkLength(source.Head())) {}
+    explicit MarkSkipping(const XmlSource &source) : m_skip(MarkLength(source.Head())), m_reader(source) {}
     qsizetype Read(char *buffer, qsizetype size)
     {
         while (m_skip > 0) {
             char mark[3];
-            const qsizetype n = m_reader.Read(mark, m_skip);
+            const qsizetype n = Kept(m_reader.Read(mark, m_skip));
             if (n <= 0)
                 return n;
             m_skip -= n;
         }
-        return m_reader.Read(buffer, size);
+        return Kept(m_reader.Read(buffer, size));
     }
+    // Whether a read failed: what the reader of the bytes reports then follows from it.
+    bool Failed() const { return m_failed; }
 
 private:
-    XmlSource::Reader m_reader;
+    qsizetype Kept(qsizetype n)
+    {
+        m_failed = m_failed || n < 0;
+        return n;
+    }
     qsizetype m_skip;
+    XmlSource::Reader m_reader;
+    bool m_failed = false;
 };
 
-// Hands the bytes to the scan as UTF-8, decoded in pieces from the encoding the reader takes them
-// in (UTF-8, checked as it goes, and an encoding the reader refuses, as they are); false when the
-// scan refuses them or they cannot be decoded.
-bool Scan(const XmlSource &source, const QByteArray &encoding, LimitScan &scan)
+// How a pass over the bytes ended.
+enum class PassEnd { Whole, Stopped, Undecodable, Unreadable };
+
+// The bytes past the byte-order mark, decoded from an encoding of the C library's converter into
+// UTF-8 and handed to take a piece at a time (take returns false to stop).
+PassEnd Decode(const XmlSource &source, const QByteArray &from, const std::function<bool(const char *, size_t)> &take)
 {
-    const QByteArray from = encoding == "UTF-16" ? XmlDoc::Utf16Order(source.Head()) : encoding;
+    iconv_t cd = iconv_open("UTF-8", from.constData());
+    if (cd == iconv_t(-1))
+        return PassEnd::Undecodable;
     MarkSkipping bytes(source);
     char piece[XmlSource::PieceBytes];
-    if (from != "GBK" && from != "GB18030" && from != "UTF-16LE" && from != "UTF-16BE") {
-        const bool utf8 = from == "UTF-8";
-        for (qsizetype n; (n = bytes.Read(piece, sizeof piece)) > 0;)
-            if (!(utf8 ? scan.FeedUtf8(piece, size_t(n)) : scan.Feed(piece, size_t(n))))
-                return false;
-        return !utf8 || scan.EndUtf8();
-    }
-    iconv_t cd = iconv_open("UTF-8", from.constData());
-    if (cd == iconv_t(-1)) {
-        scan.Undecodable();
-        return false;
-    }
     // A character cut by the end of a piece waits at the start of the next.
-    qsizetype kept = 0;
+    qsizetype kept = 0, n = 0;
     char buffer[4 * XmlSource::PieceBytes];
-    bool passed = true;
-    for (qsizetype n; passed && (n = bytes.Read(piece + kept, qsizetype(sizeof piece) - kept)) > 0;) {
+    PassEnd end = PassEnd::Whole;
+    while (end == PassEnd::Whole && (n = bytes.Read(piece + kept, qsizetype(sizeof piece) - kept)) > 0) {
         char *in = piece;
         size_t left = size_t(kept + n);
-        while (left > 0 && passed) {
+        while (left > 0 && end == PassEnd::Whole) {
             char *out = buffer;
             size_t room = sizeof buffer;
             const bool converted = iconv(cd, &in, &left, &out, &room) != size_t(-1);
             const int failure = converted ? 0 : errno;
-            passed = scan.Feed(buffer, size_t(out - buffer));
-            if (failure == EINVAL)
+            if (!take(buffer, size_t(out - buffer)))
+                end = PassEnd::Stopped;
+            else if (failure == EINVAL)
                 break; // the rest of a character comes with the next piece
-            if (passed && !converted && failure != E2BIG) {
-                scan.Undecodable();
-                passed = false;
-            }
+            else if (!converted && failure != E2BIG)
+                end = PassEnd::Undecodable;
         }
         kept = qsizetype(left);
         std::memmove(piece, in, left);
     }
     iconv_close(cd);
-    if (passed && kept > 0) { // a character cut short by the end of the text
-        scan.Undecodable();
-        passed = false;
+    if (end == PassEnd::Whole && n < 0)
+        return PassEnd::Unreadable;
+    if (end == PassEnd::Whole && kept > 0) // a character cut short by the end of the text
+        return PassEnd::Undecodable;
+    return end;
+}
+
+// Whether all the bytes decode from that encoding.
+bool DecodesWhole(const XmlSource &source, const QByteArray &from)
+{
+    return Decode(source, from, [](const char *, size_t) { return true; }) == PassEnd::Whole;
+}
+
+// Hands the bytes to the scan as UTF-8, decoded in pieces from the encoding the reader takes them
+// in (UTF-8, checked as it goes, and an encoding the reader refuses, as they are); false when the
+// scan refuses them, they cannot be decoded or they cannot be read.
+bool Scan(const XmlSource &source, const QByteArray &encoding, LimitScan &scan)
+{
+    const QByteArray from = encoding == "UTF-16" ? XmlDoc::Utf16Order(source.Head()) : encoding;
+    if (from == "GBK" || from == "GB18030" || from == "UTF-16LE" || from == "UTF-16BE") {
+        switch (Decode(source, from, [&scan](const char *text, size_t size) { return scan.Feed(text, size); })) {
+        case PassEnd::Whole: return true;
+        case PassEnd::Stopped: return false;
+        case PassEnd::Undecodable: scan.Undecodable(); return false;
+        case PassEnd::Unreadable: scan.Fail(source.ReadFailure()); return false;
+        }
     }
-    return passed;
+    MarkSkipping bytes(source);
+    char piece[XmlSource::PieceBytes];
+    const bool utf8 = from == "UTF-8";
+    qsizetype n;
+    while ((n = bytes.Read(piece, sizeof piece)) > 0)
+        if (!(utf8 ? scan.FeedUtf8(piece, size_t(n)) : scan.Feed(piece, size_t(n))))
+            return false;
+    if (n < 0) {
+        scan.Fail(source.ReadFailure());
+        return false;
+    }
+    return !utf8 || scan.EndUtf8();
+}
+
+// The encoding of a text without a declaration or a byte-order mark: UTF-8 when all of it decodes as
+// UTF-8, else GBK when all of it decodes as GBK (GBK text holds many pairs that are valid UTF-8 too,
+// 母 is C4 B8). Text that is neither is read in the one it resembles more, so that the check refuses
+// it on the line of its fault: UTF-8 with a GBK pair in it on the pair's line.
+QByteArray UndeclaredEncoding(const XmlSource &source)
+{
+    const Utf8Census utf8 = CountUtf8(source);
+    if (utf8.whole)
+        return "UTF-8";
+    if (DecodesWhole(source, "GBK"))
+        return "GBK";
+    return utf8.mostly ? "UTF-8" : "GBK";
 }
 
 QString Describe(int code)
@@ -634,19 +745,52 @@ void SkipInstruction(void *ctx, const xmlChar *target, const xmlChar *data)
 
 // ---- XmlSource ----
 
+// A file opened once for every pass: its state when it was opened, to which each read compares it.
+struct XmlSource::OpenFile {
+    int descriptor = -1;
+    struct stat opened = {};
+    std::atomic<bool> changed = false;
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    // Whether the file still is as it was opened: written over in place, its size or its time of
+    // change differs (the time in the steps of the system's clock).
+    bool Unchanged()
+    {
+        struct stat now = {};
+        if (::fstat(descriptor, &now) == 0 && now.st_size == opened.st_size && now.st_mtim.tv_sec == opened.st_mtim.tv_sec
+            && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec)
+            return true;
+        changed = true;
+        return false;
+    }
+};
+
 XmlSource XmlSource::FromFile(const QString &fileName)
 {
     XmlSource source;
-    source.m_fileName = fileName;
+    source.m_file = std::make_shared<OpenFile>();
+    OpenFile &file = *source.m_file;
+    file.descriptor = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (file.descriptor >= 0 && (::fstat(file.descriptor, &file.opened) != 0 || !S_ISREG(file.opened.st_mode))) {
+        ::close(file.descriptor);
+        file.descriptor = -1;
+    }
     return source;
 }
 
 qint64 XmlSource::Size() const
 {
-    if (m_fileName.isEmpty())
+    if (!m_file)
         return m_bytes.size();
-    QFile file(m_fileName);
-    return file.open(QIODevice::ReadOnly) ? file.size() : -1;
+    return m_file->descriptor >= 0 ? qint64(m_file->opened.st_size) : -1;
+}
+
+QString XmlSource::ReadFailure() const
+{
+    return m_file && m_file->changed ? QStringLiteral("在读取期间被改动了") : QStringLiteral("无法读取");
 }
 
 QByteArray XmlSource::Head() const
@@ -660,31 +804,49 @@ QByteArray XmlSource::Head() const
 
 XmlSource::Reader::Reader(const XmlSource &source) : m_source(source)
 {
-    if (!source.m_fileName.isEmpty()) {
-        m_file = std::make_unique<QFile>(source.m_fileName);
-        if (!m_file->open(QIODevice::ReadOnly))
-            m_file.reset();
-    }
+    if (source.BeforePass)
+        source.BeforePass();
 }
 
 XmlSource::Reader::~Reader() = default;
 
+QByteArray XmlSource::Reader::RawPiece(bool *failed)
+{
+    *failed = false;
+    if (!m_source.m_file) {
+        const QByteArray raw = m_source.m_bytes.mid(m_at, PieceBytes);
+        m_at += raw.size();
+        return raw;
+    }
+    OpenFile &file = *m_source.m_file;
+    QByteArray raw(PieceBytes, Qt::Uninitialized);
+    qsizetype got = 0;
+    *failed = file.descriptor < 0;
+    while (!*failed && got < raw.size()) {
+        const ssize_t n = ::pread(file.descriptor, raw.data() + got, size_t(raw.size() - got), off_t(m_at + got));
+        if (n == 0)
+            break;
+        if (n > 0)
+            got += n;
+        else if (errno != EINTR)
+            *failed = true;
+    }
+    // Checked after the read: a piece read while the file was written over is never handed out.
+    *failed = *failed || !file.Unchanged();
+    raw.truncate(got);
+    m_at += got;
+    return raw;
+}
+
 qsizetype XmlSource::Reader::Read(char *buffer, qsizetype size)
 {
-    if (!m_source.m_fileName.isEmpty() && !m_file)
-        return -1;
     qsizetype done = 0;
     while (done < size) {
         if (m_used == m_piece.size()) {
-            QByteArray raw;
-            if (m_file) {
-                raw = m_file->read(PieceBytes);
-                if (raw.isEmpty() && m_file->error() != QFileDevice::NoError)
-                    return -1;
-            } else {
-                raw = m_source.m_bytes.mid(m_at, PieceBytes);
-                m_at += raw.size();
-            }
+            bool failed = false;
+            const QByteArray raw = RawPiece(&failed);
+            if (failed)
+                return -1;
             if (raw.isEmpty())
                 break;
             m_piece = m_source.Filter ? m_source.Filter(raw) : raw;
@@ -826,7 +988,7 @@ QByteArray XmlDoc::ReadEncoding(const XmlSource &source)
     if (IsUtf16(bytes))
         return declared.isEmpty() || declared.startsWith("utf-16") ? "UTF-16" : "";
     if (declared.isEmpty())
-        return MostlyUtf8(source) ? "UTF-8" : "GBK";
+        return UndeclaredEncoding(source);
     if (declared == "gb2312" || declared == "gbk" || declared == "cp936")
         return "GBK";
     if (declared == "gb18030")
@@ -891,7 +1053,9 @@ XmlDoc XmlDoc::ParseWithout(const XmlSource &source, const char *section, int *s
     const QByteArray forced = ForcedEncoding(source.Head(), encoding);
     MarkSkipping pieces(source);
     xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadPiece, ClosePieces, &pieces, nullptr, forced.constData(), ReadOptions);
-    if (!doc || !ctxt->wellFormed) {
+    if (pieces.Failed()) {
+        message = source.ReadFailure();
+    } else if (!doc || !ctxt->wellFormed) {
         const xmlError *last = xmlCtxtGetLastError(ctxt);
         if (message.isEmpty())
             message = ParseMessage(last);
@@ -955,7 +1119,9 @@ bool XmlDoc::ForEachIn(const XmlSource &source, const char *section, const std::
                     step = xmlTextReaderRead(reader.get());
                 }
             }
-            if (step < 0 && message.isEmpty())
+            if (pieces.Failed())
+                message = source.ReadFailure();
+            else if (step < 0 && message.isEmpty())
                 message = QStringLiteral("格式错误：不是有效的XML文档");
         }
     }
@@ -983,11 +1149,10 @@ QByteArray XmlDoc::Serialize() const
 {
     if (!m_doc)
         return {};
-    xmlChar *mem = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_doc.get(), &mem, &size, WrittenEncoding, 1);
-    QByteArray bytes(reinterpret_cast<const char *>(mem), size);
-    xmlFree(mem);
+    QByteArray bytes;
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, &Gb2312Writer);
+    if (!out || xmlSaveFormatFileTo(out, m_doc.get(), WrittenEncoding, 1) < 0)
+        return {};
     return bytes;
 }
 
@@ -997,7 +1162,7 @@ QByteArray XmlDoc::SerializeChildren(const XmlElem &parent, int depth) const
     if (!m_doc || !parent)
         return bytes;
     xmlOutputBufferPtr out =
-        xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, xmlFindCharEncodingHandler(WrittenEncoding));
+        xmlOutputBufferCreateIO(AppendBytes, nullptr, &bytes, &Gb2312Writer);
     if (!out)
         return bytes;
     // As while the whole document is written: attribute texts go to the encoder as they are, and

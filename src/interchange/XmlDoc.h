@@ -7,9 +7,9 @@
 //     programs that put code page 936 text under a GB2312 declaration), one that declares GB18030 as
 //     GB18030, one that declares UTF-8 or starts with its byte-order mark as UTF-8, one in UTF-16 (by
 //     its byte-order mark) as UTF-16; without a declaration and a byte-order mark the bytes are
-//     UTF-8 when they are valid UTF-8 or hold more valid UTF-8 sequences of more than one byte than
-//     bytes that fit none (so that UTF-8 text with a GBK pair in it is refused on the pair's line,
-//     never read whole as GBK), else GBK. Any other
+//     UTF-8 when all of them decode as UTF-8, else GBK when all of them decode as GBK; bytes that
+//     are neither are refused, read in the one of the two they resemble more so that the refusal
+//     names the line of the fault (UTF-8 text with a GBK pair in it: the pair's line). Any other
 //     declared encoding is refused, and so are bytes that are invalid in the encoding they are read
 //     in. The encoding is named to the parser: a GB2312 declaration is parsed as GBK too;
 //   - a byte-order mark that contradicts the declared encoding is refused, naming both;
@@ -23,7 +23,8 @@
 //   - a failure gives a null document and a message in Chinese that reads after the name of what
 //     was read ("第3行格式错误：结束标记与开始标记不一致").
 // Writing (XmlDoc::Serialize): indented, declared and encoded GB2312; characters GB2312 cannot hold
-// are written as numeric character references, so nothing is lost.
+// are written as decimal character references, so nothing is lost (gb2312::WriteForm: the
+// encoder is the program's own, at the same cost for every character).
 //
 // Attributes keep the order in which they were read or first set; a missing attribute reads as null
 // (Has() is false, Attr() gives ""). Only attributes without a namespace are read: "q:AMOUNT" is
@@ -79,12 +80,13 @@ private:
     _xmlNode *m_node = nullptr;
 };
 
-class QFile;
-
 // The bytes of a document, read from the start in pieces as often as a reader needs them: from
-// memory, or from a file that is never held whole. A filter, when set, is applied to every piece as
-// it is read; the pieces have an even length but for the last, so that a filter of UTF-16 units never
-// sees a unit cut in two.
+// memory, or from a file that is never held whole. A file is opened once, when the source is made,
+// and every pass reads that one open file: a file renamed over it meanwhile is never read, and once
+// the file is written over in place (its size or time of change differ from when it was opened)
+// every read fails, so that no reader takes parts of two files. A filter, when set, is applied to
+// every piece as it is read; the pieces have an even length but for the last, so that a filter of
+// UTF-16 units never sees a unit cut in two.
 class XmlSource
 {
 public:
@@ -95,11 +97,16 @@ public:
     static XmlSource FromFile(const QString &fileName);
 
     std::function<QByteArray(const QByteArray &piece)> Filter;
+    // Called as each pass over the bytes begins, before its first read.
+    std::function<void()> BeforePass;
 
     // The raw size in bytes; -1 when the file cannot be read.
     qint64 Size() const;
     // The first piece, filtered: what the encoding and its declaration are read from.
     QByteArray Head() const;
+    // Why a read failed, to follow the name of what was read: "无法读取", or "在读取期间被改动了"
+    // for a file written over since it was opened.
+    QString ReadFailure() const;
 
     class Reader
     {
@@ -112,16 +119,17 @@ public:
         qsizetype Read(char *buffer, qsizetype size);
 
     private:
+        QByteArray RawPiece(bool *failed);
         const XmlSource &m_source;
-        std::unique_ptr<QFile> m_file;
-        qint64 m_at = 0;    // the raw bytes read so far (memory)
+        qint64 m_at = 0;    // the raw bytes read so far
         QByteArray m_piece; // filtered, not handed out yet
         qsizetype m_used = 0;
     };
 
 private:
+    struct OpenFile;
     QByteArray m_bytes;
-    QString m_fileName; // set: the bytes are the file's
+    std::shared_ptr<OpenFile> m_file; // set: the bytes are this open file's
 };
 
 class XmlDoc

@@ -14,7 +14,6 @@ class XmlText
 public:
     // Elements opened at the outermost level stand at depth; the bytes are appended to out.
     XmlText(QByteArray &out, int depth);
-    ~XmlText();
     XmlText(const XmlText &) = delete;
     XmlText &operator=(const XmlText &) = delete;
 
@@ -29,11 +28,9 @@ private:
     };
     void Indent(int depth);
     void Escaped(const QString &value);
-    void Encoded(QStringView run);
     QByteArray &m_out;
     int m_depth;
     std::vector<Open_> m_open;
-    void *m_iconv;
 };
 
 // A handle on the element a writer has open, used where a tree's element would be.

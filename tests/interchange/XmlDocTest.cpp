@@ -1,9 +1,11 @@
 #include "interchange/XmlDoc.h"
+#include "interchange/XmlText.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <iconv.h>
+#include <tuple>
 
 #include "store/GbkText.h"
 #include "support/Utf16Text.h"
@@ -175,6 +177,8 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R/>", ""},
         {QByteArray("\xFF\xFE<\0R\0/\0>\0", 10), "UTF-16"},
         {"<R NAME=\"\xF8\x88\x80\x80\x80\"/>", "GBK"}, // a five-byte form is no UTF-8
+        // Wholly GBK, though most of its pairs are valid UTF-8 too (母 C4 B8, 婴 D3 A4, 鞋 D0 AC).
+        {gbk::encode(QStringLiteral("<R A=\"现金\" B=\"母婴\" C=\"童鞋 鞋帽\"/>")), "GBK"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(XmlDoc::ReadEncoding(c.bytes), c.encoding) << c.bytes.constData();
@@ -187,6 +191,9 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
     for (const auto &[encoding, name] : declared)
         EXPECT_EQ(XmlDoc::ReadEncoding(Encoded(QStringLiteral("<R/>"), encoding)), name) << NameOf(encoding);
     EXPECT_EQ(ReadName("<R NAME=\"" + RenKun.toUtf8() + "\"/>"), RenKun);
+    const XmlDoc gbkAlike = XmlDoc::Parse(gbk::encode(QStringLiteral("<R A=\"现金\" B=\"母婴\" C=\"童鞋 鞋帽\"/>")));
+    ASSERT_FALSE(gbkAlike.IsNull());
+    EXPECT_EQ(gbkAlike.Root().Attr("A") + gbkAlike.Root().Attr("B") + gbkAlike.Root().Attr("C"), QStringLiteral("现金母婴童鞋 鞋帽"));
     EXPECT_EQ(ReadName(QByteArray("\xFF\xFE<\0R\0 \0N\0A\0M\0E\0=\0\"\0\xBA\x4E\"\0/\0>\0", 28)), QString::fromUtf8("人"));
     const struct {
         QByteArray bytes;
@@ -215,6 +222,8 @@ TEST(XmlDocTest, TakesTheEncodingFromTheMarkTheDeclarationOrTheBytesAndRefusesOt
         {"\xEF\xBB\xBF<R>\n<A N=\"\xC0\xAF\"/></R>", QStringLiteral("第2行格式错误：文字的编码无效")},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>\n\xE5\xA4", QStringLiteral("第2行格式错误：文字的编码无效")},
         {gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n\n<R/>")) + "\xFF", QStringLiteral("第3行格式错误：文字的编码无效")},
+        // Undeclared, neither UTF-8 nor GBK: refused as the GBK it mostly is, on the line of the fault.
+        {"<R>\n<A N=\"" + gbk::encode(QStringLiteral("现金")) + "\xFF\"/></R>", QStringLiteral("第2行格式错误：文字的编码无效")},
     };
     for (const auto &c : refused) {
         QString error;
@@ -336,32 +345,51 @@ TEST(XmlDocTest, ASectionIsReadChildByChildAndTheRestWithoutIt)
 }
 
 
+// Children enough for three pieces and more, each named after the pattern, and a last one when named.
+struct ManyChildren {
+    QString body;
+    QStringList names;
+    explicit ManyChildren(const QString &pattern, const QString &last = {})
+    {
+        body = QStringLiteral("<R><L>");
+        for (int i = 0; i < 20000; ++i) {
+            names << pattern.arg(i);
+            body += QStringLiteral("<T N=\"%1\"/>\n").arg(names.last());
+        }
+        if (!last.isEmpty()) {
+            names << last;
+            body += QStringLiteral("<T N=\"%1\"/>").arg(last);
+        }
+        body += QStringLiteral("</L></R>");
+    }
+};
+
 // A file read in pieces: characters cut by the pieces' ends in every encoding, the section read
 // child by child from the file again, and a byte that does not fit named on its line far into it.
 TEST(XmlDocTest, AFileIsReadInPiecesWhereverTheyCutItsCharacters)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("pieces.xml"));
-    // Three pieces and more of children, each a name of an odd number of bytes before it.
-    QString body = QStringLiteral("<R><L>");
-    QStringList names;
-    for (int i = 0; i < 20000; ++i) {
-        names << QStringLiteral("镕%1堃").arg(i);
-        body += QStringLiteral("<T N=\"%1\"/>\n").arg(names.last());
-    }
-    body += QStringLiteral("</L></R>");
+    // Each name of an odd number of bytes before it.
+    const ManyChildren odd(QStringLiteral("镕%1堃"));
+    // Every pair of these names is valid UTF-8 too (母 C4 B8, 婴 D3 A4, 鞋 D0 AC): as a whole the
+    // undeclared text is GBK only by the last name, pieces after the start (现 CF D6 is no UTF-8).
+    const ManyChildren gbkAlike(QStringLiteral("母婴童鞋帽%1"), QStringLiteral("现金"));
+    const QString &body = odd.body;
+    const QStringList &names = odd.names;
     const auto write = [&](const QByteArray &bytes) {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_EQ(out.write(bytes), bytes.size());
     };
-    const std::pair<const char *, QByteArray> encodings[] = {
-        {"GB2312", "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + gbk::encode(body)},
-        {"UTF-8", ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body).toUtf8()},
-        {"UTF-16", Utf16Bytes(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body)},
-        {"UTF-8 undeclared", body.toUtf8()},
+    const std::tuple<const char *, QByteArray, QStringList> encodings[] = {
+        {"GB2312", "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + gbk::encode(body), names},
+        {"UTF-8", ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body).toUtf8(), names},
+        {"UTF-16", Utf16Bytes(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + body), names},
+        {"UTF-8 undeclared", body.toUtf8(), names},
+        {"GBK undeclared", gbk::encode(gbkAlike.body), gbkAlike.names},
     };
-    for (const auto &[what, bytes] : encodings) {
+    for (const auto &[what, bytes, children] : encodings) {
         SCOPED_TRACE(what);
         ASSERT_GT(bytes.size(), 3 * XmlSource::PieceBytes);
         write(bytes);
@@ -369,10 +397,10 @@ TEST(XmlDocTest, AFileIsReadInPiecesWhereverTheyCutItsCharacters)
         int skipped = 0;
         QString error;
         EXPECT_FALSE(XmlDoc::ParseWithout(source, "L", &skipped, &error).IsNull()) << error.toStdString();
-        EXPECT_EQ(skipped, names.size());
+        EXPECT_EQ(skipped, children.size());
         QStringList seen;
         EXPECT_TRUE(XmlDoc::ForEachIn(source, "L", [&](const XmlElem &e) { seen << e.Attr("N"); }, &error)) << error.toStdString();
-        EXPECT_EQ(seen, names);
+        EXPECT_EQ(seen, children);
     }
     // Undeclared UTF-8 with one GBK pair on line 5000: refused there, never read as GBK.
     QByteArray mixed = body.toUtf8();
@@ -382,4 +410,36 @@ TEST(XmlDocTest, AFileIsReadInPiecesWhereverTheyCutItsCharacters)
     QString error;
     EXPECT_TRUE(XmlDoc::ParseWithout(XmlSource::FromFile(file), "L", nullptr, &error).IsNull());
     EXPECT_EQ(error, QStringLiteral("第5000行格式错误：文字的编码无效"));
+}
+
+// What GB2312 lacks is written as one decimal reference a character, by the tree's writer and by
+// the writer of straight text alike, however many of them one text holds.
+TEST(XmlDocTest, WhatGb2312LacksIsWrittenAsReferencesByBothWriters)
+{
+    // 😀 U+1F600, 堃 U+5803 (GBK only), € U+20AC, ñ U+00F1; 张 is D5 C5 in GB2312.
+    const QString lacking = QString::fromUtf8("😀堃€ñ");
+    const QByteArray references = "&#128512;&#22531;&#8364;&#241;";
+    QString text = QStringLiteral("张");
+    QByteArray expected = "\xD5\xC5";
+    for (int i = 0; i < 10000; ++i) {
+        text += lacking;
+        expected += references;
+    }
+    text += QStringLiteral("<张>");
+    expected += "&lt;\xD5\xC5&gt;";
+
+    XmlDoc doc;
+    doc.SetRoot("R").AppendChild("T").SetAttr("D", text);
+    EXPECT_EQ(doc.Serialize(), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R>\n  <T D=\"" + expected + "\"/>\n</R>\n");
+    QByteArray straight;
+    {
+        XmlText writer(straight, 1);
+        writer.Open("T");
+        writer.Attr("D", text);
+        writer.Close();
+    }
+    EXPECT_EQ(straight, "  <T D=\"" + expected + "\"/>\n");
+    XmlDoc back = XmlDoc::Parse(doc.Serialize());
+    ASSERT_FALSE(back.IsNull());
+    EXPECT_EQ(back.Root().FirstChild("T").Attr("D"), text);
 }
