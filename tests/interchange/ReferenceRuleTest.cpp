@@ -150,20 +150,12 @@ std::set<int> OfferedKinds(const QString &element, const QString &attr)
         return attr == u"FIXEDACCTNAME" ? std::set<int>{5} : std::set<int>{1, 2, 3, 4, 8, 9, 10};
     if (attr == u"FUNDACCTNAME" || attr == u"FUNDACCT" || attr == u"CASHACCTNAME" || attr == u"CASHACCT")
         return moneyOrExchange;
-    if (element.startsWith(u"STOCK"))
-        return {8};
-    if (element.startsWith(u"NMARKETBOND"))
-        return {9};
-    if (element.startsWith(u"FUND"))
-        return {10};
-    if (element.startsWith(u"DEBT"))
-        return {6};
-    if (element.startsWith(u"PRAC"))
-        return {11};
-    if (element.startsWith(u"ASSET"))
-        return {7};
-    if (element.startsWith(u"INSURE"))
-        return {13};
+    // Elsewhere the element's own account, of the kind its name begins with.
+    const std::pair<const char16_t *, int> own[] = {{u"STOCK", 8}, {u"NMARKETBOND", 9}, {u"FUND", 10}, {u"DEBT", 6},
+                                                    {u"PRAC", 11},  {u"ASSET", 7},        {u"INSURE", 13}};
+    for (const auto &[prefix, kind] : own)
+        if (element.startsWith(QStringView(prefix)))
+            return {kind};
     ADD_FAILURE() << "no kinds for " << element.toStdString() << " " << attr.toStdString();
     return {};
 }
