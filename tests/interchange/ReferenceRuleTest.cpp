@@ -30,11 +30,10 @@ protected:
         save(TCreditCardAcct(), QStringLiteral("信用卡"));
         save(TCheckAcct(), QStringLiteral("支票"));
         ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0); // the objects, and holdings to sell
-        m_all = QString::fromUtf8(fixtureFile("alltrans.xml"));
-        const qsizetype list = m_all.indexOf(QStringLiteral("<TRANSLIST>"));
-        m_head = m_all.left(list);
+        const QString all = QString::fromUtf8(fixtureFile("alltrans.xml"));
+        m_head = all.left(all.indexOf(QStringLiteral("<TRANSLIST>")));
         static const QRegularExpression trans(QStringLiteral("<TRANS .*?</TRANS>"), QRegularExpression::DotMatchesEverythingOption);
-        for (auto match = trans.globalMatch(m_all); match.hasNext();)
+        for (auto match = trans.globalMatch(all); match.hasNext();)
             m_trans.append(match.next().captured(0));
         ASSERT_EQ(m_trans.size(), TStdTransaction::MaxTransType + 1);
     }
@@ -108,7 +107,7 @@ protected:
         save(TInsureAcct(), QStringLiteral("美元保险"), 2);
     }
 
-    QString m_all, m_head;
+    QString m_head; // the document's sections before its TRANSLIST
     QStringList m_trans;
 };
 
