@@ -538,6 +538,10 @@ TEST_F(ReferenceRuleTest, EachItemAnswersForItsOwnCause)
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBPerson where Name='怪人'")), 0);
     EXPECT_EQ(value(QStringLiteral("select PersonID as v from TBTransaction where Description='买书'")), 0);
 
+    const TResult noCurrency = run(Doc(InAcctList(QStringLiteral("<ACCOUNT NAME=\"无币种\" TYPE=\"1\"/>"))));
+    EXPECT_EQ(noCurrency.passedOver, QStringList{QStringLiteral("账户“无币种”：缺少币种（CURRNAME、CURRTYPE）")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStdAcct where Name='无币种'")), 0);
+
     const TResult oneSided = run(Doc(QStringLiteral(
         "<TRANSLIST><TRANS TRANSDATE=\"2024-03-02\" TRANSTYPE=\"4\" DESCRIPTION=\"转出\">"
         "<CASHXFER OUTACCT=\"现金\" INACCT=\"别处\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"8\"/></TRANS></TRANSLIST>")));
