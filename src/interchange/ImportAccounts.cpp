@@ -39,11 +39,15 @@ void TImport::ImportAccounts(bool update)
         if (existing >= 1 && !update)
             continue;
         const std::optional<int> type = ParseInt(RequiredText(e, "TYPE"));
-        if (type && *type >= TStdAcct::FirstAcctType && *type <= TStdAcct::LastAcctType)
-            ImportAccount(e, existing);
-        else
+        if (type && *type >= TStdAcct::FirstAcctType && *type <= TStdAcct::LastAcctType) {
+            // A new account only fails to be made here when it names no currency.
+            if (ImportAccount(e, existing) == 0 && existing < 1)
+                PassOverItem(QStringLiteral("账户“%1”").arg(AttrText(e, "NAME").trimmed().left(40)),
+                             QStringLiteral("缺少币种（CURRNAME、CURRTYPE）"));
+        } else {
             PassOverItem(QStringLiteral("账户“%1”").arg(AttrText(e, "NAME").left(40)),
                          QStringLiteral("账户类型%1本程序不能记录").arg(e.Attr("TYPE").left(40)));
+        }
     }
 }
 

@@ -30,11 +30,10 @@ protected:
         save(TCreditCardAcct(), QStringLiteral("信用卡"));
         save(TCheckAcct(), QStringLiteral("支票"));
         ASSERT_EQ(import(fixtureFile("alltrans.xml")), 0); // the objects, and holdings to sell
-        m_all = QString::fromUtf8(fixtureFile("alltrans.xml"));
-        const qsizetype list = m_all.indexOf(QStringLiteral("<TRANSLIST>"));
-        m_head = m_all.left(list);
+        const QString all = QString::fromUtf8(fixtureFile("alltrans.xml"));
+        m_head = all.left(all.indexOf(QStringLiteral("<TRANSLIST>")));
         static const QRegularExpression trans(QStringLiteral("<TRANS .*?</TRANS>"), QRegularExpression::DotMatchesEverythingOption);
-        for (auto match = trans.globalMatch(m_all); match.hasNext();)
+        for (auto match = trans.globalMatch(all); match.hasNext();)
             m_trans.append(match.next().captured(0));
         ASSERT_EQ(m_trans.size(), TStdTransaction::MaxTransType + 1);
     }
@@ -108,7 +107,7 @@ protected:
         save(TInsureAcct(), QStringLiteral("美元保险"), 2);
     }
 
-    QString m_all, m_head;
+    QString m_head; // the document's sections before its TRANSLIST
     QStringList m_trans;
 };
 
@@ -150,20 +149,12 @@ std::set<int> OfferedKinds(const QString &element, const QString &attr)
         return attr == u"FIXEDACCTNAME" ? std::set<int>{5} : std::set<int>{1, 2, 3, 4, 8, 9, 10};
     if (attr == u"FUNDACCTNAME" || attr == u"FUNDACCT" || attr == u"CASHACCTNAME" || attr == u"CASHACCT")
         return moneyOrExchange;
-    if (element.startsWith(u"STOCK"))
-        return {8};
-    if (element.startsWith(u"NMARKETBOND"))
-        return {9};
-    if (element.startsWith(u"FUND"))
-        return {10};
-    if (element.startsWith(u"DEBT"))
-        return {6};
-    if (element.startsWith(u"PRAC"))
-        return {11};
-    if (element.startsWith(u"ASSET"))
-        return {7};
-    if (element.startsWith(u"INSURE"))
-        return {13};
+    // Elsewhere the element's own account, of the kind its name begins with.
+    const std::pair<const char16_t *, int> own[] = {{u"STOCK", 8}, {u"NMARKETBOND", 9}, {u"FUND", 10}, {u"DEBT", 6},
+                                                    {u"PRAC", 11},  {u"ASSET", 7},        {u"INSURE", 13}};
+    for (const auto &[prefix, kind] : own)
+        if (element.startsWith(QStringView(prefix)))
+            return {kind};
     ADD_FAILURE() << "no kinds for " << element.toStdString() << " " << attr.toStdString();
     return {};
 }
@@ -546,6 +537,10 @@ TEST_F(ReferenceRuleTest, EachItemAnswersForItsOwnCause)
     EXPECT_EQ(odd.storedOtherwise, QStringList{QStringLiteral("第1笔交易（2024-03-01 买书）：人员“怪人”没有导入，记录为没有人员")});
     EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBPerson where Name='怪人'")), 0);
     EXPECT_EQ(value(QStringLiteral("select PersonID as v from TBTransaction where Description='买书'")), 0);
+
+    const TResult noCurrency = run(Doc(InAcctList(QStringLiteral("<ACCOUNT NAME=\"无币种\" TYPE=\"1\"/>"))));
+    EXPECT_EQ(noCurrency.passedOver, QStringList{QStringLiteral("账户“无币种”：缺少币种（CURRNAME、CURRTYPE）")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStdAcct where Name='无币种'")), 0);
 
     const TResult oneSided = run(Doc(QStringLiteral(
         "<TRANSLIST><TRANS TRANSDATE=\"2024-03-02\" TRANSTYPE=\"4\" DESCRIPTION=\"转出\">"
