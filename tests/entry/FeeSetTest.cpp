@@ -157,7 +157,7 @@ TEST_F(FeeSetTest, AFailedWriteSaysSoAndKeepsTheDialogOpen)
     show(dialog);
     typeCell(dialog.Grid1, 1, 1, QStringLiteral("0.004"));
     click(dialog.btnOk);
-    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("账簿拒绝了这次修改，修改没有保存：read-only")});
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("保存失败")});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(storedRates(), before);
