@@ -2,12 +2,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "controls/ControlUtils.h"
 #include "controls/ProgressUnit.h"
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginProcess.h"
@@ -292,6 +294,15 @@ TEST_F(PluginListTest, AFileThatHangsItsHostHoldsNoWindowAndIsAskedOnce)
     const auto timeOutsLogged = [&] {
         return gbk::decode(TempRoot::readBytes(TErrProcess::LogFileName())).count(timedOut);
     };
+    // The program's window, in the program's font, and the progress pop-up have painted once before:
+    // what the watch times is the wait, not the first paint of a kind of window.
+    QLabel window(QStringLiteral("账簿文件"));
+    window.setFont(ProgramFont());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShowWaitNote(QStringLiteral("账簿文件"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgressForm()));
+    CloseProgress();
     {
         const WindowWatch watch;
         EXPECT_EQ(TPluginList(folder).GetCount(), 0);
