@@ -283,9 +283,10 @@ private:
 
 // A file whose code never returns from loading holds no window: the host's wait turns the event
 // loop with a note on the screen, the host is killed at the time-out and the file is named in the
-// log. The answer is kept with the user's files by the file's content: no later list asks again,
-// not after a start either (a list made later reads only what the user root keeps), nor when the
-// file got a new change time (its mode set again, as a plug-in may do to its own file).
+// log. The hang is kept with the user's files by the file's content: no later list asks again, not
+// after a start either (the run remembers no answer of a host that hung: a later list has only what
+// the user root keeps), nor when the file got a new change time (its mode set again, as a plug-in
+// may do to its own file).
 TEST_F(PluginListTest, AFileThatHangsItsHostHoldsNoWindowAndIsAskedOnce)
 {
     TPluginProcess::IdentityTimeoutMs = 2000;
