@@ -187,65 +187,40 @@ QByteArray contentKey(const QString &path, const FileStamp &stamp)
     return key;
 }
 
-// What the plug-in host answered for each content the lists met, by its key: kept in the user root,
-// so that a file is asked once whatever its times say (a plug-in may give its own file a new change
-// time), across starts too; above all one whose host hung till the time-out.
-struct IdentityMemo
+// What the plug-in host answered in this run for each file, with the content it answered for.
+QHash<QString, std::pair<QByteArray, TPluginIdentity>> &answersOfRun()
 {
-    QList<QByteArray> keys; // in the order they were last met
-    QHash<QByteArray, TPluginIdentity> answers;
-};
-constexpr qsizetype LargestMemo = 256;
-
-QString memoFile()
-{
-    return PathJoin(UserRoot(), QStringLiteral("Program/PluginIdentities.txt"));
+    static QHash<QString, std::pair<QByteArray, TPluginIdentity>> answers;
+    return answers;
 }
 
-// One line a content: "<key> <plug-in 1 or 0> <id> <type> <version> <name in hexadecimal, - for none>".
-IdentityMemo readMemo()
+// The contents whose host hung till the time-out, newest first: kept in the user root, so that no
+// list asks them again, in this run or a later one, whatever the file's times say (a plug-in may
+// give its own file a new change time), until the content changes.
+constexpr qsizetype LargestHungList = 256;
+
+QString hungListFile()
 {
-    IdentityMemo memo;
-    QFile file(memoFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return memo;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        bool read[3] = {};
-        TPluginIdentity identity;
-        if (fields.size() != 6 || fields[0].size() != 64 || (fields[1] != "0" && fields[1] != "1"))
-            continue;
-        identity.IsPlugin = fields[1] == "1";
-        identity.ID = fields[2].toInt(&read[0]);
-        identity.Type = fields[3].toInt(&read[1]);
-        identity.Ver = fields[4].toDouble(&read[2]);
-        identity.Name = fields[5] == "-" ? QByteArray() : QByteArray::fromHex(fields[5]);
-        if (read[0] && read[1] && read[2] && !memo.answers.contains(fields[0])) {
-            memo.keys.append(fields[0]);
-            memo.answers.insert(fields[0], identity);
-        }
-    }
-    return memo;
+    return PathJoin(UserRoot(), QStringLiteral("Program/HungPlugins.txt"));
 }
 
-// Writes the memo, the contents just met first, the oldest left out past the largest size.
-void writeMemo(const IdentityMemo &memo, const QList<QByteArray> &met)
+// One key a line.
+QList<QByteArray> readHungList()
 {
-    QList<QByteArray> keys = met;
-    for (const QByteArray &key : memo.keys)
-        if (!keys.contains(key))
-            keys.append(key);
-    QByteArray text;
-    for (const QByteArray &key : keys.mid(0, LargestMemo)) {
-        const auto found = memo.answers.constFind(key);
-        if (found == memo.answers.constEnd())
-            continue;
-        text += key + ' ' + (found->IsPlugin ? "1" : "0") + ' ' + QByteArray::number(found->ID) + ' '
-              + QByteArray::number(found->Type) + ' ' + QByteArray::number(found->Ver, 'g', 17) + ' '
-              + (found->Name.isEmpty() ? QByteArray("-") : found->Name.toHex()) + '\n';
-    }
-    const QString path = memoFile();
+    QFile file(hungListFile());
+    QList<QByteArray> keys;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.size() == 64 && !keys.contains(line))
+                keys.append(line);
+    return keys;
+}
+
+void writeHungList(const QList<QByteArray> &keys)
+{
+    const QString path = hungListFile();
     QSaveFile file(path);
+    const QByteArray text = keys.mid(0, LargestHungList).join('\n') + '\n';
     if (MakePrivatePath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(text) == text.size())
         file.commit();
@@ -257,31 +232,43 @@ struct ListedFile
     QByteArray key;
 };
 
-// The identities of the files' contents: the memo's, and for contents it does not know yet the
-// plug-in host's (a run for each), which the memo then keeps.
-QHash<QByteArray, TPluginIdentity> identitiesOf(const QList<ListedFile> &files)
+// The identity of each file (none for a content that hung its host): this run's answer for its
+// content, else the plug-in host's (a run for each file asked), which is remembered.
+QList<TPluginIdentity> identitiesOf(const QList<ListedFile> &files)
 {
-    IdentityMemo memo = readMemo();
+    const QList<QByteArray> hung = readHungList();
+    auto &known = answersOfRun();
     QStringList askPaths;
-    QList<QByteArray> askKeys, met;
+    QList<QByteArray> askKeys;
     for (const ListedFile &file : files) {
-        if (met.contains(file.key))
-            continue;
-        met.append(file.key);
-        if (!memo.answers.contains(file.key)) {
+        const auto found = known.constFind(file.path);
+        if (!hung.contains(file.key) && (found == known.constEnd() || found->first != file.key)) {
             askPaths.append(file.path);
             askKeys.append(file.key);
         }
     }
     QList<TPluginIdentity> answers;
     if (!askPaths.isEmpty() && TPluginProcess::Identify(askPaths, answers)) {
-        // Read again: the windows went on meanwhile, and another list may have learnt something.
-        memo = readMemo();
-        for (qsizetype i = 0; i < askKeys.size(); ++i)
-            memo.answers.insert(askKeys[i], answers[i]);
-        writeMemo(memo, met);
+        // Read again: the windows went on meanwhile, and another list may have met a hang too.
+        QList<QByteArray> hangs = readHungList();
+        bool hungNow = false;
+        for (qsizetype i = 0; i < askPaths.size(); ++i) {
+            known.insert(askPaths[i], {askKeys[i], answers[i]});
+            if (answers[i].TimedOut && !hangs.contains(askKeys[i])) {
+                hangs.prepend(askKeys[i]);
+                hungNow = true;
+            }
+        }
+        if (hungNow)
+            writeHungList(hangs);
     }
-    return memo.answers;
+    QList<TPluginIdentity> identities;
+    for (const ListedFile &file : files) {
+        const auto found = known.constFind(file.path);
+        const bool answered = found != known.constEnd() && found->first == file.key && !found->second.TimedOut;
+        identities.append(answered && !hung.contains(file.key) ? found->second : TPluginIdentity{});
+    }
+    return identities;
 }
 
 } // namespace
@@ -376,12 +363,10 @@ void TPluginList::Refresh()
         if (!key.isEmpty())
             files.append({path, key});
     }
-    const QHash<QByteArray, TPluginIdentity> identities = identitiesOf(files);
-    for (const ListedFile &file : files) {
-        const auto found = identities.constFind(file.key);
-        if (found != identities.constEnd() && found->IsPlugin)
-            m_items.append(pluginOf(file.path, *found));
-    }
+    const QList<TPluginIdentity> identities = identitiesOf(files);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (identities[i].IsPlugin)
+            m_items.append(pluginOf(files[i].path, identities[i]));
 }
 
 const TPlugin *TPluginList::GetItem(int index) const

@@ -12,11 +12,12 @@
 // child process of PluginProcess.h), a short run of its own for each file of a listing that it does
 // not know yet. The host loads a file only when it and the folder belong to the user and nobody else
 // may write them, nor change any folder above (TPluginModule); the file is checked and loaded through
-// one descriptor. Identities are remembered by the content of the file (the SHA-256 of its bytes),
-// in "Program/PluginIdentities.txt" of the user root: no list asks for a content a second time, in
-// this run or a later one, whatever the file's times say; a file whose host was killed at the
-// time-out is taken as no plug-in until its content changes. The host's wait keeps the windows
-// painting and closed to input, with a note on the screen while a file takes long.
+// one descriptor. Identities are remembered for the run by path and content (the SHA-256 of the
+// file's bytes): a list that scans again does not ask for an unchanged file a second time, whatever
+// its times say. A content whose host was killed at the time-out is kept in "Program/HungPlugins.txt"
+// of the user root and taken as no plug-in, by every list of this run and of later ones, until the
+// content changes. The host's wait keeps the windows painting and closed to input, with a note on
+// the screen while a file takes long.
 //
 // The online operation (DoOnline) of a plug-in:
 //

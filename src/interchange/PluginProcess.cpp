@@ -421,7 +421,9 @@ bool TPluginProcess::Identify(const QStringList &pluginPaths, QList<TPluginIdent
             return false;
         }
         // A file whose code crashed, hung or ended the host is no plug-in.
-        answers.append(answered ? identity : TPluginIdentity{});
+        TPluginIdentity none;
+        none.TimedOut = outcome.TimedOut;
+        answers.append(answered ? identity : none);
     }
     return true;
 }

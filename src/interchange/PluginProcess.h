@@ -27,6 +27,7 @@ enum class TPluginCall {
 struct TPluginIdentity
 {
     bool IsPlugin = false; // loaded, with all four functions
+    bool TimedOut = false; // its host was killed at the time-out (no plug-in then)
     QByteArray Name;
     int32_t ID = 0;
     int32_t Type = 0;

@@ -2,12 +2,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "controls/ControlUtils.h"
 #include "controls/ProgressUnit.h"
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginProcess.h"
@@ -281,9 +283,10 @@ private:
 
 // A file whose code never returns from loading holds no window: the host's wait turns the event
 // loop with a note on the screen, the host is killed at the time-out and the file is named in the
-// log. The answer is kept with the user's files by the file's content: no later list asks again,
-// not after a start either (a list made later reads only what the user root keeps), nor when the
-// file got a new change time (its mode set again, as a plug-in may do to its own file).
+// log. The hang is kept with the user's files by the file's content: no later list asks again, not
+// after a start either (the run remembers no answer of a host that hung: a later list has only what
+// the user root keeps), nor when the file got a new change time (its mode set again, as a plug-in
+// may do to its own file).
 TEST_F(PluginListTest, AFileThatHangsItsHostHoldsNoWindowAndIsAskedOnce)
 {
     TPluginProcess::IdentityTimeoutMs = 2000;
@@ -292,6 +295,15 @@ TEST_F(PluginListTest, AFileThatHangsItsHostHoldsNoWindowAndIsAskedOnce)
     const auto timeOutsLogged = [&] {
         return gbk::decode(TempRoot::readBytes(TErrProcess::LogFileName())).count(timedOut);
     };
+    // The program's window, in the program's font, and the progress pop-up have painted once before:
+    // what the watch times is the wait, not the first paint of a kind of window.
+    QLabel window(QStringLiteral("账簿文件"));
+    window.setFont(ProgramFont());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShowWaitNote(QStringLiteral("账簿文件"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgressForm()));
+    CloseProgress();
     {
         const WindowWatch watch;
         EXPECT_EQ(TPluginList(folder).GetCount(), 0);
