@@ -117,7 +117,7 @@ QVariant TDateEditorFactory::EditValue(QWidget *editor) const
 QString TDateEditorFactory::Refusal(QWidget *editor) const
 {
     auto *picker = qobject_cast<TLBDatetimePicker *>(editor);
-    return picker && !picker->CommitTyping() ? QStringLiteral("请输入正确的日期格式") : QString();
+    return picker && !picker->CommitTyping() ? TLBDatetimePicker::NoDateMessage() : QString();
 }
 
 void TDateEditorFactory::DropDown(QWidget *editor) const

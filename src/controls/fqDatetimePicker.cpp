@@ -8,6 +8,7 @@
 #include "controls/PopupHook.h"
 #include "store/Clock.h"
 #include "store/DateTime.h"
+#include "store/MessageBox.h"
 
 TLBDatetimePicker::TLBDatetimePicker(QWidget *parent) : QDateEdit(parent)
 {
@@ -16,7 +17,7 @@ TLBDatetimePicker::TLBDatetimePicker(QWidget *parent) : QDateEdit(parent)
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setDisplayFormat(QString::fromLatin1(DateFormat));
     setDateRange(MinimumValidDate(), MaximumValidDate());
-    setDate(Clock::today());
+    SetDate(Clock::today());
     m_titleColor = ToQColor(TCalendarPopup::DefaultTitleColor);
     m_button = new QToolButton(this);
     m_button->setArrowType(Qt::DownArrow);
@@ -34,9 +35,11 @@ void TLBDatetimePicker::resizeEvent(QResizeEvent *event)
 
 // The spin box reads a text as its sections would and takes the nearest date for a day the month
 // lacks (2026-02-30 becomes 2026-02-28): such a text is left as it stands, for CommitTyping to refuse.
+// Nor does it read a text while it is being typed: a step on the way ("2026-02-3" of 2026-02-30)
+// would become the date, and be told to the window, before the text is whole.
 QValidator::State TLBDatetimePicker::validate(QString &input, int &pos) const
 {
-    if (!input.trimmed().isEmpty() && !ParseTyped(input).isValid())
+    if (m_typing || (!input.trimmed().isEmpty() && !ParseTyped(input).isValid()))
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
 }
@@ -45,6 +48,13 @@ void TLBDatetimePicker::fixup(QString &input) const
 {
     if (input.trimmed().isEmpty() || ParseTyped(input).isValid())
         QDateEdit::fixup(input);
+}
+
+// The spin box writes its date into the text whenever it sees fit (shown or hidden again, a step of
+// its sections): a text being typed or refused stays in view instead.
+QString TLBDatetimePicker::textFromDateTime(const QDateTime &dateTime) const
+{
+    return m_typing || m_unreadable ? m_typed : QDateEdit::textFromDateTime(dateTime);
 }
 
 QDateTime TLBDatetimePicker::dateTimeFromText(const QString &text) const
@@ -106,7 +116,7 @@ void TLBDatetimePicker::SetBlank()
     // The spin box shows its special text at its minimum, whatever repaints the text.
     setSpecialValueText(QStringLiteral(" "));
     setMinimumDate(DateZero());
-    setDate(DateZero());
+    QDateEdit::setDate(DateZero());
 }
 
 bool TLBDatetimePicker::IsBlank() const
@@ -126,9 +136,18 @@ QDate TLBDatetimePicker::ParseTyped(const QString &text)
     for (const char *format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"}) {
         const QDate date = QDate::fromString(t, QString::fromLatin1(format));
         if (date.isValid())
-            return date;
+            return date < MinimumValidDate() || date > MaximumValidDate() ? QDate() : date;
     }
     return {};
+}
+
+QDate TLBDatetimePicker::date() const
+{
+    if (m_typing)
+        return ParseTyped(m_typed);
+    if (m_unreadable || IsBlank())
+        return {};
+    return QDateEdit::date();
 }
 
 bool TLBDatetimePicker::CommitTyping()
@@ -143,6 +162,15 @@ bool TLBDatetimePicker::CommitTyping()
     // The date stays as it was; the text shows what was typed, and the edit says it is no date.
     m_unreadable = true;
     lineEdit()->setText(typed);
+    return false;
+}
+
+bool TLBDatetimePicker::CheckDate(const QString &message)
+{
+    if (date().isValid())
+        return true;
+    ShowMsgBox(message);
+    setFocus();
     return false;
 }
 
@@ -175,7 +203,7 @@ bool TLBDatetimePicker::SetDate(const QDate &value)
         return false;
     m_typing = false;
     m_unreadable = false;
-    setDate(value);
+    QDateEdit::setDate(value);
     // The same date set again leaves the text as it was: it shows the date once more.
     lineEdit()->setText(textFromDateTime(QDateTime(value, QTime())));
     return true;
@@ -185,7 +213,7 @@ void TLBDatetimePicker::DropDown()
 {
     TDropdowndate popup;
     popup.SetColors(m_titleColor, m_tlFontColor, m_backColor, m_bkFontColor);
-    popup.Date = DateToDateTime(IsBlank() ? Clock::today() : date());
+    popup.Date = DateToDateTime(date().isValid() ? date() : Clock::today());
     if (popup.ShowAt(ScreenRectOf(this)) == QDialog::Accepted && popup.Date > 0)
         SetDate(DateTimeToDate(popup.Date));
 }

@@ -6,10 +6,10 @@
 // A date typed over the whole selected text replaces the whole date: the keys are taken as they
 // come ("2025-11-30", "2025/11/30", "20251130") and read when the edit is left; keys typed into a
 // part of the text edit it as text, read the same way (a day the month lacks is refused, never put
-// right). A typed text that
-// is no date stays shown, the date keeps its last value, and TextIsDate answers false until a date
-// is set or typed, so that a dialog refuses it rather than saving the old date. The whole text
-// erased (Delete or Backspace over it) leaves the edit blank, which a dialog may take as "no date".
+// right). What the edit shows is the only date it gives: while its text is blank or no date (typed
+// and not yet left, or left so), date() is an invalid date, which every window refuses with its own
+// message; the text typed stays in view, to be put right. The whole text erased (Delete or
+// Backspace over it) leaves the edit blank, which a window may take as "no date" (IsBlank).
 
 #include <QColor>
 #include <QDateEdit>
@@ -36,18 +36,28 @@ public:
     void SetCalendarTlFontColor(const QColor &c) { m_tlFontColor = c; }
     void SetCalendarTitleColor(const QColor &c) { m_titleColor = c; }
 
+    // The date the edit shows; an invalid date while the text shown is blank or no date of the valid
+    // range. It hides the spin box's own, which keeps answering the last valid date.
+    QDate date() const;
     // Sets a date; false, with the date unchanged, for one outside the valid range.
     bool SetDate(const QDate &date);
+    // The spin box's setter, as SetDate: it also ends a refused text.
+    void setDate(const QDate &date) { SetDate(date); }
     // Reads a date being typed; false when the text shown is no date of the valid range.
     bool CommitTyping();
-    // Whether the text shown is the edit's date (false after a typed text that is no date).
-    bool TextIsDate() const { return !m_unreadable; }
+    // The edit's own refusal of a text that is no date, for a window whose check has no words of
+    // its own.
+    static QString NoDateMessage() { return QStringLiteral("请输入正确的日期格式"); }
+    // Whether the edit shows a date; otherwise the message (the edit's own unless given) is shown as
+    // a warning and the edit takes the focus, its text kept to be put right.
+    bool CheckDate(const QString &message = NoDateMessage());
     // Shows no date, for a date left unknown: the edit holds the book's empty date (1899-12-30) and
     // shows a blank until a date is set, typed or chosen.
     void SetBlank();
     // Whether the text is empty (set so, or erased by the user): no date given.
     bool IsBlank() const;
-    // A typed date text as the edit reads it; an invalid date for any other text.
+    // A typed date text as the edit reads it; an invalid date for any other text and for a date
+    // outside the valid range.
     static QDate ParseTyped(const QString &text);
     // Opens the calendar; a day chosen there becomes the edit's date.
     void DropDown();
@@ -58,6 +68,7 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
     QDateTime dateTimeFromText(const QString &text) const override;
+    QString textFromDateTime(const QDateTime &dateTime) const override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

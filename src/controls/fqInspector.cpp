@@ -13,6 +13,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/fqDatetimePicker.h"
+#include "store/MessageBox.h"
 
 namespace {
 
@@ -168,7 +169,21 @@ QString TfqInspector::EditorText() const
 
 void TfqInspector::PostEditor()
 {
-    if (!m_editor || !m_editorRow || !m_modified)
+    if (!m_editor || !m_editorRow)
+        return;
+    // A date row takes a date only: a typed text that is no date is refused, and the row shows its
+    // own date again before the message (which takes the focus) is shown.
+    if (auto *date = qobject_cast<TLBDatetimePicker *>(m_editor.data()); date && !date->date().isValid()) {
+        if (m_refusingDate)
+            return;
+        m_refusingDate = true;
+        LoadEditor(*m_editorRow);
+        m_modified = false;
+        ShowMsgBox(TLBDatetimePicker::NoDateMessage());
+        m_refusingDate = false;
+        return;
+    }
+    if (!m_modified)
         return;
     m_modified = false;
     m_editorRow->SetText(EditorText());

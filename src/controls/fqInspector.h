@@ -120,6 +120,7 @@ private:
     bool m_inputEnabled = true;
     bool m_loading = false;
     bool m_modified = false;
+    bool m_refusingDate = false; // while a date text is being refused
     bool m_hasFocus = false;
     QPointer<QWidget> m_editor;
     TfqInspectorRow *m_editorRow = nullptr;

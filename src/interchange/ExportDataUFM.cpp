@@ -137,7 +137,7 @@ bool TExportDataFm::CheckExportInput()
     if (cbAccount->currentIndex() < 0)
         return Refuse(cbAccount, QStringLiteral("请选择需要导出数据的账户！"));
     for (TLBDatetimePicker *picker : {dpkBeginDate, dpkEndDate})
-        if (!picker->CommitTyping() || !IsValidDate(DateToDateTime(picker->date())))
+        if (!IsValidDate(DateToDateTime(picker->date())))
             return Refuse(picker, QStringLiteral("请输入正确的日期格式！"));
     if (dpkBeginDate->date() > dpkEndDate->date())
         return Refuse(dpkEndDate, QStringLiteral("请输入正确的时间段，结束日期不能小于开始日期！"));

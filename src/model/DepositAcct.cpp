@@ -33,7 +33,7 @@ void TFixedDepositAcct::Clear()
     SetYRate(GetDepositRate(Term, DepositType, CurrType != 0 ? CurrType : BaseCurrency()));
     InitSum = 0;
     EndAmount = 0;
-    TaxDeduct = false;
+    TaxDeduct = true;
     InformDate = 3;
     RemindFlag = 1;
     m_autoMature = false;

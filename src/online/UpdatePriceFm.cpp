@@ -82,14 +82,9 @@ void TUpdatePriceFm::RzRadioGroupClick()
     RzDTEEndDay->setEnabled(Selected() == ItemPeriod);
 }
 
-QDate TUpdatePriceFm::PickedDate(TLBDatetimePicker *picker)
-{
-    return picker->CommitTyping() && picker->TextIsDate() ? picker->date() : QDate();
-}
-
 bool TUpdatePriceFm::DateGiven(TLBDatetimePicker *picker, const QString &message)
 {
-    if (PickedDate(picker).isValid())
+    if (picker->date().isValid())
         return true;
     picker->setFocus();
     ShowMsgBox(message);
@@ -106,8 +101,8 @@ void TUpdatePriceFm::Run()
     if (item == ItemPeriod) {
         if (!DateGiven(RzDTEBeginDay, QStringLiteral("请输入开始日期！")) || !DateGiven(RzDTEEndDay, QStringLiteral("请输入结束日期！")))
             return;
-        begin = PickedDate(RzDTEBeginDay);
-        end = PickedDate(RzDTEEndDay);
+        begin = RzDTEBeginDay->date();
+        end = RzDTEEndDay->date();
         if (begin > end) {
             RzDTEBeginDay->setFocus();
             ShowMsgBox(QStringLiteral("开始日期不能大于结束日期，请重新输入！"));
@@ -121,7 +116,7 @@ void TUpdatePriceFm::Run()
     BeforeRun();
     switch (item) {
     case ItemLatest: m_count += m_update->RunLatest(); break;
-    case ItemDay: m_count += m_update->RunDay(PickedDate(RzDTESomeDay)); break;
+    case ItemDay: m_count += m_update->RunDay(RzDTESomeDay->date()); break;
     case ItemPeriod: m_count += m_update->RunPeriod(begin, end); break;
     case ItemFiles:
         for (const QString &file : m_files)

@@ -56,8 +56,6 @@ protected:
     QStringList m_files;
 
 private:
-    // The date a picker shows; invalid when it shows none.
-    static QDate PickedDate(TLBDatetimePicker *picker);
     // Refuses a date that is missing (with its message, the picker focused).
     bool DateGiven(TLBDatetimePicker *picker, const QString &message);
 

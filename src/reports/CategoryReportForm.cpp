@@ -78,8 +78,11 @@ void TCategoryReportFm::TakeSection(const TRangeControls &range, int &index, QDa
 
 void TCategoryReportFm::TakeDates(const TRangeControls &range, int &index, QDate &begin, QDate &end)
 {
-    begin = range.Begin->date();
-    end = range.End->date();
+    // A date whose text is no date is not taken: the range keeps the one before.
+    if (range.Begin->date().isValid())
+        begin = range.Begin->date();
+    if (range.End->date().isValid())
+        end = range.End->date();
     index = 11;
     range.Section->setCurrentIndex(11);
 }
@@ -205,6 +208,9 @@ void TCategoryReportFm::FormatMemo(rpt::Memo &memo, const TReportFontEX &style, 
     TReportFormFm::FormatMemo(memo, style, text);
     bool isNumber = false;
     const double value = QString(text).remove(QLatin1Char(',')).toDouble(&isNumber);
-    if (isNumber && value < 0)
+    if (isNumber && value < 0) {
+        // Red shows the sign on the page; the exports keep it, where colour may not reach.
+        memo.ExportText = text;
         text = FormatThousands(-value);
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The common ground of the two-period comparison and the monthly average pages: a date range picked
 // by section or by its two dates, the page head of their template, rows shown one by one with a new
-// page when little room is left, and amounts that print red as magnitudes when negative.
+// page when little room is left, and amounts that print red as magnitudes when negative (their
+// exports keep the sign).
 
 #include <QDate>
 

@@ -238,6 +238,7 @@ private:
             item.Text = text;
             item.Style = memo.Style;
             item.Band = band.Kind;
+            item.ExportText = memo.ExportText;
             Out->Items.push_back(std::move(item));
         }
     }

@@ -44,6 +44,9 @@ struct Memo {
     QString Tag; // selects a report text style ("1".."6")
     TextStyle Style;
     bool Visible = true;
+    // What the exports write in place of the printed text, set while it prints (empty: the text):
+    // a page that shows a sign by colour alone gives its exports the sign.
+    QString ExportText;
 };
 
 enum class BandKind { PageHeader, ReportTitle, ColumnHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
@@ -70,6 +73,7 @@ struct PageItem {
     QString Text;
     TextStyle Style;
     BandKind Band = BandKind::MasterData; // the kind of band that printed it
+    QString ExportText; // the memo's, when it gives the exports a text of their own
 };
 
 struct Page {

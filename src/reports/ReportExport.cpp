@@ -127,13 +127,19 @@ size_t columnOf(const std::vector<QRectF> &columns, const PageItem &item)
     return best;
 }
 
-// A row's texts by column (none where it prints nothing); texts joined in one column are kept in
-// Joined.
+// A row's texts by column (none where it prints nothing), each as the exports write it; texts
+// joined in one column, and texts of the exports' own, are kept in Joined.
 std::vector<const PageItem *> sheetCells(const std::vector<const PageItem *> &row, const std::vector<QRectF> &columns,
                                          std::deque<PageItem> &joined)
 {
     std::vector<const PageItem *> cells;
-    for (const PageItem *item : row) {
+    for (const PageItem *printed : row) {
+        const PageItem *item = printed;
+        if (!printed->ExportText.isEmpty()) {
+            joined.push_back(*printed);
+            joined.back().Text = printed->ExportText;
+            item = &joined.back();
+        }
         const size_t column = columns.empty() ? cells.size() : columnOf(columns, *item);
         if (cells.size() <= column)
             cells.resize(column + 1, nullptr);

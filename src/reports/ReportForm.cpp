@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <QtCharts/QPieSeries>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
 #include "controls/PrintGR.h"
+#include "controls/fqDatetimePicker.h"
 #include "model/DicList.h"
 #include "reports/ChartKit.h"
 #include "reports/ReportOptionDlg.h"
@@ -537,9 +539,16 @@ void TReportFormFm::RunRebuild(bool afterOptions)
         ShowMsgBox(NoRecords);
 }
 
+bool TReportFormFm::QuickDatesShown()
+{
+    const auto pickers = PnSimpleCustom->findChildren<TLBDatetimePicker *>();
+    return std::all_of(pickers.begin(), pickers.end(), [](TLBDatetimePicker *picker) { return picker->CheckDate(); });
+}
+
 void TReportFormFm::SprefurbishClick()
 {
-    RunRebuild(false);
+    if (QuickDatesShown())
+        RunRebuild(false);
 }
 
 void TReportFormFm::sbOptionClick()

@@ -86,6 +86,8 @@ public:
     QMenu *ProcMenu;
     QTimer *Timer2;
 
+    // Whether every date of the quick options shows a date; the first that does not is refused.
+    bool QuickDatesShown();
     // The handlers the pages call from theirs.
     virtual void SprefurbishClick();
     virtual void sbOptionClick();

@@ -163,6 +163,8 @@ TReportOptionDlgFm::TReportOptionDlgFm(TReportSet &options, QWidget *parent)
     btnOk->setDefault(true);
 
     connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (!DatesShown())
+            return;
         btnOkClick();
         accept();
     });
@@ -702,6 +704,19 @@ void TReportOptionDlgFm::FormShow()
         button->setEnabled(CKOrderByDate->isEnabled());
     for (QRadioButton *button : {RBSumA, RBSumD})
         button->setEnabled(CKOrderBySum->isEnabled());
+}
+
+bool TReportOptionDlgFm::DatesShown()
+{
+    for (TLBDatetimePicker *picker : {edBeginDate, edEndDate}) {
+        if (picker->date().isValid())
+            continue;
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i)->isAncestorOf(picker))
+                PageControl1->setCurrentIndex(i);
+        return picker->CheckDate();
+    }
+    return true;
 }
 
 void TReportOptionDlgFm::btnOkClick()

@@ -35,6 +35,8 @@ public:
 
     // The showing steps: controls from the options and capability flags. Runs once.
     void FormShow();
+    // Whether both dates show a date; otherwise the first that does not is refused, on its page.
+    bool DatesShown();
     void btnOkClick();
 
     // A tree's scope text: "" when every leaf is checked, "0" when none, else the checked ids.

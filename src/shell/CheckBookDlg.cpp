@@ -31,7 +31,7 @@ TCheckBookDlg::TCheckBookDlg(QWidget *parent)
     setFont(ProgramFont());
     DateEdit = new TLBDatetimePicker(this);
     DateEdit->setObjectName(QStringLiteral("DateEdit"));
-    DateEdit->setDate(Clock::today());
+    DateEdit->SetDate(Clock::today());
     DateEdit->setMinimumWidth(120);
     btnBakFile = new QLineEdit(this);
     btnBakFile->setObjectName(QStringLiteral("btnBakFile"));

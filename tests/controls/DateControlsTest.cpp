@@ -17,6 +17,7 @@
 #include "controls/PopupHook.h"
 #include "controls/fqDatetimePicker.h"
 #include "store/Clock.h"
+#include "support/RecordingUserInterface.h"
 
 namespace {
 
@@ -207,3 +208,36 @@ TEST(MonthDayTest, ResultsAreDatesWithoutTime)
 }
 
 } // namespace
+
+// What the edit shows is the only date it gives: while its text is no date (being typed, left, or
+// erased) it gives none, whatever date it held before; a date typed or chosen again is its date.
+TEST_F(DatetimePickerTest, ATextThatIsNoDateGivesNoDate)
+{
+    RecordingUserInterface ui;
+    const QString texts[] = {QStringLiteral("2026-02-30"), QStringLiteral("2026-13-01"), QStringLiteral("2026-0"),
+                             QStringLiteral("3000-01-01"), QString()};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        picker.SetDate(QDate(2025, 6, 10));
+        picker.setFocus();
+        QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(&picker, Qt::Key_Delete);
+        QTest::keyClicks(&picker, text);
+        EXPECT_FALSE(picker.date().isValid()) << "while typed";
+        QTest::keyClick(&picker, Qt::Key_Tab);
+        EXPECT_FALSE(picker.date().isValid()) << "once left";
+        EXPECT_EQ(picker.text().trimmed(), text);
+        EXPECT_FALSE(picker.CheckDate());
+        EXPECT_EQ(ui.takeBoxTexts(), QStringList{TLBDatetimePicker::NoDateMessage()});
+    }
+    // A date typed over the refused text is the edit's date again, before and after it is left.
+    picker.setFocus();
+    QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&picker, QStringLiteral("2026-02-28"));
+    EXPECT_EQ(picker.date(), QDate(2026, 2, 28));
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    EXPECT_EQ(picker.date(), QDate(2026, 2, 28));
+    EXPECT_TRUE(picker.CheckDate());
+    EXPECT_TRUE(ui.takeBoxTexts().isEmpty());
+}

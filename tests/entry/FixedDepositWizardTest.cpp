@@ -15,6 +15,7 @@
 #include <QSpinBox>
 
 #include "controls/LBCalcuEdit.h"
+#include "controls/PickItems.h"
 #include "controls/fqDatetimePicker.h"
 #include "entry/EntryScreens.h"
 #include "entry/dialogs/LZCashDepDlg.h"
@@ -481,12 +482,47 @@ TEST_F(FixedDepositWizardTest, EveryCheckShowsItsMessageAndWritesNothing)
     }
 }
 
+// A new deposit starts with the interest tax deducted, on every page that shows the box, and its
+// capital account lists the accounts alone, as the deposit dialogs do: none is chosen until the user
+// picks one, and "<无>" is no item to pick.
+TEST_F(FixedDepositWizardTest, ANewDepositIsTaxedAndItsCapitalAccountsListNoNone)
+{
+    for (const int depositType : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(depositType);
+        TNewFixedDepositAcct wizard;
+        openOnType(wizard, depositType);
+        const int page = TFixedDepositTerms::PageOf(depositType);
+        QCheckBox *tax = page == TNewFixedDepositAcct::PageDhlb ? wizard.Dhlb.TaxDeduct
+                         : page == TNewFixedDepositAcct::PageZczq ? wizard.Zczq.TaxDeduct
+                                                                 : wizard.Lczq.TaxDeduct;
+        EXPECT_TRUE(tax->isVisibleTo(&wizard));
+        EXPECT_TRUE(tax->isChecked());
+        TLBDropDownList *capital = page == TNewFixedDepositAcct::PageDhlb ? wizard.Dhlb.CapitalAcct
+                                   : page == TNewFixedDepositAcct::PageZczq ? wizard.Zczq.CapitalAcct
+                                                                           : wizard.Lczq.CapitalAcct;
+        EXPECT_EQ(capital->text(), QString());
+        ASSERT_EQ(capital->Items.size(), 1); // the wallet
+        EXPECT_EQ(capital->Items.front().Key, Wallet);
+        EXPECT_FALSE(ItemDisplayText(capital->Items.front().Text).contains(QStringLiteral("<无>")));
+
+        // Finished as it stands, the deposit keeps the flag.
+        type(page == TNewFixedDepositAcct::PageDhlb ? wizard.Dhlb.Basic.Name
+             : page == TNewFixedDepositAcct::PageZczq ? wizard.Zczq.Basic.Name
+                                                     : wizard.Lczq.Basic.Name,
+             QStringLiteral("定期%1").arg(depositType));
+        next(wizard);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+        const int id = wizard.Result();
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(value(QStringLiteral("select TaxDeduct as v from TBDepositAcct where AcctID=?"), {id}), 1);
+    }
+}
+
 TEST_F(FixedDepositWizardTest, EducationHidesTheTaxBoxAndTheReminderRulesAutoRenewal)
 {
     TNewFixedDepositAcct wizard;
     openOnType(wizard, 1);
-    click(wizard.Lczq.TaxDeduct);
-    ASSERT_TRUE(wizard.Lczq.TaxDeduct->isChecked());
+    ASSERT_TRUE(wizard.Lczq.TaxDeduct->isChecked()); // a new deposit's tax flag
     back(wizard);
     EXPECT_EQ(page(wizard), QStringLiteral("Sel"));
     chooseType(wizard, 5);

@@ -50,11 +50,13 @@ inline void type(QLineEdit *edit, const QString &text)
         Q_EMIT edit->textEdited(edit->text());
     }
 }
-// A date typed over the whole date, then Tab to the next field.
+// A date typed over the whole date (nothing typed: the text deleted), then Tab to the next field.
 inline void typeDate(TLBDatetimePicker *edit, const QString &text)
 {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
 }

@@ -21,12 +21,15 @@ inline void typeKeys(QWidget *edit, const QString &keys)
     }
 }
 
-// A date typed over the whole date of a picker, then Tab to the next field.
+// A date typed over the whole date of a picker (nothing typed: the text deleted), then Tab to the
+// next field.
 template <typename DateEdit>
 void typeDate(DateEdit *edit, const QString &text)
 {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
 }

@@ -138,6 +138,8 @@ void TSavingCalcBase::Calculate()
         Warn(QStringLiteral("请在到期本息总额输入一个正数。"), edEnd);
         return;
     }
+    if (!etDate->CheckDate())
+        return;
     const bool taxed = CBtax->isChecked();
     const int months = Cterm->currentData().toInt();
     const QDate start = etDate->date();

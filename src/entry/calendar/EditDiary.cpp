@@ -203,7 +203,7 @@ void TEditDiaryFm::DateChanged(const QDate &date)
     // A diary the book refused keeps its date and its text.
     if (!SaveDiary(m_memoDate)) {
         const QSignalBlocker still(RzDTEDate);
-        RzDTEDate->setDate(m_memoDate);
+        RzDTEDate->SetDate(m_memoDate);
         return;
     }
     ShowEntry(date);

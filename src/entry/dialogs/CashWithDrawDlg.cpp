@@ -63,11 +63,12 @@ std::unique_ptr<TStdTransaction> TCashWithDrawDlgFm::NewTransactionObject(int st
 
 void TCashWithDrawDlgFm::ProposeWithdrawal()
 {
-    if (selFixedAcct->Key() <= 0 || !m_account->Load(selFixedAcct->Key()))
+    // Nothing is proposed from a date the edit does not show.
+    const QDate date = edTransDate->date();
+    if (!date.isValid() || selFixedAcct->Key() <= 0 || !m_account->Load(selFixedAcct->Key()))
         return;
     const TFixedDepositAcct &deposit = *m_account;
     const double principal = DepositValue();
-    const QDate date = edTransDate->date();
     double interest = 0;
     if (date >= deposit.EndDate) {
         interest = deposit.EndAmount - principal;

@@ -86,7 +86,7 @@ std::unique_ptr<TStdTransaction> TReconcileDlgFm::NewTransactionObject(int store
 void TReconcileDlgFm::ApplyBookBalanceRule()
 {
     m_bookBalance = Currency();
-    if (Transaction() && selAcct->Key() > 0 && selCurr->Key() > 0) {
+    if (Transaction() && selAcct->Key() > 0 && selCurr->Key() > 0 && edTransDate->date().isValid()) {
         TReconcile &reconcile = TransactionAs<TReconcile>();
         reconcile.AcctID = selAcct->Key();
         reconcile.CurrencyID = selCurr->Key();

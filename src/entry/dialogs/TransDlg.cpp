@@ -321,7 +321,7 @@ int TTransDlgFm::Execute(TStdTransaction *transaction)
 
 bool TTransDlgFm::CheckInput()
 {
-    if (!edTransDate->CommitTyping() || !IsValidDate(DateToDateTime(edTransDate->date())))
+    if (!IsValidDate(DateToDateTime(edTransDate->date())))
         return Refuse(QStringLiteral("请输入正确的日期格式"), edTransDate);
     return true;
 }

@@ -192,9 +192,8 @@ bool TPersonDlg::CheckInput()
     // A family member's birthday may be left blank (unknown); a given one must be a date.
     if (cbType->currentIndex() != 0 || dpkDate->IsBlank())
         return true;
-    const bool typedDate = dpkDate->CommitTyping();
     const QDate birth = dpkDate->date();
-    if (!typedDate || !birth.isValid() || birth <= DateZero() || birth >= QDate(3000, 1, 1))
+    if (!birth.isValid() || birth <= DateZero() || birth >= QDate(3000, 1, 1))
         return Warn(dpkDate, QStringLiteral("请输入正确的日期格式！"));
     return true;
 }

@@ -325,6 +325,11 @@ bool TAcctGuideMain::CheckAmountTexts(const QList<QLineEdit *> &edits)
     return true;
 }
 
+bool TAcctGuideMain::CheckOpenDate(TLBDatetimePicker &date)
+{
+    return date.date().isValid() || Refuse(QStringLiteral("请选择开户日期"), &date);
+}
+
 bool TAcctGuideMain::CheckNameAndCurrency(QLineEdit &name, TLBDropDownList &currency, TStdAcct &acct,
                                           const TNameCheckTexts &texts)
 {

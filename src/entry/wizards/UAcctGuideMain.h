@@ -130,6 +130,8 @@ protected:
     // The amounts' texts as the dialogs take them: the first that is no amount, or longer than an
     // amount may be, is refused with the dialogs' message ("金额不能超过12位"). True when all pass.
     static bool CheckAmountTexts(const QList<QLineEdit *> &edits);
+    // The opening date shown: "请选择开户日期" while its text is blank or no date.
+    static bool CheckOpenDate(TLBDatetimePicker &date);
     // The name check: the trimmed name not empty, no other account has it, a currency chosen.
     static bool CheckNameAndCurrency(QLineEdit &name, TLBDropDownList &currency, TStdAcct &acct,
                                      const TNameCheckTexts &texts);

@@ -37,8 +37,8 @@ TBankAcctGuide::TBankAcctGuide(std::unique_ptr<TStdAcct> acct, const TLook &look
         connect(ckbIsOnline, &QCheckBox::clicked, this, [this](bool on) { OnlineSwitch(on); });
     }
     connect(btnShowDetail, &QPushButton::clicked, this, [this] { ShowDetailClick(); });
-    WizardCtrl->OnNextClick = [this](TWizardCtrl *, bool &) { WizardCtrlNextClick(); };
-    WizardCtrl->OnBackClick = [this](TWizardCtrl *, bool &) { WizardCtrlBackClick(); };
+    WizardCtrl->OnNextClick = [this](TWizardCtrl *, bool &allow) { allow = WizardCtrlNextClick(); };
+    WizardCtrl->OnBackClick = [this](TWizardCtrl *, bool &allow) { allow = WizardCtrlBackClick(); };
     setFixedSize(460, 400);
 }
 
@@ -183,12 +183,15 @@ void TBankAcctGuide::OnlineSwitch(bool online)
     edtBank->setVisible(!online);
 }
 
-void TBankAcctGuide::WizardCtrlNextClick()
+bool TBankAcctGuide::WizardCtrlNextClick()
 {
     const int page = NoteBook->currentIndex();
     if (page == PageOne) {
         CopyBasicFields(Basic0, Basic);
     } else if (page == PageTwo) {
+        // The date goes on to the last page as it was typed, or not at all.
+        if (!CheckOpenDate(*edtOpenDate0))
+            return false;
         if (ckbIsOnline) {
             OnlineSwitch(ckbIsOnline0->isChecked());
             edtOnlineBank->setCurrentIndex(edtOnlineBank0->currentIndex());
@@ -198,12 +201,15 @@ void TBankAcctGuide::WizardCtrlNextClick()
         edtBank->SetKey(edtBank0->Key());
         edtAcctNo->setText(edtAcctNo0->text());
     }
+    return true;
 }
 
-void TBankAcctGuide::WizardCtrlBackClick()
+bool TBankAcctGuide::WizardCtrlBackClick()
 {
     if (NoteBook->currentIndex() != PageLast)
-        return;
+        return true;
+    if (!CheckOpenDate(*edtOpenDate))
+        return false;
     CopyBasicFields(Basic, Basic0);
     if (ckbIsOnline) {
         OnlineSwitch(ckbIsOnline->isChecked());
@@ -213,6 +219,7 @@ void TBankAcctGuide::WizardCtrlBackClick()
     edtOpenBalance0->SetValue(edtOpenBalance->Value());
     edtBank0->SetKey(edtBank->Key());
     edtAcctNo0->setText(edtAcctNo->text());
+    return true;
 }
 
 void TBankAcctGuide::ShowDetailClick()
@@ -244,7 +251,7 @@ bool TBankAcctGuide::CheckInput()
         return Refuse(QStringLiteral("请选择联网银行！"), nullptr);
     if (IsOnline() && edtAcctNo->text().trimmed().isEmpty())
         return Refuse(QStringLiteral("请输入联网账号"), nullptr);
-    return CheckAmountTexts({edtOpenBalance});
+    return CheckOpenDate(*edtOpenDate) && CheckAmountTexts({edtOpenBalance});
 }
 
 bool TBankAcctGuide::SaveAccount()

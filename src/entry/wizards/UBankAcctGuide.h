@@ -67,8 +67,9 @@ private:
     void BuildPageTwo(const TLook &look);
     void BuildPageLast(const TLook &look);
     bool IsOnline() const;
-    void WizardCtrlNextClick();
-    void WizardCtrlBackClick();
+    // False, with the page kept, while the page's opening date is no date.
+    bool WizardCtrlNextClick();
+    bool WizardCtrlBackClick();
     // Sets both online boxes, then shows the bank lists or the plug-ins on both pages.
     void OnlineSwitch(bool online);
     void ShowDetailClick();

@@ -63,9 +63,7 @@ bool TNewCashAcct::CheckInput()
                               {QStringLiteral("账户名称不能为空"), QStringLiteral("已有相同名称账户"),
                                QStringLiteral("请选择币种")}))
         return false;
-    if (!edtOpenDate->date().isValid() || edtOpenDate->text().trimmed().isEmpty())
-        return Refuse(QStringLiteral("请选择开户日期"), edtOpenDate);
-    return CheckAmountTexts({edtOpenBalance});
+    return CheckOpenDate(*edtOpenDate) && CheckAmountTexts({edtOpenBalance});
 }
 
 bool TNewCashAcct::SaveAccount()

@@ -49,8 +49,8 @@ TNewCreditCardAcct::TNewCreditCardAcct(QWidget *parent)
     for (const TLimitFields &fields : {Limit0, Limit})
         connect(fields.LimitRemind, &QCheckBox::toggled, fields.RemindPoint, &QWidget::setEnabled);
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { ShowDetailClick(); });
-    WizardCtrl->OnNextClick = [this](TWizardCtrl *, bool &) { WizardCtrlNextClick(); };
-    WizardCtrl->OnBackClick = [this](TWizardCtrl *, bool &) { WizardCtrlBackClick(); };
+    WizardCtrl->OnNextClick = [this](TWizardCtrl *, bool &allow) { allow = WizardCtrlNextClick(); };
+    WizardCtrl->OnBackClick = [this](TWizardCtrl *, bool &allow) { allow = WizardCtrlBackClick(); };
     setFixedSize(460, 480);
 }
 
@@ -223,13 +223,16 @@ void TNewCreditCardAcct::CopyLimitFields(const TLimitFields &from, const TLimitF
     to.RemindPoint->setEnabled(from.RemindPoint->isEnabled());
 }
 
-void TNewCreditCardAcct::WizardCtrlNextClick()
+bool TNewCreditCardAcct::WizardCtrlNextClick()
 {
     switch (NoteBook->currentIndex()) {
     case PageOne:
         CopyBasicFields(Basic0, Basic);
         break;
     case PageTwo:
+        // The date goes on to the last page as it was typed, or not at all.
+        if (!CheckOpenDate(*Bank0.OpenDate))
+            return false;
         OnlineSwitch(Bank0.IsOnline->isChecked());
         CopyBankFields(Bank0, Bank);
         break;
@@ -239,16 +242,20 @@ void TNewCreditCardAcct::WizardCtrlNextClick()
     default:
         break;
     }
+    return true;
 }
 
-void TNewCreditCardAcct::WizardCtrlBackClick()
+bool TNewCreditCardAcct::WizardCtrlBackClick()
 {
     if (NoteBook->currentIndex() != PageLast)
-        return;
+        return true;
+    if (!CheckOpenDate(*Bank.OpenDate))
+        return false;
     CopyBasicFields(Basic, Basic0);
     OnlineSwitch(Bank.IsOnline->isChecked());
     CopyBankFields(Bank, Bank0);
     CopyLimitFields(Limit, Limit0);
+    return true;
 }
 
 void TNewCreditCardAcct::ShowDetailClick()
@@ -282,6 +289,8 @@ bool TNewCreditCardAcct::CheckInput()
         return Refuse(QStringLiteral("请选择联网银行！"), nullptr);
     if (IsOnline() && Bank.AcctNo->text().trimmed().isEmpty())
         return Refuse(QStringLiteral("请输入联网账号！"), nullptr);
+    if (!CheckOpenDate(*Bank.OpenDate))
+        return false;
     // An unchecked reminder point is neither checked nor stored.
     QList<QLineEdit *> amounts{Bank.OpenBalance, Limit.Limitation};
     if (Limit.LimitRemind->isChecked())

@@ -65,8 +65,9 @@ private:
     TLimitFields NewLimitFields(QWidget *parent, const QString &suffix, const QString &remindSuffix);
 
     bool IsOnline() const;
-    void WizardCtrlNextClick();
-    void WizardCtrlBackClick();
+    // False, with the page kept, while the page's opening date is no date.
+    bool WizardCtrlNextClick();
+    bool WizardCtrlBackClick();
     // Sets both online boxes, then shows the bank lists or the plug-ins on both pages.
     void OnlineSwitch(bool online);
     static void CopyBankFields(const TBankFields &from, const TBankFields &to);

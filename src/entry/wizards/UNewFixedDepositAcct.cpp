@@ -195,13 +195,12 @@ QGridLayout *NewDepositGrid(QGroupBox *group)
     return grid;
 }
 
-// The capital accounts: the cash, current, credit-card and cheque accounts not finished.
+// The capital accounts: the cash, current, credit-card and cheque accounts not finished. None is
+// chosen until the user picks one (a deposit from outside the book).
 void FillCapitalAccts(TLBDropDownList &list)
 {
     const int key = list.Key();
-    list.AllowNone = true;
     FillAcctDropDown(TIndex::SetOf({1, 2, 3, 4}), 0, list);
-    list.InsertNoneItem();
     list.SetKey(key);
 }
 
@@ -486,7 +485,7 @@ void TNewFixedDepositAcct::TermChange(TTermFields &fields, QWidget *left)
         Refuse(TFixedDepositTerms::BeginDateRefused, left);
         return;
     }
-    fields.EndDate->setDate(TFixedDepositTerms::EndDate(begin, months));
+    fields.EndDate->SetDate(TFixedDepositTerms::EndDate(begin, months));
     fields.Rate->setText(
         RateText(TFixedDepositTerms::AnnualRate(months, m_type, fields.Basic.Currency->Key())));
     AmountChange(fields);
@@ -496,6 +495,8 @@ void TNewFixedDepositAcct::AmountChange(TTermFields &fields)
 {
     const int months = TFixedDepositTerms::TermMonths(fields.Term->value(), fields.TermType->currentIndex());
     const QDate begin = fields.BeginDate->date();
+    if (!begin.isValid())
+        return; // nothing is worked out from a begin date the edit does not show
     const Currency amount = fields.InitSum->Value();
     const bool taxed = !fields.TaxDeduct->isHidden() && fields.TaxDeduct->isChecked();
     if (fields.Bala)
@@ -551,6 +552,8 @@ bool TNewFixedDepositAcct::CheckAmounts()
         const int months = TFixedDepositTerms::TermMonths(fields.Term->value(), fields.TermType->currentIndex());
         if (!TFixedDepositTerms::BeginDateAccepted(fields.BeginDate->date(), months))
             return Refuse(TFixedDepositTerms::BeginDateRefused, fields.BeginDate);
+    } else if (!TFixedDepositTerms::BeginDateAccepted(Dhlb.BeginDate->date(), 0)) {
+        return Refuse(TFixedDepositTerms::BeginDateRefused, Dhlb.BeginDate);
     }
     if (!CheckAmountTexts(PageAmountEdits()))
         return false;
