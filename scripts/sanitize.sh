@@ -28,7 +28,9 @@ grep -vE "^(#|leak:|($tsan_kinds):)" scripts/sanitizer.supp | grep -E '^[a-z-]+:
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$PWD/$dir/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/$dir/ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/$dir/tsan.supp:print_suppressions=0"
+# The tests play another program in a forked child of the test program, which runs threads of its own
+# there: ThreadSanitizer would stop such a child at its first thread.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/$dir/tsan.supp:print_suppressions=0"
 cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="$flags" \
   -DCMAKE_C_FLAGS_SANITIZE="$flags" -DTALLYBOOK_SANITIZE="$sanitizers" -DTALLYBOOK_BUILD_BENCH=OFF >/dev/null
 if [ "$kind" = tsan ]; then

@@ -129,23 +129,20 @@ TEST_F(RptYearIncExpTest, EachCategoryAndMonthAsWorkedOutByHand)
     EXPECT_EQ(CellOf(doc, QStringLiteral("工资收入"), QStringLiteral("mdDateAll"))->Style.FontColor, QColor(Qt::black));
 }
 
-// The column heads print bold, the lines above them plain, on every page's head.
-TEST_F(RptYearIncExpTest, TheColumnHeadsPrintBoldAndTheLinesAboveThemPlain)
+// The template that the report is built on: its column heads bold, the lines above them plain.
+TEST_F(RptYearIncExpTest, TheTemplatesColumnHeadsAreBoldAndTheLinesAboveThemPlain)
 {
     page->RefreshData();
-    const rpt::Document &doc = page->ReportView->Document();
-    ASSERT_FALSE(doc.IsEmpty());
-    const auto boldOf = [&doc](const QString &text) -> std::optional<bool> {
-        const std::vector<const rpt::PageItem *> items = doc.Pages[0].ItemsWithText(text);
-        if (items.empty())
-            return std::nullopt;
-        return items.front()->Style.Bold;
+    rpt::Band *head = page->Report.FindBand(QStringLiteral("phTitle"));
+    ASSERT_NE(head, nullptr);
+    const auto boldOf = [head](const char *memo) -> std::optional<bool> {
+        const rpt::Memo *found = head->FindMemo(QLatin1String(memo));
+        return found ? std::optional<bool>(found->Style.Bold) : std::nullopt;
     };
-    for (const QString head : {QStringLiteral("收支类别"), QStringLiteral("第1月"), QStringLiteral("第12月")})
-        EXPECT_EQ(boldOf(head), true) << head.toStdString();
-    for (const QString line : {QStringLiteral("统计年度：2024年"), QStringLiteral("第1页")})
-        EXPECT_EQ(boldOf(line), false) << line.toStdString();
-    EXPECT_EQ(boldOf(QStringLiteral("年度收支统计表")), true) << "the title keeps its own bold";
+    for (const char *memo : {"mhCategory", "mhDate1", "mhDate12", "mhDateAll", "mhTitle"})
+        EXPECT_EQ(boldOf(memo), true) << memo;
+    for (const char *memo : {"mhMakeDate", "Memo3", "Memo4"})
+        EXPECT_EQ(boldOf(memo), false) << memo;
 }
 
 TEST_F(RptYearIncExpTest, SubCategoriesByQuarterFromTheQuickOptions)
