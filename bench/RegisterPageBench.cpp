@@ -1,20 +1,25 @@
 // The account register page on the book at scale (ScaleBook.h): the busy account's cash register
 // (TCashRegisterFm, about 100,000 rows, all dates) opened as the user opens it, beside raw SQLite
-// reading the same rows with the same columns through the C API on the same connection, each with
-// its running balance. The counter "ratio" is ours / raw.
+// reading the rows the user sees with the same columns through the C API, each with its running
+// balance. The counter "ratio" is ours / raw.
 //   - BM_RegisterPageOpen: from creating the page to its first screen of rows painted (the page
-//     opens on the new row after the last one); "rows_query_ms" is the part spent in the register's
-//     row query, the rest goes to the running balances and the view;
-//   - BM_RegisterPageScroll: on the open page, to the first row and back to the last, painted,
-//     against a raw re-read of the rows those two screens show (the first and the last screenful,
-//     with their running balances);
+//     opens on its last rows, the new row after them), beside the raw rows of one screen at the end
+//     with their running balances from the balance after the last; "rows_query_ms" is the part
+//     spent in the register's row query, the rest goes to the totals, the running balances and the
+//     view, "rows" the rows the page holds then;
+//   - BM_RegisterPageScroll: on the open page with every row read, to the first row and back to the
+//     last, painted, against a raw re-read of the rows those two screens show (the first and the
+//     last screenful, with their running balances);
 //   - BM_RegisterFromMenu: the same register as the user opens it: the main window on the book at
-//     scale, its home page shown, then 记账 → 收支记账 → the account, timed to the end of the first
-//     paint of the register's grid showing its rows, beside the raw rows with their balances over
-//     the page's dates on a plain connection of its own. "peak_mb" is the process's peak resident
-//     memory from the command to that paint (the window and the open book included, "before_mb"
-//     before the command), "block_ms" the longest the window's thread went without turning its
-//     event loop, from the command to a second after that paint.
+//     scale, its home page just shown (the opening's work in the background still running), then
+//     记账 → 收支记账 → the account, timed to the end of the first paint of the register's grid
+//     showing its rows, beside the raw rows one screen of it shows (its end) with their running
+//     balances from the balance after the last, on a plain connection of its own. "peak_mb" is
+//     the process's peak resident memory from the command to that paint (the window and the open
+//     book included, "before_mb" before the command), "block_ms" the longest the window's thread
+//     went without turning its event loop, from the command to a second after that paint; "rows"
+//     the rows the page holds then, "account_rows" the account's. BM_RegisterFromMenuOnTheLargeBook
+//     does the same on the larger book (3,000,000 lines).
 // The raw side holds its rows plainly: numbers, and the texts' bytes as the engine gives them.
 // The page is shown on the offscreen platform and rendered into an image, so that its grid paints
 // the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
@@ -39,6 +44,7 @@
 #include "ScaleBook.h"
 #include "WindowRun.h"
 #include "controls/LBBrowseGrid.h"
+#include "controls/LBCalcuEdit.h"
 #include "controls/RowSetModel.h"
 #include "entry/EntryScreens.h"
 #include "entry/registers/CashRegisterFm.h"
@@ -107,7 +113,6 @@ public:
     " left join TBStdAcct a on a.ID = " RAW_OTHER_ACCOUNT                                                              \
     " where " side " and t.TDate >= ?2 and t.TDate <= ?3"
 #define RAW_REGISTER RAW_REGISTER_SIDE("t.AcctNo1 = ?1") " union all " RAW_REGISTER_SIDE("t.AcctNo2 = ?1 and t.AcctNo1 <> ?1")
-const char *RawRegisterSql = RAW_REGISTER " order by 8, 1";
 // The same rows, ?4 of them from the first and from the last.
 const char *RawFirstRowsSql = RAW_REGISTER " order by 8, 1 limit ?4";
 const char *RawLastRowsSql = RAW_REGISTER " order by 8 desc, 1 desc limit ?4";
@@ -156,24 +161,6 @@ qint64 rawBalanceBefore(sqlite3 *db, int acct, int currency, const QByteArray &d
     opening.bind(2, acct);
     opening.bind(3, currency);
     return opening.row() ? opening.number(0) : 0;
-}
-
-RawRegister rawRegister(sqlite3 *db, int acct, int currency, const QDate &from, const QDate &to)
-{
-    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
-    qint64 balance = rawBalanceBefore(db, acct, currency, first);
-    RawRegister reg;
-    RawStatement q(db, RawRegisterSql);
-    q.bind(1, acct);
-    q.bind(2, first);
-    q.bind(3, last);
-    while (q.row()) {
-        const qint64 mine = rowAmount(q, acct, currency);
-        balance += mine;
-        reg.rows.push_back(readRow(q, mine, reg.texts));
-        reg.rows.back().balance = balance;
-    }
-    return reg;
 }
 
 // The rows a screen shows at the top of the register (the first Count) and at its bottom (the last
@@ -239,14 +226,54 @@ std::unique_ptr<TBenchRegisterFm> openPage()
     return page;
 }
 
+// The raw side of the register as the user meets it: the rows one screen of the page shows at its
+// end, with their running balances from the balance after the last one.
+struct RawScreen {
+    RawRegister reg;
+    qint64 closing = 0;
+};
+
+RawScreen rawLastScreen(sqlite3 *db, int acct, int currency, const QDate &from, const QDate &to, int count)
+{
+    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
+    RawScreen screen;
+    screen.closing = rawBalanceBefore(db, acct, currency, last, RawClosingSql);
+    RawStatement q(db, RawLastRowsSql);
+    q.bind(1, acct);
+    q.bind(2, first);
+    q.bind(3, last);
+    q.bind(4, count);
+    qint64 balance = screen.closing;
+    while (q.row()) {
+        screen.reg.rows.push_back(readRow(q, rowAmount(q, acct, currency), screen.reg.texts));
+        screen.reg.rows.back().balance = balance;
+        balance -= screen.reg.rows.back().amount;
+    }
+    return screen;
+}
+
+// The rows the grid of a page shows on one screen.
+int rowsOnScreen(TLBEditGrid &grid)
+{
+    return std::max(1, grid.viewport()->height() / std::max(1, grid.verticalHeader()->defaultSectionSize()) + 1);
+}
+
 void BM_RegisterPageOpen(benchmark::State &state)
 {
+    const TScaleAccount &busy = scale.BusyAccount();
+    const int onScreen = [] {
+        std::unique_ptr<TBenchRegisterFm> page = openPage();
+        return rowsOnScreen(*page->DBGrid);
+    }();
+    QApplication::processEvents();
     double raw = 0, ours = 0;
-    int rows = 0, rawRows = 0;
+    int rows = 0;
+    gridPaints.paints = 0;
+    TBenchRegisterFm::queryTime = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        rawRows = int(rawRegister(settings->DBConnect().Handle(), scale.BusyAccount().ID, scale.BusyAccount().Currency,
-                                  AllBeginDate(), AllEndDate()).rows.size());
+        const RawScreen screen = rawLastScreen(settings->DBConnect().Handle(), busy.ID, busy.Currency, AllBeginDate(),
+                                               AllEndDate(), onScreen);
         raw += Seconds(start);
         start = Clock::now();
         {
@@ -254,6 +281,13 @@ void BM_RegisterPageOpen(benchmark::State &state)
             ours += Seconds(start);
             rows = page->GridQuery->RecordCount();
             state.PauseTiming();
+            // The page's last row and its footer balance are the raw ones.
+            const TRowSet &held = page->GridQuery->RowSet();
+            if (screen.reg.rows.empty() || rows < 2 ||
+                held.Value(rows - 2, held.IndexOf(QStringLiteral("ID"))).toInt() != screen.reg.rows.front().id)
+                state.SkipWithError("the raw query read other rows than the page");
+            if (page->editBaba->Value().raw() != screen.closing)
+                state.SkipWithError("the page's balance is not the book's");
             page.reset();
             QApplication::processEvents();
             state.ResumeTiming();
@@ -264,13 +298,11 @@ void BM_RegisterPageOpen(benchmark::State &state)
     state.counters["ours_ms"] = ours / n * 1e3;
     state.counters["ratio"] = raw > 0 ? ours / raw : 0;
     state.counters["rows"] = rows;
+    state.counters["rows_on_screen"] = onScreen;
     state.counters["rows_query_ms"] = TBenchRegisterFm::queryTime / n * 1e3;
     state.counters["grid_paints"] = gridPaints.paints / n;
     if (gridPaints.paints == 0)
         state.SkipWithError("the grid painted nothing");
-    // The page holds its rows and the new row after them.
-    if (rawRows + 1 != rows)
-        state.SkipWithError("the raw query read other rows than the page");
     malloc_trim(0);
     ResetPeakMemory();
     const qint64 resident = ResidentMemory();
@@ -285,9 +317,11 @@ void BM_RegisterPageOpen(benchmark::State &state)
 void BM_RegisterPageScroll(benchmark::State &state)
 {
     std::unique_ptr<TBenchRegisterFm> page = openPage();
+    // Every row of the account held, as after the user's first way to the top.
+    page->ReadAllRows();
     TLBEditGrid *grid = page->DBGrid;
     // The rows one screen of the grid shows.
-    const int onScreen = std::max(1, grid->viewport()->height() / std::max(1, grid->verticalHeader()->defaultSectionSize()) + 1);
+    const int onScreen = rowsOnScreen(*grid);
     gridPaints.paints = 0;
     double ours = 0, raw = 0;
     for (auto _ : state) {
@@ -337,24 +371,29 @@ QAction *accountCommand(QWidget &window, const QString &account)
 }
 
 // The name the book gives an account.
-QString accountName(int id)
+QString accountName(sqlite3 *db, int id)
 {
-    RawStatement q(settings->DBConnect().Handle(), "select Name from TBStdAcct where ID = ?1");
+    RawStatement q(db, "select Name from TBStdAcct where ID = ?1");
     q.bind(1, id);
     return q.row() ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, 0))) : QString();
 }
 
-void BM_RegisterFromMenu(benchmark::State &state)
+// The register from the menu on a window whose home page has just shown (the opening's work in the
+// background still running, as a user who clicks at once meets it), on a book at scale.
+void registerFromMenu(benchmark::State &state, const TScaleBook &made)
 {
-    const QString account = accountName(scale.BusyAccount().ID);
+    const QString account = [&] {
+        const TRawConnection raw(made.File);
+        return accountName(raw.Db, made.BusyAccount().ID);
+    }();
     benchtimes::Times times;
     TCommandFigures figures;
-    int rows = 0, rawRows = 0;
+    int rows = 0, accountRows = 0, onScreen = 0;
     for (auto _ : state) {
         if (book->IsOpen())
             book->CloseBook();
-        settings->SetDefaultDB(scale.File);
-        std::unique_ptr<TMainForm> window = HomeShownWindow();
+        settings->SetDefaultDB(made.File);
+        std::unique_ptr<TMainForm> window = HomeJustShownWindow();
         QAction *command = window ? accountCommand(*window, account) : nullptr;
         if (!command) {
             state.SkipWithError("the home page or the account's command is not there");
@@ -371,16 +410,26 @@ void BM_RegisterFromMenu(benchmark::State &state)
             break;
         }
         rows = page->GridQuery->RecordCount();
+        onScreen = rowsOnScreen(*page->DBGrid);
+        RawScreen screen;
         {
-            const TRawConnection raw(scale.File);
+            const TRawConnection raw(made.File);
             benchtimes::Timed(times.raw, [&] {
-                rawRows = int(rawRegister(raw.Db, scale.BusyAccount().ID, scale.BusyAccount().Currency, page->BeginDate(),
-                                          page->EndDate()).rows.size());
+                screen = rawLastScreen(raw.Db, made.BusyAccount().ID, made.BusyAccount().Currency, page->BeginDate(),
+                                       page->EndDate(), onScreen);
             });
+            RawStatement count(raw.Db, "select count(*) from TBTransaction where (AcctNo1 = ?1 or AcctNo2 = ?1)");
+            count.bind(1, made.BusyAccount().ID);
+            accountRows = count.row() ? int(count.number(0)) : 0;
         }
-        // The page holds its rows and the new row after them.
-        if (rawRows + 1 != rows)
+        // The page's last row and its footer balance are the raw ones.
+        const TRowSet &held = page->GridQuery->RowSet();
+        const int last = held.RecordCount() - 2; // the new row waits after the last
+        if (screen.reg.rows.empty() || last < 0 ||
+            held.Value(last, held.IndexOf(QStringLiteral("ID"))).toInt() != screen.reg.rows.front().id)
             state.SkipWithError("the raw query read other rows than the page");
+        if (page->editBaba->Value().raw() != screen.closing)
+            state.SkipWithError("the page's balance is not the book's");
         window.reset();
         QApplication::processEvents();
     }
@@ -388,7 +437,27 @@ void BM_RegisterFromMenu(benchmark::State &state)
         openSettledBook();
     benchtimes::ReportMs(state, times);
     state.counters["rows"] = rows;
+    state.counters["account_rows"] = accountRows;
+    state.counters["rows_on_screen"] = onScreen;
     figures.Report(state);
+}
+
+void BM_RegisterFromMenu(benchmark::State &state)
+{
+    registerFromMenu(state, scale);
+}
+
+// The same on the larger book of the same make (3,000,000 lines, about three times the account's
+// rows), made once into the bench data beside the default book: whether the time, the block or the
+// memory grows with the account.
+void BM_RegisterFromMenuOnTheLargeBook(benchmark::State &state)
+{
+    static const TScaleBook large = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA), LargeScale);
+    if (large.File.isEmpty()) {
+        state.SkipWithError("the larger book could not be made");
+        return;
+    }
+    registerFromMenu(state, large);
 }
 
 } // namespace
@@ -396,6 +465,7 @@ void BM_RegisterFromMenu(benchmark::State &state)
 BENCHMARK(BM_RegisterPageOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RegisterFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RegisterFromMenuOnTheLargeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -99,11 +99,11 @@ inline QAction *menuCommand(QWidget &window, const char *name)
     return nullptr;
 }
 
-// The main window on the program's default book as a user meets it after the start: made and shown,
-// its home page painted, the opening's work in the background ended (the window opens the book on a book
-// object of its own, the program's book then), and a moment of its idle work; null when the home
+// The main window on the program's default book as a user meets it the moment its home page has
+// painted after the start: made and shown, the opening's work in the background still running (the
+// window opens the book on a book object of its own, the program's book then); null when the home
 // page did not come.
-inline std::unique_ptr<TMainForm> HomeShownWindow()
+inline std::unique_ptr<TMainForm> HomeJustShownWindow()
 {
     auto window = std::make_unique<TMainForm>();
     bool home = false;
@@ -111,6 +111,16 @@ inline std::unique_ptr<TMainForm> HomeShownWindow()
     window->show();
     runUntil([&] { return home; });
     if (!home)
+        return nullptr;
+    return window;
+}
+
+// The same window a moment later: the opening's work in the background ended, and a moment of its
+// idle work.
+inline std::unique_ptr<TMainForm> HomeShownWindow()
+{
+    std::unique_ptr<TMainForm> window = HomeJustShownWindow();
+    if (!window)
         return nullptr;
     TBenchRoot::WaitForTheOpening(*Book());
     runFor(200);

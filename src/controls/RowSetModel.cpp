@@ -147,6 +147,19 @@ void TRowSetModel::FetchUpTo(int row)
     SyncEntryRow();
 }
 
+void TRowSetModel::RecordsPrepended(int count)
+{
+    if (count <= 0)
+        return;
+    if (!m_order.empty()) {
+        Reload();
+        return;
+    }
+    beginInsertRows({}, 0, count - 1);
+    m_fetched += count;
+    endInsertRows();
+}
+
 bool TRowSetModel::SetClientSort(const QString &sortText)
 {
     std::vector<SortKey> keys;

@@ -51,6 +51,9 @@ public:
     int RecordCount() const;
     // Makes sure the view holds the row of a record.
     void FetchUpTo(int row);
+    // Count records were put before the first one (TRowSet::PrependRows): the view gets them as
+    // rows inserted at the top; a client sort is dropped.
+    void RecordsPrepended(int count);
 
     // The client-side sort: "Field ASC, Other DESC" (ASC when neither is given); blank keeps the row
     // set's order. False, with the order unchanged, when a field is not in the row set.

@@ -44,6 +44,13 @@ public:
     // when the amounts do not add up to LinesTotal, the sum of the account's lines they stand for.
     bool LoadFromRows(const TRowSet &rows, Currency openingBalance, Currency linesTotal,
                       const std::function<bool(int id)> &hasLine);
+    // The same for the last rows of a register whose whole amounts the caller checked against the
+    // lines: the rows from the first, ending at ClosingBalance. InTotal and OutTotal are left to the
+    // caller (they stand for all of the register's rows).
+    void LoadLastRows(const TRowSet &rows, Currency closingBalance, const std::function<bool(int id)> &hasLine);
+    // The first Count rows of Rows, which come before every row held: OpeningBalance moves back
+    // by their amounts; the balances held stay.
+    void PrependRows(const TRowSet &rows, int count, const std::function<bool(int id)> &hasLine);
 
     TSumIter *FindItem(const QString &key);
     // Adds the row, or replaces the row of the same key.

@@ -1,5 +1,9 @@
 #include "model/TranslList.h"
 
+#include <limits>
+
+#include "store/BaseObject.h"
+
 namespace {
 
 // ?1 the account, ?2 the currency, ?3 and ?4 the dates. The register's rows are the union of the
@@ -51,6 +55,36 @@ const QString &CashAcctListSQL()
     return sql;
 }
 
+// The same rows read from the end: ?5 and ?6 the date and id the rows come before, ?7 how many.
+// Each side walks its account-date index backwards from that key; the rows come in register order.
+const QString &LastCashRowsSQL()
+{
+    static const QString before = QStringLiteral(" and t.TDate <= ?5 and (t.TDate < ?5 or t.ID < ?6)"
+                                                 " order by t.TDate desc, t.ID desc limit ?7");
+    static const QString sql =
+        QStringLiteral("select * from (\n"
+                       "select r.*,\n"
+                       "       case when r.TransType in (1, 2) then c.CName\n"
+                       "            when r.XX > 0 then a.Name || '|' || r.TransName\n"
+                       "            else r.TransName end as CategoryName\n"
+                       "from (select * from (%1%3)\n union all select * from (%2%3)) r\n"
+                       "left join TBCategory c on c.ID = r.CategoryID\n"
+                       "left join TBStdAcct a on a.ID = r.XX\n"
+                       "order by r.TransDate desc, r.ID desc limit ?7)\n"
+                       "order by TransDate, ID")
+            .arg(QLatin1String(CashAcctFirstSideSQL), QLatin1String(CashAcctSecondSideSQL), before);
+    return sql;
+}
+
+// The count and the sums in and out of the same rows, ?1 to ?4 as theirs.
+const QString &CashRowSumsSQL()
+{
+    static const QString sql = QStringLiteral("select count(*), coalesce(sum(max(Iterbala, 0)), 0), coalesce(sum(max(-Iterbala, 0)), 0)\n"
+                                              "from (%1\n union all %2)")
+                                   .arg(QLatin1String(CashAcctFirstSideSQL), QLatin1String(CashAcctSecondSideSQL));
+    return sql;
+}
+
 // ?1 the account, ?2 and ?3 the dates.
 const char *FixedAcctListSQL = R"(
 select r.ID, r.AcctID, r.Transdate, r.TransObjectID, r.Corpus,
@@ -79,10 +113,69 @@ order by r.Transdate, r.ID)";
 
 bool TTranslList::OpenCashAcctList(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate)
 {
+    m_earlierLeft = false;
     return Query().OpenSQL(CashAcctListSQL(), {acctId, currencyId, fromDate, toDate});
 }
 
 bool TTranslList::OpenFixedAcctList(int acctId, const QDate &fromDate, const QDate &toDate)
 {
+    m_earlierLeft = false;
     return Query().OpenSQL(QLatin1String(FixedAcctListSQL), {acctId, fromDate, toDate});
+}
+
+bool TTranslList::OpenLastCashRows(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate, int count)
+{
+    m_acct = acctId;
+    m_currency = currencyId;
+    m_from = fromDate;
+    m_to = toDate;
+    const bool opened = Query().OpenSQL(LastCashRowsSQL(), {acctId, currencyId, fromDate, toDate, toDate,
+                                                            std::numeric_limits<qint64>::max(), count});
+    m_earlierLeft = opened && Query().RecordCount() >= count;
+    NoteFirstRow(Query().RowSet());
+    // A sort reads the whole register again.
+    if (opened)
+        Query().SetStatement(CashAcctListSQL(), {acctId, currencyId, fromDate, toDate});
+    return opened;
+}
+
+int TTranslList::ReadEarlierRows(int count)
+{
+    TRowSet &rows = Query().RowSet();
+    if (!m_earlierLeft || !rows.Active() || count <= 0)
+        return 0;
+    TLbQuery earlier;
+    earlier.SetConnect(Query().GetConnect());
+    if (!earlier.OpenSQL(LastCashRowsSQL(), {m_acct, m_currency, m_from, m_to, m_firstDate, m_firstId, count})) {
+        m_earlierLeft = false;
+        return 0;
+    }
+    const int read = earlier.RecordCount();
+    m_earlierLeft = read >= count;
+    NoteFirstRow(earlier.RowSet());
+    rows.PrependRows(earlier.RowSet());
+    return read;
+}
+
+void TTranslList::NoteFirstRow(const TRowSet &rows)
+{
+    const int id = rows.IndexOf(QStringLiteral("ID")), date = rows.IndexOf(QStringLiteral("TransDate"));
+    if (id < 0 || date < 0 || rows.RecordCount() <= 0) {
+        m_earlierLeft = false;
+        return;
+    }
+    m_firstDate = SqlValue::fromVariant(rows.RawValue(0, date));
+    m_firstId = rows.RawValue(0, id).toLongLong();
+}
+
+bool TTranslList::ReadRowSums(TRowSums &sums)
+{
+    sums = {};
+    TLbQuery query;
+    query.SetConnect(Query().GetConnect());
+    return query.ForEachIntegerRow(CashRowSumsSQL(), {m_acct, m_currency, m_from, m_to}, 3, [&](const qint64 *values) {
+        sums.Rows = values[0];
+        sums.In = Currency::fromRaw(values[1]);
+        sums.Out = Currency::fromRaw(values[2]);
+    });
 }

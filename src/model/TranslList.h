@@ -32,4 +32,36 @@ public:
 
     bool OpenCashAcctList(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate);
     bool OpenFixedAcctList(int acctId, const QDate &fromDate, const QDate &toDate);
+
+    // The cash register's last Count rows, in the register's order: the rows a page opens on. The
+    // earlier ones are read with ReadEarlierRows, Count at a time, until EarlierRowsLeft is false;
+    // the query stands for the whole register (a sort reads it all again, see WholeRowsRead).
+    bool OpenLastCashRows(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate, int count);
+    // Reads up to Count rows before the query's first row and puts them in front of it; the rows read.
+    int ReadEarlierRows(int count);
+    bool EarlierRowsLeft() const { return m_earlierLeft; }
+    // The query was read again whole (a sort): no earlier rows are left to read.
+    void WholeRowsRead() { m_earlierLeft = false; }
+
+    // The sums over all rows of the cash register opened on its last rows: how many, the amounts in
+    // (Iterbala at 0 or above) and out (the negative ones, as a positive sum).
+    struct TRowSums {
+        qint64 Rows = 0;
+        Currency In;
+        Currency Out;
+    };
+    bool ReadRowSums(TRowSums &sums);
+
+private:
+    // The date and id of the earliest row read, which the next earlier rows come before.
+    void NoteFirstRow(const TRowSet &rows);
+
+    // The register read from its end: its account, currency and dates, and its earliest row.
+    int m_acct = 0;
+    int m_currency = 0;
+    QDate m_from;
+    QDate m_to;
+    SqlValue m_firstDate;
+    qint64 m_firstId = 0;
+    bool m_earlierLeft = false;
 };

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -25,6 +28,7 @@
 #include "model/DicTableUT.h"
 #include "reports/IncExpGraph.h"
 #include "reports/ReportDateBar.h"
+#include "shell/platform/FontSubstitution.h"
 #include "store/BusiSetting.h"
 
 namespace {
@@ -95,6 +99,48 @@ private:
     int m_next = 0;
     QElapsedTimer m_clock;
 };
+
+// The width in template units the widest amount of a row needs, a sign and 12 digits before the
+// point with their separators, in the body's bold face measured as the pages measure their texts
+// (at 96 dots an inch), with the cell's inner margins.
+double widestAmountWidth()
+{
+    static const double width = [] {
+        QImage device(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(rpt::Report::UnitsPerInch / 0.0254));
+        device.setDotsPerMeterX(dotsPerMeter);
+        device.setDotsPerMeterY(dotsPerMeter);
+        QFont font(ChineseFontFamily());
+        font.setPointSizeF(BodyPointSize);
+        font.setBold(true);
+        constexpr double Margins = 4;
+        return std::ceil(QFontMetricsF(font, &device).horizontalAdvance(QStringLiteral("-999,999,999,999.99")) + Margins);
+    }();
+    return width;
+}
+
+// An amount is never cut: the amount column takes the room it lacks from the widest text column
+// shown to its left (the columns between move along), or from the free room of the row levels.
+void fitAmountColumn(TIncExpLayout &layout)
+{
+    using L = TIncExpLayout;
+    L::Col &amount = layout.Cols[L::Amount];
+    const double lack = widestAmountWidth() - amount.W;
+    if (!amount.Visible || lack <= 0)
+        return;
+    L::Col *donor = nullptr;
+    for (const int c : {L::Description, L::Account, L::Category, L::Person})
+        if (layout.Cols[c].Visible && (!donor || layout.Cols[c].W > donor->W))
+            donor = &layout.Cols[c];
+    if (donor) {
+        for (L::Col &col : layout.Cols)
+            if (col.Visible && col.X > donor->X && col.X < amount.X)
+                col.X -= lack;
+        donor->W -= lack;
+    }
+    amount.X -= lack;
+    amount.W += lack;
+}
 
 } // namespace
 
@@ -372,7 +418,8 @@ void TRptIncExpFm::BuildTemplate()
 void TRptIncExpFm::ArrangeColumns()
 {
     using L = TIncExpLayout;
-    const TIncExpLayout layout = ArrangeIncExpColumns(Options);
+    TIncExpLayout layout = ArrangeIncExpColumns(Options);
+    fitAmountColumn(layout);
     rpt::Band &head = *Report.FindBand(QStringLiteral("PHBand"));
     rpt::Band &data = *Report.FindBand(QStringLiteral("mdData"));
     for (int c = 0; c < L::ColumnCount; ++c) {

@@ -57,6 +57,13 @@ public:
     // The select the open rows came from and its values (the grids re-run it with a sort order).
     const QString &SQL() const { return m_sql; }
     const SqlParams &Params() const { return m_params; }
+    // The select the open rows stand for when they were read in parts (the last rows first, the
+    // earlier ones later): what the grids re-run with a sort order.
+    void SetStatement(const QString &sql, const SqlParams &params)
+    {
+        m_sql = sql;
+        m_params = params;
+    }
     // Rows changed by the last successful ExecSQL, InsertRow or UpdateRow.
     int RowsAffected() const { return m_rowsAffected; }
 

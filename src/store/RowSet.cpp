@@ -334,6 +334,38 @@ TCell TRowSet::CellOf(const QVariant &value)
     return cell;
 }
 
+void TRowSet::PrependRows(const TRowSet &front)
+{
+    const size_t width = m_columns.size();
+    const int count = front.m_rowCount;
+    if (!Active() || count <= 0 || front.m_columns.size() != width)
+        return;
+    std::vector<TCell> cells(front.m_cells.begin(), front.m_cells.begin() + std::ptrdiff_t(size_t(count) * width));
+    for (TCell &cell : cells) {
+        // The other set's texts are shared into this one's pool (QString copies share their data).
+        if (cell.kind == TCell::Text) {
+            cell.index = PoolText(front.m_texts[size_t(cell.index)]);
+        } else if (cell.kind == TCell::Blob) {
+            m_blobs.push_back(front.m_blobs[size_t(cell.index)]);
+            cell.index = int(m_blobs.size()) - 1;
+        }
+    }
+    m_cells.insert(m_cells.begin(), cells.begin(), cells.end());
+    m_rowCount += count;
+    // The rows held move down by Count.
+    std::vector<int> visible(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        visible[size_t(r)] = r;
+    visible.reserve(m_visible.size() + size_t(count));
+    for (const int r : m_visible)
+        visible.push_back(r + count);
+    m_visible = std::move(visible);
+    if (m_pos >= 0)
+        m_pos += count;
+    else if (!m_visible.empty())
+        First();
+}
+
 void TRowSet::Close()
 {
     m_cells.clear();

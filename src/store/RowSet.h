@@ -136,6 +136,10 @@ public:
     void AddRow(const QVariantList &values);
     void Activate();
     void Close();
+    // Puts the rows of another row set of the same columns before the first row (the earlier rows of
+    // a row set read from its end), all of them shown: the cursor, the rows the filter hides and the
+    // row being edited stay with their rows.
+    void PrependRows(const TRowSet &front);
 
     TRowSetState State() const { return m_state; }
     bool Active() const { return m_state != TRowSetState::Inactive; }

@@ -3,6 +3,7 @@
 // follow, the amount cells take what the user types as the register's rules say, edits keep what the
 // grid does not show, and rows are copied, pasted and exported.
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
@@ -16,6 +17,7 @@
 
 #include "support/WorkbookReader.h"
 #include "controls/DropFM.h"
+#include "controls/FindDlg.h"
 #include "controls/PopupTestSupport.h"
 #include "controls/PrintGR.h"
 #include "controls/GridPopup.h"
@@ -36,12 +38,15 @@
 #include "model/IncExp.h"
 #include "model/Xfer.h"
 #include "store/BaseQuery.h"
+#include "store/DBConnect.h"
 #include "store/MessageBox.h"
 #include "store/RowSet.h"
 #include "store/platform/UserInterface.h"
 #include "store/platform/WindowMessage.h"
 
 #include <functional>
+#include <map>
+#include <sqlite3.h>
 
 namespace {
 
@@ -233,6 +238,86 @@ protected:
     int savedId(TCashRegisterFm &page, int row) const
     {
         return int(raw(page, row, "ID"));
+    }
+
+    // Count incomes and expenses of the account: one income and one expense booked as the register
+    // books them, and copies of them made in the book itself, amounts 1 to 97 times theirs, 20 a day
+    // from 2000-01-01 on, ids growing with the dates. The balance cache is built again afterwards.
+    int fillLargeAccount(int acct, int count)
+    {
+        const int income = datedIncExp(acct, fees, 10, QDate(2000, 1, 1));
+        const int expense = datedIncExp(acct, meal, 3, QDate(2000, 1, 1));
+        EXPECT_TRUE(exec(QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < ?3)\n"
+            "insert into TBTransaction (TransType, Price, PersonID, Description, FIID, Commission, TotalFee, TDate,"
+            " UpdateTime, CategoryID, AcctNo1, AcctNo2, Sum1, Sum2, AssetID1, AssetID2)\n"
+            "select t.TransType, t.Price, t.PersonID, 'r' || n.i, t.FIID, t.Commission, t.TotalFee,"
+            " date('2000-01-01', '+' || (n.i / 20) || ' days'), t.UpdateTime, t.CategoryID, t.AcctNo1, t.AcctNo2,"
+            " t.Sum1 * (1 + n.i % 97), t.Sum2 * (1 + n.i % 97), t.AssetID1, t.AssetID2\n"
+            "from n join TBTransaction t on t.ID = iif(n.i % 3 = 0, ?1, ?2) order by n.i"),
+                         {income, expense, count - 3}));
+        EXPECT_TRUE(exec(QStringLiteral(
+            "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate)\n"
+            "select n.ID, s.AcctID, s.CategoryID, s.TransObjectID, s.Amount * (n.Sum1 / t.Sum1), s.Cost * (n.Sum1 / t.Sum1),"
+            " s.ESum, n.TDate\n"
+            "from TBTransaction n join TBTransaction t on t.TransType = n.TransType and t.ID in (?1, ?2)\n"
+            "join TBStatement s on s.TransID = t.ID where n.ID > ?2 order by n.ID, s.ID"),
+                         {income, expense}));
+        LoadAcctObjBalance();
+        return int(value(QStringLiteral("select count(*) as v from TBTransaction where AcctNo1 = ?"), {acct}));
+    }
+    // The account's balance after each of its transactions, from its lines in the order of the
+    // register (date, then id), and the sums in and out of its transactions.
+    struct BookBalances {
+        std::map<int, qint64> after;
+        qint64 in = 0, out = 0, total = 0;
+        qint64 rows = 0;
+    };
+    static BookBalances bookBalances(int acct)
+    {
+        BookBalances b;
+        TLbQuery q;
+        EXPECT_TRUE(q.ForEachIntegerRow(QStringLiteral("select s.TransID, sum(s.Amount) from TBStatement s"
+                                                       " join TBTransaction t on t.ID = s.TransID where s.AcctID = ?"
+                                                       " group by s.TransID order by t.TDate, s.TransID"),
+                                        {acct}, 2, [&](const qint64 *v) {
+                                            b.total += v[1];
+                                            (v[1] >= 0 ? b.in : b.out) += std::abs(v[1]);
+                                            b.after[int(v[0])] = b.total;
+                                            ++b.rows;
+                                        }));
+        return b;
+    }
+    // Every row's running balance and the footer as the book's sums give them.
+    static void expectBalancesOfTheBook(TCashRegisterFm &page, int acct) { expectBalances(page, bookBalances(acct)); }
+    static void expectBalances(TCashRegisterFm &page, const BookBalances &book)
+    {
+        const TRowSet &rows = page.GridQuery->RowSet();
+        const int id = rows.IndexOf(QStringLiteral("ID"));
+        int wrong = 0;
+        for (int record = 0; record < rows.RecordCount() && wrong < 5; ++record) {
+            const int trans = rows.Value(record, id).toInt();
+            if (trans <= 0)
+                continue; // the entry row
+            Currency shown;
+            const auto expected = book.after.find(trans);
+            if (expected == book.after.end() || !page.RowBalance(record, shown) || shown.raw() != expected->second) {
+                ADD_FAILURE() << "the balance of row " << record << " (transaction " << trans << ")";
+                ++wrong;
+            }
+        }
+        EXPECT_EQ(page.EditInc->Value().raw(), book.in);
+        EXPECT_EQ(page.EditEXp->Value().raw(), book.out);
+        EXPECT_EQ(page.editsum->Value().raw(), book.in - book.out);
+        EXPECT_EQ(page.editBaba->Value().raw(), book.total);
+    }
+    static void clickHeader(TCashRegisterFm &page, const char *field)
+    {
+        QHeaderView *header = page.DBGrid->horizontalHeader();
+        const int section = page.GridColumnOf(QLatin1String(field));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        QApplication::processEvents();
     }
 
     int A = 0, B = 0, salary = 0, meal = 0, fees = 0, coffee = 0;
@@ -1065,3 +1150,125 @@ TEST_F(CashRegisterTest, PrintingLeavesOutTheEmptyEntryRow)
 }
 
 } // namespace
+
+// A register of 100,000 rows opens on its end with every total of the whole account, goes to its
+// first row by Ctrl+Home, and after an edit of a row in its middle every running balance and total
+// is the book's.
+TEST_F(CashRegisterTest, ALargeRegisterOpensOnItsEndAndKeepsEveryBalanceThroughAnEditInItsMiddle)
+{
+    const int count = fillLargeAccount(A, 100000);
+    ASSERT_EQ(count, 100000);
+    auto page = openPage(A);
+    EXPECT_LT(page->GridQuery->RecordCount(), count) << "the rows on screen first";
+    expectBalancesOfTheBook(*page, A);
+
+    page->DBGrid->setFocus();
+    QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(page->DBGrid->currentIndex().row(), 0);
+    EXPECT_EQ(cell(*page, 0, "TransDate"), QStringLiteral("2000-01-01"));
+    EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("10.00"));
+    ASSERT_EQ(page->GridQuery->RecordCount(), count);
+    expectBalancesOfTheBook(*page, A);
+
+    const int middle = count / 2;
+    const char *field = raw(*page, middle, "Inc") != 0 ? "Inc" : "Exp";
+    const int trans = savedId(*page, middle);
+    auto *edit = enter<TLBCalcuEdit>(*page, middle, field);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("12345.67"));
+    fixture.ui.boxAnswers = {IDYES};
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    ASSERT_EQ(std::abs(value(QStringLiteral("select Sum1 as v from TBTransaction where ID = ?"), {trans})), Raw(12345.67));
+    expectBalancesOfTheBook(*page, A);
+}
+
+// On a register whose earlier rows are not read yet, a sort by an amount and a search both take in
+// every row of the account.
+TEST_F(CashRegisterTest, ALargeRegisterSortsByAmountAndFindsRowsNotReadYet)
+{
+    const int count = fillLargeAccount(A, 100000);
+    {
+        auto page = openPage(A);
+        ASSERT_LT(page->GridQuery->RecordCount(), count);
+        clickHeader(*page, "Inc");
+        ASSERT_EQ(page->GridQuery->RecordCount(), count);
+        // The expenses (no income) first, then the incomes from the least to the most, 10.00 to
+        // 970.00 (97 times 10.00).
+        const int incomes = int(value(QStringLiteral("select count(*) as v from TBTransaction where TransType = 1")));
+        EXPECT_EQ(raw(*page, count - incomes - 1, "Inc"), 0);
+        EXPECT_EQ(raw(*page, count - incomes, "Inc"), Raw(10));
+        EXPECT_EQ(raw(*page, count - 1, "Inc"), Raw(970));
+        qint64 last = 0;
+        for (int row = count - incomes; row < count; ++row) {
+            const qint64 amount = raw(*page, row, "Inc");
+            ASSERT_GE(amount, last) << row;
+            last = amount;
+        }
+        expectBalancesOfTheBook(*page, A);
+    }
+    {
+        auto page = openPage(A);
+        ASSERT_LT(page->GridQuery->RecordCount(), count);
+        page->sbSearch->click();
+        TFindDlgFM *find = FindDialog();
+        ASSERT_NE(find, nullptr);
+        find->ComboBox1->setCurrentIndex(find->ComboBox1->findText(QStringLiteral("说 明")));
+        find->ChooseColumn();
+        find->RzButton1->click(); // 重新开始: from the first row
+        find->Edit1->clear();
+        QTest::keyClicks(find->Edit1, QStringLiteral("r7"));
+        find->RzButtonOk->click();
+        const int wanted = int(value(QStringLiteral("select ID as v from TBTransaction where Description = 'r7'")));
+        EXPECT_EQ(page->GridQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), wanted);
+        EXPECT_EQ(cell(*page, page->DBGrid->currentIndex().row(), "Description"), QStringLiteral("r7"));
+        CloseFindDialog();
+    }
+}
+
+// One refresh shows one moment of the book: a save of another program between the read of the rows
+// and that of their balances and totals waits for the refresh to end, and the rows, the totals and
+// the balance agree before it and after it.
+TEST_F(CashRegisterTest, ARefreshShowsOneMomentThoughAnotherProgramSavesBetweenItsReads)
+{
+    const int lunch = datedIncExp(A, meal, 42, QDate(2024, 2, 3));
+    datedIncExp(A, fees, 100, QDate(2024, 2, 1));
+    auto page = openPage(A);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(SharedConnection()->GetDBFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto run = [other](const char *sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    // The other program books a copy of the lunch, dated within the rows, in one transaction.
+    const QByteArray copy = QStringLiteral(
+        "BEGIN IMMEDIATE;"
+        "insert into TBTransaction (TransType, Price, PersonID, Description, FIID, Commission, TotalFee, TDate, UpdateTime,"
+        " CategoryID, AcctNo1, AcctNo2, Sum1, Sum2, AssetID1, AssetID2) select TransType, Price, PersonID, 'other',"
+        " FIID, Commission, TotalFee, '2024-02-02', UpdateTime, CategoryID, AcctNo1, AcctNo2, Sum1, Sum2, AssetID1,"
+        " AssetID2 from TBTransaction where ID = %1;"
+        "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate)"
+        " select last_insert_rowid(), AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, '2024-02-02'"
+        " from TBStatement where TransID = %1;")
+                                 .arg(lunch)
+                                 .toUtf8();
+    // The book as it stands before the other program's save.
+    const BookBalances before = bookBalances(A);
+    int committed = -1;
+    page->AfterRowsRead = [&] {
+        ASSERT_EQ(run(copy.constData()), SQLITE_OK);
+        committed = run("COMMIT");
+    };
+    page->RefreshData();
+    page->AfterRowsRead = {};
+    EXPECT_NE(committed, SQLITE_OK) << "the other program's save came between the reads";
+    EXPECT_EQ(model(*page).rowCount(), 3);
+    expectBalances(*page, before);
+
+    // Once the refresh is over the save goes in; the next refresh shows it, and still one moment.
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    sqlite3_close(other);
+    page->RefreshData();
+    EXPECT_EQ(model(*page).rowCount(), 4);
+    EXPECT_EQ(cell(*page, 1, "Description"), QStringLiteral("other"));
+    expectBalancesOfTheBook(*page, A);
+}

@@ -2,17 +2,23 @@
 // ReportFixtureBook.h, with the groupings and listings the user picks.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "PdfText.h"
+#include "model/IncExp.h"
 #include "reports/ReportDateBar.h"
 #include "reports/ReportOptionDlg.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportReading.h"
 #include "reports/RptIncExp.h"
+#include "shell/FileChooser.h"
+#include "shell/platform/FontSubstitution.h"
 #include "store/BaseObject.h"
 
 namespace {
@@ -284,4 +290,45 @@ TEST_F(RptIncExpTest, TheOptionsDialogListsTheSingleLinesInDateOrder)
     QTest::mouseClick(page->sbOption, Qt::LeftButton);
     EXPECT_FALSE(page->Options.ListDetail);
     EXPECT_TRUE(page->Options.SortByDate);
+}
+
+// An income of 12 digits before the point: its line, its category's sums and the total show whole in
+// their cells (each text narrower than its cell less the cell's margins, as the page measures at 96
+// dots an inch), and the PDF reads them back whole.
+TEST_F(RptIncExpTest, TwelveDigitAmountsShowWholeOnThePageAndInThePdf)
+{
+    TIncExp big;
+    big.SetAcct(data.cash);
+    big.SetCategory(ReportFixtureBook::BasicPay);
+    big.SetAmount(Currency::fromRaw(1234567890123400)); // 123,456,789,012.34
+    big.TransDate = DateToDateTime(QDate(2024, 4, 15));
+    ASSERT_TRUE(big.Save());
+    auto page = open();
+    ClickBox(page->ckbDetail);
+    const Rows rows = RefreshedRows(*page);
+    ASSERT_EQ(rows.back(), (QStringList{"合计：", "123,456,806,830.34", "人民币"})) << RowsText(rows);
+
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(std::lround(96 / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(96 / 0.0254)));
+    int amounts = 0;
+    for (const rpt::PageItem *item : MemoItems(page->ReportView->Document(), QStringLiteral("md6"))) {
+        if (item->Text.isEmpty())
+            continue;
+        QFont font(ChineseFontFamily());
+        font.setPointSizeF(item->Style.PointSize);
+        font.setBold(item->Style.Bold);
+        EXPECT_LE(QFontMetricsF(font, &device).horizontalAdvance(item->Text), item->Rect.width() - 4) << item->Text.toStdString();
+        ++amounts;
+    }
+    EXPECT_GT(amounts, 0);
+
+    const QString target = fixture.root.file(QStringLiteral("日常收支.pdf"));
+    SetFileChooser([&](QWidget *, const TFileChoice &) { return target; });
+    page->PrintToPdf();
+    SetFileChooser({});
+    const QString text = PdfText(target);
+    // The line, 工资收入's and 收入's sums, and the total.
+    for (const char *amount : {"123,456,789,012.34", "123,456,806,012.34", "123,456,807,700.34", "123,456,806,830.34"})
+        EXPECT_TRUE(text.contains(QLatin1String(amount))) << amount << "\n" << text.toStdString();
 }

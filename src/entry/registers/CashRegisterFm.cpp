@@ -231,7 +231,8 @@ void TCashRegisterFm::RenameFooter()
 
 bool TCashRegisterFm::OpenGridRows()
 {
-    return TransList->OpenCashAcctList(Account()->ID, Account()->CurrType, BeginDate(), EndDate());
+    // The page opens on its last rows; the earlier ones are read as the user scrolls up to them.
+    return TransList->OpenLastCashRows(Account()->ID, Account()->CurrType, BeginDate(), EndDate(), TRowSetModel::FetchBlock);
 }
 
 void TCashRegisterFm::InitAmountFields()

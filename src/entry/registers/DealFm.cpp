@@ -3,6 +3,8 @@
 #include "entry/registers/DealFm.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "controls/ColorScheme.h"
 #include "controls/ControlUtils.h"
@@ -31,6 +34,7 @@
 #include "store/Clock.h"
 #include "store/GbkText.h"
 #include "store/MessageBox.h"
+#include "store/ReadMoment.h"
 #include "store/Utils.h"
 #include "store/platform/WindowMessage.h"
 
@@ -107,6 +111,7 @@ void TDealFm::Print()
     TChildForm::Print();
     if (m_tab != TabGrid)
         return;
+    ReadAllRows();
     QString title;
     GetPageTitle(title);
     // The empty entry row waiting at the end is no row of the account: it is printed without, and
@@ -322,9 +327,15 @@ void TDealFm::OpenTransactions()
     GridQuery->SetFiltered(false);
     GridQuery->SetFilter({});
     UpdateDateChecks();
-    if (!m_account || !OpenGridRows())
-        GridQuery->Close();
-    AfterGridOpen();
+    {
+        // The rows, their running balances and the totals show one moment of the book.
+        const TReadMoment moment;
+        if (!m_account || !OpenGridRows())
+            GridQuery->Close();
+        if (AfterRowsRead)
+            AfterRowsRead();
+        AfterGridOpen();
+    }
     DBGrid->DataChanged();
     // An edit grid keeps its empty entry row below the last row, wherever the cursor is.
     DBGrid->GridModel()->SetEntryRow(DBGrid->IsEditGrid());
@@ -336,6 +347,42 @@ void TDealFm::OpenTransactions()
         DBGrid->FollowCursor();
     }
     UpdateEditButtons();
+}
+
+void TDealFm::ReadEarlierNearTop()
+{
+    // A few screens above the first row shown are kept read.
+    constexpr int RowsAhead = 2 * TRowSetModel::FetchBlock;
+    constexpr int RowsAtATime = 8 * TRowSetModel::FetchBlock;
+    if (!TransList->EarlierRowsLeft() || !GridQuery->Active() || DBGrid->rowAt(0) > RowsAhead)
+        return;
+    EarlierRowsRead(TransList->ReadEarlierRows(RowsAtATime));
+}
+
+void TDealFm::ReadAllRows()
+{
+    if (TransList->EarlierRowsLeft() && GridQuery->Active())
+        EarlierRowsRead(TransList->ReadEarlierRows(std::numeric_limits<int>::max()));
+}
+
+void TDealFm::EarlierRowsRead(int count)
+{
+    if (count <= 0)
+        return;
+    if (!m_deletedRows.empty())
+        m_deletedRows.insert(m_deletedRows.begin(), size_t(count), false);
+    if (BalancesShown())
+        RunningBalance.PrependRows(GridQuery->RowSet(), count, [this](int transId) { return m_account->HasLineIn(transId); });
+    // The rows on screen stay where they are: the view moves down by the rows put above them.
+    QScrollBar *bar = DBGrid->verticalScrollBar();
+    const int step = DBGrid->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? 1
+                         : DBGrid->verticalHeader()->defaultSectionSize();
+    const int top = bar->value();
+    DBGrid->GridModel()->RecordsPrepended(count);
+    // The bar takes the new rows' room at once, not at the view's next layout.
+    DBGrid->doItemsLayout();
+    bar->setValue(top + count * step);
 }
 
 QString TDealFm::CellText(int record, const QString &fieldName) const
@@ -538,6 +585,7 @@ int TDealFm::NewTransactionOfKind(int transType)
 
 void TDealFm::ShowFind()
 {
+    ReadAllRows();
     if (GridQuery->Active())
         ShowFindDialog(&GridQuery->RowSet(), DBGrid);
 }

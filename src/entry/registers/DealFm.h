@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -117,6 +118,13 @@ public:
     // Opens the register's rows through TransList for Account, BeginDate and EndDate; false when
     // nothing was opened. Nothing in the base.
     virtual bool OpenGridRows() { return false; }
+    // A register that opens on its last rows (TTranslList::OpenLastCashRows) reads the earlier ones
+    // later: as the user scrolls up to them, or all of them for what needs every row (a search,
+    // printing, an export, the first row). ReadAllRows reads every row not read yet.
+    void ReadAllRows();
+    // Run in each opening of the grid between the read of the rows and that of their running
+    // balances and totals, all of one moment of the book (a seam for the tests).
+    std::function<void()> AfterRowsRead;
     // The values of a new row; the base gives "TransDate" the NewRowDate.
     virtual void NewRecordDefaults();
     // Whether the overview may be left (an unsaved attribute edit asks there); true in the base.
@@ -267,6 +275,8 @@ protected:
     void ShowAccountName();
     void BuildAccountMenu();
     void LoadRunningBalances();
+    // Whether the grid shows the running balances ("Bala").
+    bool BalancesShown() const;
     void AfterGridOpen();
     void UpdateRunningBalance(int transId);
     void RememberAmounts(int transId);
@@ -303,6 +313,15 @@ private:
     void PickBeginDay();
     void PickEndDay();
     void ColumnButtonClicked(int column);
+    // The earlier rows read as the user nears the top of the rows read, and those read afterwards
+    // put into the view, the running balances and the deleted rows, the view left where it was.
+    void ReadEarlierNearTop();
+    void EarlierRowsRead(int count);
+    // The balances of the last rows read, from the sums over all of the register's rows where they
+    // agree with the account's lines; false, with nothing loaded, where they do not.
+    bool LoadLastRowBalances();
+    // The account's balance as the book holds it in the moment the rows were read.
+    Currency BalanceOfMoment();
     QModelIndex CurrentIndex() const;
 
     std::unique_ptr<TStdAcct> m_account;

@@ -3,26 +3,28 @@
 #include "entry/registers/DealFm.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
 #include "entry/registers/DealFmInternal.h"
 #include "model/Balance.h"
 #include "model/BussAccountUT.h"
+#include "model/TranslList.h"
 #include "shell/MainCtrl.h"
 #include "store/BaseObject.h"
 
 using namespace deal_page;
 
+bool TDealFm::BalancesShown() const
+{
+    const int bala = GridColumnOf(QStringLiteral("Bala"));
+    return bala >= 0 && DBGrid->ColumnVisible(bala);
+}
+
 void TDealFm::AfterGridOpen()
 {
-    const int bala = [this] {
-        for (int c = 0; c < DBGrid->GridColumnCount(); ++c)
-            if (sameName(DBGrid->GridColumn(c).FieldName, "Bala"))
-                return c;
-        return -1;
-    }();
-    if (bala >= 0 && DBGrid->ColumnVisible(bala))
+    if (BalancesShown())
         LoadRunningBalances();
     else
         RunningBalance.Clear();
@@ -38,9 +40,58 @@ void TDealFm::LoadRunningBalances()
     if (!m_account)
         return;
     RunningBalance.SetIDFieldName(QStringLiteral("TransId"));
-    m_account->LoadRegisterBalances(RunningBalance, *GridQuery, *BalanceQuery, BeginDate(), EndDate());
-    RunningBalance.Balance =
-        AcctObjBalance() ? Currency::fromDouble(AcctObjBalance()->GetAcctValue(m_account->ID, true)) : Currency();
+    if (!TransList->EarlierRowsLeft() || !LoadLastRowBalances()) {
+        // The balances come from every row: the rows not read yet are read first.
+        while (TransList->EarlierRowsLeft() && TransList->ReadEarlierRows(std::numeric_limits<int>::max()) > 0) {
+        }
+        m_account->LoadRegisterBalances(RunningBalance, *GridQuery, *BalanceQuery, BeginDate(), EndDate());
+    }
+    RunningBalance.Balance = BalanceOfMoment();
+}
+
+bool TDealFm::LoadLastRowBalances()
+{
+    TTranslList::TRowSums sums;
+    // The lines of a capital account never show among the account's own rows.
+    if (m_account->cacct != 0 || !TransList->ReadRowSums(sums))
+        return false;
+    const Currency opening = m_account->GetCashBalanceBefore(BeginDate());
+    const Currency pageSum = sums.In - sums.Out;
+    if (pageSum != m_account->CashSumOfPage(BeginDate(), EndDate(), opening))
+        return false;
+    RunningBalance.LoadLastRows(GridQuery->RowSet(), opening + pageSum,
+                                [this](int transId) { return m_account->HasLineIn(transId); });
+    RunningBalance.InTotal = sums.In;
+    RunningBalance.OutTotal = sums.Out;
+    return true;
+}
+
+Currency TDealFm::BalanceOfMoment()
+{
+    const Currency closing =
+        RunningBalance.Count() > 0 ? RunningBalance.Item(RunningBalance.Count() - 1).Balance : RunningBalance.OpeningBalance;
+    const Currency ownCurrency = closing + m_account->GetCashSumAfter(EndDate());
+    // While the opening still builds the balance cache the account's own currency is what the
+    // book holds; the footer takes the cache's value when the build is in place.
+    if (!AcctObjBalanceReady()) {
+        WhenAcctObjBalanceReady(this, [this] {
+            if (m_account && GridQuery->Active()) {
+                RunningBalance.Balance = BalanceOfMoment();
+                UpdateTotals();
+            }
+        });
+        return m_account->cacct == 0 ? ownCurrency : Currency();
+    }
+    TAcctObjBalance *cache = AcctObjBalance();
+    if (!cache)
+        return Currency();
+    Currency balance = Currency::fromDouble(cache->GetAcctValue(m_account->ID, true));
+    // The cache takes another program's saves a moment after the book has them: the account's own
+    // currency is taken from the book as the rows were read, so that the balance follows the rows.
+    const TAcctObjBalanceItem *item = cache->FindItem(m_account->ID, m_account->CurrType);
+    if (m_account->cacct == 0 && item && item->KeepsBalance)
+        balance += ownCurrency - item->Total;
+    return balance;
 }
 
 QString TDealFm::BalanceKeyOf(int record) const

@@ -3,6 +3,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,6 +42,27 @@ void FitFooterEdit(TLBCalcuEdit *edit)
     constexpr int Frame = 12;
     edit->setFixedWidth(std::max(MinimumWidth, edit->fontMetrics().horizontalAdvance(edit->text()) + Frame));
 }
+
+// Ctrl+Home on the grid: what it asks for first (the earlier rows read) before the grid moves.
+class TFirstRowKeys final : public QObject
+{
+public:
+    TFirstRowKeys(QObject *parent, std::function<void()> before) : QObject(parent), m_before(std::move(before)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Home && key->modifiers().testFlag(Qt::ControlModifier))
+                m_before();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_before;
+};
 
 QFrame *newBar(QWidget *parent, int height)
 {
@@ -313,6 +336,9 @@ void TDealFm::ConnectGrid()
     // without a question, as an untouched one does.
     DBGrid->GridModel()->SetUntouchedTest([this] { return OnlyDateChanged(); });
     DBGrid->OnBeforeUserSort = [this](QString &sortText, int &sortType) {
+        // The sort reads the whole register again; the running balances need the earlier rows.
+        ReadAllRows();
+        TransList->WholeRowsRead();
         MapUserSort(sortText, sortType);
         // The query is read again: rows deleted here are gone from it.
         m_deletedRows.clear();
@@ -324,6 +350,10 @@ void TDealFm::ConnectGrid()
             canPopup = false;
     };
     DBGrid->AfterScroll = [this] { AfterScroll(); };
+    // Rows not read yet are read as the user nears them; the first row (Ctrl+Home) needs them all.
+    connect(DBGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { QMetaObject::invokeMethod(this, &TDealFm::ReadEarlierNearTop, Qt::QueuedConnection); });
+    DBGrid->installEventFilter(new TFirstRowKeys(DBGrid, [this] { ReadAllRows(); }));
     // Rows downloaded from an online bank are drawn blue.
     DBGrid->GridModel()->SetRowColor([this](int record) {
         const TRowSet &rows = GridQuery->RowSet();

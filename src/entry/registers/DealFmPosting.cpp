@@ -12,6 +12,7 @@
 #include "model/BusiTransUT.h"
 #include "model/BussAccountUT.h"
 #include "model/EntryChecks.h"
+#include "model/TranslList.h"
 #include "store/BaseObject.h"
 #include "store/DBConnect.h"
 #include "store/MessageBox.h"
@@ -226,8 +227,14 @@ bool TDealFm::LocateTransaction(int transId)
         DBGrid->GridModel()->FinishEdit();
     if (GridQuery->RowSet().Editing())
         return false;
-    if (!GridQuery->RowSet().Locate(KeyFieldName, {transId}))
-        return false;
+    if (!GridQuery->RowSet().Locate(KeyFieldName, {transId})) {
+        // The row may be among those not read yet.
+        if (!TransList->EarlierRowsLeft())
+            return false;
+        ReadAllRows();
+        if (!GridQuery->RowSet().Locate(KeyFieldName, {transId}))
+            return false;
+    }
     DBGrid->FollowCursor();
     return true;
 }

@@ -63,5 +63,8 @@ void ConnectRecordCommands(TDealFm &page)
     QObject::connect(page.pmRightbtn, &QMenu::aboutToShow, &page,
                      [&page] { page.miPasteRecord->setEnabled(CanPasteRecord(page)); });
     QObject::connect(page.SbSaveToXls, &QToolButton::clicked, &page,
-                     [&page] { ExportToExcel(*page.DBGrid, page.Account() ? page.Account()->Name : QString()); });
+                     [&page] {
+                         page.ReadAllRows();
+                         ExportToExcel(*page.DBGrid, page.Account() ? page.Account()->Name : QString());
+                     });
 }
