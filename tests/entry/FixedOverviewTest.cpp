@@ -26,6 +26,7 @@ protected:
         acct.InitSum = 10000;
         acct.SetYRate(2.25);
         acct.EndAmount = 10225;
+        acct.TaxDeduct = false; // the figures below are untaxed
         acct.SetIsRemind(true);
         acct.SetAutoMature(true);
         EXPECT_TRUE(acct.Save());

@@ -61,6 +61,7 @@ protected:
         d.Term = term;
         d.InitSum = 1000;
         d.SetYRate(2.25);
+        d.TaxDeduct = false; // the tests' figures are untaxed
         d.EndAmount = TFixedDepositAcct::CalcEndAmount(d.DepositType, d.TaxDeduct, d.GetYRate(), term, 1000, begin);
         return saveAccount(d, name);
     }

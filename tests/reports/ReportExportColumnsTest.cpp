@@ -224,10 +224,11 @@ TEST_F(ReportExportColumnsTest, MonthAverageCellsStandUnderTheirHeadsInEveryForm
     typeDate(page->Range.Begin, QStringLiteral("2024-01-15"));
     typeDate(page->Range.End, QStringLiteral("2024-03-03"));
     QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
+    // Expenses print red as magnitudes; the exports give them their sign.
     const std::vector<std::pair<QString, QString>> averages = {
         {"工资收入", "0.00"},         {"基本工资", "1,666.66"}, {"奖金", "666.66"},     {"工资收入合计", "2,333.32"},
-        {"食品酒水", "40.00"},        {"早午晚餐", "66.66"},    {"食品酒水合计", "106.66"}, {"衣服饰品", "0.00"},
-        {"衣服裤子", "100.00"},       {"衣服饰品合计", "100.00"}, {"总计", "2,126.66"}};
+        {"食品酒水", "-40.00"},       {"早午晚餐", "-66.66"},   {"食品酒水合计", "-106.66"}, {"衣服饰品", "0.00"},
+        {"衣服裤子", "-100.00"},      {"衣服饰品合计", "-100.00"}, {"总计", "2,126.66"}};
     constexpr int person = 0, category = 1, sum = 2;
     for (const QString &suffix : Formats) {
         SCOPED_TRACE(suffix.toStdString());
@@ -245,7 +246,7 @@ TEST_F(ReportExportColumnsTest, MonthAverageCellsStandUnderTheirHeadsInEveryForm
         ASSERT_EQ(subtotals.size(), 2u) << shown(sheet);
         EXPECT_EQ(subtotals[0].value(category), QStringLiteral("小计"));
         EXPECT_EQ(amount(subtotals[0].value(sum)), 2333.32);
-        EXPECT_EQ(amount(subtotals[1].value(sum)), 206.66);
+        EXPECT_EQ(amount(subtotals[1].value(sum)), -206.66);
         for (const char *kindName : {"收入", "支出"}) {
             const QStringList *kindRow = rowWith(sheet, QString::fromUtf8(kindName));
             ASSERT_TRUE(kindRow) << kindName;
@@ -336,8 +337,10 @@ TEST_F(ReportExportColumnsTest, CompareCellsStandUnderTheirRangesInEveryFormat)
     typeDate(page->Second.End, QStringLiteral("2024-04-30"));
     QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
     const QStringList heads = {"收支类目", "2024年01月01日到2024年03月31日", "2024年04月01日到2024年04月30日", "差额"};
+    // What prints red (expenses, and a 差额 where the first range comes off worse) is exported with
+    // its sign.
     const std::vector<std::pair<QString, std::array<double, 3>>> sums = {
-        {"基本工资", {15000, 0, 15000}}, {"早午晚餐", {235.5, 0, 235.5}}, {"衣服饰品合计", {300, 150, 150}}, {"总计", {17968, 150, 18118}}};
+        {"基本工资", {15000, 0, 15000}}, {"早午晚餐", {-235.5, 0, -235.5}}, {"衣服饰品合计", {-300, -150, -150}}, {"总计", {17968, -150, 18118}}};
     for (const QString &suffix : Formats) {
         SCOPED_TRACE(suffix.toStdString());
         const Sheet sheet = exported(*page, QStringLiteral("两段时间收支对比"), suffix);

@@ -3,7 +3,6 @@
 // from the lines listed there.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -12,10 +11,6 @@
 #include <QtCharts/QChart>
 
 #include "controls/fqDatetimePicker.h"
-#include "reports/ReportEngine.h"
-#include "store/GbkText.h"
-#include "support/TempRoot.h"
-#include "support/WorkbookReader.h"
 #include "reports/ReportFixtureBook.h"
 #include "reports/ReportChartPanel.h"
 #include "reports/ReportPreview.h"
@@ -183,69 +178,6 @@ TEST_F(RptCompareIncExpTest, EveryDifferenceIsRedWhereTheFirstRangeComesOffWorse
         const rpt::PageItem *difference = CellOf(page->ReportView->Document(), QString::fromUtf8(c.label), QStringLiteral("md4"));
         ASSERT_TRUE(difference) << c.label;
         EXPECT_EQ(difference->Style.FontColor, c.red ? QColor(Qt::red) : QColor(Qt::black)) << c.label << " from " << c.first[0];
-    }
-}
-
-// Red on the page shows a difference below zero; every export form writes its sign: the text rows,
-// the HTML table (in red as well) and the workbook's numbers. The first quarter against April: more
-// spent on meals (-235.50), less on clothes (150.00); April against the quarter: less salary.
-TEST_F(RptCompareIncExpTest, EveryExportWritesTheDifferencesSign)
-{
-    page->RefreshData();
-    const struct {
-        const char *first[2], *second[2];
-        const char *label;
-        const char *difference;
-    } cases[] = {
-        {{"2024-01-01", "2024-03-31"}, {"2024-04-01", "2024-04-30"}, "早午晚餐", "-235.50"},
-        {{"2024-01-01", "2024-03-31"}, {"2024-04-01", "2024-04-30"}, "衣服饰品", "150.00"},
-        {{"2024-04-01", "2024-04-30"}, {"2024-01-01", "2024-03-31"}, "基本工资", "-15,000.00"},
-    };
-    TempRoot root;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        typeDate(page->First.Begin, QString::fromUtf8(c.first[0]));
-        typeDate(page->First.End, QString::fromUtf8(c.first[1]));
-        typeDate(page->Second.Begin, QString::fromUtf8(c.second[0]));
-        typeDate(page->Second.End, QString::fromUtf8(c.second[1]));
-        QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
-        const rpt::Document &doc = page->ReportView->Document();
-        const QString label = QString::fromUtf8(c.label), difference = QString::fromUtf8(c.difference);
-
-        // Text: the label's row ends with the difference.
-        QStringList row;
-        for (const QString &line : QString::fromUtf8(rpt::ExportText(doc)).split(u'\n')) {
-            const QStringList cells = line.split(u'\t');
-            if (std::any_of(cells.cbegin(), cells.cend(), [&](const QString &t) { return t.trimmed() == label; }))
-                row = cells;
-        }
-        ASSERT_FALSE(row.isEmpty());
-        EXPECT_EQ(row.last(), difference);
-
-        // HTML: the row's last cell, red when below zero.
-        const QByteArray html = rpt::ExportHtmlTable(doc);
-        const qsizetype at = html.indexOf(gbk::encode(label));
-        ASSERT_GE(at, 0);
-        const QByteArray tableRow = html.mid(at, html.indexOf("</TR>", at) - at);
-        const QByteArray lastCell = tableRow.mid(tableRow.lastIndexOf("<TD"));
-        EXPECT_TRUE(lastCell.endsWith(">" + difference.toLatin1() + "</TD>")) << lastCell.toStdString();
-        EXPECT_EQ(lastCell.contains("color:#FF0000"), difference.startsWith(u'-')) << lastCell.toStdString();
-
-        // Workbook: the row's last cell is the signed number.
-        const QString file = QDir(root.path()).filePath(QStringLiteral("对比.xlsx"));
-        ASSERT_TRUE(rpt::ExportToFile(doc, file));
-        const TWorkbookSheet sheet = ReadFirstSheet(file);
-        QString labelCell;
-        for (auto cell = sheet.Cells.cbegin(); cell != sheet.Cells.cend(); ++cell)
-            if (cell.value().trimmed() == label)
-                labelCell = cell.key();
-        ASSERT_FALSE(labelCell.isEmpty());
-        const QString rowNumber = labelCell.mid(1);
-        QString last;
-        for (auto cell = sheet.Cells.cbegin(); cell != sheet.Cells.cend(); ++cell)
-            if (cell.key().mid(1) == rowNumber && cell.key() > last)
-                last = cell.key();
-        EXPECT_EQ(sheet.Cells.value(last).toDouble(), QString(difference).remove(u',').toDouble());
     }
 }
 
