@@ -212,8 +212,9 @@ TEST_F(CurrChgXferDlgTest, TheRateAndTheAmountsStandOnTwoLines)
             SCOPED_TRACE(line[i]->objectName().toStdString() + " " + std::to_string(i));
             EXPECT_TRUE(line[i]->isVisible());
             EXPECT_LE(std::abs(top(line[i]) - top(line[0])), 2) << "on the line of its first control";
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(right(line[i - 1]), left(line[i])) << "after the one before it";
+            }
             EXPECT_LE(right(line[i]), right(dialog.RzPanel1));
         }
     }

@@ -174,8 +174,9 @@ TEST_F(ListsFlowTest, ABirthdayStartsUnknownCanBeGivenAndErasedAndAnUnknownOneRe
 {
     for (const bool sample : {false, true}) {
         SCOPED_TRACE(sample ? "sample book" : "new book");
-        if (sample)
+        if (sample) {
             ASSERT_TRUE(form->Ctrl().LoadBook(books.dataFile(QStringLiteral("例子账簿.tb1"))));
+        }
         auto *persons = openFromBar<TPersonListFm>(QStringLiteral("人员机构设置"));
         ASSERT_NE(persons, nullptr);
         const QStringList remindedBefore = birthdayReminders();

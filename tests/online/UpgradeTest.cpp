@@ -162,9 +162,12 @@ TEST_F(UpgradeTest, ANewerVersionAsksAndOnlyYesOpensTheDownloadPage)
         auto run = upgrade();
         run->Execute(true);
         // The question, then (when the page was opened) its address.
-        const QStringList expected = c.opened ? QStringList{c.question, openedBox(downloadPage)} : QStringList{c.question};
+        QStringList expected{c.question};
+        if (c.opened)
+            expected << openedBox(downloadPage);
         EXPECT_EQ(boxTexts(), expected) << c.name;
-        EXPECT_EQ(opener.opened, c.opened ? QStringList{downloadPage} : QStringList()) << c.name;
+        const QStringList expectedOpened = c.opened ? QStringList{downloadPage} : QStringList();
+        EXPECT_EQ(opener.opened, expectedOpened) << c.name;
         EXPECT_EQ(run->PageOpened(), c.opened) << c.name;
         EXPECT_EQ(run->Packages, QStringList{QStringLiteral("2.0=https://download.example/p2.zip")}) << c.name;
     }

@@ -149,8 +149,9 @@ protected:
         SetFileChooser([&](QWidget *, const TFileChoice &) { return target; });
         QTest::mouseClick(page.exportToExcel, Qt::LeftButton);
         EXPECT_FALSE(fixture.ui.boxes.empty());
-        if (!fixture.ui.boxes.empty())
+        if (!fixture.ui.boxes.empty()) {
             EXPECT_EQ(fixture.ui.boxes.back().text, QStringLiteral("报表已导出到文件：\n%1").arg(target));
+        }
         if (suffix == QLatin1String(".xlsx"))
             return readWorkbook(target);
         return suffix == QLatin1String(".txt") ? readText(target) : readHtmlTable(target);
@@ -300,7 +301,7 @@ TEST_F(ReportExportColumnsTest, DailyCellsStandUnderTheirHeadsInEveryFormat)
     ClickBox(page->ckbDetail);
     QTest::mouseClick(page->Sprefurbish, Qt::LeftButton);
     const QStringList heads = {"账户/收支类目", "收支人", "日期", "金额", "币种"};
-    constexpr int label = 0, person = 1, day = 2, sum = 3, currency = 4;
+    constexpr int label = 0, sum = 3, currency = 4; // 收支人 and 日期 stand between them
     for (const QString &suffix : Formats) {
         SCOPED_TRACE(suffix.toStdString());
         const Sheet sheet = exported(*page, QStringLiteral("日常收支"), suffix);

@@ -53,8 +53,9 @@ int PageCount(const QString &bookFile, bool compactFirst = false)
     connection.SetDBFile(bookFile);
     connection.Open();
     TBaseQuery query(&connection);
-    if (compactFirst)
+    if (compactFirst) {
         EXPECT_TRUE(query.ExecSQL(QStringLiteral("vacuum")));
+    }
     const int pages = query.GetSQLValue(QStringLiteral("pragma page_count"), QStringLiteral("page_count")).toInt();
     connection.Close();
     return pages;

@@ -332,7 +332,9 @@ TEST(CrashReport, AFatalSignalLeavesAReportForTheNextStart)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A real fault at a known address: a write through a pointer to an unmapped page.
-        *reinterpret_cast<volatile int *>(FaultAddress) = 1;
+        // Read through a volatile, so that the compiler sees no constant address to warn of.
+        const volatile std::uintptr_t address = FaultAddress;
+        *reinterpret_cast<volatile int *>(address) = 1;
         _exit(0);
     }
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
