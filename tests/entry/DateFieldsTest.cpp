@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QPlainTextEdit>
 #include <QFileInfo>
+#include <QTabBar>
 #include <QRadioButton>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "TransDlgBook.h"
 #include "controls/LBCalcuEdit.h"
 #include "controls/WizardCtrl.h"
+#include "controls/fqInspector.h"
 #include "controls/fqCalendar.h"
 #include "entry/calculators/MonthSaving.h"
 #include "entry/calculators/SavingCalc.h"
@@ -26,6 +28,8 @@
 #include "entry/dialogs/LZCashDepDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
 #include "entry/lists/PersonUDG.h"
+#include "entry/registers/FixedAcctRegisterFm.h"
+#include "entry/registers/FixedOverview.h"
 #include "entry/wizards/UNewCashAcct.h"
 #include "entry/wizards/UNewCheckAcct.h"
 #include "entry/wizards/UNewCreditCardAcct.h"
@@ -49,6 +53,7 @@ struct TDateCase {
     std::function<TDateField()> Open;
     QString Refusal;           // every box shown says this; empty: the window shows none and does nothing
     bool BlankIsNoDate = false; // an erased text is the window's "not given" and is not refused
+    QString Restored = {};      // a row that shows its stored date again on refusing; empty: the text stays
 };
 
 template <typename Window>
@@ -145,6 +150,25 @@ TDateField exportDialog(const QString &file, bool endDate)
     return {std::move(dialog), endDate ? d->dpkEndDate : d->dpkBeginDate, [d] { click(d->BtnOk); }};
 }
 
+// The fixed-deposit register of the deposit on its overview, the begin date row's editor open: Enter
+// hands the typed date to the row.
+TDateField fixedOverviewBeginDate(int deposit)
+{
+    auto page = std::make_unique<TFixedAcctRegisterFm>();
+    page->PageId = deposit;
+    page->resize(900, 700);
+    page = shown(std::move(page));
+    page->RefreshData();
+    QTabBar *tabs = page->RzTabControl;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TDealFm::TabOverview).center());
+    QApplication::processEvents();
+    TfqInspector *inspector = page->FixedOverview()->fqInspAttr;
+    const QRect row = inspector->visualItemRect(page->FixedOverview()->fqInspAttrBeginDate);
+    QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, QPoint(inspector->DividerPos() + 20, row.center().y()));
+    auto *date = qobject_cast<TLBDatetimePicker *>(inspector->Editor());
+    return {std::move(page), date, [date] { QTest::keyClick(date, Qt::Key_Return); }};
+}
+
 QByteArray bookBytes(const QString &book)
 {
     QByteArray bytes = TempRoot::readBytes(book);
@@ -162,6 +186,15 @@ class DateFieldsTest : public TransDlgBook
 TEST_F(DateFieldsTest, AnImpossibleOrErasedDateIsRefusedWhereTypedAndNothingIsWritten)
 {
     const QString exportFile = fixture.root.file("export.xml");
+    TFixedDepositAcct deposit;
+    deposit.Name = QStringLiteral("一年定期");
+    deposit.CurrType = Rmb;
+    deposit.DepositType = TFixedDepositAcct::LumpSum;
+    deposit.BeginDate = QDate(2024, 1, 15);
+    deposit.Term = 12;
+    deposit.InitSum = 10000;
+    deposit.SetYRate(2.25);
+    ASSERT_TRUE(deposit.Save());
     const TDateCase cases[] = {
         {"收支 日期", [] { return transactionDialog(std::make_unique<TIncExpDlgFm>()); }, QStringLiteral("请输入正确的日期格式")},
         {"余额调整 日期", [] { return transactionDialog(std::make_unique<TCashAdjustDlgFm>()); }, QStringLiteral("请输入正确的日期格式")},
@@ -211,6 +244,8 @@ TEST_F(DateFieldsTest, AnImpossibleOrErasedDateIsRefusedWhereTypedAndNothingIsWr
          QStringLiteral("请输入日期！")},
         {"整存整取计算器 初始存入日期", savingCalculator<TSavingCalcFm>, TLBDatetimePicker::NoDateMessage()},
         {"零存整取计算器 初始存入日期", savingCalculator<TMonthSavingFm>, TLBDatetimePicker::NoDateMessage()},
+        {"定期存款 概况 起存日期", [&deposit] { return fixedOverviewBeginDate(deposit.ID); }, TLBDatetimePicker::NoDateMessage(), false,
+         QStringLiteral("2024-01-15")},
         {"数据导出 开始日期", [exportFile] { return exportDialog(exportFile, false); }, QStringLiteral("请输入正确的日期格式！")},
         {"数据导出 结束日期", [exportFile] { return exportDialog(exportFile, true); }, QStringLiteral("请输入正确的日期格式！")},
         // The calendar page goes to a day typed; a text that is no day moves nothing.
@@ -246,8 +281,12 @@ TEST_F(DateFieldsTest, AnImpossibleOrErasedDateIsRefusedWhereTypedAndNothingIsWr
                     EXPECT_EQ(box, c.Refusal);
                 EXPECT_TRUE(field.Window->isVisible()) << "the window stays open";
             }
-            EXPECT_EQ(field.Date->text().trimmed(), typed) << "the text stays as typed";
-            EXPECT_FALSE(field.Date->date().isValid());
+            if (c.Restored.isEmpty()) {
+                EXPECT_EQ(field.Date->text().trimmed(), typed) << "the text stays as typed";
+                EXPECT_FALSE(field.Date->date().isValid());
+            } else {
+                EXPECT_EQ(field.Date->text().trimmed(), c.Restored) << "the row shows its stored date again";
+            }
             EXPECT_EQ(bookBytes(book), before) << "nothing is written";
             EXPECT_FALSE(QFileInfo::exists(exportFile));
         }

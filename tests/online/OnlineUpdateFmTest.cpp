@@ -22,6 +22,7 @@
 #include "online/UpdateRateFm.h"
 #include "online/VersionCheck.h"
 #include "shell/FileChooser.h"
+#include "support/TempRoot.h"
 #include "support/WhenTrue.h"
 
 namespace {
@@ -45,6 +46,8 @@ protected:
     {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
     }
@@ -180,6 +183,57 @@ TEST_F(OnlineUpdateFmTest, ThePricePagesCheckTheirDatesAndFetchAPeriodFromItsEnd
     EXPECT_FALSE(service.requests.filter(QStringLiteral("2024-06-12")).isEmpty());
     EXPECT_TRUE(service.requests.filter(QStringLiteral("2024-06-11")).isEmpty());
     EXPECT_TRUE(service.requests.filter(QStringLiteral("2024-06-13")).isEmpty()) << "the 13th is read from its file";
+}
+
+// Each date of the securities page typed as a day its month lacks, a month the year lacks or an
+// erased text: the update refuses it with the date's message, the text stays as typed, nothing is
+// asked of the service and the book's file is byte for byte as it was.
+TEST_F(OnlineUpdateFmTest, AnImpossibleOrErasedPriceDateIsRefusedAndNothingIsFetchedNorWritten)
+{
+    window->ShowPage(1, false);
+    TUpdateSecuPriceFm *page = window->SecuPricePage;
+    const struct {
+        const char *field;
+        int item;
+        TLBDatetimePicker *date;
+        QString refusal;
+    } cases[] = {
+        {"某日", TUpdatePriceFm::ItemDay, page->RzDTESomeDay, QStringLiteral("请输入日期！")},
+        {"期间 开始", TUpdatePriceFm::ItemPeriod, page->RzDTEBeginDay, QStringLiteral("请输入开始日期！")},
+        {"期间 结束", TUpdatePriceFm::ItemPeriod, page->RzDTEEndDay, QStringLiteral("请输入结束日期！")},
+    };
+    serveSecurities(QStringLiteral("SecuritiesPrices?ModifyDate=2024-06-14"), "2024-06-14", {spj("600000", "浦发银行", "0", "3", "1", "10")});
+    const QString book = fixture.book.BookFile;
+    const auto bookBytes = [&book] {
+        QByteArray bytes = TempRoot::readBytes(book);
+        if (QFileInfo::exists(book + QStringLiteral("-wal")))
+            bytes += TempRoot::readBytes(book + QStringLiteral("-wal"));
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    };
+    for (const auto &c : cases) {
+        for (const QString &typed : {QStringLiteral("2026-02-30"), QStringLiteral("2026-13-01"), QString()}) {
+            SCOPED_TRACE(std::string(c.field) + " \"" + typed.toStdString() + "\"");
+            click(page->RzRadioItems[c.item]);
+            for (TLBDatetimePicker *other : {page->RzDTESomeDay, page->RzDTEBeginDay, page->RzDTEEndDay})
+                if (other != c.date && other->isEnabled())
+                    typeDate(other, QStringLiteral("2024-06-14"));
+            fixture.ui.boxes.clear();
+            const QByteArray before = bookBytes();
+            const QByteArray digest = bookDigest();
+            typeDate(c.date, typed);
+            click(window->RzButtonUpdate);
+
+            ASSERT_FALSE(fixture.ui.boxes.empty());
+            for (const auto &box : fixture.ui.boxes)
+                EXPECT_EQ(box.text, c.refusal);
+            EXPECT_EQ(c.date->text().trimmed(), typed) << "the text stays as typed";
+            EXPECT_FALSE(c.date->date().isValid());
+            EXPECT_TRUE(service.requests.isEmpty()) << service.requests.join(u'|').toStdString();
+            EXPECT_EQ(bookBytes(), before) << "nothing is written";
+            EXPECT_EQ(bookDigest(), digest);
+            EXPECT_TRUE(ini("SecuPrice").isEmpty());
+        }
+    }
 }
 
 TEST_F(OnlineUpdateFmTest, TheChosenPriceFilesAreReadInOrderPastOneThatIsNotRecognised)
