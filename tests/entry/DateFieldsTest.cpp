@@ -1,7 +1,8 @@
-// Every date field of the entry windows (transaction dialogs, account wizards, the family list, the
-// diary, the savings calculators, the calendar page, the data export) typed as a user types: a day
-// its month lacks, a month the year lacks and an erased text. The window's action refuses it with the
-// window's message, the text stays as typed, and the book's file is byte for byte as it was.
+// Every date field of the entry windows (transaction dialogs, account wizards, the fixed-deposit
+// overview, the family list, the diary, the savings calculators, the calendar page, the data export)
+// typed as a user types: a day its month lacks, a month the year lacks and an erased text. The
+// window's action refuses it with the window's message, the text stays as typed (an overview row
+// shows its stored date again), and the book's file is byte for byte as it was.
 #include <QCryptographicHash>
 #include <QPlainTextEdit>
 #include <QFileInfo>
