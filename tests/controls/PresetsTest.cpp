@@ -103,7 +103,8 @@ TEST(HTMLViewerTest, ALinkClickReachesTheHandlerAndTheFocusGoesToTheParent)
 TEST(InspectorTest, CaptionsStandOnTheCaptionColourAndTheDividerIsFixed)
 {
     TfqInspector inspector;
-    auto *row = new QTreeWidgetItem(&inspector, {QStringLiteral("账户名称"), QStringLiteral("现金")});
+    TfqInspectorRow *row = inspector.AddRow(TfqInspectorRow::rkText, QStringLiteral("账户名称"));
+    row->SetText(QStringLiteral("现金"));
     inspector.setColumnWidth(0, 90);
     inspector.resize(240, 100);
     inspector.show();
