@@ -108,6 +108,14 @@ TfqInspector::TfqInspector(QWidget *parent)
     });
 }
 
+// The rows' editors are children of the inspector and go only after this destructor; one that has
+// the focus hands it on as it goes, and the application's note of that must not reach an inspector
+// that is no longer whole.
+TfqInspector::~TfqInspector()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &TfqInspector::FocusChanged);
+}
+
 TfqInspectorRow *TfqInspector::AddRow(TfqInspectorRow::TKind kind, const QString &caption)
 {
     auto *row = new TfqInspectorRow(this, kind, caption);

@@ -61,6 +61,7 @@ public:
     static constexpr int CaptionColor = 15199215;
 
     explicit TfqInspector(QWidget *parent = nullptr);
+    ~TfqInspector() override;
 
     TfqInspectorRow *AddRow(TfqInspectorRow::TKind kind, const QString &caption);
     TfqInspectorRow *FocusedRow() const;
