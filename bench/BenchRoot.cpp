@@ -45,7 +45,10 @@ int TBenchMain::Run(int argc, char **argv) const
 {
     std::unique_ptr<QCoreApplication> app;
     if (Screens) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The screens are painted where the user sees them: on the X server the environment names
+        // (as under xvfb-run), else on the offscreen platform.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
         app = std::make_unique<QApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -31,8 +31,8 @@ struct TBenchRoot {
 
 // The main of a bench program on the book at scale.
 struct TBenchMain {
-    // A QApplication on the offscreen platform (for benchmarks that show screens), else a
-    // QCoreApplication.
+    // A QApplication (for benchmarks that show screens: on the X server of DISPLAY when there is
+    // one, else on the offscreen platform), else a QCoreApplication.
     bool Screens = true;
     // The program's own set-up once the book at scale is there (its services, its globals, the book
     // opened or not); false ends the program with 1 before any benchmark runs.

@@ -6,7 +6,7 @@
 // "ratio" is ours / raw; "peak_mb" is the peak memory the start takes above the process before the
 // window; "longest_block_ms" is the longest time the window's event loop did not run from the
 // window being shown to 1.5 s after the page was painted (a 5 ms heartbeat that falls behind).
-// The window is shown on the offscreen platform; the services are those the program installs.
+// The window is shown on the bench's platform (TBenchMain); the services are those the program installs.
 
 #include <benchmark/benchmark.h>
 
@@ -110,7 +110,6 @@ BENCHMARK(BM_StartToHomePage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    // The window is shown on the offscreen platform.
     TBenchMain program;
     program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
         settings = root.Settings.get();

@@ -1,5 +1,5 @@
 // The income and expense report pages on the book at scale (ScaleBook.h), each over a year: the page
-// opened on the offscreen platform, its report rebuilt as "刷新" rebuilds it and its preview painted
+// opened on the bench's platform (TBenchMain), its report rebuilt as "刷新" rebuilds it and its preview painted
 // into an image, beside raw SQLite reading the same lines, or aggregating the same figures, on a
 // plain connection of its own through the C API into plain buffers (numbers, and the texts' bytes as the engine
 // gives them in one buffer). The counter "ratio" is ours / raw; "peak_mb" is the peak resident memory
@@ -97,7 +97,7 @@ struct TReportRow {
     }
 };
 
-// A page of the benchmark: shown on the offscreen platform at a window's size.
+// A page of the benchmark: shown at a window's size.
 template <typename Page>
 struct TShownPage {
     Page page;
@@ -215,7 +215,6 @@ BENCHMARK(BM_MonthAverageReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    // The report pages paint on the offscreen platform.
     TBenchMain program;
     program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
         scale = made;

@@ -1,5 +1,5 @@
 // The report pages on the book at scale (ScaleBook.h), each opened as the report centre opens it and
-// its preview painted on the offscreen platform (ReportPageRun.h), beside raw SQLite doing the same
+// its preview painted (ReportPageRun.h), beside raw SQLite doing the same
 // work on a plain connection of its own through the C API (ReportRaw.h), its values held plainly (numbers, and the texts'
 // bytes as the engine gives them in one buffer: the floor). The counter "ratio" is ours / raw.
 //   - BM_CashFlowReport: "资金流量" over the book's last year with the page's defaults (every line of
@@ -414,7 +414,6 @@ BENCHMARK(BM_CashFlowFromMenuOnTheLargeBook)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    // The report pages paint on the offscreen platform.
     TBenchMain program;
     program.Ready = [](TBenchRoot &benchRoot, const TScaleBook &made) {
         root = &benchRoot;

@@ -1,5 +1,5 @@
 #pragma once
-// A report page opened for a benchmark as the report centre opens it, on the offscreen platform:
+// A report page opened for a benchmark as the report centre opens it:
 // made, given a date range, shown and built ("刷新"), then its preview painted into an image, so that
 // the pages in view are laid out and painted as on a screen. The programs that use it link the
 // report pages (tb_reports).

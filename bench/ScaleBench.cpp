@@ -688,7 +688,6 @@ BENCHMARK(BM_InterchangeImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    // The grid rows paint on the offscreen platform.
     TBenchMain program;
     program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
         settings = root.Settings.get();
