@@ -666,7 +666,7 @@ EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, c
     /* Kept where the compiler cannot follow it, which would warn of the read. */
     char *volatile freed = strdup("freed");
     free(freed);
-    return freed[0] ? "" : "";
+    return *(volatile char *)freed == 'f' ? "" : "?";
 #else
     return replyText("reply.xml");
 #endif
