@@ -100,6 +100,10 @@ bool addRules(int ruleset, int abi, const QByteArray &scratchFolder)
         ok = allowPath(ruleset, folder, ReadTree, handled) && ok;
     for (const char *device : Devices)
         ok = allowPath(ruleset, device, UseDevice, handled) && ok;
+#ifdef TALLYBOOK_SANITIZED
+    // The sanitizers' runtime reads the host's own program to name the lines of a report.
+    ok = allowPath(ruleset, "/proc/self/exe", ReadFile, handled) && ok;
+#endif
     return allowPath(ruleset, scratchFolder.constData(), handled, handled) && ok;
 }
 

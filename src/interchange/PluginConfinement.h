@@ -25,6 +25,9 @@
 // UDP, which the C library falls back to when its Unix-socket services are refused).
 //
 // Without Landlock or the filter no plug-in code runs at all: the host refuses to load it.
+//
+// A build under the sanitizers lets the host read its own program file as well, for the runtime to
+// name the lines of its reports (see SanitizedHost.h); nothing else differs.
 
 #include <QByteArray>
 

@@ -21,6 +21,7 @@
 #include "controls/ProgressUnit.h"
 #include "interchange/PlugInOptUT.h"
 #include "interchange/PluginConfinement.h"
+#include "interchange/SanitizedHost.h"
 #include "shell/platform/SingleInstance.h"
 #include "store/ErrProcess.h"
 #include "store/platform/Folders.h"
@@ -178,7 +179,7 @@ QProcessEnvironment hostEnvironment()
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    for (const QString &name : {QStringLiteral("LANG"), QStringLiteral("LC_ALL")})
+    for (const QString &name : QStringList{QStringLiteral("LANG"), QStringLiteral("LC_ALL")} + SanitizerOptionVariables())
         if (own.contains(name))
             environment.insert(name, own.value(name));
     return environment;
@@ -267,6 +268,7 @@ HostOutcome runHost(const QStringList &arguments, const QByteArray &input, int t
         child.waitForFinished(5000);
     }
     collect();
+    ForwardHostSanitizerReports(scratch.Path());
     outcome.NormalExit = !tooLong && child.exitStatus() == QProcess::NormalExit;
     outcome.ExitCode = child.exitCode();
     return outcome;
@@ -450,6 +452,7 @@ int PluginHostMain(int argc, char **argv)
     ResetHostEnvironment(scratch);
     // Checked and copied before the host confines itself: confined, it reaches the file by no path.
     TPluginModule module(QFileInfo(QFile::decodeName(argv[4])).absoluteFilePath());
+    SettleSanitizerRuntime(scratch);
     if (::chdir(scratch.constData()) != 0 || !ConfineHost(scratch, landlockAbi))
         return ExitNotConfined;
     return online ? runOnline(module, request, replyFd) : answerIdentity(module, replyFd);

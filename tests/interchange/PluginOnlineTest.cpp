@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -515,6 +517,33 @@ TEST_P(HostilePluginTest, GoesThroughNoOtherSystemCallTable)
     QByteArray text;
     EXPECT_EQ(TPluginProcess::Run(place(TEST_PLUGIN12, QStringLiteral("compat.so")), {}, text), TPluginCall::Crashed);
     EXPECT_FALSE(byPath.Reached());
+}
+
+// Under AddressSanitizer a report of the confined host reaches the program's error stream (the host
+// writes it to its scratch folder, the only place it may write): a plug-in that reads memory it has
+// freed ends its run as a crash, with the runtime's report, and leaves no report file behind.
+TEST_F(PluginOnlineTest, UnderAddressSanitizerTheHostsReportReachesTheProgram)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a build under AddressSanitizer only";
+#endif
+    if (LandlockAbi() == 0 || !HasSyscallFilter())
+        GTEST_SKIP() << "this kernel cannot confine the plug-in host: no plug-in runs";
+    const QString freed = place(TEST_PLUGIN14, QStringLiteral("freed.so"));
+    QTemporaryFile errors;
+    ASSERT_TRUE(errors.open());
+    std::fflush(stderr);
+    const int ownErrors = ::dup(STDERR_FILENO);
+    ASSERT_GE(::dup2(int(errors.handle()), STDERR_FILENO), 0);
+    QByteArray text;
+    const TPluginCall call = TPluginProcess::Run(freed, {}, text);
+    std::fflush(stderr);
+    ::dup2(ownErrors, STDERR_FILENO);
+    ::close(ownErrors);
+
+    EXPECT_EQ(call, TPluginCall::Crashed);
+    EXPECT_TRUE(TempRoot::readBytes(errors.fileName()).contains("ERROR: AddressSanitizer: heap-use-after-free"));
+    EXPECT_EQ(QDir(scratch).entryList({QStringLiteral("sanitizer-report*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 // Signals: to the program (the host's parent), its process group, every process, another process

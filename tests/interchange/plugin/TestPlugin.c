@@ -6,7 +6,9 @@
    process it starts and the processes it signals when "targets.txt" names them) and returns that
    report; it leaves a folder without rights in its own folder; 11 id 21, GetPluginID crashes;
    12 id 22, makes a Unix socket through the 32-bit system-call table (int 0x80) and connects it
-   to the path "targets.txt" names; 13 id 23, never returns from loading (its constructor sleeps).
+   to the path "targets.txt" names; 13 id 23, never returns from loading (its constructor sleeps);
+   14 id 24, its DoOnline reads memory it has freed where it is built under AddressSanitizer
+   (elsewhere it returns as 1 does).
    The names are code page 936 bytes, as the program's plug-ins return them. The plug-in keeps its
    files in the folder TMPDIR names (in the plug-in host its scratch folder). Every load appends the
    loading program's name and a line feed to "loads.txt", so that a test can count the loads and see
@@ -660,6 +662,11 @@ EXPORT const char *DoOnline(uintptr_t appWindow, const PluginRequest *request, c
         sleep(60);
 #elif PLUGIN_VARIANT == 10
     return replyText("hostile.txt");
+#elif PLUGIN_VARIANT == 14 && defined(__SANITIZE_ADDRESS__)
+    /* Kept where the compiler cannot follow it, which would warn of the read. */
+    char *volatile freed = strdup("freed");
+    free(freed);
+    return *(volatile char *)freed == 'f' ? "" : "?";
 #else
     return replyText("reply.xml");
 #endif
