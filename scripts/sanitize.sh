@@ -21,11 +21,13 @@ dir=build-$kind
 mkdir -p "$dir"
 # Each sanitizer reads only the kinds of its own: the one file is parted by kind.
 tsan_kinds='race|race_top|mutex|thread|signal|called_from_lib|deadlock'
+asan_kinds='interceptor_name|interceptor_via_fun|interceptor_via_lib|odr_violation'
 grep -E '^leak:' scripts/sanitizer.supp >"$dir/lsan.supp" || true
+grep -E "^($asan_kinds):" scripts/sanitizer.supp >"$dir/asan.supp" || true
 grep -E "^($tsan_kinds):" scripts/sanitizer.supp >"$dir/tsan.supp" || true
-grep -vE "^(#|leak:|($tsan_kinds):)" scripts/sanitizer.supp | grep -E '^[a-z-]+:' >"$dir/ubsan.supp" || true
+grep -vE "^(#|leak:|($tsan_kinds|$asan_kinds):)" scripts/sanitizer.supp | grep -E '^[a-z-]+:' >"$dir/ubsan.supp" || true
 # The options reach the tests' discovery at build time as well as the tests themselves.
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1:suppressions=$PWD/$dir/asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/$dir/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/$dir/ubsan.supp"
 # The tests play another program in a forked child of the test program, which runs threads of its own

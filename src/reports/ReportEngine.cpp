@@ -109,7 +109,7 @@ Document WholeDocument(PageSource &pages)
 // What a layout reads of its template: the report's own members during a manual or whole build, a
 // copy of them for a build laid out page by page.
 struct LayoutTemplate {
-    const std::vector<Band> *Bands = nullptr;
+    const std::deque<Band> *Bands = nullptr;
     const QHash<QString, QString> *Variables = nullptr;
     const std::function<bool(const QString &, QString &)> *UserFunction = nullptr;
     const std::function<void(Memo &, QString &)> *BeforePrint = nullptr;
@@ -275,7 +275,7 @@ public:
     // Moves Place onto the next band to print from it on; false at the end of the report.
     bool Find(RowPlace &place)
     {
-        const std::vector<Band> &bands = *m_t.Bands;
+        const std::deque<Band> &bands = *m_t.Bands;
         for (;;) {
             if (StageActive(place))
                 for (; place.Band < bands.size(); ++place.Band)
@@ -350,7 +350,7 @@ private:
 
 // The copy of a template that a build laid out page by page keeps.
 struct TemplateCopy {
-    std::vector<Band> Bands;
+    std::deque<Band> Bands;
     QHash<QString, QString> Variables;
     std::function<bool(const QString &, QString &)> UserFunction;
     std::function<void(Memo &, QString &)> BeforePrint;
@@ -488,7 +488,7 @@ Band *Report::FindBand(const QString &name)
 
 namespace {
 
-LayoutTemplate liveTemplate(const Report &report, const std::vector<Band> &bands, const QHash<QString, QString> &variables)
+LayoutTemplate liveTemplate(const Report &report, const std::deque<Band> &bands, const QHash<QString, QString> &variables)
 {
     LayoutTemplate t;
     t.Bands = &bands;

@@ -18,6 +18,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -150,6 +151,8 @@ public:
     bool Landscape() const { return m_landscape; }
     QSizeF PageSize() const; // A4
     double Margin = MmToUnits(10);
+    // A band stays where it is while further bands are added: the band AddBand gives (and the one
+    // FindBand finds) holds until ClearBands.
     Band &AddBand(BandKind kind, const QString &name, double height);
     Band *FindBand(const QString &name);
     void ClearBands() { m_bands.clear(); }
@@ -208,7 +211,7 @@ private:
     void NewPage();
 
     bool m_landscape = false;
-    std::vector<Band> m_bands;
+    std::deque<Band> m_bands;
     QHash<QString, QString> m_variables;
     mutable std::shared_ptr<Document> m_doc;
     std::shared_ptr<PageSource> m_pages;

@@ -570,10 +570,11 @@ void TReportOptionDlgFm::PageChanged(int index)
         {TabOther, &TReportOptionDlgFm::FillObjects},
         {PreTab, &TReportOptionDlgFm::FillPersons}};
     for (int i = 0; i < 4; ++i) {
-        if (page != fills[i].first || m_filled[i])
+        const auto &[tab, fill] = fills[i];
+        if (page != tab || m_filled[i])
             continue;
         try {
-            (this->*fills[i].second)();
+            (this->*fill)();
             m_filled[i] = true;
         } catch (...) {
             m_filled[i] = false;

@@ -369,8 +369,8 @@ void TRptAcctCapitalDetailFm::BuildTemplate()
     summary.AddMemo(QStringLiteral("mTotal"), QRectF(0, 0, 420, 24), QStringLiteral("合计（按[LocalCurrency]）"), QStringLiteral("6"));
     amountMemo(summary, "mInAll", 430, QStringLiteral("[InAll]"), QStringLiteral("6")).Rect.setHeight(24);
     amountMemo(summary, "mOutAll", 530, QStringLiteral("[OutAll]"), QStringLiteral("6")).Rect.setHeight(24);
-    for (const char *band : {"PageHeader1", "GroupHeader1", "MasterData1", "GroupFooter1", "ReportSummary1"})
-        for (rpt::Memo &memo : Report.FindBand(QLatin1String(band))->Memos)
+    for (rpt::Band *band : {&head, &group, &data, &footer, &summary})
+        for (rpt::Memo &memo : band->Memos)
             if (memo.Name != QLatin1String("mTitle"))
                 memo.Style.PointSize = BodyPointSize;
 }

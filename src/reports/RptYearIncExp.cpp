@@ -367,9 +367,8 @@ void TRptYearIncExpFm::BuildTemplate()
     AddTemplateLine(data, top, QStringLiteral("LineBg"), 36, 226, 686);
     // The bottom margin of every page.
     Report.AddBand(rpt::BandKind::PageFooter, QStringLiteral("pfMargin"), 36);
-    // Found again by name: every AddBand may move the bands added before it.
-    for (const QString &band : {QStringLiteral("phTitle"), DataBand})
-        for (rpt::Memo &memo : Report.FindBand(band)->Memos)
+    for (rpt::Band *band : {&head, &data})
+        for (rpt::Memo &memo : band->Memos)
             if (memo.Name != QLatin1String("mhTitle"))
                 memo.Style.Bold = memo.Tag == QLatin1String("3");
 }

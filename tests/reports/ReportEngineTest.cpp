@@ -108,6 +108,27 @@ TEST(ReportEngineTest, ThreeBandsPaginateAsWorkedOut)
     EXPECT_NEAR(doc.Pages[0].ItemsWithText(QStringLiteral("行1")).front()->Rect.left(), 37.80, 0.01);
 }
 
+// A page builds its template through the bands AddBand gives, and goes on filling a band after the
+// next ones were added: each band keeps what it was given.
+TEST(ReportEngineTest, ABandTakesItsMemosAfterFurtherBandsWereAdded)
+{
+    rpt::Report report;
+    rpt::Band &header = report.AddBand(rpt::BandKind::PageHeader, QStringLiteral("Header"), 30);
+    rpt::Band &data = report.AddBand(rpt::BandKind::MasterData, QStringLiteral("Data"), 100);
+    for (const char *name : {"Foot1", "Foot2", "Foot3"})
+        report.AddBand(rpt::BandKind::PageFooter, QLatin1String(name), 10);
+    header.AddMemo(QStringLiteral("mHeader"), QRectF(0, 0, 700, 30), QStringLiteral("表头"));
+    data.AddMemo(QStringLiteral("mRow"), QRectF(0, 0, 700, 100), QStringLiteral("[Row]"));
+    EXPECT_EQ(report.FindBand(QStringLiteral("header")), &header);
+
+    const rpt::Document doc = buildRows(report, {QStringLiteral("行1"), QStringLiteral("行2")});
+    ASSERT_EQ(doc.Pages.size(), 1u);
+    const rpt::PageItem *head = itemNamed(doc.Pages[0], QStringLiteral("mHeader"));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->Text, QStringLiteral("表头"));
+    EXPECT_EQ(rowsOn(doc.Pages[0]), 2);
+}
+
 TEST(ReportEngineTest, ManualBuildShowsNamedBandsAndSubstitutesOnce)
 {
     Clock::setFixed(QDateTime(QDate(2024, 3, 9), QTime(10, 0)));

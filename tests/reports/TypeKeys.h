@@ -5,9 +5,18 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
-inline void typeKeys(QWidget *edit, const QString &keys)
+// Gives the edit the focus as a click would, once its window is active: a window that becomes
+// active only later hands the focus over then, and a date edit that gets it puts its cursor back on
+// its first part in the middle of what is being typed.
+inline void focusEdit(QWidget *edit)
 {
     edit->setFocus();
+    (void)QTest::qWaitFor([edit] { return edit->hasFocus(); });
+}
+
+inline void typeKeys(QWidget *edit, const QString &keys)
+{
+    focusEdit(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     for (const QChar ch : keys) {
@@ -26,7 +35,7 @@ inline void typeKeys(QWidget *edit, const QString &keys)
 template <typename DateEdit>
 void typeDate(DateEdit *edit, const QString &text)
 {
-    edit->setFocus();
+    focusEdit(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
