@@ -110,8 +110,9 @@ TEST(HttpFetch, TheDownloaderWritesTheFileOnlyWhenTheDownloadSucceeds)
 
     THttpDownloader downloader(patientLimits());
     SetFileDownloader(&downloader);
-    // A worker thread downloads while this thread serves the request.
-    bool shortOk = true, missingOk = true, goodOk = false;
+    // A worker thread downloads while this thread serves the request. Its results are atomic: its end
+    // is seen through isFinished, whose lock is one ThreadSanitizer cannot see.
+    std::atomic<bool> shortOk = true, missingOk = true, goodOk = false;
     QThread *worker = QThread::create([&] {
         shortOk = DownloadFile(server.url(QStringLiteral("/short.gif")), file);
         missingOk = DownloadFile(server.url(QStringLiteral("/missing.gif")), file);
@@ -122,9 +123,9 @@ TEST(HttpFetch, TheDownloaderWritesTheFileOnlyWhenTheDownloadSucceeds)
     delete worker;
     SetFileDownloader(nullptr);
 
-    EXPECT_FALSE(shortOk);
-    EXPECT_FALSE(missingOk);
-    EXPECT_TRUE(goodOk);
+    EXPECT_FALSE(shortOk.load());
+    EXPECT_FALSE(missingOk.load());
+    EXPECT_TRUE(goodOk.load());
     EXPECT_EQ(TempRoot::readBytes(file), QByteArray("GIF89a-new"));
 }
 
