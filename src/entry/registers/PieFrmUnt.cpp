@@ -20,8 +20,11 @@ const char *const CaptionProperty = "Caption";
 
 } // namespace
 
+// The view is made on the frame's chart: a view made without one makes a chart of its own, which
+// setChart hands back to the caller and nothing would delete.
 TPieFrame::TPieFrame(QWidget *parent)
-    : QWidget(parent), m_view(new QChartView(this)), m_chart(new QChart), m_series(new QPieSeries)
+    : QWidget(parent), m_chart(new QChart), m_series(new QPieSeries),
+      m_view(new QChartView(m_chart, this))
 {
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setBackgroundRoundness(0);
@@ -30,7 +33,6 @@ TPieFrame::TPieFrame(QWidget *parent)
     // A smaller pie leaves its marks the room for caption and percentage.
     m_series->setPieSize(PieSize);
     m_chart->addSeries(m_series);
-    m_view->setChart(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
