@@ -1,6 +1,7 @@
 #include "entry/EntryWidgets.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QValidator>
 
 #include "controls/ControlUtils.h"
@@ -37,4 +38,13 @@ void ColourPanel(QWidget &panel, TSchemeColor key)
     QPalette p = panel.palette();
     p.setColor(QPalette::Window, ToQColor(SchemeColor(key)));
     panel.setPalette(p);
+}
+
+void ReleaseFocusQuietly(QWidget &window)
+{
+    QWidget *focused = window.focusWidget();
+    if (!focused)
+        return;
+    const QSignalBlocker quiet(focused);
+    focused->clearFocus();
 }

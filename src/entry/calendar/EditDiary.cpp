@@ -12,6 +12,7 @@
 
 #include "controls/ControlUtils.h"
 #include "controls/fqDatetimePicker.h"
+#include "entry/EntryWidgets.h"
 #include "store/LBIniFile.h"
 #include "store/DBConnect.h"
 #include "store/MessageBox.h"
@@ -97,8 +98,10 @@ TEditDiaryFm::TEditDiaryFm(QWidget *parent) : TDialogForm(parent)
     RestoreLayout();
 }
 
+// The date's edit follows its changes with the note of the new day.
 TEditDiaryFm::~TEditDiaryFm()
 {
+    ReleaseFocusQuietly(*this);
     StoreLayout();
 }
 

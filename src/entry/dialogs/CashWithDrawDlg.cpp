@@ -5,6 +5,7 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "controls/fqDatetimePicker.h"
+#include "entry/EntryWidgets.h"
 #include "model/Cashwithdraw.h"
 #include "model/DepositAcct.h"
 #include "model/DicTableUT.h"
@@ -54,7 +55,11 @@ TCashWithDrawDlgFm::TCashWithDrawDlgFm(QWidget *parent)
     });
 }
 
-TCashWithDrawDlgFm::~TCashWithDrawDlgFm() = default;
+// The date's edit follows its changes with the withdrawal proposed for the new day.
+TCashWithDrawDlgFm::~TCashWithDrawDlgFm()
+{
+    ReleaseFocusQuietly(*this);
+}
 
 std::unique_ptr<TStdTransaction> TCashWithDrawDlgFm::NewTransactionObject(int store) const
 {

@@ -11,6 +11,7 @@
 #include "controls/LBCalcuEdit.h"
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
+#include "entry/EntryWidgets.h"
 #include "entry/dialogs/AmountCheck.h"
 #include "model/DicTableUT.h"
 #include "model/PriceMemory.h"
@@ -116,6 +117,12 @@ TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent)
     connect(edAmountOut, &QLineEdit::textEdited, this, [this] { m_exactOut.reset(); });
     connect(edAmountIn, &QLineEdit::textEdited, this, [this] { m_exactIn.reset(); });
     edRate->installEventFilter(this);
+}
+
+// The amounts' edits note their changes.
+TCurrChgXferDlgFm::~TCurrChgXferDlgFm()
+{
+    ReleaseFocusQuietly(*this);
 }
 
 std::unique_ptr<TStdTransaction> TCurrChgXferDlgFm::NewTransactionObject(int store) const

@@ -26,6 +26,7 @@ class TCurrChgXferDlgFm : public TTransDlgFm
     Q_OBJECT
 public:
     explicit TCurrChgXferDlgFm(QWidget *parent = nullptr);
+    ~TCurrChgXferDlgFm() override;
 
     void ClearForNew() override;
     void Prepare(TStdTransaction *transaction) override;

@@ -8,6 +8,7 @@
 #include "controls/LBDropDownList.h"
 #include "controls/PickListFill.h"
 #include "controls/fqDatetimePicker.h"
+#include "entry/EntryWidgets.h"
 #include "model/DicTableUT.h"
 #include "model/Reconcile.h"
 
@@ -76,6 +77,12 @@ TReconcileDlgFm::TReconcileDlgFm(QWidget *parent)
     };
     TransDlgPickLists::InstallAddNew(*selPerson, QStringLiteral("FAMILY"));
     connect(edNewBalance, &QLineEdit::textChanged, this, &TReconcileDlgFm::ShowDifference);
+}
+
+// The new balance's edit follows its edits with the difference shown beside it.
+TReconcileDlgFm::~TReconcileDlgFm()
+{
+    ReleaseFocusQuietly(*this);
 }
 
 std::unique_ptr<TStdTransaction> TReconcileDlgFm::NewTransactionObject(int store) const

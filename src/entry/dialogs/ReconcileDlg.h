@@ -16,6 +16,7 @@ class TReconcileDlgFm : public TTransDlgFm
     Q_OBJECT
 public:
     explicit TReconcileDlgFm(QWidget *parent = nullptr);
+    ~TReconcileDlgFm() override;
 
     void ClearForNew() override;
     void Prepare(TStdTransaction *transaction) override;

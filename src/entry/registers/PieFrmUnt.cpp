@@ -20,8 +20,11 @@ const char *const CaptionProperty = "Caption";
 
 } // namespace
 
+// The view is made on the frame's chart: a view made without one makes a chart of its own, which
+// setChart hands back to the caller and nothing would delete.
 TPieFrame::TPieFrame(QWidget *parent)
-    : QWidget(parent), m_view(new QChartView(new QChart, this)), m_chart(m_view->chart()), m_series(new QPieSeries)
+    : QWidget(parent), m_chart(new QChart), m_series(new QPieSeries),
+      m_view(new QChartView(m_chart, this))
 {
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setBackgroundRoundness(0);

@@ -60,8 +60,9 @@ private:
     void LabelSlices();
 
     std::vector<TDataEntry> m_dataList;
-    QChartView *m_view;
+    // The chart before its view, which is made on it.
     QChart *m_chart;
     QPieSeries *m_series;
+    QChartView *m_view;
     QString m_titleText;
 };

@@ -20,6 +20,7 @@
 #include "controls/PickListFill.h"
 #include "controls/WizardCtrl.h"
 #include "controls/fqDatetimePicker.h"
+#include "entry/EntryWidgets.h"
 #include "entry/dialogs/UAcctDetailDlg.h"
 #include "model/DepositAcct.h"
 #include "model/DicTableUT.h"
@@ -230,7 +231,11 @@ TNewFixedDepositAcct::TNewFixedDepositAcct(QWidget *parent)
     setFixedSize(540, 430);
 }
 
-TNewFixedDepositAcct::~TNewFixedDepositAcct() = default;
+// The term pages follow the edits of their terms, dates and amounts.
+TNewFixedDepositAcct::~TNewFixedDepositAcct()
+{
+    ReleaseFocusQuietly(*this);
+}
 
 // --- Pages ---------------------------------------------------------------------------------------
 
