@@ -18,8 +18,8 @@
 //     the process's peak resident memory from the command to that paint (the window and the open
 //     book included, "before_mb" before the command), "block_ms" the longest the window's thread
 //     went without turning its event loop, from the command to a second after that paint; "rows"
-//     the rows the page holds then, "account_rows" the account's. BM_RegisterFromMenuOnTheLargeBook
-//     does the same on the larger book (3,000,000 lines).
+//     the rows the page holds then, "account_rows" the account's; one row for each size of the
+//     book (1,000,000, 2,000,000 and 3,000,000 lines).
 // The raw side holds its rows plainly: numbers, and the texts' bytes as the engine gives them.
 // The page is shown on the offscreen platform and rendered into an image, so that its grid paints
 // the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 
@@ -442,30 +443,31 @@ void registerFromMenu(benchmark::State &state, const TScaleBook &made)
     figures.Report(state);
 }
 
-void BM_RegisterFromMenu(benchmark::State &state)
+// The register from the menu on the book of a size: the default book, or one of the larger books of
+// the same make, made once into the bench data beside it: whether the time, the block or the memory
+// grows with the account's rows.
+void BM_RegisterFromMenu(benchmark::State &state, const TScaleSize &size)
 {
-    registerFromMenu(state, scale);
-}
-
-// The same on the larger book of the same make (3,000,000 lines, about three times the account's
-// rows), made once into the bench data beside the default book: whether the time, the block or the
-// memory grows with the account.
-void BM_RegisterFromMenuOnTheLargeBook(benchmark::State &state)
-{
-    static const TScaleBook large = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA), LargeScale);
-    if (large.File.isEmpty()) {
-        state.SkipWithError("the larger book could not be made");
+    static std::map<QString, TScaleBook> made;
+    const QString name = QString::fromLatin1(size.Name);
+    if (name == QLatin1String(DefaultScale.Name))
+        made[name] = scale;
+    else if (!made.count(name))
+        made[name] = EnsureScaleBook(*book, QStringLiteral(TALLYBOOK_BENCH_DATA), size);
+    if (made[name].File.isEmpty()) {
+        state.SkipWithError("the book could not be made");
         return;
     }
-    registerFromMenu(state, large);
+    registerFromMenu(state, made[name]);
 }
 
 } // namespace
 
 BENCHMARK(BM_RegisterPageOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_RegisterFromMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RegisterFromMenuOnTheLargeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RegisterFromMenu, 1m_lines, DefaultScale)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RegisterFromMenu, 2m_lines, MiddleScale)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RegisterFromMenu, 3m_lines, LargeScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

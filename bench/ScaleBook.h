@@ -1,8 +1,8 @@
 #pragma once
 // The book at scale that the benchmarks measure the program on: 1,000,000 statement lines, about
 // 500,000 incomes, expenses and transfers (kinds 1, 2 and 4) over 50 accounts in 3 currencies and 5
-// years, one account holding about a tenth of the lines (a larger book of the same make has three
-// times as many transactions over the same accounts and years). It is made once from the template and kept
+// years, one account holding about a tenth of the lines (larger books of the same make have two and
+// three times as many transactions over the same accounts and years). It is made once from the template and kept
 // in the build folder; later runs open the kept file. The transactions are written straight into the
 // tables in one write, sorted by date, so that ids grow with the dates as a user's entries do. The
 // book gets no ANALYZE: its statistics are only those the program keeps itself (PRAGMA optimize when
@@ -81,12 +81,13 @@ struct TScaleBook {
 };
 
 // The size of a book at scale and the name it is kept under: the default book of the benchmarks,
-// and a larger one of the same make for the rows that show what grows with the book.
+// and larger ones of the same make for the rows that show what grows with the book.
 struct TScaleSize {
     const char *Name;
     int Transactions; // two statement lines each
 };
 inline constexpr TScaleSize DefaultScale{"scale", 500000};     // 1,000,000 lines
+inline constexpr TScaleSize MiddleScale{"scale-2m", 1000000};  // 2,000,000 lines
 inline constexpr TScaleSize LargeScale{"scale-3m", 1500000};   // 3,000,000 lines
 
 // The kept book of that size in Folder, made first when it is missing or was left half made. Making

@@ -122,8 +122,10 @@ CREATE INDEX TBStatement_Trans ON TBStatement (TransID);
 -- today), and the date-bounded sums and walks of one pair (balance before a date, moving-average cost,
 -- quantity before a stock check): covering, so no row is read from the table.
 CREATE INDEX TBStatement_AcctObjDate ON TBStatement (AcctID, TransObjectID, TransDate, Amount, Cost);
--- Registers and statistics: the lines of an account within two dates; the account's last date.
-CREATE INDEX TBStatement_AcctDate ON TBStatement (AcctID, TransDate);
+-- Registers and statistics: the lines of an account within two dates; the account's last date; a
+-- register's sums and running balances: each transaction's lines of the account one after the other
+-- with their amounts, covering, so no line is read from the table.
+CREATE INDEX TBStatement_AcctDate ON TBStatement (AcctID, TransDate, TransID, TransObjectID, Amount);
 -- Statistics over every account: the lines within two dates, walked in date and transaction order
 -- so that their transactions are read page after page, and the daily report's lines come in its
 -- order without a sort; covering, so no line is read from the table.

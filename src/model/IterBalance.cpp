@@ -149,28 +149,28 @@ bool TIterBalance::LoadFromRows(const TRowSet &rows, Currency openingBalance, Cu
     return true;
 }
 
-void TIterBalance::LoadLastRows(const TRowSet &rows, Currency closingBalance, const std::function<bool(int id)> &hasLine)
+void TIterBalance::LoadLastRows(const TRowSet &rows, Currency closingBalance, const TLineAmount &lineAmount)
 {
     Clear();
     OpeningBalance = closingBalance;
-    PrependRows(rows, rows.RecordCount(), hasLine);
+    PrependRows(rows, rows.RecordCount(), lineAmount);
 }
 
-void TIterBalance::PrependRows(const TRowSet &rows, int count, const std::function<bool(int id)> &hasLine)
+void TIterBalance::PrependRows(const TRowSet &rows, int count, const TLineAmount &lineAmount)
 {
-    const int id = rows.IndexOf(IDField), date = rows.IndexOf(DateField), amount = rows.IndexOf(AmountField);
-    if (id < 0 || date < 0 || amount < 0 || count <= 0)
+    const int id = rows.IndexOf(IDField), date = rows.IndexOf(DateField);
+    if (id < 0 || date < 0 || count <= 0)
         return;
     std::vector<Row> front;
     front.reserve(size_t(count));
     Currency moved;
     for (int record = 0; record < count && record < rows.RecordCount(); ++record) {
         const int row = rows.RowIndex(record);
-        const Currency value = Currency::fromRaw(numberOfCell(rows, rows.Cell(row, amount)));
         const int transId = int(numberOfCell(rows, rows.Cell(row, id)));
-        moved += value;
-        if (value != Currency() || hasLine(transId))
-            front.push_back({rowKey(dayOfCell(rows, rows.Cell(row, date)), transId), TSumIter(Currency(), value)});
+        if (const std::optional<Currency> value = lineAmount(transId)) {
+            moved += *value;
+            front.push_back({rowKey(dayOfCell(rows, rows.Cell(row, date)), transId), TSumIter(Currency(), *value)});
+        }
     }
     // The rows read come in key order before the rows held: their balances run up to the opening
     // balance of those, which moves back to before them.

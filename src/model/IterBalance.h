@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "store/Currency.h"
@@ -44,13 +45,16 @@ public:
     // when the amounts do not add up to LinesTotal, the sum of the account's lines they stand for.
     bool LoadFromRows(const TRowSet &rows, Currency openingBalance, Currency linesTotal,
                       const std::function<bool(int id)> &hasLine);
-    // The same for the last rows of a register whose whole amounts the caller checked against the
-    // lines: the rows from the first, ending at ClosingBalance. InTotal and OutTotal are left to the
-    // caller (they stand for all of the register's rows).
-    void LoadLastRows(const TRowSet &rows, Currency closingBalance, const std::function<bool(int id)> &hasLine);
-    // The first Count rows of Rows, which come before every row held: OpeningBalance moves back
-    // by their amounts; the balances held stay.
-    void PrependRows(const TRowSet &rows, int count, const std::function<bool(int id)> &hasLine);
+    // The account's amount of a transaction from its lines; none when it has no line in it.
+    using TLineAmount = std::function<std::optional<Currency>(int transId)>;
+    // The same for the last rows of a register, ending at ClosingBalance: a row for each of them
+    // whose transaction has a line of the account, its amount what LineAmount gives (the sum of
+    // those lines, as a load from the lines gives it). InTotal and OutTotal are left to the caller
+    // (they stand for all of the register's rows).
+    void LoadLastRows(const TRowSet &rows, Currency closingBalance, const TLineAmount &lineAmount);
+    // The first Count rows of Rows, which come before every row held, taken as LoadLastRows takes
+    // them: OpeningBalance moves back by their amounts; the balances held stay.
+    void PrependRows(const TRowSet &rows, int count, const TLineAmount &lineAmount);
 
     TSumIter *FindItem(const QString &key);
     // Adds the row, or replaces the row of the same key.

@@ -1,5 +1,8 @@
 #include "model/TranslList.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "store/BaseObject.h"
@@ -76,13 +79,37 @@ const QString &LastCashRowsSQL()
     return sql;
 }
 
-// The count and the sums in and out of the same rows, ?1 to ?4 as theirs.
-const QString &CashRowSumsSQL()
+// ?1 the account, ?2 the currency, ?3 and ?4 the dates: the account's lines with their transaction
+// and their amount in the currency (0 in another), each transaction's lines one after the other in
+// date and id order, from the account's date index alone.
+#define ACCOUNT_LINES_SQL                                                                                              \
+    "select TransID, iif(TransObjectID = ?2, Amount, 0) from TBStatement"                                              \
+    " where AcctID = ?1 and TransDate >= ?3 and TransDate <= ?4"
+const char *AccountLinesSQL = ACCOUNT_LINES_SQL " order by TransDate, TransID";
+// The same for the rows from ?3, id ?5, to ?4, id ?6.
+const char *RowRangeLinesSQL = ACCOUNT_LINES_SQL " and (TransDate > ?3 or TransID >= ?5) and (TransDate < ?4 or TransID <= ?6)"
+                                                 " order by TransDate, TransID";
+#undef ACCOUNT_LINES_SQL
+
+// Each transaction's amount (the sum of its lines) from lines that come one transaction after the
+// other: Amount gets the transaction's id and amount.
+bool forEachTransactionAmount(TLbQuery &query, const char *sql, const SqlParams &params,
+                              const std::function<void(int transId, qint64 amount)> &amount)
 {
-    static const QString sql = QStringLiteral("select count(*), coalesce(sum(max(Iterbala, 0)), 0), coalesce(sum(max(-Iterbala, 0)), 0)\n"
-                                              "from (%1\n union all %2)")
-                                   .arg(QLatin1String(CashAcctFirstSideSQL), QLatin1String(CashAcctSecondSideSQL));
-    return sql;
+    qint64 current = 0, sum = 0;
+    bool any = false;
+    const bool read = query.ForEachIntegerRow(QLatin1String(sql), params, 2, [&](const qint64 *values) {
+        if (any && values[0] != current) {
+            amount(int(current), sum);
+            sum = 0;
+        }
+        any = true;
+        current = values[0];
+        sum += values[1];
+    });
+    if (read && any)
+        amount(int(current), sum);
+    return read;
 }
 
 // ?1 the account, ?2 and ?3 the dates.
@@ -171,11 +198,30 @@ void TTranslList::NoteFirstRow(const TRowSet &rows)
 bool TTranslList::ReadRowSums(TRowSums &sums)
 {
     sums = {};
+    qint64 in = 0, out = 0;
     TLbQuery query;
     query.SetConnect(Query().GetConnect());
-    return query.ForEachIntegerRow(CashRowSumsSQL(), {m_acct, m_currency, m_from, m_to}, 3, [&](const qint64 *values) {
-        sums.Rows = values[0];
-        sums.In = Currency::fromRaw(values[1]);
-        sums.Out = Currency::fromRaw(values[2]);
-    });
+    const bool read = forEachTransactionAmount(query, AccountLinesSQL, {m_acct, m_currency, m_from, m_to},
+                                               [&](int, qint64 amount) { (amount >= 0 ? in : out) += std::abs(amount); });
+    sums.In = Currency::fromRaw(in);
+    sums.Out = Currency::fromRaw(out);
+    return read;
+}
+
+bool TTranslList::ReadLineAmounts(const TRowSet &rows, int count, std::unordered_map<int, Currency> &amounts)
+{
+    amounts.clear();
+    const int id = rows.IndexOf(QStringLiteral("ID")), date = rows.IndexOf(QStringLiteral("TransDate"));
+    count = std::min(count, rows.RecordCount());
+    if (id < 0 || date < 0 || count <= 0)
+        return false;
+    const int first = rows.RowIndex(0), last = rows.RowIndex(count - 1);
+    const SqlParams params{m_acct, m_currency, SqlValue::fromVariant(rows.RawValue(first, date)),
+                           SqlValue::fromVariant(rows.RawValue(last, date)), rows.RawValue(first, id).toLongLong(),
+                           rows.RawValue(last, id).toLongLong()};
+    amounts.reserve(size_t(count));
+    TLbQuery query;
+    query.SetConnect(Query().GetConnect());
+    return forEachTransactionAmount(query, RowRangeLinesSQL, params,
+                                    [&](int transId, qint64 amount) { amounts[transId] = Currency::fromRaw(amount); });
 }

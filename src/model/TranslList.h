@@ -21,6 +21,7 @@
 // TransName and Iterbala (the sum of A's lines of the transaction dated within the two dates).
 
 #include <QDate>
+#include <unordered_map>
 
 #include "store/BaseObject.h"
 
@@ -43,14 +44,17 @@ public:
     // The query was read again whole (a sort): no earlier rows are left to read.
     void WholeRowsRead() { m_earlierLeft = false; }
 
-    // The sums over all rows of the cash register opened on its last rows: how many, the amounts in
-    // (Iterbala at 0 or above) and out (the negative ones, as a positive sum).
+    // The sums over all rows of the cash register opened on its last rows, from the account's lines
+    // (each transaction's lines of the account in the currency added up, as its row's amount):
+    // the amounts in (at 0 or above) and out (the negative ones, as a positive sum).
     struct TRowSums {
-        qint64 Rows = 0;
         Currency In;
         Currency Out;
     };
     bool ReadRowSums(TRowSums &sums);
+    // The same amount of each transaction of the first Count rows of Rows that has a line of the
+    // account (in any currency; the amount counts the register's currency only), by its id.
+    bool ReadLineAmounts(const TRowSet &rows, int count, std::unordered_map<int, Currency> &amounts);
 
 private:
     // The date and id of the earliest row read, which the next earlier rows come before.

@@ -307,6 +307,7 @@ void TBook::RemoveSuperJournals()
 void TBook::CloseBook()
 {
     StopBackgroundCheck();
+    WritePendingLastRegisterAcct();
     m_connection.Optimize();
     m_connection.Close();
     PasswordHash.clear();
@@ -463,6 +464,8 @@ void TBook::SaveHistory(const THistoryList &list)
 QString TBook::GetLastRegisterAcct()
 {
     CheckOpen();
+    if (m_lastRegisterPending)
+        return m_lastRegister.trimmed();
     if (!m_connection.TableExists(QStringLiteral("TbLastRegisterAcct")))
         return {};
     TBaseQuery q(&m_connection);
@@ -472,6 +475,41 @@ QString TBook::GetLastRegisterAcct()
 void TBook::SetLastRegisterAcct(const QString &text)
 {
     CheckOpen();
+    if (!m_snapshot.Running()) {
+        m_lastRegisterPending = false;
+        WriteLastRegisterAcct(text);
+        return;
+    }
+    m_lastRegister = text;
+    m_lastRegisterPending = true;
+    WriteLastRegisterAcctLater();
+}
+
+void TBook::WriteLastRegisterAcctLater()
+{
+    if (m_lastRegisterQueued)
+        return;
+    m_lastRegisterQueued = true;
+    QTimer::singleShot(QuietRetryMs, &m_quietMoment, [this] {
+        m_lastRegisterQueued = false;
+        if (!m_lastRegisterPending || !IsOpen())
+            return;
+        if (m_snapshot.Running() || (m_quiet && !m_quiet()))
+            WriteLastRegisterAcctLater();
+        else
+            WritePendingLastRegisterAcct();
+    });
+}
+
+void TBook::WritePendingLastRegisterAcct()
+{
+    if (!std::exchange(m_lastRegisterPending, false) || !IsOpen())
+        return;
+    WriteLastRegisterAcct(m_lastRegister);
+}
+
+void TBook::WriteLastRegisterAcct(const QString &text)
+{
     TBaseQuery q(&m_connection);
     WriteScope scope(&m_connection);
     if (!m_connection.TableExists(QStringLiteral("TbLastRegisterAcct"))

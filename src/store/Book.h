@@ -147,8 +147,14 @@ public:
 
     int LoadHistory(THistoryList &list);
     void SaveHistory(const THistoryList &list);
+    // The register visited last. Remembering it never stops the window: while the opening's
+    // background copy holds the book (a commit would wait for it to end), the text waits in memory
+    // and is written at the first quiet moment after the copy, or when the book closes; Get reads
+    // a text still waiting.
     QString GetLastRegisterAcct();
     void SetLastRegisterAcct(const QString &text);
+    // Whether a last register is waiting to be written.
+    bool LastRegisterAcctPending() const { return m_lastRegisterPending; }
 
     // The password: a verifier of the typed text; SetPassword stores it for the open book, and
     // refuses (with PasswordCharsRefused) a text with a character outside GBK.
@@ -177,6 +183,9 @@ private:
     static void NoteBackup(const QString &book);
     void ReleaseBookLock();
     void ReopenReplacedBook();
+    void WriteLastRegisterAcct(const QString &text);
+    void WritePendingLastRegisterAcct();
+    void WriteLastRegisterAcctLater();
     bool KeepDeletedBook();
     void RemoveLeftovers();
     void RemoveSuperJournals();
@@ -207,6 +216,9 @@ private:
     std::function<void()> m_onDeleted;
     std::function<bool()> m_quiet;
     QString m_deletedCopy; // the new file that holds the open book whose file was deleted
+    QString m_lastRegister; // the last register while it waits to be written
+    bool m_lastRegisterPending = false;
+    bool m_lastRegisterQueued = false; // a look at the quiet moment is queued
     std::thread m_checker;
     std::atomic<bool> m_stopCheck{false};
     std::atomic<bool> m_checkRunning{false};

@@ -138,6 +138,9 @@ bool TBook::BackupBook(const QString &source, const QString &target, bool overwr
         m_failure = refused;
         return false;
     }
+    // The backup holds the last register visited too, when it still waits to be written.
+    if (IsOpen())
+        WritePendingLastRegisterAcct();
     bool ok = false;
     QString failure;
     int systemError = 0;

@@ -158,8 +158,11 @@ void TBookSnapshot::CopyInBackground(sqlite3 *source)
            && sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_backup *backup = ok ? sqlite3_backup_init(target, "main", source, "main") : nullptr;
     int rc = backup ? SQLITE_OK : SQLITE_ERROR;
-    while (backup && !m_cancel && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED))
+    while (backup && !m_cancel && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+        if (BeforeCopyStep)
+            BeforeCopyStep();
         rc = sqlite3_backup_step(backup, PagesPerStep);
+    }
     if (backup)
         sqlite3_backup_finish(backup);
     ok = rc == SQLITE_DONE && !m_cancel;

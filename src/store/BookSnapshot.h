@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 struct sqlite3;
@@ -53,6 +54,10 @@ public:
     bool Running() const { return m_running; }
     // Whether the complete snapshot is under its name.
     bool Complete() const { return m_complete; }
+
+    // A setting of the tests: what runs on the copy's thread before each step of a background copy
+    // (a test holds the copy there to see what the program does while it runs).
+    static inline std::function<void()> BeforeCopyStep;
 
 private:
     bool CloneUnderReadLock(const QString &book);

@@ -1185,6 +1185,50 @@ TEST_F(CashRegisterTest, ALargeRegisterOpensOnItsEndAndKeepsEveryBalanceThroughA
     expectBalancesOfTheBook(*page, A);
 }
 
+// A split into an income and an expense is one row of the register with two lines of the account:
+// the row's amount is the two lines together, and so is what it adds to the footers and to the
+// running balances, whether it is among the rows the register opens on or among those not read yet.
+TEST_F(CashRegisterTest, ASplitWithTwoLinesOfTheAccountCountsInTheFootersAsItsRowShowsIt)
+{
+    const int count = fillLargeAccount(A, 100000);
+    const QDate lastDay = QDate::fromString(
+        QString::number(value(QStringLiteral("select cast(replace(max(TDate), '-', '') as integer) as v from TBTransaction"))),
+        QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(lastDay.isValid());
+    // A split as the book stores it: the header with the split's category (-1) and the account's
+    // total, and for each item a line of the account and its counter line.
+    const auto split = [&](const QDate &day, double in, double out) {
+        EXPECT_TRUE(exec(QStringLiteral("insert into TBTransaction (TransType, Description, TDate, CategoryID, AcctNo1,"
+                                        " Sum1, AssetID1) values (3, 'split', ?, -1, ?, ?, 1)"),
+                         {day, A, Raw(in - out)}));
+        const int id = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+        EXPECT_TRUE(exec(QStringLiteral("insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate)"
+                                        " values (?1, ?2, ?3, 1, ?5, ?7), (?1, -1, ?3, 1, -?5, ?7),"
+                                        " (?1, ?2, ?4, 1, -?6, ?7), (?1, -1, ?4, 1, ?6, ?7)"),
+                         {id, A, fees, meal, Raw(in), Raw(out), day}));
+        return id;
+    };
+    split(QDate(2000, 3, 1), 100, 30);
+    const int late = split(lastDay, 20, 50);
+    LoadAcctObjBalance();
+    auto page = openPage(A);
+    ASSERT_LT(page->GridQuery->RecordCount(), count) << "the early split is not read yet";
+    int lateRow = -1;
+    for (int row = 0; row < newRow(*page); ++row)
+        if (savedId(*page, row) == late)
+            lateRow = row;
+    ASSERT_GE(lateRow, 0);
+    EXPECT_EQ(cell(*page, lateRow, "Exp"), QStringLiteral("30.00"));
+    EXPECT_EQ(raw(*page, lateRow, "Inc"), 0);
+    expectBalancesOfTheBook(*page, A);
+
+    page->DBGrid->setFocus();
+    QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(page->GridQuery->RecordCount(), count + 2);
+    expectBalancesOfTheBook(*page, A);
+}
+
 // On a register whose earlier rows are not read yet, a sort by an amount and a search both take in
 // every row of the account.
 TEST_F(CashRegisterTest, ALargeRegisterSortsByAmountAndFindsRowsNotReadYet)

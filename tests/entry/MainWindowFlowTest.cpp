@@ -56,8 +56,11 @@
 #include "model/BusiTransUT.h"
 #include "shell/MainCtrl.h"
 #include "shell/MainFormTestSupport.h"
+#include "support/SnapshotCopyHold.h"
 #include "store/RowSet.h"
 
+#include <map>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -184,6 +187,16 @@ protected:
             const int record = model(page).RecordOfRow(row);
             if (record >= 0 && rows.Value(record, id).toInt() == trans)
                 return row;
+        }
+        return -1;
+    }
+    // The bar of a page class (and id, when given) in the view bar; -1 when there is none.
+    static int barOf(TViewBarList &bar, const QString &className, std::optional<int> id = std::nullopt)
+    {
+        for (int i = 0; i < bar.Count(); ++i) {
+            const TBarNode node = bar.GetBarNode(i);
+            if (node.ClassType.compare(className, Qt::CaseInsensitive) == 0 && (!id || node.InnerNum == *id))
+                return i;
         }
         return -1;
     }
@@ -889,10 +902,7 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
     QApplication::processEvents();
     TViewBarList *bar = form->Ctrl().ViewBar();
     ASSERT_NE(bar, nullptr);
-    int registerBar = -1;
-    for (int i = 0; i < bar->Count(); ++i)
-        if (bar->GetBarNode(i).ClassType == QStringLiteral("TCASHREGISTERFM") && bar->GetBarNode(i).InnerNum == cash)
-            registerBar = i;
+    const int registerBar = barOf(*bar, QStringLiteral("TCashRegisterFm"), cash);
     ASSERT_GE(registerBar, 0) << "the register was restored";
     // What is highlighted is what is shown.
     const TBarNode highlighted = bar->GetBarNode(bar->ItemIndex());
@@ -905,6 +915,56 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
     QApplication::processEvents();
     ASSERT_NE(currentRegister(), nullptr) << "the bar opens the register";
     EXPECT_EQ(currentRegister()->PageId, cash);
+}
+
+// Remembering the register shown last never waits for the copy the opening makes of the book in the
+// background: registers opened from the menu while the copy still runs show at once, and the one
+// shown last is what the bar's 记账 opens after a restart, whether the copy ended before the book
+// was closed or the book was closed first.
+TEST_F(MainWindowFlow, TheRegisterShownLastWhileTheOpeningsCopyRunsOpensAfterARestart)
+{
+    const QString file = books.createBook(QStringLiteral("新家"));
+    ASSERT_TRUE(form->Ctrl().LoadBook(file));
+    std::map<QString, int> accounts;
+    for (const QString &name : {QStringLiteral("钱包"), QStringLiteral("零钱罐")}) {
+        TCashAcct account;
+        account.Name = name;
+        account.CurrType = 1;
+        ASSERT_TRUE(account.Save());
+        accounts[name] = account.ID;
+    }
+    ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+    for (const bool copyEndsFirst : {true, false}) {
+        const QString first = copyEndsFirst ? QStringLiteral("钱包") : QStringLiteral("零钱罐");
+        const QString last = copyEndsFirst ? QStringLiteral("零钱罐") : QStringLiteral("钱包");
+        {
+            TSnapshotCopyHold hold;
+            ASSERT_TRUE(form->Ctrl().LoadBook(file));
+            for (const QString &name : {first, last}) {
+                ASSERT_TRUE(triggerCashMenuItem(name)) << name.toStdString();
+                ASSERT_NE(currentRegister(), nullptr);
+                EXPECT_EQ(currentRegister()->PageId, accounts[name]);
+            }
+            EXPECT_TRUE(books.book.LastRegisterAcctPending()) << "the registers showed while the copy ran";
+            hold.Release();
+            if (copyEndsFirst) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !books.book.LastRegisterAcctPending(); }, 20000));
+            }
+            ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+        }
+        startMainWindow();
+        ASSERT_TRUE(form->Ctrl().LoadBook(file));
+        QApplication::processEvents();
+        TViewBarList *bar = form->Ctrl().ViewBar();
+        ASSERT_NE(bar, nullptr);
+        const int tally = barOf(*bar, QStringLiteral("TCategoryRegisterFm"));
+        ASSERT_GE(tally, 0);
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(tally).center());
+        QApplication::processEvents();
+        ASSERT_NE(currentRegister(), nullptr) << "记账 opens the register shown last";
+        EXPECT_EQ(currentRegister()->PageId, accounts[last]) << last.toStdString();
+        ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+    }
 }
 
 // The program started again, as its start-up does, on a book whose stored pages hold a register and

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +22,10 @@
 #include "support/FileLimit.h"
 #include "support/ForkedChild.h"
 #include "support/OtherUser.h"
+#include "support/SnapshotCopyHold.h"
 
 #include <cerrno>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,6 +230,67 @@ TEST_F(BookTest, LifeOfABookFromCreationToClose)
     EXPECT_EQ(book.LoadHistory(pages), 2);
     EXPECT_EQ(pages, (THistoryList{{QStringLiteral("TFinanceCenterFm"), 0}, {QStringLiteral("TCashRegisterFm"), 12}}));
     EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|12"));
+}
+
+namespace {
+
+// The last register as the book file holds it, read on a connection of its own.
+QString storedLastRegister(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    QString text;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "select Acct from TbLastRegisterAcct", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).trimmed();
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return text;
+}
+
+// Whether a condition came to hold while the event loop ran, within a generous limit.
+bool eventuallyTrue(const std::function<bool()> &condition)
+{
+    QDeadlineTimer limit(20000);
+    while (!condition() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return condition();
+}
+
+} // namespace
+
+// Remembering the last register never waits for the copy the opening makes in the background: the
+// text waits in memory while the copy runs and is in the file once the copy has ended, or once the
+// book is closed before that; the next opening reads it.
+TEST_F(BookTest, TheLastRegisterSetWhileTheOpeningsCopyRunsIsWrittenAfterIt)
+{
+    const QString file = createBook();
+    QString hash;
+    {
+        TSnapshotCopyHold hold;
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        book.SetLastRegisterAcct(QStringLiteral("TCashRegisterFm|7"));
+        EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|7"));
+        EXPECT_TRUE(book.LastRegisterAcctPending());
+        EXPECT_EQ(storedLastRegister(file), QString()) << "nothing is written while the copy holds the book";
+    }
+    EXPECT_TRUE(eventuallyTrue([&] { return !book.LastRegisterAcctPending(); }));
+    EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|7"));
+
+    book.CloseBook();
+    {
+        TSnapshotCopyHold hold;
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|7"));
+        book.SetLastRegisterAcct(QStringLiteral("TCashRegisterFm|8"));
+        EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|7"));
+        hold.Release();
+        book.CloseBook();
+    }
+    EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|8"));
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|8"));
 }
 
 TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
@@ -612,6 +677,7 @@ TEST_F(BookTest, ABackupIsACompactedCopyAndOnlyTheCompactionCompactsTheBook)
 TEST_F(BookTest, ASaveIntoABookMadeReadOnlyWhileOpenIsRefusedWithTheCause)
 {
     const QString file = openNewBook();
+    ASSERT_TRUE(book.TempBookReady(true)); // the last register is written at once from then on
     book.SetLastRegisterAcct(QStringLiteral("可写"));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     book.SetLastRegisterAcct(QStringLiteral("只读时"));

@@ -112,7 +112,7 @@ TEST_F(BookUpgradeTest, TheStatementLinesGetTheIndexesOfThisReleaseOnce)
     });
     open(file);
     EXPECT_EQ(columns("TBStatement_DateLines"), QStringLiteral("TransDate,TransID,AcctID,TransObjectID,CategoryID,Amount"));
-    EXPECT_EQ(columns("TBStatement_AcctDate"), QStringLiteral("AcctID,TransDate"));
+    EXPECT_EQ(columns("TBStatement_AcctDate"), QStringLiteral("AcctID,TransDate,TransID,TransObjectID,Amount"));
     book.CloseBook();
     // Opened again, the book is left as it is.
     const QByteArray once = TempRoot::readBytes(file);

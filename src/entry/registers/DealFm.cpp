@@ -351,8 +351,9 @@ void TDealFm::OpenTransactions()
 
 void TDealFm::ReadEarlierNearTop()
 {
-    // A few screens above the first row shown are kept read.
-    constexpr int RowsAhead = 2 * TRowSetModel::FetchBlock;
+    // A few screens above the first row shown are kept read: fewer than the register opens on
+    // below its first screen, so that the rows it opens on are painted before any more are read.
+    constexpr int RowsAhead = TRowSetModel::FetchBlock / 2;
     constexpr int RowsAtATime = 8 * TRowSetModel::FetchBlock;
     if (!TransList->EarlierRowsLeft() || !GridQuery->Active() || DBGrid->rowAt(0) > RowsAhead)
         return;
@@ -372,7 +373,7 @@ void TDealFm::EarlierRowsRead(int count)
     if (!m_deletedRows.empty())
         m_deletedRows.insert(m_deletedRows.begin(), size_t(count), false);
     if (BalancesShown())
-        RunningBalance.PrependRows(GridQuery->RowSet(), count, [this](int transId) { return m_account->HasLineIn(transId); });
+        PrependRowBalances(count);
     // The rows on screen stay where they are: the view moves down by the rows put above them.
     QScrollBar *bar = DBGrid->verticalScrollBar();
     const int step = DBGrid->verticalScrollMode() == QAbstractItemView::ScrollPerItem

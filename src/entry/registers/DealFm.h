@@ -317,9 +317,11 @@ private:
     // put into the view, the running balances and the deleted rows, the view left where it was.
     void ReadEarlierNearTop();
     void EarlierRowsRead(int count);
-    // The balances of the last rows read, from the sums over all of the register's rows where they
-    // agree with the account's lines; false, with nothing loaded, where they do not.
+    // The balances of the last rows read, worked back from the closing balance, and the footer
+    // sums, all from the account's lines; false, with nothing loaded, where they cannot be read.
     bool LoadLastRowBalances();
+    // The running balances of the Count rows just read before the first one.
+    void PrependRowBalances(int count);
     // The account's balance as the book holds it in the moment the rows were read.
     Currency BalanceOfMoment();
     QModelIndex CurrentIndex() const;

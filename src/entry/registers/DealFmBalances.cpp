@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "controls/LBBrowseGrid.h"
 #include "controls/LBCalcuEdit.h"
@@ -15,6 +16,18 @@
 #include "store/BaseObject.h"
 
 using namespace deal_page;
+
+namespace {
+
+TIterBalance::TLineAmount lineAmountOf(const std::unordered_map<int, Currency> &amounts)
+{
+    return [&amounts](int transId) -> std::optional<Currency> {
+        const auto found = amounts.find(transId);
+        return found == amounts.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
+} // namespace
 
 bool TDealFm::BalancesShown() const
 {
@@ -52,18 +65,23 @@ void TDealFm::LoadRunningBalances()
 bool TDealFm::LoadLastRowBalances()
 {
     TTranslList::TRowSums sums;
+    std::unordered_map<int, Currency> amounts;
     // The lines of a capital account never show among the account's own rows.
-    if (m_account->cacct != 0 || !TransList->ReadRowSums(sums))
+    if (m_account->cacct != 0 || !TransList->ReadRowSums(sums)
+        || !TransList->ReadLineAmounts(GridQuery->RowSet(), GridQuery->RecordCount(), amounts))
         return false;
-    const Currency opening = m_account->GetCashBalanceBefore(BeginDate());
-    const Currency pageSum = sums.In - sums.Out;
-    if (pageSum != m_account->CashSumOfPage(BeginDate(), EndDate(), opening))
-        return false;
-    RunningBalance.LoadLastRows(GridQuery->RowSet(), opening + pageSum,
-                                [this](int transId) { return m_account->HasLineIn(transId); });
+    const Currency closing = m_account->GetCashBalanceBefore(BeginDate()) + sums.In - sums.Out;
+    RunningBalance.LoadLastRows(GridQuery->RowSet(), closing, lineAmountOf(amounts));
     RunningBalance.InTotal = sums.In;
     RunningBalance.OutTotal = sums.Out;
     return true;
+}
+
+void TDealFm::PrependRowBalances(int count)
+{
+    std::unordered_map<int, Currency> amounts;
+    TransList->ReadLineAmounts(GridQuery->RowSet(), count, amounts);
+    RunningBalance.PrependRows(GridQuery->RowSet(), count, lineAmountOf(amounts));
 }
 
 Currency TDealFm::BalanceOfMoment()
