@@ -21,7 +21,7 @@
 //     the rows the page holds then, "account_rows" the account's; one row for each size of the
 //     book (1,000,000, 2,000,000 and 3,000,000 lines).
 // The raw side holds its rows plainly: numbers, and the texts' bytes as the engine gives them.
-// The page is shown on the offscreen platform and rendered into an image, so that its grid paints
+// The page is shown (TBenchMain) and rendered into an image, so that its grid paints
 // the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
 // "bytes_per_row" is the peak memory the open page takes, per row.
 
@@ -471,7 +471,6 @@ BENCHMARK_CAPTURE(BM_RegisterFromMenu, 3m_lines, LargeScale)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    // The page paints on the offscreen platform.
     TBenchMain program;
     program.Ready = [](TBenchRoot &root, const TScaleBook &made) {
         settings = root.Settings.get();
