@@ -480,7 +480,7 @@ void TBook::SetLastRegisterAcct(const QString &text)
         WriteLastRegisterAcct(text);
         return;
     }
-    m_lastRegister = text;
+    m_lastRegister = CopyDBCS(text, 1, 50); // as the column holds it, so that a read gives the same
     m_lastRegisterPending = true;
     WriteLastRegisterAcctLater();
 }

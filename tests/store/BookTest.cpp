@@ -291,6 +291,20 @@ TEST_F(BookTest, TheLastRegisterSetWhileTheOpeningsCopyRunsIsWrittenAfterIt)
     EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|8"));
     ASSERT_EQ(book.OpenBook(file, hash), 0);
     EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|8"));
+    book.CloseBook();
+
+    // A text longer than the column's 50 bytes reads the same while it waits as once written.
+    const QString longText = QStringLiteral("TCashRegisterFm|") + QString(20, QChar(0x5DE5)); // 16 + 40 bytes
+    const QString held = QStringLiteral("TCashRegisterFm|") + QString(17, QChar(0x5DE5));  // 16 + 34 bytes
+    {
+        TSnapshotCopyHold hold;
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        book.SetLastRegisterAcct(longText);
+        EXPECT_EQ(book.GetLastRegisterAcct(), held);
+        hold.Release();
+        book.CloseBook();
+    }
+    EXPECT_EQ(storedLastRegister(file), held);
 }
 
 TEST_F(BookTest, CreateBookStaysInTheDataFolderAndSparesTheOpenBook)
