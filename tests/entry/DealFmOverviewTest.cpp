@@ -20,7 +20,12 @@ namespace {
 class TNameRegisterFm : public TDealFm
 {
 public:
-    TNameRegisterFm() { nameRow = Overview->fqInspAttr->AddRow(TfqInspectorRow::rkText, QStringLiteral("账户名称")); }
+    TDealOverview *NewOverview() override
+    {
+        TDealOverview *overview = TDealFm::NewOverview();
+        nameRow = overview->fqInspAttr->AddRow(TfqInspectorRow::rkText, QStringLiteral("账户名称"));
+        return overview;
+    }
 
     void ReloadAccount() override
     {
@@ -39,7 +44,7 @@ public:
         return Account()->Save();
     }
 
-    TfqInspectorRow *nameRow;
+    TfqInspectorRow *nameRow = nullptr;
     std::vector<int> checkedRows;
 };
 

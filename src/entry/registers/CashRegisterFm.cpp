@@ -137,9 +137,6 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent)
     RenameFooter();
     RzFooter->show();
     ConnectRecordCommands(*this);
-    m_overview = new TCashOverview(OverviewHost());
-    SetOverview(m_overview);
-    connect(m_overview->N4, &QAction::triggered, this, [this] { NewTransactionOfKind(7); });
     connect(DBGrid->GridModel(), &QAbstractItemModel::dataChanged, this, &TCashRegisterFm::FollowCategory);
     connect(RzOnLine, &QToolButton::clicked, this, &TCashRegisterFm::RzOnLineClick);
 }
@@ -497,27 +494,42 @@ int TCashRegisterFm::GetAccountList(std::vector<TAccountMenuEntry> &list)
 
 // ---- the overview ----
 
+TDealOverview *TCashRegisterFm::NewOverview()
+{
+    auto *overview = new TCashOverview(OverviewHost());
+    connect(overview->N4, &QAction::triggered, this, [this] { NewTransactionOfKind(7); });
+    return overview;
+}
+
+TCashOverview *TCashRegisterFm::CashOverview()
+{
+    return qobject_cast<TCashOverview *>(OverviewSheet());
+}
+
 void TCashRegisterFm::ReloadAccount()
 {
     TDealFm::ReloadAccount();
-    if (!Account())
+    TCashOverview *overview = CashOverview();
+    if (!Account() || !overview)
         return;
-    m_overview->BuildComposition(Account()->ID, Clock::today());
-    m_overview->DrawPie();
+    overview->BuildComposition(Account()->ID, Clock::today());
+    overview->DrawPie();
     // The institutions of an online account are the plug-ins found now.
     if (Account()->Detail().IsOnline)
         m_plugins->Refresh();
-    m_overview->FillRows(*Account(), *m_plugins);
+    overview->FillRows(*Account(), *m_plugins);
 }
 
 bool TCashRegisterFm::CheckAttributes(int)
 {
-    return Account() && m_overview->CheckAttributes(*Account());
+    TCashOverview *overview = CashOverview();
+    return Account() && overview && overview->CheckAttributes(*Account());
 }
 
 bool TCashRegisterFm::SaveAttributes(int)
 {
-    return Account() && m_overview->SaveAttributes(*Account(), *m_plugins);
+    TCashOverview *overview = CashOverview();
+    return Account() && overview && overview->SaveAttributes(*Account(), *m_plugins);
 }
 
 // ---- the online bar ----

@@ -37,7 +37,8 @@ public:
     void ReloadAccount() override;
     bool CheckAttributes(int row) override;
     bool SaveAttributes(int row) override;
-    TCashOverview *CashOverview() const { return m_overview; }
+    // The overview sheet, made when first asked for.
+    TCashOverview *CashOverview();
 
     // The online bar shows for an online current or credit-card account: its institution and the
     // date of its last download; then the rows.
@@ -71,6 +72,7 @@ public:
     TLBTreeCloumDropDownList *SelCategory = nullptr;
 
 protected:
+    TDealOverview *NewOverview() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -82,6 +84,5 @@ private:
 
     std::unique_ptr<TCategory> m_category;
     std::unique_ptr<TPluginList> m_plugins;
-    TCashOverview *m_overview = nullptr;
     bool m_followingCategory = false;
 };

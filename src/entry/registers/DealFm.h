@@ -179,10 +179,14 @@ public:
     // The widget shown on the overview sheet (not owned before; the sheet owns it afterwards).
     void SetOverviewWidget(QWidget *widget);
     QWidget *OverviewWidget() const { return m_overviewWidget; }
-    // The overview sheet (the base's own, or a register's that it set with SetOverview); the page's
-    // link to it, which a register's own overview is created with.
+    // The overview sheet (the register's NewOverview, or one it set with SetOverview); null until
+    // the sheet is first needed, as the page opens on its grid. The page's link to it, which a
+    // register's own overview is created with.
     QPointer<TDealOverview> Overview;
     void SetOverview(TDealOverview *overview);
+    // The overview sheet, made with NewOverview the first time it is asked for (unless the register
+    // set a widget of its own there).
+    TDealOverview *OverviewSheet();
     IDealOverviewHost &OverviewHost() { return *m_overviewHost; }
 
     // ---- the pieces, for the registers and the tests ----
@@ -266,6 +270,8 @@ public:
     static void MapUserSort(QString &sortText, int &sortType);
 
 protected:
+    // The register's overview sheet, made once, when it is first needed; the base's plain one.
+    virtual TDealOverview *NewOverview();
     bool HandleMessage(TMessageEvent &message) override;
     void FormClose() override;
     void resizeEvent(QResizeEvent *event) override;
@@ -289,8 +295,8 @@ protected:
 
 private:
     void PrepareRegister();
-    // The base's own overview sheet and the link it asks the page through.
-    void CreateOverview();
+    // The link the overview sheet asks the page through.
+    void CreateOverviewHost();
     void BuildTitleBar();
     void BuildToolBar();
     void BuildGridSheet();

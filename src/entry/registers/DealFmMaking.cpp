@@ -106,8 +106,8 @@ TDealFm::TDealFm(QWidget *parent)
     layout->addWidget(pnlTool);
     layout->addWidget(PageControl, 1);
     ConnectGrid();
-
-    CreateOverview();
+    // The overview sheet itself is made when it is first shown.
+    CreateOverviewHost();
 
     TabChanged(TabGrid, false);
 }

@@ -38,10 +38,21 @@ private:
 
 } // namespace
 
-void TDealFm::CreateOverview()
+void TDealFm::CreateOverviewHost()
 {
     m_overviewHost = std::make_unique<TPageOverviewHost>(*this);
-    SetOverview(new TDealOverview(*m_overviewHost));
+}
+
+TDealOverview *TDealFm::NewOverview()
+{
+    return new TDealOverview(OverviewHost());
+}
+
+TDealOverview *TDealFm::OverviewSheet()
+{
+    if (!Overview && !m_overviewWidget)
+        SetOverview(NewOverview());
+    return Overview;
 }
 
 void TDealFm::SetOverviewWidget(QWidget *widget)
@@ -63,6 +74,7 @@ void TDealFm::SetOverview(TDealOverview *overview)
 // The account reloaded (the registers fill their rows there), then the overview laid out.
 void TDealFm::ShowOverviewSheet()
 {
+    OverviewSheet();
     ReloadAccount();
     if (Overview)
         Overview->AfterReload();

@@ -40,10 +40,8 @@ TFixedAcctRegisterFm::TFixedAcctRegisterFm(QWidget *parent)
     RenameFooter();
     RzFooter->show();
     ConnectRecordCommands(*this);
-    m_overview = new TFixedOverview(OverviewHost());
-    SetOverview(m_overview);
-    N1 = m_overview->pmAccountStat->addAction(QStringLiteral("查看定期存单"));
-    NMature = m_overview->pmAccountStat->addAction(QStringLiteral("到期"));
+    N1 = new QAction(QStringLiteral("查看定期存单"), this);
+    NMature = new QAction(QStringLiteral("到期"), this);
     connect(N1, &QAction::triggered, this, [] {
         if (TMainCtrl *ctrl = MainCtrl())
             ctrl->ShowPage(QStringLiteral("TSavingAccountListFm"), 0);
@@ -156,6 +154,18 @@ int TFixedAcctRegisterFm::GetAccountList(std::vector<TAccountMenuEntry> &list)
 
 // ---- the overview ----
 
+TDealOverview *TFixedAcctRegisterFm::NewOverview()
+{
+    auto *overview = new TFixedOverview(OverviewHost());
+    overview->pmAccountStat->addActions({N1, NMature});
+    return overview;
+}
+
+TFixedOverview *TFixedAcctRegisterFm::FixedOverview()
+{
+    return qobject_cast<TFixedOverview *>(OverviewSheet());
+}
+
 TFixedDepositAcct *TFixedAcctRegisterFm::Deposit() const
 {
     return dynamic_cast<TFixedDepositAcct *>(Account());
@@ -164,16 +174,19 @@ TFixedDepositAcct *TFixedAcctRegisterFm::Deposit() const
 void TFixedAcctRegisterFm::ReloadAccount()
 {
     TDealFm::ReloadAccount();
-    if (TFixedDepositAcct *deposit = Deposit())
-        m_overview->FillRows(*deposit);
+    TFixedDepositAcct *deposit = Deposit();
+    if (TFixedOverview *overview = FixedOverview(); deposit && overview)
+        overview->FillRows(*deposit);
 }
 
 bool TFixedAcctRegisterFm::CheckAttributes(int)
 {
-    return Deposit() && m_overview->CheckAttributes(*Deposit());
+    TFixedOverview *overview = FixedOverview();
+    return Deposit() && overview && overview->CheckAttributes(*Deposit());
 }
 
 bool TFixedAcctRegisterFm::SaveAttributes(int)
 {
-    return Deposit() && m_overview->SaveAttributes(*Deposit());
+    TFixedOverview *overview = FixedOverview();
+    return Deposit() && overview && overview->SaveAttributes(*Deposit());
 }

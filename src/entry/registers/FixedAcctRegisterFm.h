@@ -22,7 +22,8 @@ public:
     void ReloadAccount() override;
     bool CheckAttributes(int row) override;
     bool SaveAttributes(int row) override;
-    TFixedOverview *FixedOverview() const { return m_overview; }
+    // The overview sheet, made when first asked for.
+    TFixedOverview *FixedOverview();
 
     // The text of an amount column ("Inc", "Decr", "Interest") of a record.
     QString AmountText(int record, const QString &field) const;
@@ -34,11 +35,12 @@ public:
     QAction *N1 = nullptr;
     QAction *NMature = nullptr;
 
+protected:
+    TDealOverview *NewOverview() override;
+
 private:
     void BuildColumns();
     void BuildCommands();
     void RenameFooter();
     TFixedDepositAcct *Deposit() const;
-
-    TFixedOverview *m_overview = nullptr;
 };
