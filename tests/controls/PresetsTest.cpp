@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -139,4 +140,83 @@ TEST(GridColorsTest, RowsBackgroundAndHighlightTakeTheirColours)
     EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), ToQColor(colors.BackGround));
     EXPECT_EQ(grid.palette().color(QPalette::Inactive, QPalette::Highlight), ToQColor(colors.HighLight));
     EXPECT_EQ(grid.horizontalHeader()->palette().color(QPalette::Button), ToQColor(colors.Header));
+}
+
+namespace {
+
+// The cells as the style draws them whole: the row colour, then the item delegate's own painting
+// with the focus frame off and long texts cut at their end.
+class StyleDrawnCells final : public TGridCellDelegate
+{
+public:
+    using TGridCellDelegate::TGridCellDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.textElideMode = Qt::ElideRight;
+        if (!(opt.state & QStyle::State_Selected))
+            painter->fillRect(opt.rect, ToQColor(RowColor(index.row())));
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+
+} // namespace
+
+TEST(GridColorsTest, CellsLookAsTheStyleDrawsThem)
+{
+    const QStringList texts{QStringLiteral("现金"), QStringLiteral("1,234.56"), QStringLiteral("-88.00"),
+                            QStringLiteral("一段很长很长很长很长很长很长很长的说明文字"), QStringLiteral("第一行\n第二行"),
+                            QString(), QStringLiteral("工资|奖金"), QStringLiteral("粗体"), QStringLiteral("勾选")};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                        Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignLeft | Qt::AlignTop};
+    QStandardItemModel model(int(texts.size()), 4);
+    for (int row = 0; row < texts.size(); ++row)
+        for (int column = 0; column < 4; ++column) {
+            auto *item = new QStandardItem(texts[row]);
+            item->setTextAlignment(alignments[column]);
+            model.setItem(row, column, item);
+        }
+    for (int column = 0; column < 4; ++column) {
+        model.item(2, column)->setForeground(Qt::red);
+        QFont bold;
+        bold.setBold(true);
+        model.item(7, column)->setFont(bold);
+        model.item(8, column)->setCheckable(true);
+        model.item(8, column)->setCheckState(Qt::Checked);
+    }
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnWidth(0, 150);
+    grid.setColumnWidth(1, 90);
+    grid.setColumnWidth(2, 60);
+    grid.setRowHeight(4, 40);
+    grid.resize(520, 360);
+    const TGridColors colors{RGBToColor(250, 250, 250), RGBToColor(200, 200, 200), RGBToColor(233, 232, 209),
+                             RGBToColor(231, 250, 241), RGBToColor(10, 36, 106)};
+    ApplyGridColors(&grid, colors);
+    grid.selectRow(6);
+    grid.show();
+    // The data grids keep a text on one line; a grid that wraps, or one under style sheet rules,
+    // looks as the style draws it too.
+    for (const auto &[wrap, sheet] : {std::pair(false, QString()), std::pair(true, QString()),
+                                      std::pair(false, QStringLiteral("QTableView::item { color: #204080; }"))}) {
+        SCOPED_TRACE(sheet.toStdString() + (wrap ? "wrapping" : ""));
+        grid.setWordWrap(wrap);
+        grid.setStyleSheet(sheet);
+        const auto paintedBy = [&grid, &colors](TGridCellDelegate *delegate) {
+            delegate->SetColors(colors);
+            grid.setItemDelegate(delegate);
+            return grid.viewport()->grab().toImage();
+        };
+        const QImage painted = paintedBy(new TGridCellDelegate(&grid));
+        const QImage byTheStyle = paintedBy(new StyleDrawnCells(&grid));
+        ASSERT_EQ(painted.size(), byTheStyle.size());
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < 4; ++column) {
+                const QRect cell = grid.visualRect(model.index(row, column));
+                EXPECT_EQ(painted.copy(cell), byTheStyle.copy(cell)) << "row " << row << ", column " << column;
+            }
+    }
 }
