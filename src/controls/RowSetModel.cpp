@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 #include "store/Currency.h"
 #include "store/GbkText.h"
@@ -450,6 +451,23 @@ int TRowSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant TRowSetModel::data(const QModelIndex &index, int role) const
 {
+    return RoleValue(index, role, [&] { return DisplayText(RecordOfRow(index.row()), index.column()); });
+}
+
+void TRowSetModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    std::optional<QString> text;
+    const auto madeOnce = [&] {
+        if (!text)
+            text = DisplayText(RecordOfRow(index.row()), index.column());
+        return *text;
+    };
+    for (QModelRoleData &roleData : roleDataSpan)
+        roleData.setData(RoleValue(index, roleData.role(), madeOnce));
+}
+
+QVariant TRowSetModel::RoleValue(const QModelIndex &index, int role, const std::function<QString()> &text) const
+{
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (IsEntryRow(index.row()))
@@ -457,14 +475,13 @@ QVariant TRowSetModel::data(const QModelIndex &index, int role) const
                                              : QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return DisplayText(RecordOfRow(index.row()), index.column());
+        return text();
     case Qt::EditRole:
         return EditValue(RecordOfRow(index.row()), index.column());
     case Qt::TextAlignmentRole:
         return int(m_columns[size_t(index.column())].Alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (IsAmountColumn(m_columns[size_t(index.column())])
-            && DisplayText(RecordOfRow(index.row()), index.column()).startsWith(QLatin1Char('-')))
+        if (IsAmountColumn(m_columns[size_t(index.column())]) && text().startsWith(QLatin1Char('-')))
             return QColor(Qt::red);
         if (m_rowColor) {
             const QColor color = m_rowColor(RecordOfRow(index.row()));

@@ -98,6 +98,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The roles a view asks for at once (as it paints a cell): the cell's text made once for them all.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -105,6 +107,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
+    // A role's value of a cell; Text gives the cell's text.
+    QVariant RoleValue(const QModelIndex &index, int role, const std::function<QString()> &text) const;
     bool ToFieldValue(const TGridColumn &column, const QVariant &value, QVariant *out) const;
     void PositionOn(int record);
     int FetchedRecords() const { return std::min(m_fetched, RecordCount()); }

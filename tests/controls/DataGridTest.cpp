@@ -81,6 +81,41 @@ TEST(RowSetModelTest, LoadsOnDemandAndMakesTextsForTheRowsShownOnly)
     EXPECT_LT(textsMade, 1000);
 }
 
+TEST(BrowseGridTest, AnAmountBelowZeroPaintsRedFromTheOneTextMadeForItsCell)
+{
+    TRowSet rows;
+    FillRows(rows, 3);
+    const QStringList amounts{QStringLiteral("-5.00"), QStringLiteral("7.00"), QStringLiteral("-1,000.00")};
+    int textsMade = 0;
+    TGridColumn amount{.FieldName = "Amount", .Caption = "金额", .Width = 90, .Kind = TColumnKind::Currency,
+                       .Calculated = true};
+    amount.OnGetText = [&](const TRowSet &, int record) {
+        ++textsMade;
+        return amounts[record];
+    };
+    TLBBrowseGrid grid;
+    grid.SetColumns({amount});
+    grid.SetRowSet(&rows);
+    ShowFocused(grid);
+    grid.selectionModel()->clear();
+    textsMade = 0;
+    const QImage painted = grid.viewport()->grab().toImage();
+    EXPECT_EQ(textsMade, 3) << "one text for each cell painted";
+    const auto hasRed = [&](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = painted.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(hasRed(0));
+    EXPECT_FALSE(hasRed(1));
+    EXPECT_TRUE(hasRed(2));
+}
+
 TEST(BrowseGridSortTest, HeaderClicksCycleAndRequeryTheBase)
 {
     QueryGrid g;
