@@ -246,7 +246,7 @@ void TCashRegisterFm::LoadPickLists()
 int TCashRegisterFm::RowKind(int record) const
 {
     const TRowSet &rows = GridQuery->RowSet();
-    const int field = rows.IndexOf(QStringLiteral("TransType"));
+    const int field = m_kindField.In(rows);
     if (field < 0 || record < 0 || record >= rows.RecordCount())
         return NewRowKind;
     const QVariant kind = rows.Value(record, field);

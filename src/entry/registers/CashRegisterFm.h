@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "entry/registers/DealFm.h"
+#include "entry/registers/DealFmInternal.h"
 
 class TCategory;
 class TLBTreeCloumDropDownList;
@@ -85,4 +86,5 @@ private:
     std::unique_ptr<TCategory> m_category;
     std::unique_ptr<TPluginList> m_plugins;
     bool m_followingCategory = false;
+    deal_page::TFieldIndex m_kindField{"TransType"};
 };

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "store/RowSet.h"
+
 namespace deal_page {
 
 inline const QString AskSaveText = QStringLiteral("此记录已经改变，保存吗？");
@@ -22,6 +24,24 @@ inline QDate dateOfValue(const QVariant &value)
 {
     return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
+
+// A field's index among the columns of a row set, looked up by its name again only when the columns
+// changed: for what the grid asks of every cell it paints.
+class TFieldIndex
+{
+public:
+    explicit TFieldIndex(const char *name) : m_name(name) {}
+    int In(const TRowSet &rows) const
+    {
+        if (m_index < 0 || m_index >= rows.FieldCount() || !sameName(rows.Column(m_index).name, m_name))
+            m_index = rows.IndexOf(QLatin1String(m_name));
+        return m_index;
+    }
+
+private:
+    const char *m_name;
+    mutable int m_index = -1;
+};
 
 // The transaction id of a running-balance key: from its 11th character on, trimmed.
 inline int idOfBalanceKey(const QString &key)

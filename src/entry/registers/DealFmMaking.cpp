@@ -355,9 +355,9 @@ void TDealFm::ConnectGrid()
             [this] { QMetaObject::invokeMethod(this, &TDealFm::ReadEarlierNearTop, Qt::QueuedConnection); });
     DBGrid->installEventFilter(new TFirstRowKeys(DBGrid, [this] { ReadAllRows(); }));
     // Rows downloaded from an online bank are drawn blue.
-    DBGrid->GridModel()->SetRowColor([this](int record) {
+    DBGrid->GridModel()->SetRowColor([this, fiidField = TFieldIndex("FIID")](int record) {
         const TRowSet &rows = GridQuery->RowSet();
-        const int fiid = rows.IndexOf(QStringLiteral("FIID"));
+        const int fiid = fiidField.In(rows);
         return fiid >= 0 && !rows.Value(record, fiid).toString().isEmpty() ? QColor(Qt::blue) : QColor();
     });
     DBGrid->SetEditorFactory(TColumnKind::PickList,
