@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 
 #include "store/BaseObject.h"
@@ -92,9 +91,9 @@ const char *RowRangeLinesSQL = ACCOUNT_LINES_SQL " and (TransDate > ?3 or TransI
 #undef ACCOUNT_LINES_SQL
 
 // Each transaction's amount (the sum of its lines) from lines that come one transaction after the
-// other: Amount gets the transaction's id and amount.
-bool forEachTransactionAmount(TLbQuery &query, const char *sql, const SqlParams &params,
-                              const std::function<void(int transId, qint64 amount)> &amount)
+// other: Amount(transId, amount) gets each transaction's id and amount.
+template <typename Amount>
+bool forEachTransactionAmount(TLbQuery &query, const char *sql, const SqlParams &params, const Amount &amount)
 {
     qint64 current = 0, sum = 0;
     bool any = false;
