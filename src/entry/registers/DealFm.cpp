@@ -385,8 +385,8 @@ namespace {
 // A slice of the read of every row takes about this long of the window's thread; its rows are sized
 // by the time the one before took, as a slice's cost grows with the rows already held and with the
 // machine's load.
-constexpr qint64 SliceNanoseconds = 25'000'000;
-constexpr int FirstSliceRows = 2048;
+constexpr qint64 SliceNanoseconds = 20'000'000;
+constexpr int FirstSliceRows = 1024;
 constexpr int FewestSliceRows = 256;
 
 int nextSliceRows(int rows, qint64 spentNanoseconds)
