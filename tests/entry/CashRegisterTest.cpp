@@ -1437,3 +1437,36 @@ TEST_F(CashRegisterTest, ARowSavedWhileEveryRowIsReadComesOnce)
     SetPrintSetup({});
     SetUserInterface(&fixture.ui);
 }
+
+// The first row of a large register changed in its dialog is found again after the refresh the save
+// brings, though the refresh opens the register on its end: the earlier rows are read for it, and
+// the row is selected as a whole with the book's running balances.
+TEST_F(CashRegisterTest, ARowChangedInItsDialogIsFoundAgainAmongTheRowsNotReadYet)
+{
+    fillLargeAccount(A, 100000);
+    auto page = openPage(A);
+    page->DBGrid->setFocus();
+    QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(waitForFirstRow(*page));
+    const int first = savedId(*page, 0);
+    bool opened = false;
+    WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
+        opened = dialog.edAmount->text() == QStringLiteral("10.00");
+        dialog.edAmount->setFocus();
+        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edAmount, QStringLiteral("11"));
+        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+    });
+    doubleClickCell(*page, 0, "Inc");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(value(QStringLiteral("select Sum1 as v from TBTransaction where ID = ?"), {first}), Raw(11));
+
+    // The refresh the main window sends after a save.
+    SendMessage(page.get(), CM_REFRESHDATA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->ReadingAllRows(); }, LargeReadWait));
+    ASSERT_EQ(page->DBGrid->currentIndex().row(), 0);
+    EXPECT_EQ(savedId(*page, 0), first);
+    EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("11.00"));
+    EXPECT_TRUE(page->DBGrid->RowSelect());
+    expectBalancesOfTheBook(*page, A);
+}
