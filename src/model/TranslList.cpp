@@ -172,7 +172,9 @@ int TTranslList::ReadEarlierRows(int count)
         return 0;
     TLbQuery earlier;
     earlier.SetConnect(Query().GetConnect());
-    if (!earlier.OpenSQL(LastCashRowsSQL(), {m_acct, m_currency, m_from, m_to, m_firstDate, m_firstId, count})) {
+    // The earliest row read bounds the dates as well as the key: each side then walks its index from
+    // there, not from the register's last date over every row read already.
+    if (!earlier.OpenSQL(LastCashRowsSQL(), {m_acct, m_currency, m_from, m_firstDate, m_firstDate, m_firstId, count})) {
         m_earlierLeft = false;
         return 0;
     }

@@ -378,6 +378,16 @@ void TDealFm::ReadAllRows()
 {
     if (RowsLeftToRead())
         EarlierRowsRead(TransList->ReadEarlierRows(std::numeric_limits<int>::max()));
+    // What waited for a read in slices comes next, before whatever the caller goes on to ask of
+    // the window (a save's refresh, say).
+    if (ReadingAllRows())
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_allRowsGeneration] {
+                if (generation == m_allRowsGeneration && ReadingAllRows())
+                    RunWhatWaitedForAllRows();
+            },
+            Qt::QueuedConnection);
 }
 
 namespace {
@@ -423,8 +433,11 @@ void TDealFm::ReadRowsSlice(unsigned generation)
         m_sliceRows = nextSliceRows(m_sliceRows, spent.nsecsElapsed());
     }
     // The next slice comes after what the window has to do: the paint of the rows moved in, the
-    // user's input, the timers.
-    QTimer::singleShot(0, this, [this, generation] {
+    // user's input, the timers. A timer of its own, as a call queued at once would come before them.
+    auto *next = new QTimer(this);
+    next->setSingleShot(true);
+    connect(next, &QTimer::timeout, this, [this, next, generation] {
+        next->deleteLater();
         if (generation != m_allRowsGeneration)
             return;
         if (RowsLeftToRead())
@@ -432,6 +445,7 @@ void TDealFm::ReadRowsSlice(unsigned generation)
         else
             RunWhatWaitedForAllRows();
     });
+    next->start(0);
 }
 
 void TDealFm::RunWhatWaitedForAllRows()
