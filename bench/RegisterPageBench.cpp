@@ -10,6 +10,10 @@
 //   - BM_RegisterPageScroll: on the open page with every row read, to the first row and back to the
 //     last, painted, against a raw re-read of the rows those two screens show (the first and the
 //     last screenful, with their running balances);
+//   - BM_RegisterFirstRow: on the page just opened (its last rows read), Ctrl+Home on the grid timed
+//     until the grid rests on the first row, every row read with its running balance, beside raw
+//     SQLite reading every row of the register with its running balance; "block_ms" the longest
+//     the window's thread went without turning its event loop meanwhile (the rows come in slices);
 //   - BM_RegisterFromMenu: the same register as the user opens it: the main window on the book at
 //     scale, its home page just shown (the opening's work in the background still running), then
 //     记账 → 收支记账 → the account, timed to the end of the first paint of the register's grid
@@ -31,6 +35,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <chrono>
 #include <cstdio>
@@ -348,6 +353,68 @@ void BM_RegisterPageScroll(benchmark::State &state)
         state.SkipWithError("the grid painted nothing");
 }
 
+// Every row of the register read again from the book with its running balance: what the page's
+// way to its first row reads.
+RawRegister rawWholeRegister(int acct, int currency, const QDate &from, const QDate &to)
+{
+    const QByteArray first = from.toString(Qt::ISODate).toLatin1(), last = to.toString(Qt::ISODate).toLatin1();
+    RawRegister reg;
+    RawStatement q(settings->DBConnect().Handle(), RawFirstRowsSql);
+    q.bind(1, acct);
+    q.bind(2, first);
+    q.bind(3, last);
+    q.bind(4, -1);
+    qint64 balance = rawBalanceBefore(settings->DBConnect().Handle(), acct, currency, first);
+    while (q.row()) {
+        reg.rows.push_back(readRow(q, rowAmount(q, acct, currency), reg.texts));
+        reg.rows.back().balance = balance += reg.rows.back().amount;
+    }
+    return reg;
+}
+
+void BM_RegisterFirstRow(benchmark::State &state)
+{
+    benchtimes::Times times;
+    double longestBlock = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TBenchRegisterFm> page = openPage();
+        TLBEditGrid *grid = page->DBGrid;
+        grid->setFocus();
+        state.ResumeTiming();
+        TLongestBlock blocks;
+        benchtimes::Timed(times.ours, [&] {
+            blocks.Start();
+            QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+            QCoreApplication::sendEvent(grid, &home);
+            runUntil([&] { return grid->currentIndex().row() == 0; });
+            longestBlock = std::max(longestBlock, blocks.Stop());
+            paint(grid);
+        });
+        RawRegister raw;
+        benchtimes::Timed(times.raw, [&] {
+            raw = rawWholeRegister(scale.BusyAccount().ID, scale.BusyAccount().Currency, page->BeginDate(),
+                                   page->EndDate());
+        });
+        state.PauseTiming();
+        // The page's first row and its balance are the raw ones, and it holds every row.
+        const TRowSet &held = page->GridQuery->RowSet();
+        Currency balance;
+        rows = held.RecordCount();
+        if (grid->currentIndex().row() != 0 || raw.rows.empty() || rows != int(raw.rows.size()) ||
+            held.Value(0, held.IndexOf(QStringLiteral("ID"))).toInt() != raw.rows.front().id ||
+            !page->RowBalance(0, balance) || balance.raw() != raw.rows.front().balance)
+            state.SkipWithError("the page's first row is not the book's, or rows are missing");
+        page.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    benchtimes::ReportMs(state, times);
+    state.counters["rows"] = rows;
+    state.counters["block_ms"] = longestBlock * 1e3;
+}
+
 // Whether a painted widget is a cash register's grid holding its rows: what the user sees of the
 // register.
 bool showsRegisterRows(QWidget &painted)
@@ -465,6 +532,7 @@ void BM_RegisterFromMenu(benchmark::State &state, const TScaleSize &size)
 
 BENCHMARK(BM_RegisterPageOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RegisterFirstRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_RegisterFromMenu, 1m_lines, DefaultScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RegisterFromMenu, 2m_lines, MiddleScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RegisterFromMenu, 3m_lines, LargeScale)->Unit(benchmark::kMillisecond)->Iterations(3);

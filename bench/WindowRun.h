@@ -183,7 +183,8 @@ private:
 };
 
 // Triggers Command and runs the event loop until the first paint of a widget that Shows its work has
-// ended, that stretch added to Total; then a second of the window's idle work.
+// ended, that stretch (to the paint's end, whatever the window does after it) added to Total; then a
+// second of the window's idle work.
 inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bool(QWidget &painted)> shows)
 {
     TCommandRun run;
@@ -191,13 +192,18 @@ inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bo
     ResetPeakMemory();
     run.BeforeMb = double(ResidentMemory()) / 1e6;
     bool painted = false;
-    TFirstPaintOf watch(std::move(shows), [&painted] { painted = true; });
+    double seen = 0;
+    benchtimes::Clock::time_point start;
+    TFirstPaintOf watch(std::move(shows), [&] {
+        seen = benchtimes::Seconds(start);
+        painted = true;
+    });
     TLongestBlock blocks;
     blocks.Start();
-    benchtimes::Timed(total, [&] {
-        command.trigger();
-        runUntil([&] { return painted; });
-    });
+    start = benchtimes::Clock::now();
+    command.trigger();
+    runUntil([&] { return painted; });
+    total += seen;
     run.PeakMb = double(PeakMemory()) / 1e6;
     runFor(1000);
     run.BlockSeconds = blocks.Stop();

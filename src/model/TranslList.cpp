@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 
 #include "store/BaseObject.h"
@@ -92,9 +91,9 @@ const char *RowRangeLinesSQL = ACCOUNT_LINES_SQL " and (TransDate > ?3 or TransI
 #undef ACCOUNT_LINES_SQL
 
 // Each transaction's amount (the sum of its lines) from lines that come one transaction after the
-// other: Amount gets the transaction's id and amount.
-bool forEachTransactionAmount(TLbQuery &query, const char *sql, const SqlParams &params,
-                              const std::function<void(int transId, qint64 amount)> &amount)
+// other: Amount(transId, amount) gets each transaction's id and amount.
+template <typename Amount>
+bool forEachTransactionAmount(TLbQuery &query, const char *sql, const SqlParams &params, const Amount &amount)
 {
     qint64 current = 0, sum = 0;
     bool any = false;
@@ -173,7 +172,9 @@ int TTranslList::ReadEarlierRows(int count)
         return 0;
     TLbQuery earlier;
     earlier.SetConnect(Query().GetConnect());
-    if (!earlier.OpenSQL(LastCashRowsSQL(), {m_acct, m_currency, m_from, m_to, m_firstDate, m_firstId, count})) {
+    // The earliest row read bounds the dates as well as the key: each side then walks its index from
+    // there, not from the register's last date over every row read already.
+    if (!earlier.OpenSQL(LastCashRowsSQL(), {m_acct, m_currency, m_from, m_firstDate, m_firstDate, m_firstId, count})) {
         m_earlierLeft = false;
         return 0;
     }

@@ -250,9 +250,12 @@ bool TBaseQuery::ForEachIntegerRow(const QString &sql, const SqlParams &params, 
                                    const std::function<void(const qint64 *values)> &row)
 {
     qint64 values[MaxRowIntegers] = {};
-    const int n = std::clamp(count, 0, MaxRowIntegers);
+    const int wanted = std::clamp(count, 0, MaxRowIntegers);
+    int n = -1; // the statement's columns, known at its first row
     return ForEachRow(sql, params, [&](const TRowValues &r) {
-        for (int c = 0; c < std::min(n, r.Count()); ++c)
+        if (n < 0)
+            n = std::min(wanted, r.Count());
+        for (int c = 0; c < n; ++c)
             values[c] = r.Integer(c);
         row(values);
     });

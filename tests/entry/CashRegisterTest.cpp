@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "support/WorkbookReader.h"
@@ -46,6 +47,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 
 namespace {
@@ -310,6 +312,13 @@ protected:
         EXPECT_EQ(page.EditEXp->Value().raw(), book.out);
         EXPECT_EQ(page.editsum->Value().raw(), book.in - book.out);
         EXPECT_EQ(page.editBaba->Value().raw(), book.total);
+    }
+    // How long a test waits for a read of 100,000 rows, on a loaded machine and in a sanitized build.
+    static constexpr int LargeReadWait = 120000;
+    // Ctrl+Home done: the grid on its first row, every row read.
+    static bool waitForFirstRow(TCashRegisterFm &page)
+    {
+        return QTest::qWaitFor([&] { return page.DBGrid->currentIndex().row() == 0; }, LargeReadWait);
     }
     static void clickHeader(TCashRegisterFm &page, const char *field)
     {
@@ -1162,10 +1171,18 @@ TEST_F(CashRegisterTest, ALargeRegisterOpensOnItsEndAndKeepsEveryBalanceThroughA
     EXPECT_LT(page->GridQuery->RecordCount(), count) << "the rows on screen first";
     expectBalancesOfTheBook(*page, A);
 
+    // The window answers while the earlier rows come: a timer of its event loop goes off between
+    // the steps of the read, and sees the grid grow by each.
+    std::set<int> rowsAtBeats;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { rowsAtBeats.insert(model(*page).rowCount()); });
+    beat.start(0);
     page->DBGrid->setFocus();
     QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
-    QApplication::processEvents();
-    ASSERT_EQ(page->DBGrid->currentIndex().row(), 0);
+    ASSERT_TRUE(waitForFirstRow(*page));
+    beat.stop();
+    rowsAtBeats.erase(model(*page).rowCount());
+    EXPECT_GT(rowsAtBeats.size(), 2u);
     EXPECT_EQ(cell(*page, 0, "TransDate"), QStringLiteral("2000-01-01"));
     EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("10.00"));
     ASSERT_EQ(page->GridQuery->RecordCount(), count);
@@ -1224,7 +1241,7 @@ TEST_F(CashRegisterTest, ASplitWithTwoLinesOfTheAccountCountsInTheFootersAsItsRo
 
     page->DBGrid->setFocus();
     QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
-    QApplication::processEvents();
+    ASSERT_TRUE(waitForFirstRow(*page));
     ASSERT_EQ(page->GridQuery->RecordCount(), count + 2);
     expectBalancesOfTheBook(*page, A);
 }
@@ -1238,6 +1255,8 @@ TEST_F(CashRegisterTest, ALargeRegisterSortsByAmountAndFindsRowsNotReadYet)
         auto page = openPage(A);
         ASSERT_LT(page->GridQuery->RecordCount(), count);
         clickHeader(*page, "Inc");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->DBGrid->SortColumn() == page->GridColumnOf(QStringLiteral("Inc")); },
+                                    LargeReadWait));
         ASSERT_EQ(page->GridQuery->RecordCount(), count);
         // The expenses (no income) first, then the incomes from the least to the most, 10.00 to
         // 970.00 (97 times 10.00).
@@ -1257,8 +1276,8 @@ TEST_F(CashRegisterTest, ALargeRegisterSortsByAmountAndFindsRowsNotReadYet)
         auto page = openPage(A);
         ASSERT_LT(page->GridQuery->RecordCount(), count);
         page->sbSearch->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return FindDialog() != nullptr; }, LargeReadWait));
         TFindDlgFM *find = FindDialog();
-        ASSERT_NE(find, nullptr);
         find->ComboBox1->setCurrentIndex(find->ComboBox1->findText(QStringLiteral("说 明")));
         find->ChooseColumn();
         find->RzButton1->click(); // 重新开始: from the first row
@@ -1314,5 +1333,140 @@ TEST_F(CashRegisterTest, ARefreshShowsOneMomentThoughAnotherProgramSavesBetweenI
     page->RefreshData();
     EXPECT_EQ(model(*page).rowCount(), 4);
     EXPECT_EQ(cell(*page, 1, "Description"), QStringLiteral("other"));
+    expectBalancesOfTheBook(*page, A);
+}
+
+// What waits for every row of a large register is dropped with the read when the page is refreshed,
+// closed or gone before the read ends: the print asked for never starts, and a refreshed page reads
+// no more. A print the read runs to its end prints every row.
+TEST_F(CashRegisterTest, APrintWaitingForEveryRowIsDroppedWhenThePageIsRefreshedClosedOrGone)
+{
+    const int count = fillLargeAccount(A, 100000);
+    int printed = 0, printedRows = 0;
+    std::unique_ptr<TCashRegisterFm> page;
+    const auto seen = [&] {
+        ++printed;
+        printedRows = page ? model(*page).rowCount() : -1;
+    };
+    SetPrintSetup([&](QPrinter &) {
+        seen();
+        return false;
+    });
+    RowsAtPrint ui(seen);
+    // The event loop turned until another page of the account has read every row for its search.
+    const auto anotherPageReadsEveryRow = [&] {
+        auto other = openPage(A);
+        other->sbSearch->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return FindDialog() != nullptr; }, LargeReadWait));
+        CloseFindDialog();
+    };
+    struct End {
+        const char *name;
+        std::function<void()> end;
+    };
+    const End ends[] = {
+        {"refreshed", [&] { page->RefreshData(); }},
+        {"closed", [&] {
+             // The page deletes itself once closed.
+             page->sbClose->click();
+             static_cast<void>(page.release());
+         }},
+        {"gone", [&] { page.reset(); }},
+    };
+    for (const End &end : ends) {
+        page = openPage(A);
+        page->Print();
+        ASSERT_LT(model(*page).rowCount(), count) << end.name << ": the print waits for the earlier rows";
+        end.end();
+        const int held = page ? page->GridQuery->RecordCount() : 0;
+        anotherPageReadsEveryRow();
+        EXPECT_EQ(printed, 0) << end.name;
+        if (page) {
+            EXPECT_EQ(page->GridQuery->RecordCount(), held) << end.name;
+        }
+    }
+    page = openPage(A);
+    page->Print();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed == 1; }, LargeReadWait));
+    EXPECT_EQ(printedRows, count) << "every row, without the entry row";
+    SetPrintSetup({});
+    SetUserInterface(&fixture.ui);
+}
+
+// A row saved while every row is being read comes into the grid once, though its date puts it
+// before the rows read: what waited for the rows (a print) sees each transaction once, with every
+// running balance and total the book's.
+TEST_F(CashRegisterTest, ARowSavedWhileEveryRowIsReadComesOnce)
+{
+    fillLargeAccount(A, 100000);
+    auto page = openPage(A);
+    // An income dated on the account's second day, typed up to its last cell.
+    keys(QStringLiteral("2000-01-02"));
+    chooseInNextList(QStringLiteral("GFSR"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    keys(QStringLiteral("10"));
+    press(Qt::Key_Tab);
+    keys(QStringLiteral("zaoqi"));
+    int printed = 0, saved = 0;
+    const auto seen = [&] {
+        ++printed;
+        const TRowSet &rows = page->GridQuery->RowSet();
+        int shown = 0;
+        for (int record = 0; record < rows.RecordCount(); ++record)
+            shown += rows.Value(record, rows.IndexOf(QStringLiteral("ID"))).toInt() == saved ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+        expectBalancesOfTheBook(*page, A);
+    };
+    SetPrintSetup([&](QPrinter &) {
+        seen();
+        return false;
+    });
+    {
+        RowsAtPrint ui(seen);
+        page->Print();
+        ASSERT_TRUE(page->ReadingAllRows());
+        // Enter saves the row before the event loop turns again: while the read runs.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        saved = int(value(QStringLiteral("select ID as v from TBTransaction where Description = 'zaoqi'")));
+        ASSERT_GT(saved, 0);
+        // The read over: run to its end, or dropped.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printed > 0 || !page->ReadingAllRows(); }, LargeReadWait));
+        EXPECT_EQ(printed, 1) << "the print asked for before the save";
+    }
+    SetPrintSetup({});
+    SetUserInterface(&fixture.ui);
+}
+
+// The first row of a large register changed in its dialog is found again after the refresh the save
+// brings, though the refresh opens the register on its end: the earlier rows are read for it, and
+// the row is selected as a whole with the book's running balances.
+TEST_F(CashRegisterTest, ARowChangedInItsDialogIsFoundAgainAmongTheRowsNotReadYet)
+{
+    fillLargeAccount(A, 100000);
+    auto page = openPage(A);
+    page->DBGrid->setFocus();
+    QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(waitForFirstRow(*page));
+    const int first = savedId(*page, 0);
+    bool opened = false;
+    WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
+        opened = dialog.edAmount->text() == QStringLiteral("10.00");
+        dialog.edAmount->setFocus();
+        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edAmount, QStringLiteral("11"));
+        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+    });
+    doubleClickCell(*page, 0, "Inc");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(value(QStringLiteral("select Sum1 as v from TBTransaction where ID = ?"), {first}), Raw(11));
+
+    // The refresh the main window sends after a save.
+    SendMessage(page.get(), CM_REFRESHDATA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->ReadingAllRows(); }, LargeReadWait));
+    ASSERT_EQ(page->DBGrid->currentIndex().row(), 0);
+    EXPECT_EQ(savedId(*page, 0), first);
+    EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("11.00"));
+    EXPECT_TRUE(page->DBGrid->RowSelect());
     expectBalancesOfTheBook(*page, A);
 }

@@ -6,11 +6,14 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
@@ -109,9 +112,12 @@ void TDealFm::RefreshData()
 void TDealFm::Print()
 {
     TChildForm::Print();
-    if (m_tab != TabGrid)
-        return;
-    ReadAllRows();
+    if (m_tab == TabGrid)
+        ReadAllRowsThen([this] { PrintGridRows(); });
+}
+
+void TDealFm::PrintGridRows()
+{
     QString title;
     GetPageTitle(title);
     // The empty entry row waiting at the end is no row of the account: it is printed without, and
@@ -182,6 +188,7 @@ void TDealFm::OnTabBarChanged(int tab)
 void TDealFm::TabChanged(int tab, bool loadData)
 {
     CloseFindDialog();
+    DropAllRowsRead();
     m_tab = tab;
     UpdateToolButtons();
     if (loadData) {
@@ -323,6 +330,7 @@ void TDealFm::OpenTransactions()
     LoadPickLists();
     DBGrid->ClearSortMarks();
     DBGrid->SetIsEditGrid(true);
+    DropAllRowsRead();
     m_deletedRows.clear();
     GridQuery->SetFiltered(false);
     GridQuery->SetFilter({});
@@ -349,21 +357,130 @@ void TDealFm::OpenTransactions()
     UpdateEditButtons();
 }
 
+bool TDealFm::RowsLeftToRead() const
+{
+    return TransList->EarlierRowsLeft() && GridQuery->Active();
+}
+
 void TDealFm::ReadEarlierNearTop()
 {
     // A few screens above the first row shown are kept read: fewer than the register opens on
     // below its first screen, so that the rows it opens on are painted before any more are read.
+    // While every row is being read the slices bring them.
     constexpr int RowsAhead = TRowSetModel::FetchBlock / 2;
     constexpr int RowsAtATime = 8 * TRowSetModel::FetchBlock;
-    if (!TransList->EarlierRowsLeft() || !GridQuery->Active() || DBGrid->rowAt(0) > RowsAhead)
+    if (!RowsLeftToRead() || ReadingAllRows() || DBGrid->rowAt(0) > RowsAhead)
         return;
     EarlierRowsRead(TransList->ReadEarlierRows(RowsAtATime));
 }
 
 void TDealFm::ReadAllRows()
 {
-    if (TransList->EarlierRowsLeft() && GridQuery->Active())
+    if (RowsLeftToRead())
         EarlierRowsRead(TransList->ReadEarlierRows(std::numeric_limits<int>::max()));
+    // What waited for a read in slices comes next, before whatever the caller goes on to ask of
+    // the window (a save's refresh, say).
+    if (ReadingAllRows())
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_allRowsGeneration] {
+                if (generation == m_allRowsGeneration && ReadingAllRows())
+                    RunWhatWaitedForAllRows();
+            },
+            Qt::QueuedConnection);
+}
+
+namespace {
+
+// A slice of the read of every row takes about this long of the window's thread; its rows are sized
+// by the time the one before took, as a slice's cost grows with the rows already held and with the
+// machine's load.
+constexpr qint64 SliceNanoseconds = 20'000'000;
+constexpr int FirstSliceRows = 1024;
+constexpr int FewestSliceRows = 256;
+
+int nextSliceRows(int rows, qint64 spentNanoseconds)
+{
+    const qint64 fitting = rows * SliceNanoseconds / std::max<qint64>(spentNanoseconds, 1);
+    // At most twice as many as the last slice: one quick slice does not make the next one long.
+    return int(std::clamp<qint64>(fitting, FewestSliceRows, 2 * qint64(rows)));
+}
+
+} // namespace
+
+void TDealFm::ReadAllRowsThen(std::function<void()> then)
+{
+    if (!RowsLeftToRead() && !ReadingAllRows()) {
+        then();
+        return;
+    }
+    m_waitingForAllRows.push_back(std::move(then));
+    if (m_waitingForAllRows.size() > 1)
+        return; // the read runs already
+    m_readingCursor = std::make_unique<TBusyCursor>();
+    m_sliceRows = FirstSliceRows;
+    ReadRowsSlice(m_allRowsGeneration);
+}
+
+void TDealFm::ReadRowsSlice(unsigned generation)
+{
+    if (generation != m_allRowsGeneration)
+        return;
+    if (RowsLeftToRead()) {
+        QElapsedTimer spent;
+        spent.start();
+        EarlierRowsRead(TransList->ReadEarlierRows(m_sliceRows));
+        m_sliceRows = nextSliceRows(m_sliceRows, spent.nsecsElapsed());
+    }
+    // The next slice comes after what the window has to do: the paint of the rows moved in, the
+    // user's input, the timers. A timer of its own, as a call queued at once would come before them.
+    auto *next = new QTimer(this);
+    next->setSingleShot(true);
+    connect(next, &QTimer::timeout, this, [this, next, generation] {
+        next->deleteLater();
+        if (generation != m_allRowsGeneration)
+            return;
+        if (RowsLeftToRead())
+            ReadRowsSlice(generation);
+        else
+            RunWhatWaitedForAllRows();
+    });
+    next->start(0);
+}
+
+void TDealFm::RunWhatWaitedForAllRows()
+{
+    std::vector<std::function<void()>> waiting = std::exchange(m_waitingForAllRows, {});
+    m_readingCursor.reset();
+    const unsigned generation = m_allRowsGeneration;
+    const QPointer<TDealFm> self(this);
+    for (const std::function<void()> &then : waiting) {
+        // A command may reopen the grid or close the page (a dialog of its own lets the user): what
+        // waited with it is dropped then.
+        if (!self || generation != m_allRowsGeneration)
+            return;
+        then();
+    }
+}
+
+void TDealFm::DropAllRowsRead()
+{
+    ++m_allRowsGeneration;
+    m_waitingForAllRows.clear();
+    m_readingCursor.reset();
+}
+
+bool TDealFm::FirstRowKeyWaits(const QKeyEvent &key)
+{
+    if (key.key() != Qt::Key_Home || !key.modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    if (!RowsLeftToRead() && !ReadingAllRows())
+        return false;
+    ReadAllRowsThen([this, modifiers = key.modifiers()] {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Home, modifiers);
+        QCoreApplication::sendEvent(DBGrid, &again);
+    });
+    return true;
 }
 
 void TDealFm::EarlierRowsRead(int count)
@@ -458,6 +575,8 @@ bool TDealFm::HandleMessage(TMessageEvent &message)
         CloseFindDialog();
         if (!CanLeavePage())
             message.Result = -1;
+        else
+            DropAllRowsRead();
         return true;
     case CM_ASKCLOSE:
         message.Result = CanLeavePage() ? 0 : 1;
@@ -469,8 +588,8 @@ bool TDealFm::HandleMessage(TMessageEvent &message)
             return true;
         // The row edited in its dialog is selected again as a whole: no row is being edited
         // until the user picks one.
-        if (m_tab == TabGrid && LocateAfterEdit && EditedTransID > 0 && LocateTransaction(EditedTransID))
-            DBGrid->SetRowSelect(true);
+        if (m_tab == TabGrid && LocateAfterEdit && EditedTransID > 0)
+            LocateTransaction(EditedTransID, [this] { DBGrid->SetRowSelect(true); });
         LocateAfterEdit = false;
         return true;
     }
@@ -483,6 +602,7 @@ void TDealFm::FormClose()
 {
     // The overview deleted the account before it closed the page (DeleteAccountOnClose): closing
     // deletes nothing.
+    DropAllRowsRead();
     TChildForm::FormClose();
 }
 
@@ -586,9 +706,10 @@ int TDealFm::NewTransactionOfKind(int transType)
 
 void TDealFm::ShowFind()
 {
-    ReadAllRows();
-    if (GridQuery->Active())
-        ShowFindDialog(&GridQuery->RowSet(), DBGrid);
+    ReadAllRowsThen([this] {
+        if (GridQuery->Active())
+            ShowFindDialog(&GridQuery->RowSet(), DBGrid);
+    });
 }
 
 // ---- sorting ----

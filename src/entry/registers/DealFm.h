@@ -32,9 +32,11 @@
 #include "model/IterBalance.h"
 #include "shell/ChildFormUnt.h"
 #include "store/Currency.h"
+#include "store/platform/UserInterface.h"
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -120,7 +122,16 @@ public:
     virtual bool OpenGridRows() { return false; }
     // A register that opens on its last rows (TTranslList::OpenLastCashRows) reads the earlier ones
     // later: as the user scrolls up to them, or all of them for what needs every row (a search,
-    // printing, an export, the first row). ReadAllRows reads every row not read yet.
+    // printing, an export, a sort, the first row). ReadAllRowsThen reads them a slice at a time, the
+    // window answering between the slices, and runs Then once every row is in (at once when none is
+    // left). What asks while the read runs waits for the same read. A reopening of the grid (a
+    // refresh, other dates), another tab, hiding or closing the page drops the read and all that
+    // waits for it; the rows read so far stay, each slice with its running balances.
+    void ReadAllRowsThen(std::function<void()> then);
+    // Whether rows are being read for what waits for every row.
+    bool ReadingAllRows() const { return !m_waitingForAllRows.empty(); }
+    // Reads every row not read yet in one step, for what cannot wait (a save while a read runs); what
+    // waits for the rows runs when the event loop next turns.
     void ReadAllRows();
     // Run in each opening of the grid between the read of the rows and that of their running
     // balances and totals, all of one moment of the book (a seam for the tests).
@@ -165,8 +176,9 @@ public:
     void ShowFind();
     // Asked by the tab changes and before the page is hidden or closed.
     bool CanLeavePage();
-    // Selects the row of a transaction; false when it is not listed.
-    bool LocateTransaction(int transId);
+    // Selects the row of a transaction, then runs Found; when it is not among the rows read, once
+    // they are all read. Nothing happens when it is not listed or a row is being typed.
+    void LocateTransaction(int transId, std::function<void()> found = {});
 
     // ---- the date filter ----
     void ChooseDateSect(TDateSect sect);
@@ -323,6 +335,17 @@ private:
     // put into the view, the running balances and the deleted rows, the view left where it was.
     void ReadEarlierNearTop();
     void EarlierRowsRead(int count);
+    bool RowsLeftToRead() const;
+    // One slice of the read for what waits for every row (of the read begun in Generation), and the
+    // next one queued behind the events that came meanwhile; the waiting commands once none is left.
+    void ReadRowsSlice(unsigned generation);
+    void RunWhatWaitedForAllRows();
+    void DropAllRowsRead();
+    // Ctrl+Home on the grid: the grid moves to the first row once every row is read. True when the
+    // key waits for the read.
+    bool FirstRowKeyWaits(const QKeyEvent &key);
+    // The print of the grid's rows, every row read.
+    void PrintGridRows();
     // The balances of the last rows read, worked back from the closing balance, and the footer
     // sums, all from the account's lines; false, with nothing loaded, where they cannot be read.
     bool LoadLastRowBalances();
@@ -345,6 +368,13 @@ private:
     // Rows of the row set deleted from the grid (hidden by the row set's filter).
     std::vector<bool> m_deletedRows;
     void ShowOverviewSheet();
+
+    // What waits for every row, in the order asked; the read's generation, moved on when it is dropped;
+    // the rows the next slice reads; the hourglass while the read runs.
+    std::vector<std::function<void()>> m_waitingForAllRows;
+    unsigned m_allRowsGeneration = 0;
+    int m_sliceRows = 0;
+    std::unique_ptr<TBusyCursor> m_readingCursor;
 
     std::unique_ptr<IDealOverviewHost> m_overviewHost;
     QPointer<QWidget> m_overviewWidget;

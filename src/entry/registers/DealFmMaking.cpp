@@ -43,25 +43,23 @@ void FitFooterEdit(TLBCalcuEdit *edit)
     edit->setFixedWidth(std::max(MinimumWidth, edit->fontMetrics().horizontalAdvance(edit->text()) + Frame));
 }
 
-// Ctrl+Home on the grid: what it asks for first (the earlier rows read) before the grid moves.
+// The keys of the grid the page answers before the grid: Waits takes a key the grid gets later.
 class TFirstRowKeys final : public QObject
 {
 public:
-    TFirstRowKeys(QObject *parent, std::function<void()> before) : QObject(parent), m_before(std::move(before)) {}
+    TFirstRowKeys(QObject *parent, std::function<bool(const QKeyEvent &)> waits)
+        : QObject(parent), m_waits(std::move(waits))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Home && key->modifiers().testFlag(Qt::ControlModifier))
-                m_before();
-        }
-        return false;
+        return event->type() == QEvent::KeyPress && m_waits(*static_cast<QKeyEvent *>(event));
     }
 
 private:
-    std::function<void()> m_before;
+    std::function<bool(const QKeyEvent &)> m_waits;
 };
 
 QFrame *newBar(QWidget *parent, int height)
@@ -335,8 +333,14 @@ void TDealFm::ConnectGrid()
     // A new row whose only change is the date proposed for it holds nothing of the user's: it goes
     // without a question, as an untouched one does.
     DBGrid->GridModel()->SetUntouchedTest([this] { return OnlyDateChanged(); });
+    // A header click sorts once every row is read: the sort reads the whole register again, and the
+    // running balances of the rows not read yet come with them.
+    QHeaderView *header = DBGrid->horizontalHeader();
+    disconnect(header, &QHeaderView::sectionClicked, DBGrid, &TLBBrowseGrid::UserSort);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { ReadAllRowsThen([this, column] { DBGrid->UserSort(column); }); });
     DBGrid->OnBeforeUserSort = [this](QString &sortText, int &sortType) {
-        // The sort reads the whole register again; the running balances need the earlier rows.
+        // Every row is in by now when the header asked; a sort asked otherwise reads them here.
         ReadAllRows();
         TransList->WholeRowsRead();
         MapUserSort(sortText, sortType);
@@ -353,7 +357,7 @@ void TDealFm::ConnectGrid()
     // Rows not read yet are read as the user nears them; the first row (Ctrl+Home) needs them all.
     connect(DBGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { QMetaObject::invokeMethod(this, &TDealFm::ReadEarlierNearTop, Qt::QueuedConnection); });
-    DBGrid->installEventFilter(new TFirstRowKeys(DBGrid, [this] { ReadAllRows(); }));
+    DBGrid->installEventFilter(new TFirstRowKeys(DBGrid, [this](const QKeyEvent &key) { return FirstRowKeyWaits(key); }));
     // Rows downloaded from an online bank are drawn blue.
     DBGrid->GridModel()->SetRowColor([this, fiidField = TFieldIndex("FIID")](int record) {
         const TRowSet &rows = GridQuery->RowSet();
@@ -368,7 +372,7 @@ void TDealFm::ConnectGrid()
                                  }
                              }));
     // A header click while an untouched new row waits drops that row first, so that the sort runs.
-    connect(DBGrid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this] {
+    connect(header, &QHeaderView::sectionPressed, this, [this] {
         if (DBGrid->GridModel()->AppendedUntouched())
             DBGrid->GridModel()->FinishEdit();
     });

@@ -106,6 +106,10 @@ bool TDealFm::PostStep()
             PostRefused();
             return false;
         }
+        // A row saved while every row is being read may come before the rows read: the read ends
+        // first, so that no slice reads the saved row a second time.
+        if (ReadingAllRows())
+            ReadAllRows();
         BeforeSaveRecord();
         LastSavedAmount = Currency();
         transId = SaveRecord();
@@ -218,25 +222,24 @@ void TDealFm::CancelTyping()
         AppendRecord();
 }
 
-bool TDealFm::LocateTransaction(int transId)
+void TDealFm::LocateTransaction(int transId, std::function<void()> found)
 {
     if (transId <= 0 || !GridQuery->Active())
-        return false;
+        return;
     // The empty new row waiting at the end goes; a row being typed keeps the cursor.
     if (DBGrid->GridModel()->AppendedUntouched())
         DBGrid->GridModel()->FinishEdit();
-    if (GridQuery->RowSet().Editing())
-        return false;
-    if (!GridQuery->RowSet().Locate(KeyFieldName, {transId})) {
-        // The row may be among those not read yet.
-        if (!TransList->EarlierRowsLeft())
+    const auto locate = [this, transId, found = std::move(found)] {
+        if (GridQuery->RowSet().Editing() || !GridQuery->RowSet().Locate(KeyFieldName, {transId}))
             return false;
-        ReadAllRows();
-        if (!GridQuery->RowSet().Locate(KeyFieldName, {transId}))
-            return false;
-    }
-    DBGrid->FollowCursor();
-    return true;
+        DBGrid->FollowCursor();
+        if (found)
+            found();
+        return true;
+    };
+    // The row may be among those not read yet; a row begun meanwhile keeps the cursor.
+    if (!locate() && RowsLeftToRead())
+        ReadAllRowsThen([locate] { locate(); });
 }
 
 // ---- deleting ----

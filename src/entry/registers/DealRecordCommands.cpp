@@ -64,7 +64,8 @@ void ConnectRecordCommands(TDealFm &page)
                      [&page] { page.miPasteRecord->setEnabled(CanPasteRecord(page)); });
     QObject::connect(page.SbSaveToXls, &QToolButton::clicked, &page,
                      [&page] {
-                         page.ReadAllRows();
-                         ExportToExcel(*page.DBGrid, page.Account() ? page.Account()->Name : QString());
+                         page.ReadAllRowsThen([&page] {
+                             ExportToExcel(*page.DBGrid, page.Account() ? page.Account()->Name : QString());
+                         });
                      });
 }
