@@ -22,7 +22,10 @@ inline bool sameName(const QString &a, const char *b)
 
 inline QDate dateOfValue(const QVariant &value)
 {
-    return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    // As the book stores it, "yyyy-MM-dd" (perhaps with a time after it): read as a plain ISO date,
+    // which is what it is, without a format to interpret at every cell painted.
+    const QString text = value.toString();
+    return QDate::fromString(QStringView(text).left(10), Qt::ISODate);
 }
 
 // A field's index among the columns of a row set, looked up by its name again only when the columns
