@@ -134,7 +134,7 @@ void TDropFM::Fill(const TPickItems &list)
     bool anyPart2 = false;
     QList<QTreeWidgetItem *> rows;
     for (const TPickItem &item : list) {
-        const TSplitItem parts = SplitItem(item);
+        const TPickItemParts parts = SplitItem(item);
         auto *row = new QTreeWidgetItem;
         row->setText(Data1, parts.Part1);
         row->setText(Data2, parts.Part2);

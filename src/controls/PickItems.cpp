@@ -30,9 +30,9 @@ bool startsWith(const QString &text, const QString &prefix)
 
 } // namespace
 
-TSplitItem SplitItem(const TPickItem &item)
+TPickItemParts SplitItem(const TPickItem &item)
 {
-    TSplitItem s;
+    TPickItemParts s;
     s.Key = item.Key;
     QString text = item.Text;
     const qsizetype at = text.indexOf(QLatin1Char('@'));
@@ -108,7 +108,7 @@ TPickItems FilterItems(const TPickItems &items, const QString &search)
     // before 居家物业, whose initials only begin so.
     TPickItems exact, found;
     for (const TPickItem &item : items) {
-        const TSplitItem parts = SplitItem(item);
+        const TPickItemParts parts = SplitItem(item);
         const QString part1 = parts.Part1.trimmed(), part2 = parts.Part2.trimmed();
         if (AsciiUpper(part1) == s || AsciiUpper(part2) == s || PinyinInitials(part1, 0) == s
             || PinyinInitials(part2, 0) == s)
@@ -124,7 +124,7 @@ bool PreSearchKey(const TPickItems &items, QChar ch, int &key)
 {
     const QString c = AsciiUpper(QString(ch));
     for (const TPickItem &item : items) {
-        const TSplitItem parts = SplitItem(item);
+        const TPickItemParts parts = SplitItem(item);
         if (startsWith(parts.Part1, c) || startsWith(parts.Part2, c) || PinyinInitials(parts.Part1, 1).startsWith(c)
             || PinyinInitials(parts.Part2, 1).startsWith(c)) {
             key = item.Key;

@@ -20,7 +20,9 @@ inline constexpr const char *IncomeColorText = "$003E7749";
 inline constexpr const char *ExpenseColorText = "$00426CC4";
 inline constexpr const char *NoneItemColorText = "$00FF0000";
 
-struct TSplitItem {
+// An item of a pick list taken apart: its key, the two parts of its text and its colour. (A split
+// transaction's item is another thing: TSplitItem of model/Split.h.)
+struct TPickItemParts {
     int Key = 0;
     QString Part1;
     QString Part2;
@@ -29,7 +31,7 @@ struct TSplitItem {
 };
 
 // An item's key, parts and colour. A colour text that is no number leaves the item without colour.
-TSplitItem SplitItem(const TPickItem &item);
+TPickItemParts SplitItem(const TPickItem &item);
 
 // The display form in an edit and a grid cell: the text cut at the first "@", its first "," replaced
 // by " | ".

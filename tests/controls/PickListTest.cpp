@@ -36,7 +36,7 @@ TEST(PickItemsTest, SplitsTextsIntoPartsAndColour)
         {"x@zz", "x", "", false, {}, "x"}, // a colour that is no number: the list's own colour
     };
     for (const Case &c : cases) {
-        const TSplitItem item = SplitItem({s(c.text), 5});
+        const TPickItemParts item = SplitItem({s(c.text), 5});
         EXPECT_EQ(item.Key, 5);
         EXPECT_EQ(item.Part1, s(c.part1)) << c.text;
         EXPECT_EQ(item.Part2, s(c.part2)) << c.text;
