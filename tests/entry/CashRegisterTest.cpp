@@ -52,6 +52,16 @@
 
 namespace {
 
+// In a transaction's dialog: its amount typed anew over the one shown, then 保存退出 clicked.
+template <typename Dialog>
+void retypeAmountAndSave(Dialog &dialog, const QString &amount)
+{
+    dialog.edAmount->setFocus();
+    QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.edAmount, amount);
+    QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+}
+
 class CashRegisterTest : public CashBook
 {
 protected:
@@ -943,10 +953,7 @@ TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
     bool depositOpened = false;
     WhenShown<TLZCashDepDlgFm>([&depositOpened](TLZCashDepDlgFm &dialog) {
         depositOpened = dialog.edAmount->text() == QStringLiteral("500.00");
-        dialog.edAmount->setFocus();
-        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog.edAmount, QStringLiteral("600"));
-        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+        retypeAmountAndSave(dialog, QStringLiteral("600"));
     });
     doubleClickCell(*page, 1, "CategoryID");
     EXPECT_TRUE(depositOpened);
@@ -956,10 +963,7 @@ TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
     bool opened = false;
     WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
         opened = dialog.edAmount->text() == QStringLiteral("30.00");
-        dialog.edAmount->setFocus();
-        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog.edAmount, QStringLiteral("45"));
-        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+        retypeAmountAndSave(dialog, QStringLiteral("45"));
     });
     doubleClickCell(*page, 0, "Exp");
     EXPECT_TRUE(opened);
@@ -1029,10 +1033,7 @@ TEST_F(CashRegisterTest, ADoubleClickOnASavedRowOpensItsDialogAlone)
                 editorBehind = page->DBGrid->GridDelegate()->OpenEditor() != nullptr;
                 framedBehind = framedAsEdited(*page, 0);
                 shownDate = dialog.edTransDate->date().toString(Qt::ISODate);
-                dialog.edAmount->setFocus();
-                QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(dialog.edAmount, typed);
-                QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+                retypeAmountAndSave(dialog, typed);
             });
             QPointer<QWidget> target = viewport->childAt(at) ? viewport->childAt(at) : viewport;
             const QPoint inTarget = target->mapFrom(viewport, at);
@@ -1452,10 +1453,7 @@ TEST_F(CashRegisterTest, ARowChangedInItsDialogIsFoundAgainAmongTheRowsNotReadYe
     bool opened = false;
     WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
         opened = dialog.edAmount->text() == QStringLiteral("10.00");
-        dialog.edAmount->setFocus();
-        QTest::keyClick(dialog.edAmount, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog.edAmount, QStringLiteral("11"));
-        QTest::mouseClick(dialog.btnSaveExit, Qt::LeftButton);
+        retypeAmountAndSave(dialog, QStringLiteral("11"));
     });
     doubleClickCell(*page, 0, "Inc");
     ASSERT_TRUE(opened);

@@ -91,6 +91,14 @@ protected:
         (void)QTest::qWaitForWindowActive(form.get());
         QApplication::processEvents();
     }
+    // The program started again on a book, as its user opens it: the navigation bar it shows.
+    TViewBarList *startAgainOn(const QString &file)
+    {
+        startMainWindow();
+        EXPECT_TRUE(form->Ctrl().LoadBook(file));
+        QApplication::processEvents();
+        return form->Ctrl().ViewBar();
+    }
     void TearDown() override
     {
         for (QWidget *box : QApplication::topLevelWidgets())
@@ -897,10 +905,7 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
     ASSERT_NO_FATAL_FAILURE(openWalletKeptOpen(sample, cash));
     // The program closed and started again: the register is among the open pages.
     ASSERT_TRUE(form->Ctrl().UnloadBook(true));
-    startMainWindow();
-    ASSERT_TRUE(form->Ctrl().LoadBook(sample));
-    QApplication::processEvents();
-    TViewBarList *bar = form->Ctrl().ViewBar();
+    TViewBarList *bar = startAgainOn(sample);
     ASSERT_NE(bar, nullptr);
     const int registerBar = barOf(*bar, QStringLiteral("TCashRegisterFm"), cash);
     ASSERT_GE(registerBar, 0) << "the register was restored";
@@ -952,10 +957,7 @@ TEST_F(MainWindowFlow, TheRegisterShownLastWhileTheOpeningsCopyRunsOpensAfterARe
             }
             ASSERT_TRUE(form->Ctrl().UnloadBook(true));
         }
-        startMainWindow();
-        ASSERT_TRUE(form->Ctrl().LoadBook(file));
-        QApplication::processEvents();
-        TViewBarList *bar = form->Ctrl().ViewBar();
+        TViewBarList *bar = startAgainOn(file);
         ASSERT_NE(bar, nullptr);
         const int tally = barOf(*bar, QStringLiteral("TCategoryRegisterFm"));
         ASSERT_GE(tally, 0);
