@@ -198,15 +198,50 @@ void TTranslList::NoteFirstRow(const TRowSet &rows)
 
 bool TTranslList::ReadRowSums(TRowSums &sums)
 {
-    sums = {};
-    qint64 in = 0, out = 0;
-    TLbQuery query;
-    query.SetConnect(Query().GetConnect());
-    const bool read = forEachTransactionAmount(query, AccountLinesSQL, {m_acct, m_currency, m_from, m_to},
-                                               [&](int, qint64 amount) { (amount >= 0 ? in : out) += std::abs(amount); });
-    sums.In = Currency::fromRaw(in);
-    sums.Out = Currency::fromRaw(out);
+    TRowSumsPass pass(*this);
+    const bool read = pass.ReadOn(std::chrono::microseconds::max()) == TRowPass::TState::Ended;
+    sums = pass.Sums();
     return read;
+}
+
+TTranslList::TRowSumsPass::TRowSumsPass(TTranslList &list)
+    : m_query(list.Query().GetConnect()),
+      m_pass(m_query, QLatin1String(AccountLinesSQL), {list.m_acct, list.m_currency, list.m_from, list.m_to})
+{
+}
+
+TRowPass::TState TTranslList::TRowSumsPass::ReadOn(std::chrono::microseconds budget)
+{
+    using Clock = std::chrono::steady_clock;
+    // The clock is read every so many lines, not at each.
+    constexpr int LinesBetweenLooks = 512;
+    const Clock::time_point end = budget == std::chrono::microseconds::max() ? Clock::time_point::max() : Clock::now() + budget;
+    int lines = 0;
+    const TRowPass::TState state = m_pass.ReadOn([&](const TBaseQuery::TRowValues &line) {
+        const qint64 transId = line.Integer(0);
+        if (m_any && transId != m_current)
+            AddTransaction();
+        m_any = true;
+        m_current = transId;
+        m_sum += line.Integer(1);
+        return ++lines % LinesBetweenLooks != 0 || Clock::now() < end;
+    });
+    if (state == TRowPass::TState::Ended && m_any) {
+        AddTransaction();
+        m_any = false;
+    }
+    return state;
+}
+
+void TTranslList::TRowSumsPass::AddTransaction()
+{
+    (m_sum >= 0 ? m_in : m_out) += std::abs(m_sum);
+    m_sum = 0;
+}
+
+TTranslList::TRowSums TTranslList::TRowSumsPass::Sums() const
+{
+    return {Currency::fromRaw(m_in), Currency::fromRaw(m_out)};
 }
 
 bool TTranslList::ReadLineAmounts(const TRowSet &rows, int count, std::unordered_map<int, Currency> &amounts)

@@ -21,6 +21,7 @@
 // TransName and Iterbala (the sum of A's lines of the transaction dated within the two dates).
 
 #include <QDate>
+#include <chrono>
 #include <unordered_map>
 
 #include "store/BaseObject.h"
@@ -52,6 +53,24 @@ public:
         Currency Out;
     };
     bool ReadRowSums(TRowSums &sums);
+    // The same sums read in turns, for a register so large that the pass would hold the window:
+    // each ReadOn reads on for about Budget (the book's moment held between turns, see TRowPass);
+    // Sums holds once the pass has ended.
+    class TRowSumsPass
+    {
+    public:
+        explicit TRowSumsPass(TTranslList &list);
+        TRowPass::TState ReadOn(std::chrono::microseconds budget);
+        TRowSums Sums() const;
+
+    private:
+        void AddTransaction();
+
+        TBaseQuery m_query;
+        TRowPass m_pass;
+        qint64 m_in = 0, m_out = 0, m_current = 0, m_sum = 0;
+        bool m_any = false;
+    };
     // The same amount of each transaction of the first Count rows of Rows that has a line of the
     // account (in any currency; the amount counts the register's currency only), by its id.
     bool ReadLineAmounts(const TRowSet &rows, int count, std::unordered_map<int, Currency> &amounts);

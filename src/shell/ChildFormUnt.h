@@ -46,6 +46,9 @@ public:
     // Whether the page holds input the user has not saved yet (a row being typed), which a refresh
     // would drop; false in the base.
     virtual bool HoldsUnsavedInput() const { return false; }
+    // Whether the page holds what its first paint shows; a page still reading it in turns of the
+    // event loop says false and emits ReadyToShow once it has it. True in the base.
+    virtual bool IsReadyToShow() const { return true; }
 
     // The scheme's edit-grid and browse-grid colours on a grid of the page.
     void ApplyEditGridColors(QAbstractItemView *grid);
@@ -60,6 +63,9 @@ public:
     // another page when its stamp is older than ChangeCount; a report page built before only gets
     // CM_DELAYREFRESH posted and keeps its data.
     void RefreshIfStale();
+
+Q_SIGNALS:
+    void ReadyToShow();
 
 protected:
     bool event(QEvent *event) override;

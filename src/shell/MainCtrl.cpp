@@ -239,7 +239,7 @@ bool TMainCtrl::ShowPage(const QString &className, int id, int page, bool restor
         return false; // the page went away while it refreshed
     Dock(shown);
     if (!restoring)
-        Present(shown);
+        PresentWhenReady(shown);
     UpdateCloseButton(className);
     {
         QString title;
@@ -386,6 +386,22 @@ void TMainCtrl::Dock(TChildForm *page)
     page->hide();
 }
 
+// Shows the page once it holds what its first paint shows: at once, or when it says it has it (the
+// page shown before stays meanwhile, and the window answers), if it is still the current page then.
+void TMainCtrl::PresentWhenReady(TChildForm *page)
+{
+    disconnect(m_presentWhenReady);
+    if (page->IsReadyToShow()) {
+        Present(page);
+        return;
+    }
+    m_presentWhenReady = connect(page, &TChildForm::ReadyToShow, this, [this, page] {
+        disconnect(m_presentWhenReady);
+        if (page == m_currentPage)
+            Present(page);
+    });
+}
+
 // Shows a page in place of the others docked in the client panel.
 void TMainCtrl::Present(TChildForm *page)
 {
@@ -420,7 +436,7 @@ void TMainCtrl::ReShow(const QString &className, int id)
         if (page->IsShared || page->RefreshStamp < ChangeCount())
             page->RefreshData();
         if (m_currentPage)
-            Present(page);
+            PresentWhenReady(page);
     }
     UpdateTitle();
 }

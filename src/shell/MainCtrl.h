@@ -175,6 +175,7 @@ private:
     TChildForm *NewPageOf(const TPageClass &pageClass, bool shared);
     void Dock(TChildForm *page);
     void Present(TChildForm *page);
+    void PresentWhenReady(TChildForm *page);
     void RecordVisit(TChildForm *page, const QString &className, int id);
     // Notes another program's saves since the last look: ChangeCount moves, and OthersWroteAt
     // holds it.
@@ -223,6 +224,7 @@ private:
     bool m_homePageQueued = false;
     // Counts the pages shown (restoring shows none).
     quint64 m_presentations = 0;
+    QMetaObject::Connection m_presentWhenReady;
     // The book's data version when it was last looked at, and ChangeCount when another program's
     // saves were last noted.
     quint64 m_seenDataVersion = 0;

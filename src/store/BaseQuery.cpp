@@ -372,6 +372,62 @@ const QString &TBaseQuery::InsertText(const QString &table, const QStringList &c
     return *it;
 }
 
+TRowPass::TRowPass(TBaseQuery &query, const QString &sql, const SqlParams &params) : m_query(query), m_sql(sql)
+{
+    TDBConnect *connect = query.GetConnect();
+    if (!connect || !connect->Handle()) {
+        Failed(QStringLiteral("数据库未连接！"));
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(connect->Handle(), text.constData(), int(text.size()), 0, &m_stmt, nullptr) != SQLITE_OK
+        || !m_stmt) {
+        Failed(connect->ErrorMessage());
+        return;
+    }
+    if (query.Bind(m_stmt, params, sql))
+        m_state = TState::Reading;
+}
+
+TRowPass::~TRowPass()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+bool TRowPass::Failed(const QString &message)
+{
+    m_state = TState::Failed;
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    return m_query.Fail(message, m_sql);
+}
+
+TRowPass::TState TRowPass::ReadOn(const std::function<bool(const TBaseQuery::TRowValues &row)> &row)
+{
+    if (m_state != TState::Reading)
+        return m_state;
+    // A connection opened again since holds another book, or the same one at another moment.
+    TDBConnect *connect = m_query.GetConnect();
+    if (!connect || connect->Handle() != sqlite3_db_handle(m_stmt)) {
+        Failed(QStringLiteral("数据库未连接！"));
+        return m_state;
+    }
+    const TBaseQuery::TRowValues values(m_stmt);
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+        if (!row(values))
+            return m_state;
+    if (rc != SQLITE_DONE) {
+        Failed(connect->ErrorMessage());
+        return m_state;
+    }
+    // The moment is let go at once: a save of another program need not wait for the statement's end.
+    sqlite3_reset(m_stmt);
+    connect->EndWaitingNote();
+    m_state = TState::Ended;
+    return m_state;
+}
+
 void TBaseQuery::Close()
 {
     m_rows.Close();

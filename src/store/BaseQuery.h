@@ -163,9 +163,38 @@ private:
     void ReadBack(const QString &table, qint64 rowId);
     bool RebuildTable(const QString &table, const QString &create, const QStringList &dependents);
 
+    friend class TRowPass;
+
     TDBConnect *m_connect = nullptr;
     TRowSet m_rows;
     QString m_sql; // the text the rows were selected with
     SqlParams m_params;
     int m_rowsAffected = 0;
+};
+
+// A select read row by row in turns, for a long pass that the window's thread reads a slice at a
+// time between its other work: each ReadOn hands Row the rows until Row answers false (the turn
+// ends after that row) or the rows end. The statement is the pass's own, never one that another read
+// shares, and stays open between turns: until the pass has ended it holds the moment of the book
+// its first row saw, and another program's save waits for it as for any read. The pass ends with its
+// last row, a failure (logged as the query logs one), or its destruction.
+class TRowPass
+{
+public:
+    enum class TState { Reading, Ended, Failed };
+    TRowPass(TBaseQuery &query, const QString &sql, const SqlParams &params);
+    ~TRowPass();
+    TRowPass(const TRowPass &) = delete;
+    TRowPass &operator=(const TRowPass &) = delete;
+
+    TState ReadOn(const std::function<bool(const TBaseQuery::TRowValues &row)> &row);
+    TState State() const { return m_state; }
+
+private:
+    bool Failed(const QString &message);
+
+    TBaseQuery &m_query;
+    QString m_sql;
+    sqlite3_stmt *m_stmt = nullptr;
+    TState m_state = TState::Failed;
 };

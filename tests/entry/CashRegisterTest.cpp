@@ -12,10 +12,12 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "LargeAccount.h"
 #include "support/WorkbookReader.h"
 #include "controls/DropFM.h"
 #include "controls/FindDlg.h"
@@ -259,23 +261,7 @@ protected:
     {
         const int income = datedIncExp(acct, fees, 10, QDate(2000, 1, 1));
         const int expense = datedIncExp(acct, meal, 3, QDate(2000, 1, 1));
-        EXPECT_TRUE(exec(QStringLiteral(
-            "with recursive n(i) as (select 0 union all select i + 1 from n where i < ?3)\n"
-            "insert into TBTransaction (TransType, Price, PersonID, Description, FIID, Commission, TotalFee, TDate,"
-            " UpdateTime, CategoryID, AcctNo1, AcctNo2, Sum1, Sum2, AssetID1, AssetID2)\n"
-            "select t.TransType, t.Price, t.PersonID, 'r' || n.i, t.FIID, t.Commission, t.TotalFee,"
-            " date('2000-01-01', '+' || (n.i / 20) || ' days'), t.UpdateTime, t.CategoryID, t.AcctNo1, t.AcctNo2,"
-            " t.Sum1 * (1 + n.i % 97), t.Sum2 * (1 + n.i % 97), t.AssetID1, t.AssetID2\n"
-            "from n join TBTransaction t on t.ID = iif(n.i % 3 = 0, ?1, ?2) order by n.i"),
-                         {income, expense, count - 3}));
-        EXPECT_TRUE(exec(QStringLiteral(
-            "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate)\n"
-            "select n.ID, s.AcctID, s.CategoryID, s.TransObjectID, s.Amount * (n.Sum1 / t.Sum1), s.Cost * (n.Sum1 / t.Sum1),"
-            " s.ESum, n.TDate\n"
-            "from TBTransaction n join TBTransaction t on t.TransType = n.TransType and t.ID in (?1, ?2)\n"
-            "join TBStatement s on s.TransID = t.ID where n.ID > ?2 order by n.ID, s.ID"),
-                         {income, expense}));
-        LoadAcctObjBalance();
+        EXPECT_TRUE(FillLargeAccount(income, expense, count));
         return int(value(QStringLiteral("select count(*) as v from TBTransaction where AcctNo1 = ?"), {acct}));
     }
     // The account's balance after each of its transactions, from its lines in the order of the
@@ -1466,5 +1452,46 @@ TEST_F(CashRegisterTest, ARowChangedInItsDialogIsFoundAgainAmongTheRowsNotReadYe
     EXPECT_EQ(savedId(*page, 0), first);
     EXPECT_EQ(cell(*page, 0, "Bala"), QStringLiteral("11.00"));
     EXPECT_TRUE(page->DBGrid->RowSelect());
+    expectBalancesOfTheBook(*page, A);
+}
+
+// A large register filled while hidden (as the window fills a page before it shows it) reads its
+// account's totals in turns of the event loop: the window's timers run between them, and the page
+// says it may be shown only once every total and running balance is the book's. A save between two
+// turns makes the page read the register again, with the saved row; a page shown before its totals
+// are in reads the rest of them at once.
+TEST_F(CashRegisterTest, ALargeRegisterFilledHiddenReadsItsTotalsInTurnsAndIsReadyOnlyWithThem)
+{
+    fillLargeAccount(A, 100000);
+    const auto turn = std::exchange(TDealFm::TotalsTurn, std::chrono::microseconds(0));
+    const auto restoreTurn = qScopeGuard([turn] { TDealFm::TotalsTurn = turn; });
+    auto page = std::make_unique<TCashRegisterFm>();
+    page->PageId = A;
+    page->resize(900, 500);
+    int ready = 0, beats = 0;
+    QObject::connect(page.get(), &TChildForm::ReadyToShow, [&] { ++ready; });
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++beats; });
+    beat.start(0);
+
+    page->RefreshData();
+    EXPECT_FALSE(page->IsReadyToShow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 1; }, LargeReadWait));
+    EXPECT_TRUE(page->IsReadyToShow());
+    EXPECT_GT(beats, 2) << "the window answered between the turns";
+    expectBalancesOfTheBook(*page, A);
+
+    page->RefreshData();
+    ASSERT_FALSE(page->IsReadyToShow());
+    const int saved = datedIncExp(A, fees, 7, QDate(2014, 1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 2; }, LargeReadWait));
+    const int last = page->GridQuery->RecordCount() - 2; // the entry row waits after the last
+    EXPECT_EQ(savedId(*page, last), saved);
+    expectBalancesOfTheBook(*page, A);
+
+    page->RefreshData();
+    ASSERT_FALSE(page->IsReadyToShow());
+    page->show();
+    EXPECT_TRUE(page->IsReadyToShow());
     expectBalancesOfTheBook(*page, A);
 }

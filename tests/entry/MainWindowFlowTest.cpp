@@ -2,6 +2,7 @@
 // a register opened from the "记账" menu, a row typed into the grid and posted with the keyboard, a new
 // account made through "新建账户", and the register's dialogs (income and expense, transfer,
 // reconciliation) saved; each step is read back from the book and from the register's rows.
+#include "LargeAccount.h"
 #include "PickByKeys.h"
 #include "RegisterButtons.h"
 #include "WizardTestSupport.h"
@@ -10,6 +11,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -46,6 +48,7 @@
 #include "model/AcctBalaAdjust.h"
 #include "model/DepositAcct.h"
 #include "model/DicTableUT.h"
+#include "model/IncExp.h"
 #include "entry/EntryScreens.h"
 #include "entry/dialogs/IncExpDlg.h"
 #include "entry/dialogs/ReconcileDlg.h"
@@ -138,6 +141,14 @@ protected:
         deposit.EndAmount = endAmount;
         deposit.SetIsRemind(false);
         return deposit.Save() ? deposit.ID : 0;
+    }
+    // A cash account in yuan, stored; its id.
+    static int newCashAccount(const QString &name)
+    {
+        TCashAcct acct;
+        acct.Name = name;
+        acct.CurrType = 1;
+        return acct.Save() ? acct.ID : 0;
     }
     static int threeYearDeposit() { return newDeposit(QStringLiteral("三年定期"), QDate(2024, 3, 1), 36, 0, 1000); }
 
@@ -375,6 +386,61 @@ TEST_F(MainWindowFlow, ANewBooksNewCashAccountTakesAnExpenseThroughTheDialog)
     EXPECT_EQ(cell(*page, row, "Bala"), QStringLiteral("70.00"));
 }
 
+// A large register from the menu shows once its totals are in, read in turns while the window
+// answers: until then the page shown before stays. It then shows the book's totals. A page the user
+// asks for meanwhile is not covered by the register when its totals come.
+TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuShowsOnceItsTotalsAreIn)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    const int large = newCashAccount(QStringLiteral("大账户"));
+    ASSERT_GT(large, 0);
+    const int income = int(value(QStringLiteral("select ID as v from TBCategory where CType=1 and ID1<>0 and HideFlag=0"
+                                                " and CName<>'' order by ID limit 1")));
+    const auto booked = [&](int category, double amount) {
+        TIncExp t;
+        t.SetAcct(large);
+        t.SetCategory(category);
+        t.SetAmount(Currency::fromDouble(amount));
+        t.TransDate = DateToDateTime(QDate(2000, 1, 1));
+        EXPECT_TRUE(t.Save());
+        return t.ID;
+    };
+    ASSERT_TRUE(FillLargeAccount(booked(income, 10), booked(expenseCategory(), 3), 3000));
+    const qint64 in = value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=? and Amount>0"), {large});
+    const qint64 out = -value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=? and Amount<0"), {large});
+    form->Ctrl().BuildViewBar();
+    const auto turn = std::exchange(TDealFm::TotalsTurn, std::chrono::microseconds(0));
+    const auto restoreTurn = qScopeGuard([turn] { TDealFm::TotalsTurn = turn; });
+
+    QPointer<TChildForm> before = form->Ctrl().CurrentPage();
+    ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(before->isVisible());
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("大账户")));
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(before->isVisible()) << "the page shown before stays while the totals come";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 30000));
+    EXPECT_FALSE(before->isVisible());
+    EXPECT_EQ(page->EditInc->Value().raw(), in);
+    EXPECT_EQ(page->EditEXp->Value().raw(), out);
+    EXPECT_EQ(page->editBaba->Value().raw(), balanceOf(large));
+
+    // Back on the finance centre, a save that makes the register stale, the register asked for again
+    // and, before its totals are in, the finance centre once more: the register does not show over it.
+    const QString centreClass = QStringLiteral("TFinanceCenterFm");
+    ASSERT_TRUE(form->Ctrl().ShowPage(centreClass, 0, 0, false));
+    TChildForm *centre = form->Ctrl().CurrentPage();
+    booked(income, 5);
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("大账户")));
+    ASSERT_FALSE(page->isVisible());
+    ASSERT_TRUE(form->Ctrl().ShowPage(centreClass, 0, 0, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsReadyToShow(); }, 30000));
+    QApplication::processEvents();
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(centre->isVisible());
+}
+
 TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
 {
     ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
@@ -431,10 +497,8 @@ TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
 TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDialogsBook)
 {
     ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
-    TCashAcct wallet;
-    wallet.Name = QStringLiteral("钱包");
-    wallet.CurrType = 1;
-    ASSERT_TRUE(wallet.Save());
+    const int wallet = newCashAccount(QStringLiteral("钱包"));
+    ASSERT_GT(wallet, 0);
     const int deposit = newDeposit(QStringLiteral("一年定期"), QDate(2024, 1, 15), 12, 5000, 5112.5);
     ASSERT_GT(deposit, 0);
 
@@ -445,14 +509,14 @@ TEST_F(MainWindowFlow, AFixedDepositsRegisterOpensFromTheMenuAndListsWhatItsDial
     EXPECT_EQ(page->DBGrid->GridModel()->rowCount(), 0);
     EXPECT_FALSE(page->SBModify->isEnabled());
 
-    ClickWithDialog<TLZCashDepDlgFm>(*page, QStringLiteral("存款"), [&wallet](TLZCashDepDlgFm &dialog) {
-        pick(dialog.SelCAcct, wallet.ID);
+    ClickWithDialog<TLZCashDepDlgFm>(*page, QStringLiteral("存款"), [wallet](TLZCashDepDlgFm &dialog) {
+        pick(dialog.SelCAcct, wallet);
         TypeAmount(dialog.edAmount, QStringLiteral("5000"));
         WizardBook::click(dialog.btnSaveExit);
     });
     EXPECT_EQ(balanceOf(deposit), Currency::fromInt(5000).raw());
-    ClickWithDialog<TCashWithDrawDlgFm>(*page, QStringLiteral("取款"), [&wallet](TCashWithDrawDlgFm &dialog) {
-        pick(dialog.selCashInAcct, wallet.ID);
+    ClickWithDialog<TCashWithDrawDlgFm>(*page, QStringLiteral("取款"), [wallet](TCashWithDrawDlgFm &dialog) {
+        pick(dialog.selCashInAcct, wallet);
         TypeAmount(dialog.edAmount, QStringLiteral("1000"));
         TypeAmount(dialog.EdInterest, QStringLiteral("12.5"));
         WizardBook::click(dialog.btnSaveExit);

@@ -369,13 +369,15 @@ void TDealFm::ReadEarlierNearTop()
     // While every row is being read the slices bring them.
     constexpr int RowsAhead = TRowSetModel::FetchBlock / 2;
     constexpr int RowsAtATime = 8 * TRowSetModel::FetchBlock;
-    if (!RowsLeftToRead() || ReadingAllRows() || DBGrid->rowAt(0) > RowsAhead)
+    if (!RowsLeftToRead() || ReadingAllRows() || m_totals || DBGrid->rowAt(0) > RowsAhead)
         return;
     EarlierRowsRead(TransList->ReadEarlierRows(RowsAtATime));
 }
 
 void TDealFm::ReadAllRows()
 {
+    // The earlier rows take their balances from the totals' pass.
+    ReadTotalsOn(std::chrono::microseconds::max());
     if (RowsLeftToRead())
         EarlierRowsRead(TransList->ReadEarlierRows(std::numeric_limits<int>::max()));
     // What waited for a read in slices comes next, before whatever the caller goes on to ask of
@@ -410,6 +412,7 @@ int nextSliceRows(int rows, qint64 spentNanoseconds)
 
 void TDealFm::ReadAllRowsThen(std::function<void()> then)
 {
+    ReadTotalsOn(std::chrono::microseconds::max());
     if (!RowsLeftToRead() && !ReadingAllRows()) {
         then();
         return;
@@ -433,17 +436,25 @@ void TDealFm::ReadRowsSlice(unsigned generation)
         m_sliceRows = nextSliceRows(m_sliceRows, spent.nsecsElapsed());
     }
     // The next slice comes after what the window has to do: the paint of the rows moved in, the
-    // user's input, the timers. A timer of its own, as a call queued at once would come before them.
-    auto *next = new QTimer(this);
-    next->setSingleShot(true);
-    connect(next, &QTimer::timeout, this, [this, next, generation] {
-        next->deleteLater();
-        if (generation != m_allRowsGeneration)
-            return;
+    // user's input, the timers.
+    AtNextTurn(m_allRowsGeneration, [this, generation] {
         if (RowsLeftToRead())
             ReadRowsSlice(generation);
         else
             RunWhatWaitedForAllRows();
+    });
+}
+
+void TDealFm::AtNextTurn(const unsigned &generation, std::function<void()> step)
+{
+    // A timer of its own: a call queued at once would come before the paint, the input and the
+    // timers that wait.
+    auto *next = new QTimer(this);
+    next->setSingleShot(true);
+    connect(next, &QTimer::timeout, this, [next, &generation, at = generation, step = std::move(step)] {
+        next->deleteLater();
+        if (generation == at)
+            step();
     });
     next->start(0);
 }

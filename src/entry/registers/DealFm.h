@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -130,6 +131,13 @@ public:
     void ReadAllRowsThen(std::function<void()> then);
     // Whether rows are being read for what waits for every row.
     bool ReadingAllRows() const { return !m_waitingForAllRows.empty(); }
+    // Whether the footers and running balances are in: a large register opened while hidden reads
+    // its account's totals in turns (the window answering between them) and emits ReadyToShow once
+    // they are; shown before that, it reads the rest at once.
+    bool IsReadyToShow() const override { return !m_totals; }
+    // How long each turn of that pass reads, the opening's turn and each one after it (a seam for
+    // the tests: a turn of none reads the fewest lines a turn reads).
+    static std::chrono::microseconds TotalsTurn;
     // Reads every row not read yet in one step, for what cannot wait (a save while a read runs); what
     // waits for the rows runs when the event loop next turns.
     void ReadAllRows();
@@ -287,12 +295,26 @@ protected:
     bool HandleMessage(TMessageEvent &message) override;
     void FormClose() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     // The tab strip changed to a tab; LoadData when the user changed it.
     void TabChanged(int tab, bool loadData);
     void ShowAccountName();
     void BuildAccountMenu();
     void LoadRunningBalances();
+    // The running balances and totals of a register opened on its last rows, from the pass over the
+    // account's lines: begun here, ended now or in later turns; false when it cannot be begun.
+    bool BeginLastRowBalances();
+    // Reads the pass on for about Budget (all of it for the longest budget), and once it has ended
+    // puts in the balances and totals and emits ReadyToShow.
+    void ReadTotalsOn(std::chrono::microseconds budget);
+    void FinishLastRowBalances();
+    // The balances from every row, all of them read first: the register that cannot take them from
+    // its last rows.
+    void LoadEveryRowBalances();
+    // Runs Step at a later turn of the event loop, after the paint, the input and the timers that
+    // wait; not when Generation has moved on by then.
+    void AtNextTurn(const unsigned &generation, std::function<void()> step);
     // Whether the grid shows the running balances ("Bala").
     bool BalancesShown() const;
     void AfterGridOpen();
@@ -375,6 +397,13 @@ private:
     unsigned m_allRowsGeneration = 0;
     int m_sliceRows = 0;
     std::unique_ptr<TBusyCursor> m_readingCursor;
+
+    // The totals' pass still running, with what the rows' moment gave for the balances: the rows'
+    // own line amounts, the balance before the first date, and the book's state then (a save in
+    // the meantime reads the register again). Its generation moves on when the pass is dropped.
+    struct TTotalsPass;
+    std::unique_ptr<TTotalsPass> m_totals;
+    unsigned m_totalsGeneration = 0;
 
     std::unique_ptr<IDealOverviewHost> m_overviewHost;
     QPointer<QWidget> m_overviewWidget;

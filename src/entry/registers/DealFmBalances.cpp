@@ -14,6 +14,9 @@
 #include "model/TranslList.h"
 #include "shell/MainCtrl.h"
 #include "store/BaseObject.h"
+#include "store/ChangeCount.h"
+#include "store/DBConnect.h"
+#include "store/ReadMoment.h"
 
 using namespace deal_page;
 
@@ -47,34 +50,111 @@ void TDealFm::AfterGridOpen()
         ctrl->UpdatePrintButton();
 }
 
+namespace {
+
+quint64 bookDataVersion()
+{
+    TDBConnect *connection = SharedConnection();
+    return connection ? connection->DataVersion() : 0;
+}
+
+} // namespace
+
+std::chrono::microseconds TDealFm::TotalsTurn{30'000};
+
 void TDealFm::LoadRunningBalances()
 {
     RunningBalance.Clear();
+    if (m_totals)
+        ++m_totalsGeneration;
+    m_totals.reset();
     if (!m_account)
         return;
     RunningBalance.SetIDFieldName(QStringLiteral("TransId"));
-    if (!TransList->EarlierRowsLeft() || !LoadLastRowBalances()) {
-        // The balances come from every row: the rows not read yet are read first.
-        while (TransList->EarlierRowsLeft() && TransList->ReadEarlierRows(std::numeric_limits<int>::max()) > 0) {
-        }
-        m_account->LoadRegisterBalances(RunningBalance, *GridQuery, *BalanceQuery, BeginDate(), EndDate());
+    // The balance of the moment comes with the totals, now or once their pass has ended.
+    if (!TransList->EarlierRowsLeft() || !BeginLastRowBalances())
+        LoadEveryRowBalances();
+}
+
+void TDealFm::LoadEveryRowBalances()
+{
+    // The balances come from every row: the rows not read yet are read first.
+    while (TransList->EarlierRowsLeft() && TransList->ReadEarlierRows(std::numeric_limits<int>::max()) > 0) {
     }
+    m_account->LoadRegisterBalances(RunningBalance, *GridQuery, *BalanceQuery, BeginDate(), EndDate());
     RunningBalance.Balance = BalanceOfMoment();
 }
 
-bool TDealFm::LoadLastRowBalances()
+bool TDealFm::BeginLastRowBalances()
 {
-    TTranslList::TRowSums sums;
-    std::unordered_map<int, Currency> amounts;
     // The lines of a capital account never show among the account's own rows.
-    if (m_account->cacct != 0 || !TransList->ReadRowSums(sums)
-        || !TransList->ReadLineAmounts(GridQuery->RowSet(), GridQuery->RecordCount(), amounts))
+    if (m_account->cacct != 0)
         return false;
-    const Currency closing = m_account->GetCashBalanceBefore(BeginDate()) + sums.In - sums.Out;
-    RunningBalance.LoadLastRows(GridQuery->RowSet(), closing, lineAmountOf(amounts));
+    auto totals = std::unique_ptr<TTotalsPass>(new TTotalsPass{TTranslList::TRowSumsPass(*TransList), {}, {}, 0, 0, {}});
+    // The pass's first lines are read in the rows' moment: the book holds that moment until it ends.
+    const auto state = totals->pass.ReadOn(isVisible() ? std::chrono::microseconds::max() : TotalsTurn);
+    if (state == TRowPass::TState::Failed
+        || !TransList->ReadLineAmounts(GridQuery->RowSet(), GridQuery->RecordCount(), totals->lineAmounts))
+        return false;
+    totals->before = m_account->GetCashBalanceBefore(BeginDate());
+    totals->changes = ChangeCount();
+    totals->dataVersion = bookDataVersion();
+    m_totals = std::move(totals);
+    if (state == TRowPass::TState::Ended) {
+        FinishLastRowBalances();
+        return true;
+    }
+    // A page not shown yet goes on reading in the next turns; the window shows it once it is whole.
+    m_totals->cursor = std::make_unique<TBusyCursor>();
+    AtNextTurn(m_totalsGeneration, [this] { ReadTotalsOn(TotalsTurn); });
+    return true;
+}
+
+void TDealFm::ReadTotalsOn(std::chrono::microseconds budget)
+{
+    if (!m_totals)
+        return;
+    switch (m_totals->pass.ReadOn(budget)) {
+    case TRowPass::TState::Reading:
+        AtNextTurn(m_totalsGeneration, [this] { ReadTotalsOn(TotalsTurn); });
+        return;
+    case TRowPass::TState::Failed: {
+        ++m_totalsGeneration;
+        m_totals.reset();
+        const TReadMoment moment;
+        LoadEveryRowBalances();
+        break;
+    }
+    case TRowPass::TState::Ended:
+        // A save since the rows were read (this program's, or another's) makes them another moment.
+        if (m_totals->changes != ChangeCount() || m_totals->dataVersion != bookDataVersion()) {
+            OpenTransactions();
+            return;
+        }
+        FinishLastRowBalances();
+        break;
+    }
+    UpdateTotals();
+    DBGrid->viewport()->update();
+    Q_EMIT ReadyToShow();
+}
+
+void TDealFm::FinishLastRowBalances()
+{
+    const std::unique_ptr<TTotalsPass> totals = std::move(m_totals);
+    ++m_totalsGeneration;
+    const TTranslList::TRowSums sums = totals->pass.Sums();
+    RunningBalance.LoadLastRows(GridQuery->RowSet(), totals->before + sums.In - sums.Out, lineAmountOf(totals->lineAmounts));
     RunningBalance.InTotal = sums.In;
     RunningBalance.OutTotal = sums.Out;
-    return true;
+    RunningBalance.Balance = BalanceOfMoment();
+}
+
+void TDealFm::showEvent(QShowEvent *event)
+{
+    // Shown before its totals' pass has ended, the page reads the rest of it now.
+    ReadTotalsOn(std::chrono::microseconds::max());
+    TChildForm::showEvent(event);
 }
 
 void TDealFm::PrependRowBalances(int count)

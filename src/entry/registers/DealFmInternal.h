@@ -7,7 +7,22 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <unordered_map>
+
+#include "entry/registers/DealFm.h"
+#include "model/TranslList.h"
 #include "store/RowSet.h"
+
+// The totals' pass of a register opened on its last rows (see TDealFm::LoadRunningBalances).
+struct TDealFm::TTotalsPass {
+    TTranslList::TRowSumsPass pass;
+    std::unordered_map<int, Currency> lineAmounts;
+    Currency before;
+    int changes;
+    quint64 dataVersion;
+    std::unique_ptr<TBusyCursor> cursor;
+};
 
 namespace deal_page {
 
