@@ -482,7 +482,7 @@ void registerFromMenu(benchmark::State &state, const TScaleBook &made)
         RawScreen screen;
         {
             const TRawConnection raw(made.File);
-            benchtimes::Timed(times.raw, [&] {
+            TimeRawSide(times.raw, [&] {
                 screen = rawLastScreen(raw.Db, made.BusyAccount().ID, made.BusyAccount().Currency, page->BeginDate(),
                                        page->EndDate(), onScreen);
             });

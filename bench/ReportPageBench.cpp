@@ -261,7 +261,7 @@ void reportFromMenu(benchmark::State &state, const TMenuReport &report, const TS
         size_t rawLines = 0;
         {
             const TRawConnection raw(onBook.File);
-            Timed(times.raw, [&] { rawLines = report.Raw(raw.Db, o); });
+            TimeRawSide(times.raw, [&] { rawLines = report.Raw(raw.Db, o); });
         }
         lines = report.Read ? report.Read(*page) : rawLines;
         if (rawLines != lines) {

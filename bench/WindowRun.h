@@ -184,7 +184,15 @@ private:
 
 // Triggers Command and runs the event loop until the first paint of a widget that Shows its work has
 // ended, that stretch (to the paint's end, whatever the window does after it) added to Total; then a
-// second of the window's idle work.
+// second of the window's idle work. The command starts from a heap given back to the system, so that
+// the memory figures are the command's own: its raw side is timed by TimeRawSide, from the same.
+template <typename Run>
+inline void TimeRawSide(double &total, Run run)
+{
+    malloc_trim(0);
+    benchtimes::Timed(total, run);
+}
+
 inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bool(QWidget &painted)> shows)
 {
     TCommandRun run;
