@@ -239,6 +239,11 @@ void TLBBrowseGrid::SetRowSet(TRowSet *rows)
 void TLBBrowseGrid::DataChanged()
 {
     m_model->SetRowSet(m_rows);
+    // An order made in memory is made again over the rows as the page left them (a deleted row
+    // hidden), so that the sort mark keeps telling the order of the rows.
+    if (!m_clientSort.isEmpty()
+        && !m_model->SetClientSort(m_clientSort, m_clientSortAsQuery ? QueryTextOrders() : TTextOrderOf()))
+        ClearSortMarks();
     UpdateRowNumbering();
     FollowCursor();
 }
@@ -336,6 +341,7 @@ void TLBBrowseGrid::ClearSortMarks()
 {
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
+    m_clientSort.clear();
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
@@ -369,7 +375,7 @@ void TLBBrowseGrid::UserSort(int column)
     try {
         if (!m_query || LoadAllRecords()) {
             // Rows in memory are sorted in memory.
-            m_model->SetClientSort(sortText);
+            KeepClientSort(sortText, false);
         } else {
             RunSortedQuery(sortText);
         }
@@ -399,6 +405,13 @@ bool TLBBrowseGrid::RunSortedQuery(QString sortText)
     int sortType = 1;
     if (OnBeforeUserSort)
         OnBeforeUserSort(sortText, sortType);
+    if (HoldsAllRows && HoldsAllRows() && KeepClientSort(sortText, sortType == 1)) {
+        UpdateRowNumbering();
+        return true;
+    }
+    m_clientSort.clear();
+    if (BeforeSortRequery)
+        BeforeSortRequery();
     bool opened;
     if (sortType == 1) {
         // The page may have changed its query since the last sort.
@@ -412,7 +425,7 @@ bool TLBBrowseGrid::RunSortedQuery(QString sortText)
     } else {
         opened = m_query->OpenSQL(m_query->SQL(), params);
         m_model->SetRowSet(m_rows);
-        opened = opened && m_model->SetClientSort(sortText);
+        opened = opened && KeepClientSort(sortText, false);
     }
     if (!opened) {
         ReopenBase(m_baseQuery);
@@ -420,6 +433,27 @@ bool TLBBrowseGrid::RunSortedQuery(QString sortText)
     }
     UpdateRowNumbering();
     return opened;
+}
+
+bool TLBBrowseGrid::KeepClientSort(const QString &sortText, bool asQuery)
+{
+    if (!m_model->SetClientSort(sortText, asQuery ? QueryTextOrders() : TTextOrderOf()))
+        return false;
+    m_clientSort = sortText.trimmed();
+    m_clientSortAsQuery = asQuery;
+    return true;
+}
+
+TTextOrderOf TLBBrowseGrid::QueryTextOrders() const
+{
+    return [query = m_query](int field) -> std::optional<TTextOrder> {
+        const QString collation = query ? query->ColumnCollation(field) : QString();
+        if (collation == QLatin1String("BINARY"))
+            return TTextOrder::Binary;
+        if (collation == QLatin1String("NOCASE"))
+            return TTextOrder::NoCase;
+        return std::nullopt;
+    };
 }
 
 // ---- the cursor ----

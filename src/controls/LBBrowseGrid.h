@@ -8,7 +8,8 @@
 // painting of the row being edited with the captions of its empty cells as grey hints.
 //
 // A grid shows a row set through a TRowSetModel: the rows of a query (SetQuery; the grid re-runs
-// the query to sort) or rows held in memory (SetRowSet; sorted in memory). The row set's cursor
+// the query to sort, unless the page holds every row of it: they are then put in the sorted query's
+// order in memory) or rows held in memory (SetRowSet; sorted in memory). The row set's cursor
 // follows the grid's current row and the other way round (FollowCursor).
 
 #include <QColor>
@@ -23,6 +24,7 @@
 #include "controls/GridColors.h"
 #include "controls/GridColumn.h"
 #include "controls/GridEditors.h"
+#include "controls/RowSetModel.h"
 #include "store/Colors.h"
 
 class QMenu;
@@ -87,6 +89,12 @@ public:
 
     // ---- the properties of the grid ----
     TOnBeforeUserSort OnBeforeUserSort;
+    // Whether the rows held are every row the query gives (the page has read them all): a header
+    // click then orders them where they are, as the sorted query would give them, and the query is
+    // not read again. Unset, or false, the query is re-run.
+    std::function<bool()> HoldsAllRows;
+    // Raised when a sort is about to read the query again: the rows held are replaced.
+    std::function<void()> BeforeSortRequery;
     // Handed the row set's current record whenever it changes through the grid.
     std::function<void()> AfterScroll;
     TColor ColorOdd() const;
@@ -123,8 +131,9 @@ public:
     // ---- sorting ----
     // A click on a column's header.
     void UserSort(int column);
-    // Re-runs the query with a sort text (field ASC|DESC); false when the sorted query failed and
-    // the base query was opened again.
+    // Re-runs the query with a sort text (field ASC|DESC), or orders the rows held when they are all
+    // of the query's (HoldsAllRows); false when the sorted query failed and the base query was
+    // opened again.
     bool RunSortedQuery(QString sortText);
     // The column carrying the sort mark (−1 for none) and its order.
     int SortColumn() const;
@@ -167,6 +176,12 @@ private:
     void FitFillColumn();
     void BindRows(TRowSet *rows, TBaseQuery *query);
     void ReopenBase(const QString &base);
+    // Orders the rows in memory, as the query's "order by" would (AsQuery) or in the data set's own
+    // order (GBK texts), and keeps the order for the rows the page changes later; false when they
+    // cannot be ordered so.
+    bool KeepClientSort(const QString &sortText, bool asQuery);
+    // The text orders of the query's columns, as the engine's collations order them.
+    TTextOrderOf QueryTextOrders() const;
     QVariant CurrentKeyValue() const;
 
     TRowSetModel *m_model;
@@ -174,6 +189,10 @@ private:
     TRowSet *m_rows = nullptr;
     TBaseQuery *m_query = nullptr;
     QString m_baseQuery;
+    // The order of the rows while it is made in memory (empty: none), made again whenever the page
+    // changes the rows.
+    QString m_clientSort;
+    bool m_clientSortAsQuery = false;
     bool m_hitOnRow = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -22,44 +22,61 @@ bool isNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A stored value made ready for comparing: NULL first, then numbers by value, then texts in GBK
-// byte order (the pinyin order of the common characters).
+// A held value made ready for comparing, once per row: its kind in the order kinds sort in, its
+// number, or the bytes its text or blob compares by.
 struct SortValue {
-    enum Kind { Null, Integer, Real, Text } kind = Null;
+    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
     qint64 integer = 0;
     double real = 0;
     QByteArray bytes;
-
-    static SortValue of(const QVariant &v)
-    {
-        SortValue s;
-        if (isNull(v))
-            return s;
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-            s.kind = Integer;
-            s.integer = v.toLongLong();
-        } else if (isNumber(v)) {
-            s.kind = Real;
-            s.real = v.toDouble();
-        } else {
-            s.kind = Text;
-            s.bytes = gbk::encode(v.toString());
-        }
-        return s;
-    }
 };
+
+// A text's bytes in a text order: GBK bytes, or UTF-8 bytes with the ASCII capitals folded for
+// NOCASE (the engine folds them to small letters and then compares bytes).
+QByteArray orderedBytes(const QString &text, TTextOrder order)
+{
+    if (order == TTextOrder::Gbk)
+        return gbk::encode(text);
+    QByteArray bytes = text.toUtf8();
+    if (order == TTextOrder::NoCase)
+        for (char &c : bytes)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+    return bytes;
+}
+
+SortValue sortValueOf(const TRowSet &rows, const TCell &cell, TTextOrder order)
+{
+    SortValue s;
+    switch (cell.kind) {
+    case TCell::Null:
+        break;
+    case TCell::Integer:
+        s.kind = SortValue::Integer;
+        s.integer = cell.integer;
+        break;
+    case TCell::Real:
+        s.kind = SortValue::Real;
+        s.real = cell.real;
+        break;
+    case TCell::Text:
+        s.kind = SortValue::Text;
+        s.bytes = orderedBytes(rows.TextOf(cell), order);
+        break;
+    case TCell::Blob:
+        // The data set's own sort reads a blob as a text; the engine puts blobs after every text
+        // and compares their bytes.
+        if (order == TTextOrder::Gbk) {
+            s.kind = SortValue::Text;
+            s.bytes = gbk::encode(QString::fromUtf8(rows.VariantOf(cell).toByteArray()));
+        } else {
+            s.kind = SortValue::Blob;
+            s.bytes = rows.VariantOf(cell).toByteArray();
+        }
+        break;
+    }
+    return s;
+}
 
 template <typename T>
 int threeWay(T a, T b)
@@ -67,26 +84,79 @@ int threeWay(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+bool isNumber(const SortValue &v)
+{
+    return v.kind == SortValue::Integer || v.kind == SortValue::Real;
+}
+
+// NULL first, then the numbers by value (an integer against a real exactly: a long double holds
+// every 64-bit integer), then the texts, then the blobs, each by its bytes.
 int compareValues(const SortValue &a, const SortValue &b)
 {
-    const bool aNumber = a.kind == SortValue::Integer || a.kind == SortValue::Real;
-    const bool bNumber = b.kind == SortValue::Integer || b.kind == SortValue::Real;
-    if (a.kind == SortValue::Null || b.kind == SortValue::Null)
-        return int(a.kind != SortValue::Null) - int(b.kind != SortValue::Null);
     if (a.kind == SortValue::Integer && b.kind == SortValue::Integer)
         return threeWay(a.integer, b.integer);
-    if (aNumber && bNumber)
-        return threeWay(a.kind == SortValue::Integer ? double(a.integer) : a.real,
-                        b.kind == SortValue::Integer ? double(b.integer) : b.real);
-    if (aNumber != bNumber)
-        return aNumber ? -1 : 1;
+    if (isNumber(a) && isNumber(b))
+        return threeWay(a.kind == SortValue::Integer ? static_cast<long double>(a.integer) : a.real,
+                        b.kind == SortValue::Integer ? static_cast<long double>(b.integer) : b.real);
+    const int kindA = isNumber(a) ? SortValue::Integer : a.kind, kindB = isNumber(b) ? SortValue::Integer : b.kind;
+    if (kindA != kindB || kindA == SortValue::Null)
+        return threeWay(kindA, kindB);
     return a.bytes.compare(b.bytes);
 }
 
 struct SortKey {
     int field;
     bool descending;
+    TTextOrder texts;
 };
+
+// The keys of a sort text ("Field ASC, Other DESC"); none when a field is not in the row set or the
+// order of its texts is not known.
+std::optional<std::vector<SortKey>> sortKeysOf(const QString &sortText, const TRowSet *rows, const TTextOrderOf &textOrderOf)
+{
+    std::vector<SortKey> keys;
+    for (const QString &part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        QString name = words.first();
+        if (name.size() > 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const int field = rows ? rows->IndexOf(name) : -1;
+        if (field < 0)
+            return std::nullopt;
+        const std::optional<TTextOrder> texts = textOrderOf ? textOrderOf(field) : std::optional(TTextOrder::Gbk);
+        if (!texts)
+            return std::nullopt;
+        keys.push_back({field, words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0, *texts});
+    }
+    return keys;
+}
+
+// The visible records in the order of the keys (grid row → record).
+std::vector<int> sortedRecords(const TRowSet &rows, const std::vector<SortKey> &keys)
+{
+    std::vector<int> order(size_t(std::max(rows.RecordCount(), 0)));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    // Each value is made ready once, not at every comparison.
+    std::vector<std::vector<SortValue>> values(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        values[k].reserve(order.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            values[k].push_back(sortValueOf(rows, rows.Cell(rows.RowIndex(int(r)), keys[k].field), keys[k].texts));
+    }
+    // Rows equal on every key keep the row set's order.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int c = compareValues(values[k][size_t(a)], values[k][size_t(b)]);
+            if (c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return order;
+}
 
 } // namespace
 
@@ -161,44 +231,16 @@ void TRowSetModel::RecordsPrepended(int count)
     endInsertRows();
 }
 
-bool TRowSetModel::SetClientSort(const QString &sortText)
+bool TRowSetModel::SetClientSort(const QString &sortText, const TTextOrderOf &textOrderOf)
 {
-    std::vector<SortKey> keys;
-    for (const QString &part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            continue;
-        QString name = words.first();
-        if (name.size() > 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        const int field = m_rows ? m_rows->IndexOf(name) : -1;
-        if (field < 0)
-            return false;
-        keys.push_back({field, words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
-    }
+    const std::optional<std::vector<SortKey>> keys = sortKeysOf(sortText, m_rows, textOrderOf);
+    if (!keys)
+        return false;
     beginResetModel();
     m_sortText = sortText.trimmed();
     m_order.clear();
-    if (!keys.empty()) {
-        m_order.resize(size_t(RecordCount()));
-        for (size_t i = 0; i < m_order.size(); ++i)
-            m_order[i] = int(i);
-        // Each value is made ready once, not at every comparison.
-        std::vector<std::vector<SortValue>> values(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k) {
-            values[k].reserve(m_order.size());
-            for (size_t r = 0; r < m_order.size(); ++r)
-                values[k].push_back(SortValue::of(m_rows->Value(int(r), keys[k].field)));
-        }
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                const int c = compareValues(values[k][size_t(a)], values[k][size_t(b)]);
-                if (c != 0)
-                    return keys[k].descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+    if (!keys->empty())
+        m_order = sortedRecords(*m_rows, *keys);
     m_entryShown = WantsEntryRow();
     endResetModel();
     return true;

@@ -19,11 +19,19 @@
 #include <QColor>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "controls/GridColumn.h"
 
 class TRowSet;
+
+// How the texts of a sort key compare: in GBK byte order (a page's client-side sort), or as the
+// engine's collations order them in an "order by" of the query: BINARY (the UTF-8 bytes) and
+// NOCASE (the same with the ASCII letters A-Z taken as a-z).
+enum class TTextOrder { Gbk, Binary, NoCase };
+// The text order of a row-set column; none when its texts cannot be ordered as the query orders them.
+using TTextOrderOf = std::function<std::optional<TTextOrder>(int field)>;
 
 class TRowSetModel : public QAbstractTableModel
 {
@@ -56,8 +64,11 @@ public:
     void RecordsPrepended(int count);
 
     // The client-side sort: "Field ASC, Other DESC" (ASC when neither is given); blank keeps the row
-    // set's order. False, with the order unchanged, when a field is not in the row set.
-    bool SetClientSort(const QString &sortText);
+    // set's order. NULL comes first, then numbers by value, then texts: in GBK byte order, or, with
+    // TextOrderOf, in each column's order and with blobs after the texts, as the engine's "order by"
+    // gives them. Rows equal on every key keep the row set's order. False, with the order unchanged,
+    // when a field is not in the row set or TextOrderOf knows no order for it.
+    bool SetClientSort(const QString &sortText, const TTextOrderOf &textOrderOf = {});
     const QString &ClientSort() const { return m_sortText; }
 
     // Grid rows and row-set records (the index among the row set's visible rows).

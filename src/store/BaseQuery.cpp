@@ -546,6 +546,23 @@ bool TBaseQuery::HasRowId(const TColumnInfo &table) const
                                          nullptr, nullptr) == SQLITE_OK;
 }
 
+QString TBaseQuery::ColumnCollation(int column) const
+{
+    const QString binary = QStringLiteral("BINARY");
+    if (column < 0 || column >= m_rows.FieldCount() || !m_connect)
+        return binary;
+    const TColumnInfo &info = m_rows.Column(column);
+    if (info.origin.isEmpty())
+        return binary;
+    const char *collation = nullptr;
+    if (sqlite3_table_column_metadata(m_connect->Handle(), info.schema.toUtf8().constData(), info.table.toUtf8().constData(),
+                                      info.origin.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK
+        || !collation)
+        return QString();
+    return QString::fromUtf8(collation).toUpper();
+}
+
 bool TBaseQuery::PostInsert(const TColumnInfo &table)
 {
     const int row = m_rows.CurrentRow();

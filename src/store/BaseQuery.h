@@ -128,6 +128,10 @@ public:
     // The rows themselves, for grids.
     TRowSet &RowSet() { return m_rows; }
     const TRowSet &RowSet() const { return m_rows; }
+    // The collation the engine orders a column of the open rows by: its table column's ("BINARY",
+    // "NOCASE", ...) for a plain column of a table, "BINARY" for an expression; empty when the
+    // table's column is not found.
+    QString ColumnCollation(int column) const;
 
     // Adds a column unless the table has it: "string" or "string|N" gives a text column (its width
     // is kept by the callers' CopyDBCS), other type texts their column type (sqltext::ColumnType).

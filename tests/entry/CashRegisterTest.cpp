@@ -325,6 +325,45 @@ protected:
         QApplication::processEvents();
     }
 
+    // Deletes a row with the tool bar's button, the row chosen with a click.
+    void deleteRow(TCashRegisterFm &page, int row)
+    {
+        const int id = savedId(page, row);
+        clickCell(page, row, "Description");
+        ASSERT_TRUE(page.sbDelete->isEnabled());
+        QTest::mouseClick(page.sbDelete, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(value(QStringLiteral("select count(*) as v from TBTransaction where ID = ?"), {id}), 0);
+    }
+    // The grid shows every transaction of the account A, by id, in the order the book's own select
+    // gives them (read through SQLite on a connection of its own).
+    void expectOrder(TCashRegisterFm &page, const QString &order) const
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(SharedConnection()->GetDBFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        const QByteArray sql = QStringLiteral("select ID from TBTransaction where AcctNo1 = %1 order by %2").arg(A).arg(order).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        std::vector<int> expected;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                expected.push_back(sqlite3_column_int(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        const int count = model(page).RecordCount();
+        ASSERT_EQ(count, int(expected.size()));
+        int wrong = 0;
+        for (int row = 0; row < count && wrong < 5; ++row)
+            if (savedId(page, row) != expected[size_t(row)]) {
+                ADD_FAILURE() << "row " << row << " holds transaction " << savedId(page, row) << ", not " << expected[size_t(row)];
+                ++wrong;
+            }
+        // The grid hands its rows to the view as it scrolls; the entry row comes after the last.
+        if (model(page).rowCount() > count) {
+            EXPECT_TRUE(model(page).IsEntryRow(count));
+        }
+    }
+
     int A = 0, B = 0, salary = 0, meal = 0, fees = 0, coffee = 0;
 };
 
@@ -1233,31 +1272,48 @@ TEST_F(CashRegisterTest, ASplitWithTwoLinesOfTheAccountCountsInTheFootersAsItsRo
     expectBalancesOfTheBook(*page, A);
 }
 
-// On a register whose earlier rows are not read yet, a sort by an amount and a search both take in
-// every row of the account.
+// On a register whose earlier rows are not read yet, a sort by an amount takes in every row of the
+// account and orders them as the book's own "order by" does, rows of one amount by date and entry,
+// every running balance the book's; a row deleted before the sort stays away and one deleted in the
+// sorted view leaves the others in their order; the category sorts too. A search finds a row not
+// read yet.
 TEST_F(CashRegisterTest, ALargeRegisterSortsByAmountAndFindsRowsNotReadYet)
 {
     const int count = fillLargeAccount(A, 100000);
     {
         auto page = openPage(A);
         ASSERT_LT(page->GridQuery->RecordCount(), count);
+        deleteRow(*page, newRow(*page) - 3);
+
         clickHeader(*page, "Inc");
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->DBGrid->SortColumn() == page->GridColumnOf(QStringLiteral("Inc")); },
                                     LargeReadWait));
-        ASSERT_EQ(page->GridQuery->RecordCount(), count);
-        // The expenses (no income) first, then the incomes from the least to the most, 10.00 to
-        // 970.00 (97 times 10.00).
-        const int incomes = int(value(QStringLiteral("select count(*) as v from TBTransaction where TransType = 1")));
-        EXPECT_EQ(raw(*page, count - incomes - 1, "Inc"), 0);
-        EXPECT_EQ(raw(*page, count - incomes, "Inc"), Raw(10));
-        EXPECT_EQ(raw(*page, count - 1, "Inc"), Raw(970));
-        qint64 last = 0;
-        for (int row = count - incomes; row < count; ++row) {
-            const qint64 amount = raw(*page, row, "Inc");
-            ASSERT_GE(amount, last) << row;
-            last = amount;
-        }
+        ASSERT_EQ(page->GridQuery->RecordCount(), count - 1);
+        // The expenses (no income) first, then the incomes from the least to the most.
+        const char *byIncome = "case when Sum1 > 0 then Sum1 end";
+        expectOrder(*page, QStringLiteral("%1, TDate, ID").arg(QLatin1String(byIncome)));
+        EXPECT_TRUE(model(*page).IsEntryRow(count - 1)) << "the entry row stays last";
         expectBalancesOfTheBook(*page, A);
+
+        clickHeader(*page, "Inc");
+        EXPECT_EQ(page->DBGrid->SortOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(page->DBGrid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        const QString descending = QStringLiteral("%1 desc, TDate, ID").arg(QLatin1String(byIncome));
+        expectOrder(*page, descending);
+
+        // The row below the deleted one takes its place, the cursor on it.
+        const int next = savedId(*page, 6);
+        deleteRow(*page, 5);
+        expectOrder(*page, descending);
+        EXPECT_EQ(savedId(*page, page->DBGrid->currentIndex().row()), next);
+        EXPECT_EQ(page->DBGrid->SortColumn(), page->GridColumnOf(QStringLiteral("Inc")));
+        expectBalancesOfTheBook(*page, A);
+
+        // 餐饮 before 稿费收入: their first characters are B2CD and B8E5 in GBK.
+        clickHeader(*page, "CategoryID");
+        expectOrder(*page, QStringLiteral("CategoryID <> %1, TDate, ID").arg(meal));
+        deleteRow(*page, 0);
+        expectOrder(*page, QStringLiteral("CategoryID <> %1, TDate, ID").arg(meal));
     }
     {
         auto page = openPage(A);

@@ -333,8 +333,8 @@ void TDealFm::ConnectGrid()
     // A new row whose only change is the date proposed for it holds nothing of the user's: it goes
     // without a question, as an untouched one does.
     DBGrid->GridModel()->SetUntouchedTest([this] { return OnlyDateChanged(); });
-    // A header click sorts once every row is read: the sort reads the whole register again, and the
-    // running balances of the rows not read yet come with them.
+    // A header click sorts once every row is read, with their running balances: the rows are then
+    // sorted where they are held, rows deleted here staying hidden.
     QHeaderView *header = DBGrid->horizontalHeader();
     disconnect(header, &QHeaderView::sectionClicked, DBGrid, &TLBBrowseGrid::UserSort);
     connect(header, &QHeaderView::sectionClicked, this,
@@ -342,9 +342,12 @@ void TDealFm::ConnectGrid()
     DBGrid->OnBeforeUserSort = [this](QString &sortText, int &sortType) {
         // Every row is in by now when the header asked; a sort asked otherwise reads them here.
         ReadAllRows();
-        TransList->WholeRowsRead();
         MapUserSort(sortText, sortType);
-        // The query is read again: rows deleted here are gone from it.
+    };
+    DBGrid->HoldsAllRows = [this] { return !RowsLeftToRead(); };
+    DBGrid->BeforeSortRequery = [this] {
+        // The whole register is read again: rows deleted here are gone from it.
+        TransList->WholeRowsRead();
         m_deletedRows.clear();
         GridQuery->SetFiltered(false);
     };

@@ -275,6 +275,8 @@ void TDealFm::DeleteCurrentRecord()
         return;
     }
     DeletedBalanceKey = BalanceKeyOf(recNo - 1);
+    // The row shown next takes the deleted row's place, in a sorted view as well.
+    const int gridRow = DBGrid->GridModel()->RowOfRecord(recNo - 1);
     const int raw = rows.CurrentRow();
     if (m_deletedRows.size() <= size_t(raw))
         m_deletedRows.resize(size_t(raw) + 1, false);
@@ -287,7 +289,7 @@ void TDealFm::DeleteCurrentRecord()
         if (DBGrid->IsEditGrid())
             AppendRecord();
     } else {
-        rows.SetRecNo(std::min(recNo, rows.RecordCount()));
+        rows.SetRecNo(DBGrid->GridModel()->RecordOfRow(std::clamp(gridRow, 0, rows.RecordCount() - 1)) + 1);
         DBGrid->FollowCursor();
         // The cursor rests on the stored row: no row is being edited until the user picks one.
         DBGrid->SetRowSelect(true);
