@@ -14,6 +14,10 @@
 //     until the grid rests on the first row, every row read with its running balance, beside raw
 //     SQLite reading every row of the register with its running balance; "block_ms" the longest
 //     the window's thread went without turning its event loop meanwhile (the rows come in slices);
+//   - BM_RegisterSortByAmount: on the page with every row read, a click on the 收入 header timed until
+//     the grid has painted its rows in that order, beside raw SQLite reading every row of the register
+//     ordered by the same keys (the income, then the date) on a connection of its own; "block_ms" the
+//     longest the window's thread went without turning its event loop meanwhile;
 //   - BM_RegisterFromMenu: the same register as the user opens it: the main window on the book at
 //     scale, its home page just shown (the opening's work in the background still running), then
 //     记账 → 收支记账 → the account, timed to the end of the first paint of the register's grid
@@ -37,8 +41,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -122,6 +128,11 @@ public:
 // The same rows, ?4 of them from the first and from the last.
 const char *RawFirstRowsSql = RAW_REGISTER " order by 8, 1 limit ?4";
 const char *RawLastRowsSql = RAW_REGISTER " order by 8 desc, 1 desc limit ?4";
+// Every row ordered as a click on the 收入 header orders them: by the income (the account's side in
+// its currency, ?4, when above 0; none first), then by the date. The income comes last.
+const char *RawRowsByIncomeSql = "select *, case when AcctNo1 = ?1 and AssetID1 = ?4 and Sum1 > 0 then Sum1"
+                                 " when AcctNo2 = ?1 and AssetID2 = ?4 and Sum2 > 0 then Sum2 end as Inc"
+                                 " from (" RAW_REGISTER ") order by Inc, TDate";
 #undef RAW_REGISTER
 #undef RAW_REGISTER_SIDE
 #undef RAW_OTHER_ACCOUNT
@@ -415,6 +426,86 @@ void BM_RegisterFirstRow(benchmark::State &state)
     state.counters["block_ms"] = longestBlock * 1e3;
 }
 
+// Every row of the register with its income, in the order of a click on the 收入 header.
+RawRegister rawRowsByIncome(sqlite3 *db, int acct, int currency, const QDate &from, const QDate &to,
+                            std::vector<qint64> &incomes)
+{
+    RawRegister reg;
+    incomes.clear();
+    RawStatement q(db, RawRowsByIncomeSql);
+    q.bind(1, acct);
+    q.bind(2, from.toString(Qt::ISODate).toLatin1());
+    q.bind(3, to.toString(Qt::ISODate).toLatin1());
+    q.bind(4, currency);
+    while (q.row()) {
+        reg.rows.push_back(readRow(q, rowAmount(q, acct, currency), reg.texts));
+        incomes.push_back(q.number(17));
+    }
+    return reg;
+}
+
+// Clicks a section of a grid's header with the mouse: the events are posted, so that the click
+// comes through the event loop as the user's does.
+void clickHeader(TLBEditGrid &grid, int section)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    const QPointF at(header->sectionViewportPosition(section) + 5, header->height() / 2);
+    const QPointF global = header->viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(header->viewport(),
+                                    new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+}
+
+void BM_RegisterSortByAmount(benchmark::State &state)
+{
+    std::unique_ptr<TBenchRegisterFm> page = openPage();
+    // Every row of the account held, as after the user's first way to the top.
+    page->ReadAllRows();
+    TLBEditGrid *grid = page->DBGrid;
+    const int income = page->GridColumnOf(QStringLiteral("Inc"));
+    // The grid's paints after the rows were put in their new order.
+    int paintsAtSort = 0;
+    QObject::connect(grid->GridModel(), &QAbstractItemModel::modelReset, grid, [&] { paintsAtSort = gridPaints.paints; });
+    benchtimes::Times times;
+    double longestBlock = 0;
+    std::vector<qint64> incomes;
+    const TRawConnection raw(scale.File);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid->ClearSortMarks();
+        grid->DataChanged();
+        runFor(50);
+        paintsAtSort = std::numeric_limits<int>::max();
+        state.ResumeTiming();
+        TLongestBlock blocks;
+        benchtimes::Timed(times.ours, [&] {
+            blocks.Start();
+            clickHeader(*grid, income);
+            runUntil([&] { return grid->SortColumn() == income && gridPaints.paints > paintsAtSort; });
+            longestBlock = std::max(longestBlock, blocks.Stop());
+        });
+        benchtimes::Timed(times.raw, [&] {
+            benchmark::DoNotOptimize(rawRowsByIncome(raw.Db, scale.BusyAccount().ID, scale.BusyAccount().Currency,
+                                                     page->BeginDate(), page->EndDate(), incomes));
+        });
+        state.PauseTiming();
+        // The grid shows every row, and its incomes in the raw order.
+        const TRowSet &held = page->GridQuery->RowSet();
+        const int inc = held.IndexOf(QStringLiteral("Inc"));
+        bool same = grid->SortColumn() == income && held.RecordCount() == int(incomes.size());
+        for (int row = 0; same && row < held.RecordCount(); ++row)
+            same = held.Value(grid->GridModel()->RecordOfRow(row), inc).toLongLong() == incomes[size_t(row)];
+        if (!same)
+            state.SkipWithError("the grid's order is not the raw one");
+        state.ResumeTiming();
+    }
+    benchtimes::ReportMs(state, times);
+    state.counters["rows"] = page->GridQuery->RecordCount();
+    state.counters["block_ms"] = longestBlock * 1e3;
+}
+
 // Whether a painted widget is a cash register's grid holding its rows: what the user sees of the
 // register.
 bool showsRegisterRows(QWidget &painted)
@@ -533,6 +624,7 @@ void BM_RegisterFromMenu(benchmark::State &state, const TScaleSize &size)
 BENCHMARK(BM_RegisterPageOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegisterPageScroll)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RegisterFirstRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RegisterSortByAmount)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_RegisterFromMenu, 1m_lines, DefaultScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RegisterFromMenu, 2m_lines, MiddleScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RegisterFromMenu, 3m_lines, LargeScale)->Unit(benchmark::kMillisecond)->Iterations(3);

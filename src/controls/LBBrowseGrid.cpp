@@ -382,7 +382,8 @@ void TLBBrowseGrid::UserSort(int column)
     } catch (...) {
         // A failed sort leaves the rows as they came; nothing is shown.
     }
-    if (key.isValid())
+    // Rows sorted where they are held keep the cursor on its row.
+    if (key.isValid() && CurrentKeyValue() != key)
         m_rows->Locate(KeyFieldName, {key});
     FollowCursor();
 }

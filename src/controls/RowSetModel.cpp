@@ -22,13 +22,14 @@ bool isNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// A held value made ready for comparing, once per row: its kind in the order kinds sort in, its
-// number, or the bytes its text or blob compares by.
+// A held value made ready for comparing, once per row: its kind in the order kinds sort in, and its
+// number, or for a text or blob its rank among the key's texts and blobs by their bytes.
 struct SortValue {
-    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes;
+    enum Kind : uint8_t { Null, Integer, Real, Text, Blob } kind = Null;
+    union {
+        qint64 integer = 0;
+        double real;
+    };
 };
 
 // A text's bytes in a text order: GBK bytes, or UTF-8 bytes with the ASCII capitals folded for
@@ -45,38 +46,76 @@ QByteArray orderedBytes(const QString &text, TTextOrder order)
     return bytes;
 }
 
-SortValue sortValueOf(const TRowSet &rows, const TCell &cell, TTextOrder order)
+// The values of one sort key made ready for comparing. The bytes of a text or blob are made once for
+// a run of rows that hold it (dates repeat row after row), and ranked once all are made, so that the
+// sort compares numbers only. The data set's own sort reads a blob as a text; the engine puts blobs
+// after every text and compares their bytes.
+class TKeyValues
 {
-    SortValue s;
-    switch (cell.kind) {
-    case TCell::Null:
-        break;
-    case TCell::Integer:
-        s.kind = SortValue::Integer;
-        s.integer = cell.integer;
-        break;
-    case TCell::Real:
-        s.kind = SortValue::Real;
-        s.real = cell.real;
-        break;
-    case TCell::Text:
-        s.kind = SortValue::Text;
-        s.bytes = orderedBytes(rows.TextOf(cell), order);
-        break;
-    case TCell::Blob:
-        // The data set's own sort reads a blob as a text; the engine puts blobs after every text
-        // and compares their bytes.
-        if (order == TTextOrder::Gbk) {
-            s.kind = SortValue::Text;
-            s.bytes = gbk::encode(QString::fromUtf8(rows.VariantOf(cell).toByteArray()));
-        } else {
-            s.kind = SortValue::Blob;
-            s.bytes = rows.VariantOf(cell).toByteArray();
+public:
+    TKeyValues(const TRowSet &rows, TTextOrder order) : m_rows(rows), m_order(order) {}
+
+    // A row's value; a text or blob holds the number of its bytes until Rank.
+    SortValue Value(const TCell &cell)
+    {
+        SortValue s;
+        switch (cell.kind) {
+        case TCell::Null:
+            break;
+        case TCell::Integer:
+            s.kind = SortValue::Integer;
+            s.integer = cell.integer;
+            break;
+        case TCell::Real:
+            s.kind = SortValue::Real;
+            s.real = cell.real;
+            break;
+        case TCell::Text:
+        case TCell::Blob:
+            s.kind = cell.kind == TCell::Blob && m_order != TTextOrder::Gbk ? SortValue::Blob : SortValue::Text;
+            s.integer = BytesOf(cell);
+            break;
         }
-        break;
+        return s;
     }
-    return s;
-}
+
+    // Gives each text and blob of Values its rank by its bytes (equal bytes, equal ranks).
+    void Rank(std::vector<SortValue> &values) const
+    {
+        std::vector<int> byBytes(m_bytes.size());
+        for (size_t i = 0; i < byBytes.size(); ++i)
+            byBytes[i] = int(i);
+        std::sort(byBytes.begin(), byBytes.end(), [&](int a, int b) { return m_bytes[size_t(a)] < m_bytes[size_t(b)]; });
+        std::vector<qint64> rank(m_bytes.size());
+        for (size_t i = 0; i < byBytes.size(); ++i)
+            rank[size_t(byBytes[i])] =
+                i == 0 ? 0 : rank[size_t(byBytes[i - 1])] + (m_bytes[size_t(byBytes[i - 1])] == m_bytes[size_t(byBytes[i])] ? 0 : 1);
+        for (SortValue &value : values)
+            if (value.kind == SortValue::Text || value.kind == SortValue::Blob)
+                value.integer = rank[size_t(value.integer)];
+    }
+
+private:
+    qint64 BytesOf(const TCell &cell)
+    {
+        if (!m_bytes.empty() && cell.kind == m_last.kind
+            && (cell.index == m_last.index || (cell.kind == TCell::Text && m_rows.TextOf(cell) == m_rows.TextOf(m_last))))
+            return qint64(m_bytes.size() - 1);
+        if (cell.kind == TCell::Text)
+            m_bytes.push_back(orderedBytes(m_rows.TextOf(cell), m_order));
+        else if (m_order == TTextOrder::Gbk)
+            m_bytes.push_back(gbk::encode(QString::fromUtf8(m_rows.VariantOf(cell).toByteArray())));
+        else
+            m_bytes.push_back(m_rows.VariantOf(cell).toByteArray());
+        m_last = cell;
+        return qint64(m_bytes.size() - 1);
+    }
+
+    const TRowSet &m_rows;
+    TTextOrder m_order;
+    std::vector<QByteArray> m_bytes;
+    TCell m_last; // the cell the last bytes were made of
+};
 
 template <typename T>
 int threeWay(T a, T b)
@@ -90,7 +129,7 @@ bool isNumber(const SortValue &v)
 }
 
 // NULL first, then the numbers by value (an integer against a real exactly: a long double holds
-// every 64-bit integer), then the texts, then the blobs, each by its bytes.
+// every 64-bit integer), then the texts, then the blobs, each by its rank.
 int compareValues(const SortValue &a, const SortValue &b)
 {
     if (a.kind == SortValue::Integer && b.kind == SortValue::Integer)
@@ -101,7 +140,7 @@ int compareValues(const SortValue &a, const SortValue &b)
     const int kindA = isNumber(a) ? SortValue::Integer : a.kind, kindB = isNumber(b) ? SortValue::Integer : b.kind;
     if (kindA != kindB || kindA == SortValue::Null)
         return threeWay(kindA, kindB);
-    return a.bytes.compare(b.bytes);
+    return threeWay(a.integer, b.integer);
 }
 
 struct SortKey {
@@ -142,9 +181,11 @@ std::vector<int> sortedRecords(const TRowSet &rows, const std::vector<SortKey> &
     // Each value is made ready once, not at every comparison.
     std::vector<std::vector<SortValue>> values(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
+        TKeyValues key(rows, keys[k].texts);
         values[k].reserve(order.size());
         for (size_t r = 0; r < order.size(); ++r)
-            values[k].push_back(sortValueOf(rows, rows.Cell(rows.RowIndex(int(r)), keys[k].field), keys[k].texts));
+            values[k].push_back(key.Value(rows.Cell(rows.RowIndex(int(r)), keys[k].field)));
+        key.Rank(values[k]);
     }
     // Rows equal on every key keep the row set's order.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
