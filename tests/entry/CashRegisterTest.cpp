@@ -1292,7 +1292,12 @@ TEST_F(CashRegisterTest, ALargeRegisterSortsByAmountAndFindsRowsNotReadYet)
         // The expenses (no income) first, then the incomes from the least to the most.
         const char *byIncome = "case when Sum1 > 0 then Sum1 end";
         expectOrder(*page, QStringLiteral("%1, TDate, ID").arg(QLatin1String(byIncome)));
-        EXPECT_TRUE(model(*page).IsEntryRow(count - 1)) << "the entry row stays last";
+        const int rows = count - 1;
+        const int incomes = int(value(QStringLiteral("select count(*) as v from TBTransaction where TransType = 1")));
+        EXPECT_EQ(raw(*page, rows - incomes - 1, "Inc"), 0);
+        EXPECT_EQ(raw(*page, rows - incomes, "Inc"), Raw(10));
+        EXPECT_EQ(raw(*page, rows - 1, "Inc"), Raw(970)) << "97 times 10.00";
+        EXPECT_TRUE(model(*page).IsEntryRow(rows)) << "the entry row stays last";
         expectBalancesOfTheBook(*page, A);
 
         clickHeader(*page, "Inc");
