@@ -95,19 +95,11 @@ const char *RowRangeLinesSQL = ACCOUNT_LINES_SQL " and (TransDate > ?3 or TransI
 template <typename Amount>
 bool forEachTransactionAmount(TLbQuery &query, const char *sql, const SqlParams &params, const Amount &amount)
 {
-    qint64 current = 0, sum = 0;
-    bool any = false;
-    const bool read = query.ForEachIntegerRow(QLatin1String(sql), params, 2, [&](const qint64 *values) {
-        if (any && values[0] != current) {
-            amount(int(current), sum);
-            sum = 0;
-        }
-        any = true;
-        current = values[0];
-        sum += values[1];
-    });
-    if (read && any)
-        amount(int(current), sum);
+    TTranslList::TTransactionRun run;
+    const bool read = query.ForEachIntegerRow(QLatin1String(sql), params, 2,
+                                              [&](const qint64 *values) { run.Line(values[0], values[1], amount); });
+    if (read)
+        run.End(amount);
     return read;
 }
 
@@ -217,26 +209,14 @@ TRowPass::TState TTranslList::TRowSumsPass::ReadOn(std::chrono::microseconds bud
     constexpr int LinesBetweenLooks = 512;
     const Clock::time_point end = budget == std::chrono::microseconds::max() ? Clock::time_point::max() : Clock::now() + budget;
     int lines = 0;
+    const auto add = [this](int, qint64 amount) { (amount >= 0 ? m_in : m_out) += std::abs(amount); };
     const TRowPass::TState state = m_pass.ReadOn([&](const TBaseQuery::TRowValues &line) {
-        const qint64 transId = line.Integer(0);
-        if (m_any && transId != m_current)
-            AddTransaction();
-        m_any = true;
-        m_current = transId;
-        m_sum += line.Integer(1);
+        m_run.Line(line.Integer(0), line.Integer(1), add);
         return ++lines % LinesBetweenLooks != 0 || Clock::now() < end;
     });
-    if (state == TRowPass::TState::Ended && m_any) {
-        AddTransaction();
-        m_any = false;
-    }
+    if (state == TRowPass::TState::Ended)
+        m_run.End(add);
     return state;
-}
-
-void TTranslList::TRowSumsPass::AddTransaction()
-{
-    (m_sum >= 0 ? m_in : m_out) += std::abs(m_sum);
-    m_sum = 0;
 }
 
 TTranslList::TRowSums TTranslList::TRowSumsPass::Sums() const

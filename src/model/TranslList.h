@@ -53,6 +53,34 @@ public:
         Currency Out;
     };
     bool ReadRowSums(TRowSums &sums);
+    // Lines that come one transaction after the other added up into each transaction's amount:
+    // Line hands Amount(transId, amount) the transaction before once another one begins, End the last.
+    class TTransactionRun
+    {
+    public:
+        template <typename Amount>
+        void Line(qint64 transId, qint64 amount, const Amount &done)
+        {
+            if (m_any && transId != m_current) {
+                done(int(m_current), m_sum);
+                m_sum = 0;
+            }
+            m_any = true;
+            m_current = transId;
+            m_sum += amount;
+        }
+        template <typename Amount>
+        void End(const Amount &done)
+        {
+            if (m_any)
+                done(int(m_current), m_sum);
+            *this = {};
+        }
+
+    private:
+        qint64 m_current = 0, m_sum = 0;
+        bool m_any = false;
+    };
     // The same sums read in turns, for a register so large that the pass would hold the window:
     // each ReadOn reads on for about Budget (the book's moment held between turns, see TRowPass);
     // Sums holds once the pass has ended.
@@ -64,12 +92,10 @@ public:
         TRowSums Sums() const;
 
     private:
-        void AddTransaction();
-
         TBaseQuery m_query;
         TRowPass m_pass;
-        qint64 m_in = 0, m_out = 0, m_current = 0, m_sum = 0;
-        bool m_any = false;
+        TTransactionRun m_run;
+        qint64 m_in = 0, m_out = 0;
     };
     // The same amount of each transaction of the first Count rows of Rows that has a line of the
     // account (in any currency; the amount counts the register's currency only), by its id.

@@ -204,6 +204,19 @@ protected:
         QTest::mouseDClick(page.DBGrid->viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
     }
+    // Double-clicks a row's cell: whether the row opened in a dialog of that kind showing Shown as
+    // its amount, where Typed is typed anew and saved.
+    template <typename Dialog>
+    static bool editsInDialog(TCashRegisterFm &page, int row, const char *field, const QString &shown, const QString &typed)
+    {
+        bool opened = false;
+        WhenShown<Dialog>([&](Dialog &dialog) {
+            opened = dialog.edAmount->text() == shown;
+            retypeAmountAndSave(dialog, typed);
+        });
+        doubleClickCell(page, row, field);
+        return opened;
+    }
     // Types where the focus is.
     static void keys(const QString &text)
     {
@@ -975,23 +988,11 @@ TEST_F(CashRegisterTest, DoubleClickingARowOpensItsDialog)
     EXPECT_TRUE(page->isVisible());
 
     // A deposit row opens in the deposit dialog.
-    bool depositOpened = false;
-    WhenShown<TLZCashDepDlgFm>([&depositOpened](TLZCashDepDlgFm &dialog) {
-        depositOpened = dialog.edAmount->text() == QStringLiteral("500.00");
-        retypeAmountAndSave(dialog, QStringLiteral("600"));
-    });
-    doubleClickCell(*page, 1, "CategoryID");
-    EXPECT_TRUE(depositOpened);
+    EXPECT_TRUE(editsInDialog<TLZCashDepDlgFm>(*page, 1, "CategoryID", QStringLiteral("500.00"), QStringLiteral("600")));
     EXPECT_EQ(storedLines(stored.ID), (std::vector<TLineRow>{{B, 0, 1, Raw(-600)}, {deposit, 0, 1, Raw(600)}}));
 
     // An expense row opens in the income and expense dialog; what is saved there is in the book.
-    bool opened = false;
-    WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
-        opened = dialog.edAmount->text() == QStringLiteral("30.00");
-        retypeAmountAndSave(dialog, QStringLiteral("45"));
-    });
-    doubleClickCell(*page, 0, "Exp");
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(editsInDialog<TIncExpDlgFm>(*page, 0, "Exp", QStringLiteral("30.00"), QStringLiteral("45")));
     EXPECT_EQ(storedLines(lunch), (std::vector<TLineRow>{{B, meal, 1, Raw(-45)}, {-1, meal, 1, Raw(45)}}));
 }
 
@@ -1497,13 +1498,7 @@ TEST_F(CashRegisterTest, ARowChangedInItsDialogIsFoundAgainAmongTheRowsNotReadYe
     QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
     ASSERT_TRUE(waitForFirstRow(*page));
     const int first = savedId(*page, 0);
-    bool opened = false;
-    WhenShown<TIncExpDlgFm>([&opened](TIncExpDlgFm &dialog) {
-        opened = dialog.edAmount->text() == QStringLiteral("10.00");
-        retypeAmountAndSave(dialog, QStringLiteral("11"));
-    });
-    doubleClickCell(*page, 0, "Inc");
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(editsInDialog<TIncExpDlgFm>(*page, 0, "Inc", QStringLiteral("10.00"), QStringLiteral("11")));
     ASSERT_EQ(value(QStringLiteral("select Sum1 as v from TBTransaction where ID = ?"), {first}), Raw(11));
 
     // The refresh the main window sends after a save.
@@ -1537,10 +1532,18 @@ TEST_F(CashRegisterTest, ALargeRegisterFilledHiddenReadsItsTotalsInTurnsAndIsRea
 
     page->RefreshData();
     EXPECT_FALSE(page->IsReadyToShow());
+    // Between the turns the book holds the moment the rows were read in: another program's save
+    // waits for the totals, and goes in once they are read.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(SharedConnection()->GetDBFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto closeOther = qScopeGuard([&other] { sqlite3_close(other); });
+    const char *otherSave = "update TBTransaction set Description = 'other' where ID = (select min(ID) from TBTransaction)";
+    EXPECT_EQ(sqlite3_exec(other, otherSave, nullptr, nullptr, nullptr), SQLITE_BUSY);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 1; }, LargeReadWait));
     EXPECT_TRUE(page->IsReadyToShow());
     EXPECT_GT(beats, 2) << "the window answered between the turns";
     expectBalancesOfTheBook(*page, A);
+    EXPECT_EQ(sqlite3_exec(other, otherSave, nullptr, nullptr, nullptr), SQLITE_OK);
 
     page->RefreshData();
     ASSERT_FALSE(page->IsReadyToShow());

@@ -309,6 +309,9 @@ protected:
     // puts in the balances and totals and emits ReadyToShow.
     void ReadTotalsOn(std::chrono::microseconds budget);
     void FinishLastRowBalances();
+    struct TTotalsPass;
+    // The totals' pass taken off the page (none when none runs), what waits for its next turn dropped.
+    std::unique_ptr<TTotalsPass> TakeTotalsPass();
     // The balances from every row, all of them read first: the register that cannot take them from
     // its last rows.
     void LoadEveryRowBalances();
@@ -399,9 +402,8 @@ private:
     std::unique_ptr<TBusyCursor> m_readingCursor;
 
     // The totals' pass still running, with what the rows' moment gave for the balances: the rows'
-    // own line amounts, the balance before the first date, and the book's state then (a save in
-    // the meantime reads the register again). Its generation moves on when the pass is dropped.
-    struct TTotalsPass;
+    // own line amounts, the balance before the first date, and the book's change count then (a save
+    // in the meantime reads the register again). Its generation moves on when the pass is dropped.
     std::unique_ptr<TTotalsPass> m_totals;
     unsigned m_totalsGeneration = 0;
 

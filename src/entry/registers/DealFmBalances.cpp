@@ -15,7 +15,6 @@
 #include "shell/MainCtrl.h"
 #include "store/BaseObject.h"
 #include "store/ChangeCount.h"
-#include "store/DBConnect.h"
 #include "store/ReadMoment.h"
 
 using namespace deal_page;
@@ -50,24 +49,12 @@ void TDealFm::AfterGridOpen()
         ctrl->UpdatePrintButton();
 }
 
-namespace {
-
-quint64 bookDataVersion()
-{
-    TDBConnect *connection = SharedConnection();
-    return connection ? connection->DataVersion() : 0;
-}
-
-} // namespace
-
 std::chrono::microseconds TDealFm::TotalsTurn{30'000};
 
 void TDealFm::LoadRunningBalances()
 {
     RunningBalance.Clear();
-    if (m_totals)
-        ++m_totalsGeneration;
-    m_totals.reset();
+    TakeTotalsPass();
     if (!m_account)
         return;
     RunningBalance.SetIDFieldName(QStringLiteral("TransId"));
@@ -90,7 +77,7 @@ bool TDealFm::BeginLastRowBalances()
     // The lines of a capital account never show among the account's own rows.
     if (m_account->cacct != 0)
         return false;
-    auto totals = std::unique_ptr<TTotalsPass>(new TTotalsPass{TTranslList::TRowSumsPass(*TransList), {}, {}, 0, 0, {}});
+    auto totals = std::unique_ptr<TTotalsPass>(new TTotalsPass{TTranslList::TRowSumsPass(*TransList), {}, {}, 0, {}});
     // The pass's first lines are read in the rows' moment: the book holds that moment until it ends.
     const auto state = totals->pass.ReadOn(isVisible() ? std::chrono::microseconds::max() : TotalsTurn);
     if (state == TRowPass::TState::Failed
@@ -98,7 +85,6 @@ bool TDealFm::BeginLastRowBalances()
         return false;
     totals->before = m_account->GetCashBalanceBefore(BeginDate());
     totals->changes = ChangeCount();
-    totals->dataVersion = bookDataVersion();
     m_totals = std::move(totals);
     if (state == TRowPass::TState::Ended) {
         FinishLastRowBalances();
@@ -119,15 +105,16 @@ void TDealFm::ReadTotalsOn(std::chrono::microseconds budget)
         AtNextTurn(m_totalsGeneration, [this] { ReadTotalsOn(TotalsTurn); });
         return;
     case TRowPass::TState::Failed: {
-        ++m_totalsGeneration;
-        m_totals.reset();
+        TakeTotalsPass();
         const TReadMoment moment;
         LoadEveryRowBalances();
         break;
     }
     case TRowPass::TState::Ended:
-        // A save since the rows were read (this program's, or another's) makes them another moment.
-        if (m_totals->changes != ChangeCount() || m_totals->dataVersion != bookDataVersion()) {
+        // A save since the rows were read makes them another moment: this program's, or another's
+        // that the window noted (while the pass runs, its read holds the book: another program's
+        // save waits for its end).
+        if (m_totals->changes != ChangeCount()) {
             OpenTransactions();
             return;
         }
@@ -141,13 +128,19 @@ void TDealFm::ReadTotalsOn(std::chrono::microseconds budget)
 
 void TDealFm::FinishLastRowBalances()
 {
-    const std::unique_ptr<TTotalsPass> totals = std::move(m_totals);
-    ++m_totalsGeneration;
+    const std::unique_ptr<TTotalsPass> totals = TakeTotalsPass();
     const TTranslList::TRowSums sums = totals->pass.Sums();
     RunningBalance.LoadLastRows(GridQuery->RowSet(), totals->before + sums.In - sums.Out, lineAmountOf(totals->lineAmounts));
     RunningBalance.InTotal = sums.In;
     RunningBalance.OutTotal = sums.Out;
     RunningBalance.Balance = BalanceOfMoment();
+}
+
+std::unique_ptr<TDealFm::TTotalsPass> TDealFm::TakeTotalsPass()
+{
+    // What waits for a later turn of the pass is dropped with it.
+    ++m_totalsGeneration;
+    return std::move(m_totals);
 }
 
 void TDealFm::showEvent(QShowEvent *event)

@@ -19,8 +19,7 @@ struct TDealFm::TTotalsPass {
     TTranslList::TRowSumsPass pass;
     std::unordered_map<int, Currency> lineAmounts;
     Currency before;
-    int changes;
-    quint64 dataVersion;
+    int changes; // ChangeCount when the rows were read
     std::unique_ptr<TBusyCursor> cursor;
 };
 
