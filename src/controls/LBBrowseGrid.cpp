@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <utility>
 
@@ -176,8 +177,11 @@ void TLBBrowseGrid::FitFillColumn()
     for (int c = 0; c < GridColumnCount(); ++c)
         if (c != m_fillColumn && !isColumnHidden(c))
             others += columnWidth(c);
+    const int width = std::max(GridColumn(m_fillColumn).Width, viewport()->width() - others);
+    if (width == columnWidth(m_fillColumn))
+        return;
     const bool fitting = std::exchange(m_fitting, true);
-    setColumnWidth(m_fillColumn, std::max(GridColumn(m_fillColumn).Width, viewport()->width() - others));
+    ChangeColumns([&] { setColumnWidth(m_fillColumn, width); });
     m_fitting = fitting;
 }
 
@@ -185,7 +189,26 @@ bool TLBBrowseGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Resize)
         FitFillColumn();
-    return QTableView::viewportEvent(event);
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Paint)
+        m_wholePaintDue = false;
+    return handled;
+}
+
+void TLBBrowseGrid::ChangeColumns(const std::function<void()> &change)
+{
+    if (!m_wholePaintDue) {
+        change();
+        return;
+    }
+    // The view would repaint the columns right of a changed one once the event loop turns, after
+    // the paint that shows the grid: the rows painted twice. That paint shows every column as it
+    // is now, so only the geometries follow.
+    {
+        const QSignalBlocker quiet(horizontalHeader());
+        change();
+    }
+    updateGeometries();
 }
 
 TLBBrowseGrid::~TLBBrowseGrid()
@@ -197,10 +220,12 @@ TLBBrowseGrid::~TLBBrowseGrid()
 void TLBBrowseGrid::SetColumns(std::vector<TGridColumn> columns)
 {
     m_model->SetColumns(std::move(columns));
-    for (int c = 0; c < GridColumnCount(); ++c) {
-        setColumnWidth(c, GridColumn(c).Width);
-        setColumnHidden(c, !GridColumn(c).Visible);
-    }
+    ChangeColumns([this] {
+        for (int c = 0; c < GridColumnCount(); ++c) {
+            setColumnWidth(c, GridColumn(c).Width);
+            setColumnHidden(c, !GridColumn(c).Visible);
+        }
+    });
     FitFillColumn();
 }
 
@@ -538,6 +563,13 @@ void TLBBrowseGrid::showEvent(QShowEvent *event)
     QTableView::showEvent(event);
 }
 
+void TLBBrowseGrid::hideEvent(QHideEvent *event)
+{
+    // Shown again, the grid is painted whole.
+    m_wholePaintDue = true;
+    QTableView::hideEvent(event);
+}
+
 QString TLBBrowseGrid::LayoutSection() const
 {
     if (!IniSectionName.isEmpty())
@@ -551,7 +583,7 @@ void TLBBrowseGrid::RestoreLayout()
         return;
     const QString state = TLBIniFile(IniFileName).ReadString(LayoutSection(), layoutKey, QString());
     if (!state.isEmpty())
-        horizontalHeader()->restoreState(QByteArray::fromHex(state.toLatin1()));
+        ChangeColumns([&] { horizontalHeader()->restoreState(QByteArray::fromHex(state.toLatin1())); });
     // The headers claim no order the query does not have.
     ClearSortMarks();
     FitFillColumn();

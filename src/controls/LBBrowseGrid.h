@@ -169,11 +169,15 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *object, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
     void FitFillColumn();
+    // Changes the columns' widths or visibility; before the paint that shows the grid whole, without
+    // a repaint of their own.
+    void ChangeColumns(const std::function<void()> &change);
     void BindRows(TRowSet *rows, TBaseQuery *query);
     void ReopenBase(const QString &base);
     // Orders the rows in memory, as the query's "order by" would (AsQuery) or in the data set's own
@@ -200,6 +204,8 @@ private:
     bool m_following = false;
     int m_fillColumn = -1;
     bool m_fitting = false;
+    // Hidden, or shown and not painted yet: the next paint paints every row and column.
+    bool m_wholePaintDue = true;
     QPointer<QMenu> m_popupMenu;
     std::map<TColumnKind, std::shared_ptr<IGridEditorFactory>> m_factories;
 };

@@ -411,6 +411,9 @@ void TMainCtrl::Present(TChildForm *page)
             if (other != page)
                 other->hide();
     page->show();
+    // The widgets just shown ask for their paint by events of their own, which would come after the
+    // paint of the space the other pages left: the page would be painted twice.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     page->raise();
     if (page->isVisible())
         page->setFocus();

@@ -441,6 +441,67 @@ TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuShowsOnceItsTotalsAreIn)
     EXPECT_TRUE(centre->isVisible());
 }
 
+// Counts the paints of the parts of a register page: its grid's rows, its top bar and its footer's
+// balance, wherever the page is made.
+class TRegisterPaints : public QObject
+{
+public:
+    TRegisterPaints() { qApp->installEventFilter(this); }
+    ~TRegisterPaints() override { qApp->removeEventFilter(this); }
+    int Rows = 0, Top = 0, Balance = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        for (QWidget *up = widget; up; up = up->parentWidget())
+            if (auto *page = qobject_cast<TCashRegisterFm *>(up)) {
+                Rows += widget == page->DBGrid->viewport();
+                Top += widget->objectName() == QLatin1String("pnlTop");
+                Balance += widget == page->editBaba;
+                break;
+            }
+        return false;
+    }
+};
+
+// Turns of the event loop: what the window had queued when they began is done by their end.
+void turnsOfTheLoop(int turns)
+{
+    for (int turn = 0; turn < turns; ++turn) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// A register from the menu, over the finance centre, is painted once: its rows, its top bar and its
+// footer, not again a moment later.
+TEST_F(MainWindowFlow, ARegisterFromTheMenuIsPaintedOnce)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    const int wallet = newCashAccount(QStringLiteral("钱包"));
+    ASSERT_GT(wallet, 0);
+    form->Ctrl().BuildViewBar();
+    QApplication::processEvents();
+    for (int shown = 0; shown < 2; ++shown) {
+        // Made anew the first time, then the page kept from before.
+        ASSERT_TRUE(form->Ctrl().ShowPage(QStringLiteral("TFinanceCenterFm"), 0, 0, false));
+        turnsOfTheLoop(3);
+        TRegisterPaints paints;
+        ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("钱包")));
+        TCashRegisterFm *page = currentRegister();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.Rows > 0; }, 10000));
+        turnsOfTheLoop(3);
+        EXPECT_EQ(paints.Rows, 1) << "shown " << shown;
+        EXPECT_EQ(paints.Top, 1) << "shown " << shown;
+        EXPECT_EQ(paints.Balance, 1) << "shown " << shown;
+    }
+}
+
 TEST_F(MainWindowFlow, ATransferAndAReconciliationFromTheRegister)
 {
     ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
