@@ -159,6 +159,15 @@ bool TBondCalc::SetFee(const TTransFeeRow &row)
 
 bool TBondCalc::SaveFees(int acctID)
 {
+    if (WriteFees(acctID))
+        return LoadFees(acctID);
+    // The rates not stored are not used either: the next use reads what the book holds.
+    Reset();
+    return false;
+}
+
+bool TBondCalc::WriteFees(int acctID)
+{
     TLbQuery q;
     WriteScope scope(q.GetConnect());
     if (acctID > 0 && !q.ExecSQL(QStringLiteral("delete from TBAcctTransFee where AcctID = ?"), {acctID}))
@@ -169,9 +178,7 @@ bool TBondCalc::SaveFees(int acctID)
             return false;
     }
     IncChangeCount();
-    if (!scope.commit())
-        return false;
-    return LoadFees(acctID);
+    return scope.commit();
 }
 
 int TBondCalc::CalcFee(int objectID, int secuType, const QString &code, int acctID, long double price,

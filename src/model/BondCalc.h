@@ -54,7 +54,8 @@ public:
     bool SetFee(const TTransFeeRow &row);
     // Writes the ten rows of the table as one unit: for an account above 0 as its own rows (its
     // former rows replaced), for 0 or less as the default rows (a missing default row is added). Then
-    // reads the table of that account again. False, with nothing written, when any step fails.
+    // reads the table of that account again. False, with nothing written, when any step fails; the
+    // rows in memory are then read again from the book at their next use.
     bool SaveFees(int acctID);
 
     // The fees of one trade of Quantity units at Price: TotalFee and Commission, rounded to cents.
@@ -72,6 +73,7 @@ public:
 
 private:
     void ClearTable();
+    bool WriteFees(int acctID);
 
     int m_acctID = -1;
     bool m_loaded = false;

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <functional>
+#include <sqlite3.h>
 
 #include "CalcTestSupport.h"
 #include "controls/DropFM.h"
@@ -14,7 +16,9 @@
 #include "controls/PopupTestSupport.h"
 #include "entry/calculators/FeeSetUFM.h"
 #include "entry/calculators/SecuPriceCalc.h"
+#include "model/BondCalc.h"
 #include "model/StdTransObject.h"
+#include "store/DBConnect.h"
 
 namespace {
 
@@ -148,20 +152,48 @@ TEST_F(FeeSetTest, SavingWritesAllTenKindsCutToEightDecimals)
     EXPECT_EQ(again.Grid1->item(1, 2)->text(), QStringLiteral("0.12345678"));
 }
 
-TEST_F(FeeSetTest, AFailedWriteSaysSoAndKeepsTheDialogOpen)
+// A save the book refuses says why, keeps the dialog open with what was typed, writes nothing and
+// leaves the fees worked out with the stored rates: the book's own trigger refusing the rows, and
+// another program holding the book past the wait.
+TEST_F(FeeSetTest, ARefusedSaveSaysWhyAndLeavesTheStoredRatesInUse)
 {
     const QString before = storedRates();
-    ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral(
-        "create temp trigger FeesReadOnly before update on common.TbTransFee begin select raise(abort, 'read-only'); end")));
-    TFeeSetFm dialog;
-    show(dialog);
-    typeCell(dialog.Grid1, 1, 1, QStringLiteral("0.004"));
-    click(dialog.btnOk);
-    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("保存失败")});
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(storedRates(), before);
-    ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("drop trigger FeesReadOnly")));
+    const long double storedDuty = BookBondCalc().GetFee(1, 0).YHSL;
+    TDBConnect &connection = *SharedConnection();
+    sqlite3 *other = nullptr;
+    const std::vector<std::pair<std::function<void()>, std::function<void()>>> refusals{
+        {[] {
+             ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("create temp trigger FeesReadOnly before update on"
+                                                           " common.TbTransFee begin select raise(abort, 'read-only'); end")));
+         },
+         [] { ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("drop trigger FeesReadOnly"))); }},
+        {[&] {
+             connection.SetBusyTimeout(100);
+             sqlite3_open_v2(QFile::encodeName(connection.GetDBFile()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+             ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [&] {
+             sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+             sqlite3_close_v2(other);
+             connection.SetBusyTimeout(TDBConnect::BusyTimeoutMs);
+         }}};
+    const QStringList causes{QStringLiteral("账簿拒绝了这次修改，修改没有保存：read-only"), QString::fromUtf16(TDBConnect::BookInUse)};
+    for (size_t refusal = 0; refusal < refusals.size(); ++refusal) {
+        refusals[refusal].first();
+        {
+            TFeeSetFm dialog;
+            show(dialog);
+            typeCell(dialog.Grid1, 1, 1, QStringLiteral("0.004"));
+            click(dialog.btnOk);
+            EXPECT_EQ(takeBoxes(), QStringList{causes[int(refusal)]});
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Grid1->item(1, 1)->text(), QStringLiteral("0.004"));
+        }
+        refusals[refusal].second();
+        EXPECT_EQ(storedRates(), before) << refusal;
+        EXPECT_EQ(BookBondCalc().GetFee(1, 0).YHSL, storedDuty) << "the rate not stored is not used";
+    }
 }
 
 class SecuPriceCalcTest : public CalcBook

@@ -574,6 +574,25 @@ TEST_F(FixedDepositWizardTest, CancellingOnAnyPageWritesNothing)
     }
 }
 
+// Esc while the begin date holds a date the wizard refuses closes the wizard without a word: the
+// date is not checked on the way out.
+TEST_F(FixedDepositWizardTest, EscapeOverARefusedBeginDateClosesWithoutAWord)
+{
+    TNewFixedDepositAcct wizard;
+    openOnType(wizard, 0);
+    QApplication::setActiveWindow(&wizard);
+    TLBDatetimePicker *begin = wizard.Zczq.BeginDate;
+    begin->setFocus();
+    QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(begin, QStringLiteral("1900-01-01"));
+    ASSERT_EQ(begin->date(), QDate(1900, 1, 1));
+    QTest::keyClick(begin, Qt::Key_Escape);
+    EXPECT_EQ(takeBoxes(), QStringList());
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    EXPECT_EQ(accounts(), 1); // the wallet
+}
+
 TEST_F(FixedDepositWizardTest, ADepositThatCannotBeStoredLeavesNoAccountAndKeepsTheWizardOpen)
 {
     // The deposit's own table is gone: the account cannot be stored, nor its opening deposit.

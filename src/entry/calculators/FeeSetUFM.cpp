@@ -13,6 +13,8 @@
 
 #include "entry/calculators/CalcForm.h"
 #include "model/BondCalc.h"
+#include "store/DBConnect.h"
+#include "store/WriteScope.h"
 #include "store/Utils.h"
 
 namespace {
@@ -256,7 +258,7 @@ void TFeeSetFm::Save()
         fees.SetFee(row);
     }
     if (!fees.SaveFees(DefaultFees)) {
-        Warn(QStringLiteral("保存失败"));
+        Warn(SaveFailedText(SharedConnection()));
         return;
     }
     accept();

@@ -406,6 +406,7 @@ void TNewFixedDepositAcct::ConnectAddNewAccount(const QList<TLBDropDownList *> &
 void TNewFixedDepositAcct::Start(int)
 {
     m_result = 0;
+    m_closing = false;
     m_type = TFixedDepositAcct::LumpSum;
     m_visited = false;
     BindNoteBook(PageSel);
@@ -482,8 +483,17 @@ void TNewFixedDepositAcct::WizardCtrlBackClick(bool &allowChange)
     WizardCtrl->SetPageIndex(PageSel);
 }
 
+void TNewFixedDepositAcct::done(int result)
+{
+    // Esc or 取消 leaves the begin date or the term as the wizard closes: nothing is said of them.
+    m_closing = true;
+    TAcctGuideMain::done(result);
+}
+
 void TNewFixedDepositAcct::TermChange(TTermFields &fields, QWidget *left)
 {
+    if (m_closing)
+        return;
     const int months = TFixedDepositTerms::TermMonths(fields.Term->value(), fields.TermType->currentIndex());
     const QDate begin = fields.BeginDate->date();
     if (!TFixedDepositTerms::BeginDateAccepted(begin, months)) {

@@ -72,6 +72,8 @@ public:
 
     // The mode is not used: the wizard always starts on "Sel".
     void Start(int mode) override;
+    // Closing, the wizard checks no field the focus leaves on the way out.
+    void done(int result) override;
     bool CheckInput() override;
     bool SaveAccount() override;
 
@@ -158,4 +160,5 @@ private:
     std::unique_ptr<TFixedDepositAcct> m_acct;
     int m_type = 0;
     bool m_visited = false; // a deposit page was shown in this run
+    bool m_closing = false; // done() has begun: the wizard is on its way out
 };
