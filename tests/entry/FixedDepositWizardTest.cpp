@@ -574,23 +574,29 @@ TEST_F(FixedDepositWizardTest, CancellingOnAnyPageWritesNothing)
     }
 }
 
-// Esc while the begin date holds a date the wizard refuses closes the wizard without a word: the
-// date is not checked on the way out.
-TEST_F(FixedDepositWizardTest, EscapeOverARefusedBeginDateClosesWithoutAWord)
+// Esc, or a click on 取消, while the begin date holds a date the wizard refuses closes the wizard
+// without a word: the date is not checked on the way out.
+TEST_F(FixedDepositWizardTest, LeavingOverARefusedBeginDateClosesWithoutAWord)
 {
-    TNewFixedDepositAcct wizard;
-    openOnType(wizard, 0);
-    QApplication::setActiveWindow(&wizard);
-    TLBDatetimePicker *begin = wizard.Zczq.BeginDate;
-    begin->setFocus();
-    QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(begin, QStringLiteral("1900-01-01"));
-    ASSERT_EQ(begin->date(), QDate(1900, 1, 1));
-    QTest::keyClick(begin, Qt::Key_Escape);
-    EXPECT_EQ(takeBoxes(), QStringList());
-    EXPECT_FALSE(wizard.isVisible());
-    EXPECT_EQ(wizard.result(), QDialog::Rejected);
-    EXPECT_EQ(accounts(), 1); // the wallet
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "取消");
+        TNewFixedDepositAcct wizard;
+        openOnType(wizard, 0);
+        QApplication::setActiveWindow(&wizard);
+        TLBDatetimePicker *begin = wizard.Zczq.BeginDate;
+        begin->setFocus();
+        QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(begin, QStringLiteral("1900-01-01"));
+        ASSERT_EQ(begin->date(), QDate(1900, 1, 1));
+        if (escape)
+            QTest::keyClick(begin, Qt::Key_Escape);
+        else
+            cancel(wizard);
+        EXPECT_EQ(takeBoxes(), QStringList());
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_EQ(wizard.result(), QDialog::Rejected);
+        EXPECT_EQ(accounts(), 1); // the wallet
+    }
 }
 
 TEST_F(FixedDepositWizardTest, ADepositThatCannotBeStoredLeavesNoAccountAndKeepsTheWizardOpen)

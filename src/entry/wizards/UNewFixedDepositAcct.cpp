@@ -1,5 +1,6 @@
 #include "entry/wizards/UNewFixedDepositAcct.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -492,7 +493,8 @@ void TNewFixedDepositAcct::done(int result)
 
 void TNewFixedDepositAcct::TermChange(TTermFields &fields, QWidget *left)
 {
-    if (m_closing)
+    // Left for 取消 (the button takes the focus before its click) or as the wizard closes.
+    if (m_closing || QApplication::focusWidget() == WizardCtrl->CancelButton())
         return;
     const int months = TFixedDepositTerms::TermMonths(fields.Term->value(), fields.TermType->currentIndex());
     const QDate begin = fields.BeginDate->date();
