@@ -35,6 +35,9 @@ TWizardCtrl::TWizardCtrl(QWidget *parent)
     m_next->setObjectName(QStringLiteral("NextButton"));
     m_cancel->setObjectName(QStringLiteral("CancelButton"));
     m_help->setObjectName(QStringLiteral("HelpButton"));
+    // A click on 取消 leaves the focus where it is: the field being typed in is not left, and so not
+    // checked, for a wizard the user gives up.
+    m_cancel->setFocusPolicy(Qt::TabFocus);
     setTabOrder(m_back, m_next);
     setTabOrder(m_next, m_cancel);
     setTabOrder(m_cancel, m_help);

@@ -1,6 +1,5 @@
 #include "entry/wizards/UNewFixedDepositAcct.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -407,7 +406,6 @@ void TNewFixedDepositAcct::ConnectAddNewAccount(const QList<TLBDropDownList *> &
 void TNewFixedDepositAcct::Start(int)
 {
     m_result = 0;
-    m_closing = false;
     m_type = TFixedDepositAcct::LumpSum;
     m_visited = false;
     BindNoteBook(PageSel);
@@ -486,16 +484,13 @@ void TNewFixedDepositAcct::WizardCtrlBackClick(bool &allowChange)
 
 void TNewFixedDepositAcct::done(int result)
 {
-    // Esc or 取消 leaves the begin date or the term as the wizard closes: nothing is said of them.
-    m_closing = true;
+    // The begin date or the term left as the wizard closes (Esc) is not checked on the way out.
+    ReleaseFocusQuietly(*this);
     TAcctGuideMain::done(result);
 }
 
 void TNewFixedDepositAcct::TermChange(TTermFields &fields, QWidget *left)
 {
-    // Left for 取消 (the button takes the focus before its click) or as the wizard closes.
-    if (m_closing || QApplication::focusWidget() == WizardCtrl->CancelButton())
-        return;
     const int months = TFixedDepositTerms::TermMonths(fields.Term->value(), fields.TermType->currentIndex());
     const QDate begin = fields.BeginDate->date();
     if (!TFixedDepositTerms::BeginDateAccepted(begin, months)) {

@@ -160,5 +160,4 @@ private:
     std::unique_ptr<TFixedDepositAcct> m_acct;
     int m_type = 0;
     bool m_visited = false; // a deposit page was shown in this run
-    bool m_closing = false; // done() has begun: the wizard is on its way out
 };
