@@ -182,10 +182,8 @@ private:
     bool m_done = false;
 };
 
-// Triggers Command and runs the event loop until the first paint of a widget that Shows its work has
-// ended, that stretch (to the paint's end, whatever the window does after it) added to Total; then a
-// second of the window's idle work. The command starts from a heap given back to the system, so that
-// the memory figures are the command's own: its raw side is timed by TimeRawSide, from the same.
+// Times the raw side of a command into Total, from a heap given back to the system as TimeCommand's
+// command starts from, so that both sides start alike.
 template <typename Run>
 inline void TimeRawSide(double &total, Run run)
 {
@@ -193,6 +191,10 @@ inline void TimeRawSide(double &total, Run run)
     benchtimes::Timed(total, run);
 }
 
+// Triggers Command and runs the event loop until the first paint of a widget that Shows its work has
+// ended, that stretch (to the paint's end, whatever the window does after it) added to Total; then a
+// second of the window's idle work. The command starts from a heap given back to the system, so that
+// the memory figures are the command's own.
 inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bool(QWidget &painted)> shows)
 {
     TCommandRun run;

@@ -192,7 +192,6 @@ public:
     TRowPass &operator=(const TRowPass &) = delete;
 
     TState ReadOn(const std::function<bool(const TBaseQuery::TRowValues &row)> &row);
-    TState State() const { return m_state; }
 
 private:
     bool Failed(const QString &message);

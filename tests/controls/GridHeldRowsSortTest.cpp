@@ -3,12 +3,11 @@
 // SQLite itself on a connection of the test's own. The order stays while the page changes the rows.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QHeaderView>
 #include <QTest>
-#include <sqlite3.h>
 
 #include "GridTestSupport.h"
+#include "support/RawSelect.h"
 #include "controls/RowSetModel.h"
 
 namespace {
@@ -50,21 +49,8 @@ std::vector<TGridColumn> mixedColumns()
 // The ids SQLite gives for the select ordered by Order.
 std::vector<int> idsInOrder(const QString &file, const QString &order)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray sql = (QStringLiteral("select ID from (") + QString(MixedSelect).replace(QLatin1Char('?'), QLatin1Char('0'))
-                            + QStringLiteral(") order by ") + order)
-                               .toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    std::vector<int> ids;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int(stmt, 0));
-    else
-        ADD_FAILURE() << sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return ids;
+    return RawIntColumn(file, QStringLiteral("select ID from (") + QString(MixedSelect).replace(QLatin1Char('?'), QLatin1Char('0'))
+                                  + QStringLiteral(") order by ") + order);
 }
 
 std::vector<int> shownIds(const TLBBrowseGrid &grid)

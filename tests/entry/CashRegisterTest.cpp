@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "LargeAccount.h"
+#include "support/RawSelect.h"
 #include "support/WorkbookReader.h"
 #include "controls/DropFM.h"
 #include "controls/FindDlg.h"
@@ -352,17 +353,9 @@ protected:
     // gives them (read through SQLite on a connection of its own).
     void expectOrder(TCashRegisterFm &page, const QString &order) const
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(SharedConnection()->GetDBFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        const QByteArray sql = QStringLiteral("select ID from TBTransaction where AcctNo1 = %1 order by %2").arg(A).arg(order).toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        std::vector<int> expected;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                expected.push_back(sqlite3_column_int(stmt, 0));
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        const std::vector<int> expected = RawIntColumn(
+            SharedConnection()->GetDBFile(),
+            QStringLiteral("select ID from TBTransaction where AcctNo1 = %1 order by %2").arg(A).arg(order));
         const int count = model(page).RecordCount();
         ASSERT_EQ(count, int(expected.size()));
         int wrong = 0;

@@ -574,29 +574,32 @@ TEST_F(FixedDepositWizardTest, CancellingOnAnyPageWritesNothing)
     }
 }
 
-// Esc, or a click on 取消, while the begin date holds a date the wizard refuses closes the wizard
-// without a word: the date is not checked on the way out.
+// Esc, a click on 取消 or the window's close, while a term page's begin date holds a date the wizard
+// refuses, closes the wizard without a word: the date is not checked on the way out.
 TEST_F(FixedDepositWizardTest, LeavingOverARefusedBeginDateClosesWithoutAWord)
 {
-    for (const bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "Esc" : "取消");
-        TNewFixedDepositAcct wizard;
-        openOnType(wizard, 0);
-        QApplication::setActiveWindow(&wizard);
-        TLBDatetimePicker *begin = wizard.Zczq.BeginDate;
-        begin->setFocus();
-        QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(begin, QStringLiteral("1900-01-01"));
-        ASSERT_EQ(begin->date(), QDate(1900, 1, 1));
-        if (escape)
-            QTest::keyClick(begin, Qt::Key_Escape);
-        else
-            cancel(wizard);
-        EXPECT_EQ(takeBoxes(), QStringList());
-        EXPECT_FALSE(wizard.isVisible());
-        EXPECT_EQ(wizard.result(), QDialog::Rejected);
-        EXPECT_EQ(accounts(), 1); // the wallet
-    }
+    enum class Way { Escape, Cancel, Close };
+    for (const int type : {0, 1}) // 整存整取 and 零存整取, the two term pages
+        for (const Way way : {Way::Escape, Way::Cancel, Way::Close}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", way " << int(way));
+            TNewFixedDepositAcct wizard;
+            openOnType(wizard, type);
+            QApplication::setActiveWindow(&wizard);
+            TLBDatetimePicker *begin = termPage(wizard, type).BeginDate;
+            begin->setFocus();
+            QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(begin, QStringLiteral("1900-01-01"));
+            ASSERT_EQ(begin->date(), QDate(1900, 1, 1));
+            switch (way) {
+            case Way::Escape: QTest::keyClick(begin, Qt::Key_Escape); break;
+            case Way::Cancel: cancel(wizard); break;
+            case Way::Close: wizard.close(); break;
+            }
+            EXPECT_EQ(takeBoxes(), QStringList());
+            EXPECT_FALSE(wizard.isVisible());
+            EXPECT_EQ(wizard.result(), QDialog::Rejected);
+            EXPECT_EQ(accounts(), 1); // the wallet
+        }
 }
 
 TEST_F(FixedDepositWizardTest, ADepositThatCannotBeStoredLeavesNoAccountAndKeepsTheWizardOpen)

@@ -2,6 +2,7 @@
 // a register opened from the "记账" menu, a row typed into the grid and posted with the keyboard, a new
 // account made through "新建账户", and the register's dialogs (income and expense, transfer,
 // reconciliation) saved; each step is read back from the book and from the register's rows.
+#include "CalcTestSupport.h"
 #include "LargeAccount.h"
 #include "PickByKeys.h"
 #include "RegisterButtons.h"
@@ -918,6 +919,39 @@ TEST_F(MainWindowFlow, TheAssistantMenuOpensEachCalculator)
     EXPECT_EQ(result, QStringLiteral("0.003")) << "the stored commission of 沪市股票";
 }
 
+// 系统交易费率 from the menu, its save refused by the book: the dialog says why and stays open with
+// what was typed, and the book keeps the rates it held.
+TEST_F(MainWindowFlow, AFeeRateSaveTheBookRefusesSaysWhyAndStoresNothing)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    const auto rates = [] {
+        return TLbQuery()
+            .GetSQLValue(QStringLiteral("select group_concat(Type || ':' || YJFL || ':' || YHSL, ';') as v"
+                                        " from (select * from TbTransFee order by Type)"),
+                         QStringLiteral("v"));
+    };
+    const QString stored = rates();
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("create temp trigger FeesReadOnly before update on common.TbTransFee"
+                                                  " begin select raise(abort, 'read-only'); end")));
+    const auto dropTrigger = qScopeGuard([] { TLbQuery().ExecSQL(QStringLiteral("drop trigger FeesReadOnly")); });
+    bool stayedOpen = false;
+    QString kept;
+    WizardBook::whenModal<TFeeSetFm>([&](TFeeSetFm &dialog) {
+        CalcBook::typeCell(dialog.Grid1, 1, 2, QStringLiteral("0.004"));
+        WizardBook::click(dialog.btnOk);
+        stayedOpen = dialog.isVisible();
+        kept = dialog.Grid1->item(1, 2)->text();
+        WizardBook::click(dialog.btnCancel);
+    });
+    ASSERT_TRUE(triggerMenuItem(QStringLiteral("理财助手"), QStringLiteral("系统交易费率")));
+    ASSERT_FALSE(books.ui.boxes.empty());
+    EXPECT_EQ(books.ui.boxes.back().text, QStringLiteral("账簿拒绝了这次修改，修改没有保存：read-only"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kept, QStringLiteral("0.004"));
+    EXPECT_EQ(rates(), stored);
+}
+
 TEST_F(MainWindowFlow, EscInARegisterCancelsTheRowAndKeepsThePage)
 {
     TCashRegisterFm *page = openSampleCashRegister();
@@ -1272,6 +1306,34 @@ protected:
 // however it is opened: from the list (修改存单, a double click), from the navigation bar, after a
 // deposit and after its maturity; its term is changed there; nothing asks a view to edit a cell it
 // cannot edit.
+// 新建存单 in the list, a begin date the wizard refuses typed, and Esc: the wizard closes without a
+// word and the book holds no new certificate.
+TEST_F(CertificateFlow, ACertificateWizardLeftWithEscOverARefusedBeginDateSaysNothing)
+{
+    ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
+    wallet();
+    const qint64 accounts = value(QStringLiteral("select count(*) as v from TBStdAcct"));
+    TSavingAccountListFm *list = openList();
+    ASSERT_NE(list, nullptr);
+    bool typed = false;
+    WizardBook::whenModal<TNewFixedDepositAcct>([&](TNewFixedDepositAcct &wizard) {
+        WizardBook::next(wizard);
+        TLBDatetimePicker *begin = wizard.Zczq.BeginDate;
+        begin->setFocus();
+        QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(begin, QStringLiteral("1900-01-01"));
+        typed = begin->date() == QDate(1900, 1, 1);
+        QTest::keyClick(begin, Qt::Key_Escape);
+    });
+    QTest::mouseClick(list->sbAdd, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(typed);
+    for (const auto &box : books.ui.boxes)
+        ADD_FAILURE() << qPrintable(box.text);
+    EXPECT_EQ(value(QStringLiteral("select count(*) as v from TBStdAcct")), accounts);
+    EXPECT_EQ(form->Ctrl().CurrentPage(), list);
+}
+
 TEST_F(CertificateFlow, ACertificateWithoutAnAmountMadeInTheListShowsItsTermsEveryWayItIsOpened)
 {
     const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
