@@ -12,6 +12,7 @@
 
 #include "model/BalanceBuild.h"
 #include "model/BalanceLookups.h"
+#include "model/TranslList.h"
 #include "store/Book.h"
 #include "store/BusiSetting.h"
 #include "store/ChangeCount.h"
@@ -49,6 +50,8 @@ quint64 lastEpoch = 0;
 std::unique_ptr<TAcctObjBalance> cache;
 // The opening's build while it runs or waits to be installed; only the opening's thread touches it.
 std::unique_ptr<TBalanceBuild> opening;
+// The installed build while it still reads the footer sums.
+std::unique_ptr<TBalanceBuild> footing;
 // The calls waiting for the cache to be ready; none is made once the book it waited for is closed.
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>> readyCalls;
 // The display names objects were given while the opening's build ran, for its items once it is in.
@@ -93,6 +96,30 @@ const QString &TAcctObjBalanceItem::GetObjName()
     return ObjName;
 }
 
+// ---- TFooterSource ----
+
+void TFooterSource::Put(int acctID, TAccountSums sums)
+{
+    const std::lock_guard lock(m_mutex);
+    m_accounts[acctID] = std::move(sums);
+}
+
+bool TFooterSource::Holds(int acctID) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_accounts.count(acctID) > 0;
+}
+
+std::optional<TInOutSums> TFooterSource::Sums(int acctID, int objID) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto account = m_accounts.find(acctID);
+    if (account == m_accounts.end())
+        return std::nullopt;
+    const auto object = account->second.find(objID);
+    return object == account->second.end() ? TInOutSums{} : object->second;
+}
+
 // ---- TAcctObjBalance ----
 
 TAcctObjBalance::TAcctObjBalance(const QDate &asOf)
@@ -132,11 +159,33 @@ void TAcctObjBalance::TakeItems(TBalanceItems items, const QDate &today)
     m_items = std::move(items);
     m_epoch = ++lastEpoch;
     m_today = today;
+    TakeFooters(nullptr);
+}
+
+void TAcctObjBalance::TakeFooters(std::shared_ptr<const TFooterSource> footers)
+{
+    m_footers = std::move(footers);
+    m_footersDropped.clear();
+}
+
+void TAcctObjBalance::DropFooters(int acctID)
+{
+    if (m_footers)
+        m_footersDropped.insert(acctID);
+}
+
+std::optional<TInOutSums> TAcctObjBalance::FooterSums(int acctID, int objID, const TDateRange &range)
+{
+    FollowClock();
+    if (!CachesLive() || !m_footers || !(m_footers->Range() == range) || m_footersDropped.count(acctID))
+        return std::nullopt;
+    return m_footers->Sums(acctID, objID);
 }
 
 void TAcctObjBalance::Rebuild(TBaseQuery *query)
 {
     m_items.clear();
+    TakeFooters(nullptr);
     m_epoch = ++lastEpoch;
     m_today = m_asOf.isValid() ? m_asOf : Clock::today();
     TBaseQuery *source = query;
@@ -222,6 +271,8 @@ TAcctObjBalanceItem *TAcctObjBalance::FindItem(int acctID, int objID)
 
 TAcctObjBalanceItem *TAcctObjBalance::GetOrAddItem(int acctID, int objID)
 {
+    // The caller fills the item.
+    DropFooters(acctID);
     const auto it = m_items.find({acctID, objID});
     if (it != m_items.end())
         return &it->second;
@@ -240,6 +291,8 @@ TAcctObjBalanceItem *TAcctObjBalance::AddKnownPair(int acctID, int objID)
 
 TAcctObjBalanceItem *TAcctObjBalance::Move(int acctID, int objID, const Delta &delta)
 {
+    // Whatever moved, even by nothing: the lines of the account changed.
+    DropFooters(acctID);
     if (!CachesLive() || acctID <= 0)
         return nullptr;
     const auto it = m_items.find({acctID, objID});
@@ -289,12 +342,14 @@ void TAcctObjBalance::ApplyMoves(const std::vector<TBalanceMove> &moves)
 
 bool TAcctObjBalance::DeleteItem(int acctID, int objID)
 {
+    DropFooters(acctID);
     return CachesLive() && m_items.erase({acctID, objID}) > 0;
 }
 
 void TAcctObjBalance::Clear()
 {
     m_items.clear();
+    TakeFooters(nullptr);
 }
 
 int TAcctObjBalance::Count()
@@ -399,11 +454,16 @@ void installOpening()
         return;
     std::optional<TBalanceItems> items = opening->Finish();
     const QDate today = opening->Today();
-    opening.reset();
-    if (items)
+    std::unique_ptr<TBalanceBuild> build = std::move(opening);
+    if (items) {
         cache->TakeItems(std::move(*items), today);
-    else
+        cache->TakeFooters(build->Footers());
+    } else {
         cache->LoadFromQuery();
+    }
+    // A build still reading the footers stays until they are read.
+    if (!build->FootersEnded())
+        footing = std::move(build);
     for (const auto &[objID, name] : std::exchange(namesMeanwhile, {}))
         cache->RenameObject(objID, name);
     for (auto &[receiver, call] : std::exchange(readyCalls, {}))
@@ -420,6 +480,24 @@ void openingEnded()
                     installOpening();
             },
             Qt::QueuedConnection);
+}
+
+// The end of the footers' read, told from the build's thread: the build goes at the next turn.
+void footersEnded()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] {
+                if (footing && footing->FootersEnded())
+                    footing.reset();
+            },
+            Qt::QueuedConnection);
+}
+
+// The range of dates the opening's build reads the registers' footer sums over: the whole one.
+TDateRange wholeRange()
+{
+    return {AllBeginDate(), AllEndDate()};
 }
 
 // The count of commits a book file in the rollback journal's format holds in its header; none for a
@@ -458,7 +536,7 @@ void startBuild(TDBConnect &shared)
     // Read before the build takes its view of the book: a commit of another connection in between is
     // in the build and moves the version too, which only makes one build more.
     builtFrom = shared.DataVersion();
-    if (!opening->Start(shared.GetDBFile(), cache->BuildSQL, Clock::today(), openingEnded)) {
+    if (!opening->Start(shared.GetDBFile(), cache->BuildSQL, Clock::today(), openingEnded, wholeRange(), footersEnded)) {
         opening.reset();
         cache->LoadFromQuery();
     }
@@ -532,7 +610,7 @@ void PrepareAcctObjBalance(const QString &bookFile)
     if (!QCoreApplication::instance())
         return;
     auto build = std::make_unique<TBalanceBuild>();
-    if (!build->Start(bookFile, QLatin1String(BuildStatement), Clock::today(), openingEnded))
+    if (!build->Start(bookFile, QLatin1String(BuildStatement), Clock::today(), openingEnded, wholeRange(), footersEnded))
         return;
     // The build holds its read lock from its start: no commit comes between it and this count.
     preparedCommits = committedCount(bookFile);
@@ -547,6 +625,34 @@ bool EndAcctObjBalancePreparation()
     preparedFile.clear();
     preparedCommits.reset();
     return std::exchange(prepared, nullptr) != nullptr;
+}
+
+bool EndEarlyBalanceReads()
+{
+    bool ended = EndAcctObjBalancePreparation();
+    // The items' read of the opening is waited for; the footers' read is not (a register sums its
+    // own when its account's are not read).
+    for (TBalanceBuild *build : {opening.get(), footing.get()})
+        if (build && !build->FootersEnded()) {
+            build->EndFooters();
+            ended = true;
+        }
+    return ended;
+}
+
+bool AcctFooterSumsComing(int acctID)
+{
+    // The accounts are read in the order of their ids: one behind the account read now is not in
+    // the book's lines.
+    const std::shared_ptr<const TFooterSource> footers = footing && !footing->FootersEnded() ? footing->Footers() : nullptr;
+    return footers && footers->Reading() <= acctID && !footers->Holds(acctID);
+}
+
+std::optional<TInOutSums> AcctFooterSums(int acctID, int objID, const TDateRange &range)
+{
+    if (!AcctObjBalanceReady() || !cache || InWriteScope())
+        return std::nullopt;
+    return cache->FooterSums(acctID, objID, range);
 }
 
 bool FollowOtherConnections()
@@ -570,6 +676,7 @@ void FreeAcctObjBalance()
 {
     EndAcctObjBalancePreparation();
     opening.reset();
+    footing.reset();
     readyCalls.clear();
     namesMeanwhile.clear();
     ++closings;
@@ -580,7 +687,7 @@ void InstallBalanceHooks(TBook &book)
 {
     book.SetHook(TBookHook::LoadBalances, StartLoadingAcctObjBalance);
     book.SetHook(TBookHook::FreeBalances, FreeAcctObjBalance);
-    book.SetEarlyReadsEnd(EndAcctObjBalancePreparation);
+    book.SetEarlyReadsEnd(EndEarlyBalanceReads);
 }
 
 void QueueBalanceMoves(WriteScope &scope, std::vector<TBalanceMove> moves)

@@ -24,8 +24,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -63,6 +68,45 @@ struct TBalanceMove {
     QDate Date;
     Currency Amount;
     Currency Cost;
+};
+
+// The footer sums of a register: its rows' amounts (each transaction's lines of the account in the
+// register's trade object added up) in, at 0 or above, and out, the negative ones as a positive sum.
+struct TInOutSums {
+    Currency In;
+    Currency Out;
+};
+
+// A range of dates, both included: the dates a register shows, which its footer sums are read over.
+struct TDateRange {
+    QDate Begin;
+    QDate End;
+    bool operator==(const TDateRange &) const = default;
+};
+
+// The footer sums of whole accounts over one range of dates, as a build reads them on its thread:
+// an account's sums (by trade object) are in once all its lines are read, and then never change.
+class TFooterSource
+{
+public:
+    using TAccountSums = std::map<int, TInOutSums>;
+    explicit TFooterSource(const TDateRange &range) : m_range(range) {}
+    const TDateRange &Range() const { return m_range; }
+    void Put(int acctID, TAccountSums sums);
+    // The account's sums in the object ({0, 0} for an object without lines); none while the account
+    // is not read.
+    std::optional<TInOutSums> Sums(int acctID, int objID) const;
+    // Whether the account's lines are read.
+    bool Holds(int acctID) const;
+    // The account whose lines are being read now; 0 for none.
+    int Reading() const { return m_reading; }
+    void SetReading(int acctID) { m_reading = acctID; }
+
+private:
+    const TDateRange m_range;
+    std::atomic<int> m_reading{0};
+    mutable std::mutex m_mutex;
+    std::map<int, TAccountSums> m_accounts;
 };
 
 class TAcctObjBalance
@@ -130,6 +174,13 @@ public:
     // The build statement; its one parameter is the day TodaySum counts up to.
     QString BuildSQL;
 
+    // A register's footer sums of the account in the object over the range: the ones the opening's
+    // build read with the items, while no change of the cache has touched the account since and the
+    // range is the one they were read over; none otherwise (the register reads its own).
+    std::optional<TInOutSums> FooterSums(int acctID, int objID, const TDateRange &range);
+    // Takes the footer sums the build of the items in place reads.
+    void TakeFooters(std::shared_ptr<const TFooterSource> footers);
+
     // Identifies the last rebuild; moves queued before it are not applied after it.
     quint64 Epoch() const { return m_epoch; }
     // Takes the items a build read from the book as a rebuild would, counting up to Today: a rebuild.
@@ -153,8 +204,12 @@ private:
     TAcctObjBalanceItem *Move(int acctID, int objID, const Delta &delta);
     TAcctObjBalanceItem *AddKnownPair(int acctID, int objID);
     static bool CachesLive();
+    // An account changed in the cache: its footer sums from the build are no longer the book's.
+    void DropFooters(int acctID);
 
     TBalanceItems m_items;
+    std::shared_ptr<const TFooterSource> m_footers;
+    std::set<int> m_footersDropped;
     TLbQuery m_query;
     QDate m_asOf;
     QDate m_today;
@@ -185,6 +240,14 @@ void PrepareAcctObjBalance(const QString &bookFile);
 // Ends a build begun ahead that still reads (a write of the book's own connection never waits for
 // it); true when one did.
 bool EndAcctObjBalancePreparation();
+// Ends the reads the opening left running (a build begun ahead, the footer sums of the opening's
+// build) that hold the book against a commit of its own connection; true when one did.
+bool EndEarlyBalanceReads();
+// The footer sums of a register of the open book (TAcctObjBalance::FooterSums), when the cache is
+// ready and holds what the book holds: none inside a write scope, or while the cache is not live.
+std::optional<TInOutSums> AcctFooterSums(int acctID, int objID, const TDateRange &range);
+// Whether the opening's build is reading the footer sums of the account now: they come in a moment.
+bool AcctFooterSumsComing(int acctID);
 // When the book's data version has moved since the cache was built (another connection, of this
 // program or another, committed a change to the book), the cache is built again in the background,
 // as at the opening, and the change counter moves so that the pages refresh; true then. Every reader

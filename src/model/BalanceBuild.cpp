@@ -1,7 +1,10 @@
 #include "model/BalanceBuild.h"
 
 #include <QFile>
+#include <algorithm>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 #include "store/DBConnect.h"
 #include "store/ErrProcess.h"
@@ -11,6 +14,26 @@ namespace {
 // How long the start waits for another program's write to end before the cache is built the old
 // way, on the book's own connection (which says that it waits).
 constexpr int StartWaitMs = 100;
+
+// ?1 and ?2 the dates: the lines of every account, account by account, each transaction's lines one
+// after the other in date and id order, from the accounts' date index alone (as a register's own
+// pass reads one account's).
+const char *FooterLinesSQL = "select AcctID, TransID, TransObjectID, Amount from TBStatement"
+                             " where AcctID > 0 and TransDate >= ?1 and TransDate <= ?2"
+                             " order by AcctID, TransDate, TransID";
+
+// Whether the connection's book is written ahead of its file (a write-ahead log).
+bool writtenAhead(sqlite3 *db)
+{
+    sqlite3_stmt *mode = nullptr;
+    bool wal = true;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(mode, 0));
+        wal = !text || sqlite3_stricmp(text, "wal") == 0;
+    }
+    sqlite3_finalize(mode);
+    return wal;
+}
 
 int columnOf(sqlite3_stmt *statement, const char *name)
 {
@@ -32,6 +55,13 @@ TBalanceBuildRunner &installedRunner()
     return runner;
 }
 
+TBalanceBuildRunner &installedFooterRunner()
+{
+    static TBalanceBuildRunner runner;
+    return runner;
+}
+
+
 } // namespace
 
 void SetBalanceBuildRunner(TBalanceBuildRunner runner)
@@ -39,10 +69,16 @@ void SetBalanceBuildRunner(TBalanceBuildRunner runner)
     installedRunner() = std::move(runner);
 }
 
+void SetFooterReadRunner(TBalanceBuildRunner runner)
+{
+    installedFooterRunner() = std::move(runner);
+}
+
 TBalanceBuild::~TBalanceBuild()
 {
     // A read not begun is not begun now.
     m_self.reset();
+    EndFooters();
     if (m_worker.joinable()) {
         sqlite3_interrupt(m_db);
         m_worker.join();
@@ -51,10 +87,12 @@ TBalanceBuild::~TBalanceBuild()
 }
 
 bool TBalanceBuild::Start(const QString &bookFile, const QString &statement, const QDate &today,
-                          std::function<void()> ended)
+                          std::function<void()> ended, std::optional<TDateRange> footers,
+                          std::function<void()> footersEnded)
 {
     m_today = today;
     m_whenEnded = std::move(ended);
+    m_whenFootersEnded = std::move(footersEnded);
     // The book's connection is never used off its thread: the build reads on one of its own, begun
     // here and used by the build's thread alone from then on.
     if (sqlite3_open_v2(QFile::encodeName(bookFile).constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -73,16 +111,52 @@ bool TBalanceBuild::Start(const QString &bookFile, const QString &statement, con
         Close();
         return false;
     }
+    if (footers && OpenFooters(bookFile, *footers)) {
+        m_footers = std::make_shared<TFooterSource>(*footers);
+        m_footersEnded = false;
+    }
     m_self = std::make_shared<TBalanceBuild *>(this);
-    std::function<void()> begin = [self = std::weak_ptr<TBalanceBuild *>(m_self)] {
-        if (const auto build = self.lock())
-            (*build)->Begin();
+    if (m_footers)
+        m_footerSelf = std::make_shared<TBalanceBuild *>(this);
+    const auto begin = [](const std::shared_ptr<TBalanceBuild *> &self, void (TBalanceBuild::*read)()) {
+        return [self = std::weak_ptr<TBalanceBuild *>(self), read] {
+            if (const auto build = self.lock())
+                ((*build)->*read)();
+        };
     };
+    const TBalanceBuildRunner &footerRunner = installedFooterRunner();
+    if (m_footerSelf && footerRunner)
+        footerRunner(begin(m_footerSelf, &TBalanceBuild::BeginFooters));
     if (const TBalanceBuildRunner &runner = installedRunner())
-        runner(std::move(begin));
+        runner(begin(m_self, &TBalanceBuild::Begin));
     else
-        begin();
+        Begin();
     return true;
+}
+
+bool TBalanceBuild::OpenFooters(const QString &bookFile, const TDateRange &range)
+{
+    // The items' read holds the book from now on: a read taken meanwhile reads the same moment,
+    // unless the book is written ahead of its file, where a commit may come between the two.
+    if (writtenAhead(m_db))
+        return false;
+    const QByteArray from = range.Begin.toString(QLatin1String(DateFormat)).toUtf8(),
+                     to = range.End.toString(QLatin1String(DateFormat)).toUtf8();
+    const bool begun =
+        sqlite3_open_v2(QFile::encodeName(bookFile).constData(), &m_footerDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK
+        && (TDBConnect::ConfigureHandle(m_footerDb), sqlite3_busy_timeout(m_footerDb, StartWaitMs) == SQLITE_OK)
+        && sqlite3_exec(m_footerDb, "BEGIN; select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(m_footerDb, FooterLinesSQL, -1, &m_footerLines, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(m_footerLines, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_bind_text(m_footerLines, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (!begun) {
+        sqlite3_finalize(m_footerLines);
+        m_footerLines = nullptr;
+        sqlite3_close_v2(m_footerDb);
+        m_footerDb = nullptr;
+    }
+    return begun;
 }
 
 void TBalanceBuild::Begin()
@@ -90,7 +164,81 @@ void TBalanceBuild::Begin()
     if (m_self) {
         m_self.reset();
         m_worker = std::thread([this] { Read(); });
+        if (!installedFooterRunner())
+            BeginFooters();
     }
+}
+
+void TBalanceBuild::BeginFooters()
+{
+    if (m_footerSelf) {
+        m_footerSelf.reset();
+        m_footerWorker = std::thread([this] { ReadFooters(); });
+    }
+}
+
+void TBalanceBuild::ReadFooters()
+{
+    // Each transaction's lines of an account come one after the other: their sum per object is its
+    // row's amount in the account's register of that object.
+    TFooterSource::TAccountSums sums;
+    std::vector<std::pair<int, qint64>> run;
+    int acctID = 0;
+    qint64 runTrans = 0;
+    const auto endRun = [&] {
+        for (const auto &[objID, amount] : run) {
+            TInOutSums &object = sums[objID];
+            (amount >= 0 ? object.In : object.Out) += Currency::fromRaw(amount >= 0 ? amount : -amount);
+        }
+        run.clear();
+    };
+    const auto endAccount = [&] {
+        endRun();
+        if (acctID > 0)
+            m_footers->Put(acctID, std::exchange(sums, {}));
+    };
+    int rc = SQLITE_INTERRUPT;
+    while (!m_stopFooters.load(std::memory_order_relaxed) && (rc = sqlite3_step(m_footerLines)) == SQLITE_ROW) {
+        const int lineAcct = sqlite3_column_int(m_footerLines, 0);
+        const qint64 transID = sqlite3_column_int64(m_footerLines, 1);
+        const int objID = sqlite3_column_int(m_footerLines, 2);
+        if (lineAcct != acctID) {
+            endAccount();
+            acctID = lineAcct;
+            m_footers->SetReading(acctID);
+        } else if (transID != runTrans) {
+            endRun();
+        }
+        runTrans = transID;
+        const auto object = std::find_if(run.begin(), run.end(), [objID](const auto &entry) { return entry.first == objID; });
+        (object == run.end() ? run.emplace_back(objID, 0).second : object->second) += sqlite3_column_int64(m_footerLines, 3);
+    }
+    if (rc == SQLITE_DONE && !m_stopFooters)
+        endAccount();
+    m_footers->SetReading(0);
+    // The read lock goes as soon as everything is read.
+    sqlite3_finalize(m_footerLines);
+    m_footerLines = nullptr;
+    sqlite3_exec(m_footerDb, "COMMIT", nullptr, nullptr, nullptr);
+    m_footersEnded = true;
+    if (m_whenFootersEnded)
+        m_whenFootersEnded();
+}
+
+void TBalanceBuild::EndFooters()
+{
+    // A read not begun is not begun now.
+    m_footerSelf.reset();
+    if (m_footerWorker.joinable()) {
+        m_stopFooters = true;
+        sqlite3_interrupt(m_footerDb);
+        m_footerWorker.join();
+    }
+    sqlite3_finalize(m_footerLines);
+    m_footerLines = nullptr;
+    sqlite3_close_v2(m_footerDb);
+    m_footerDb = nullptr;
+    m_footersEnded = true;
 }
 
 void TBalanceBuild::Read()

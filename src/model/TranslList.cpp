@@ -129,6 +129,16 @@ order by r.Transdate, r.ID)";
 
 } // namespace
 
+QDate AllBeginDate()
+{
+    return QDate(1900, 1, 1);
+}
+
+QDate AllEndDate()
+{
+    return QDate(2500, 1, 1);
+}
+
 bool TTranslList::OpenCashAcctList(int acctId, int currencyId, const QDate &fromDate, const QDate &toDate)
 {
     m_earlierLeft = false;
@@ -194,6 +204,11 @@ bool TTranslList::ReadRowSums(TRowSums &sums)
     const bool read = pass.ReadOn(std::chrono::microseconds::max()) == TRowPass::TState::Ended;
     sums = pass.Sums();
     return read;
+}
+
+std::optional<TTranslList::TRowSums> TTranslList::KeptRowSums() const
+{
+    return AcctFooterSums(m_acct, m_currency, {m_from, m_to});
 }
 
 TTranslList::TRowSumsPass::TRowSumsPass(TTranslList &list)

@@ -24,7 +24,12 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "model/Balance.h"
 #include "store/BaseObject.h"
+
+// "All records": 1900-01-01 to 2500-01-01.
+QDate AllBeginDate();
+QDate AllEndDate();
 
 class TTranslList : public TBaseListQ
 {
@@ -48,11 +53,12 @@ public:
     // The sums over all rows of the cash register opened on its last rows, from the account's lines
     // (each transaction's lines of the account in the currency added up, as its row's amount):
     // the amounts in (at 0 or above) and out (the negative ones, as a positive sum).
-    struct TRowSums {
-        Currency In;
-        Currency Out;
-    };
+    using TRowSums = TInOutSums;
     bool ReadRowSums(TRowSums &sums);
+    // The same sums as the balance cache keeps them (AcctFooterSums): none when it holds none.
+    std::optional<TRowSums> KeptRowSums() const;
+    // Whether the balance cache's sums come in a moment (AcctFooterSumsComing).
+    bool RowSumsComing() const { return AcctFooterSumsComing(m_acct); }
     // Lines that come one transaction after the other added up into each transaction's amount:
     // Line hands Amount(transId, amount) the transaction before once another one begins, End the last.
     class TTransactionRun

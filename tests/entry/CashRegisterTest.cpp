@@ -37,6 +37,7 @@
 #include "entry/registers/DealExport.h"
 #include "entry/registers/DealRecordCommands.h"
 #include "model/Balance.h"
+#include "model/BalanceBuild.h"
 #include "model/CashBook.h"
 #include "model/ClipBoardRecord.h"
 #include "model/IncExp.h"
@@ -299,6 +300,29 @@ protected:
                                             ++b.rows;
                                         }));
         return b;
+    }
+    // A split as the book stores it: the header with the split's category (-1) and the account's
+    // total, and for each item a line of the account and its counter line.
+    int split(int acct, const QDate &day, double in, double out) const
+    {
+        EXPECT_TRUE(exec(QStringLiteral("insert into TBTransaction (TransType, Description, TDate, CategoryID, AcctNo1,"
+                                        " Sum1, AssetID1) values (3, 'split', ?, -1, ?, ?, 1)"),
+                         {day, acct, Raw(in - out)}));
+        const int id = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+        EXPECT_TRUE(exec(QStringLiteral("insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate)"
+                                        " values (?1, ?2, ?3, 1, ?5, ?7), (?1, -1, ?3, 1, -?5, ?7),"
+                                        " (?1, ?2, ?4, 1, -?6, ?7), (?1, -1, ?4, 1, ?6, ?7)"),
+                         {id, acct, fees, meal, Raw(in), Raw(out), day}));
+        return id;
+    }
+    // The book closed and opened again, as at the program's next start.
+    void reopenBook()
+    {
+        const QString file = fixture.book.BookFile;
+        fixture.book.CloseBook();
+        QString hash;
+        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+        fixture.book.OpenBook(file, hash);
     }
     // Every row's running balance and the footer as the book's sums give them.
     static void expectBalancesOfTheBook(TCashRegisterFm &page, int acct) { expectBalances(page, bookBalances(acct)); }
@@ -1232,21 +1256,8 @@ TEST_F(CashRegisterTest, ASplitWithTwoLinesOfTheAccountCountsInTheFootersAsItsRo
         QString::number(value(QStringLiteral("select cast(replace(max(TDate), '-', '') as integer) as v from TBTransaction"))),
         QStringLiteral("yyyyMMdd"));
     ASSERT_TRUE(lastDay.isValid());
-    // A split as the book stores it: the header with the split's category (-1) and the account's
-    // total, and for each item a line of the account and its counter line.
-    const auto split = [&](const QDate &day, double in, double out) {
-        EXPECT_TRUE(exec(QStringLiteral("insert into TBTransaction (TransType, Description, TDate, CategoryID, AcctNo1,"
-                                        " Sum1, AssetID1) values (3, 'split', ?, -1, ?, ?, 1)"),
-                         {day, A, Raw(in - out)}));
-        const int id = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
-        EXPECT_TRUE(exec(QStringLiteral("insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate)"
-                                        " values (?1, ?2, ?3, 1, ?5, ?7), (?1, -1, ?3, 1, -?5, ?7),"
-                                        " (?1, ?2, ?4, 1, -?6, ?7), (?1, -1, ?4, 1, ?6, ?7)"),
-                         {id, A, fees, meal, Raw(in), Raw(out), day}));
-        return id;
-    };
-    split(QDate(2000, 3, 1), 100, 30);
-    const int late = split(lastDay, 20, 50);
+    split(A, QDate(2000, 3, 1), 100, 30);
+    const int late = split(A, lastDay, 20, 50);
     LoadAcctObjBalance();
     auto page = openPage(A);
     ASSERT_LT(page->GridQuery->RecordCount(), count) << "the early split is not read yet";
@@ -1263,6 +1274,49 @@ TEST_F(CashRegisterTest, ASplitWithTwoLinesOfTheAccountCountsInTheFootersAsItsRo
     QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
     ASSERT_TRUE(waitForFirstRow(*page));
     ASSERT_EQ(page->GridQuery->RecordCount(), count + 2);
+    expectBalancesOfTheBook(*page, A);
+}
+
+// After the program's next start a large register takes its totals from the sums the book's opening
+// read beside the balances (a split of lines of both signs counting as its row shows it), and keeps
+// every balance and total the book's through an edit; while those sums are still being read, a page
+// not shown yet waits a moment for them and then sums its own.
+TEST_F(CashRegisterTest, ALargeRegisterAfterARestartTakesItsTotalsFromTheOpeningOrSumsItsOwn)
+{
+    fillLargeAccount(A, 30000);
+    split(A, QDate(2000, 3, 1), 100, 30);
+    split(A, QDate(2001, 6, 1), 20, 50);
+    LoadAcctObjBalance();
+    reopenBook();
+    {
+        auto page = openPage(A);
+        EXPECT_LT(page->GridQuery->RecordCount(), 30000) << "the rows on screen first";
+        expectBalancesOfTheBook(*page, A);
+        const int last = newRow(*page) - 1;
+        const char *field = raw(*page, last, "Inc") != 0 ? "Inc" : "Exp";
+        auto *edit = enter<TLBCalcuEdit>(*page, last, field);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("777.77"));
+        fixture.ui.boxAnswers = {IDYES};
+        press(Qt::Key_Tab);
+        press(Qt::Key_Up);
+        EXPECT_EQ(raw(*page, last, field), Raw(777.77));
+        expectBalancesOfTheBook(*page, A);
+    }
+
+    std::vector<std::function<void()>> keptBack;
+    SetFooterReadRunner([&](std::function<void()> begin) { keptBack.push_back(std::move(begin)); });
+    const auto restore = qScopeGuard([] { SetFooterReadRunner({}); });
+    reopenBook();
+    ASSERT_NE(AcctObjBalance(), nullptr); // the balances in place, the footers' read kept back
+    ASSERT_EQ(keptBack.size(), 1u);
+    auto page = std::make_unique<TCashRegisterFm>();
+    page->PageId = A;
+    page->resize(900, 500);
+    page->RefreshData();
+    EXPECT_FALSE(page->IsReadyToShow()) << "waiting for the sums being read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsReadyToShow(); }, LargeReadWait));
     expectBalancesOfTheBook(*page, A);
 }
 

@@ -181,6 +181,31 @@ protected:
         return int(value(QStringLiteral("select ID as v from TBCategory where CType=2 and ID1<>0 and HideFlag=0"
                                         " and CName<>'' order by ID limit 1")));
     }
+    static int incomeCategory()
+    {
+        return int(value(QStringLiteral("select ID as v from TBCategory where CType=1 and ID1<>0 and HideFlag=0"
+                                        " and CName<>'' order by ID limit 1")));
+    }
+    // An income or expense of the account dated 2000-01-01, as its dialog books it.
+    static int bookedIncExp(int acct, int category, double amount)
+    {
+        TIncExp t;
+        t.SetAcct(acct);
+        t.SetCategory(category);
+        t.SetAmount(Currency::fromDouble(amount));
+        t.TransDate = DateToDateTime(QDate(2000, 1, 1));
+        EXPECT_TRUE(t.Save());
+        return t.ID;
+    }
+    // The cash account "大账户" with Count incomes and expenses (FillLargeAccount); 0 when not made.
+    static int newLargeAccount(int count)
+    {
+        const int large = newCashAccount(QStringLiteral("大账户"));
+        if (large <= 0 || !FillLargeAccount(bookedIncExp(large, incomeCategory(), 10),
+                                            bookedIncExp(large, expenseCategory(), 3), count))
+            return 0;
+        return large;
+    }
     // The account's balance from its lines, in raw units.
     static qint64 balanceOf(int acct)
     {
@@ -393,20 +418,10 @@ TEST_F(MainWindowFlow, ANewBooksNewCashAccountTakesAnExpenseThroughTheDialog)
 TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuShowsOnceItsTotalsAreIn)
 {
     ASSERT_TRUE(form->Ctrl().LoadBook(books.createBook(QStringLiteral("新家"))));
-    const int large = newCashAccount(QStringLiteral("大账户"));
+    const int large = newLargeAccount(3000);
     ASSERT_GT(large, 0);
-    const int income = int(value(QStringLiteral("select ID as v from TBCategory where CType=1 and ID1<>0 and HideFlag=0"
-                                                " and CName<>'' order by ID limit 1")));
-    const auto booked = [&](int category, double amount) {
-        TIncExp t;
-        t.SetAcct(large);
-        t.SetCategory(category);
-        t.SetAmount(Currency::fromDouble(amount));
-        t.TransDate = DateToDateTime(QDate(2000, 1, 1));
-        EXPECT_TRUE(t.Save());
-        return t.ID;
-    };
-    ASSERT_TRUE(FillLargeAccount(booked(income, 10), booked(expenseCategory(), 3), 3000));
+    const int income = incomeCategory();
+    const auto booked = [large](int category, double amount) { return bookedIncExp(large, category, amount); };
     const qint64 in = value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=? and Amount>0"), {large});
     const qint64 out = -value(QStringLiteral("select sum(Amount) as v from TBStatement where AcctID=? and Amount<0"), {large});
     form->Ctrl().BuildViewBar();
@@ -440,6 +455,57 @@ TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuShowsOnceItsTotalsAreIn)
     QApplication::processEvents();
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(centre->isVisible());
+}
+
+// After the program's next start a large register from the menu shows the book's totals and
+// balance at once, from the sums the opening read beside the balances; a row of lines of both signs
+// (a split) counts by its sum, and a save in the register since keeps them the book's.
+TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuAfterTheNextStartShowsTheBooksTotals)
+{
+    const QString file = books.createBook(QStringLiteral("新家"));
+    ASSERT_TRUE(form->Ctrl().LoadBook(file));
+    const int large = newLargeAccount(3000);
+    ASSERT_GT(large, 0);
+    const int income = incomeCategory();
+    ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("insert into TBTransaction (TransType, Description, TDate, CategoryID, AcctNo1, Sum1,"
+                                    " AssetID1) values (3, 'split', '2000-02-01', -1, ?, -300000, 1)"),
+                     {large}));
+    const int split = int(value(QStringLiteral("select max(ID) as v from TBTransaction")));
+    ASSERT_TRUE(TLbQuery().ExecSQL(QStringLiteral("insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate)"
+                                    " values (?1, ?2, ?3, 1, 200000, '2000-02-01'), (?1, ?2, ?4, 1, -500000, '2000-02-01')"),
+                     {split, large, income, expenseCategory()}));
+    ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+    // The book's sums: each transaction's lines of the account added up into its row's amount.
+    const auto expectTheBooksTotals = [&](TCashRegisterFm &page) {
+        const qint64 in = value(QStringLiteral("select sum(max(s, 0)) as v from (select sum(Amount) as s from TBStatement"
+                                               " where AcctID = ? group by TransID)"), {large});
+        const qint64 out = value(QStringLiteral("select sum(max(-s, 0)) as v from (select sum(Amount) as s from TBStatement"
+                                                " where AcctID = ? group by TransID)"), {large});
+        EXPECT_EQ(page.EditInc->Value().raw(), in);
+        EXPECT_EQ(page.EditEXp->Value().raw(), out);
+        EXPECT_EQ(page.editBaba->Value().raw(), balanceOf(large));
+    };
+
+    startAgainOn(file);
+    ASSERT_TRUE(triggerCashMenuItem(QStringLiteral("大账户")));
+    TCashRegisterFm *page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 30000));
+    expectTheBooksTotals(*page);
+
+    const int meal = expenseCategory();
+    ClickWithDialog<TIncExpDlgFm>(*page, QStringLiteral("新添收支"), [meal](TIncExpDlgFm &dialog) {
+        pick(dialog.SelCategory, meal);
+        TypeAmount(dialog.edAmount, QStringLiteral("30"));
+        WizardBook::click(dialog.btnSaveExit);
+    });
+    const int trans = lastTransaction();
+    ASSERT_NE(trans, split) << "the expense is saved";
+    QApplication::processEvents();
+    page = currentRegister();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(rowOf(*page, trans), 0) << "the register shows the saved row";
+    expectTheBooksTotals(*page);
 }
 
 // Counts the paints of the parts of a register page: its grid's rows, its top bar and its footer's

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <map>
@@ -12,6 +14,7 @@
 #include "ModelBook.h"
 #include "model/BalanceBuild.h"
 #include "model/BalanceLookups.h"
+#include "model/TranslList.h"
 #include "store/ChangeCount.h"
 #include "store/WriteScope.h"
 
@@ -93,6 +96,20 @@ protected:
         EXPECT_EQ(item->TodaySum, Currency::fromDouble(today));
     }
     static void expectNoItem(int acct, int obj) { EXPECT_EQ(AcctObjBalance()->FindItem(acct, obj), nullptr); }
+    // Lines of the account in object 1 dated today, written by another program (which waits for a
+    // read that holds the book to let it go).
+    static void writeLinesAsAnotherProgram(const QString &file, int acct, qint64 rawAmount, int count = 1)
+    {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000);
+        const QByteArray sql = "insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (0, "
+                             + QByteArray::number(acct) + ", 1, " + QByteArray::number(rawAmount) + ", '"
+                             + TestToday.toString(Qt::ISODate).toLatin1() + "')";
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    }
 };
 
 TEST(AcctObjBalanceKey, BothIdsRightAlignedInTenCharacters)
@@ -271,17 +288,6 @@ TEST_F(BalanceTest, ABuildBegunAheadIsTheOpeningsOnlyForTheBookAsItBegan)
         fixture.book.OpenBook(file, hash);
         beginAll();
     };
-    // Waits for the early read to let go of the book, as a save of another program waits.
-    const auto writeAsAnotherProgram = [&](double amount) {
-        sqlite3 *other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(other, 10000);
-        const QByteArray sql = "insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (0, "
-            + QByteArray::number(cash) + ", 1, " + QByteArray::number(qint64(amount * 10000)) + ", '"
-            + TestToday.toString(Qt::ISODate).toLatin1() + "')";
-        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-        sqlite3_close(other);
-    };
 
     reopen([] {});
     EXPECT_EQ(builds, 0) << "the opening takes the early build over";
@@ -289,7 +295,7 @@ TEST_F(BalanceTest, ABuildBegunAheadIsTheOpeningsOnlyForTheBookAsItBegan)
 
     reopen([&] {
         beginAll();
-        writeAsAnotherProgram(7);
+        writeLinesAsAnotherProgram(file, cash, 70000); // waits for the early read to let go
     });
     EXPECT_EQ(builds, 1) << "the opening builds its own";
     expectItem(cash, 1, 107, 107);
@@ -302,6 +308,120 @@ TEST_F(BalanceTest, ABuildBegunAheadIsTheOpeningsOnlyForTheBookAsItBegan)
     expectItem(cash, 1, 110, 110);
     expectInvariant();
     SetBalanceBuildRunner({});
+}
+
+namespace {
+
+// The footer sums of a register over every date as the book's opening read them: what the cache
+// gives once the opening's read of the footers has ended, none when it gives none.
+std::optional<TInOutSums> keptFooters(int acct, int obj, const TDateRange &range = {AllBeginDate(), AllEndDate()})
+{
+    EXPECT_NE(AcctObjBalance(), nullptr); // the items in place
+    QElapsedTimer waited;
+    waited.start();
+    while (AcctFooterSumsComing(acct) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return AcctFooterSums(acct, obj, range);
+}
+
+void expectFooters(int acct, int obj, double in, double out)
+{
+    const std::optional<TInOutSums> sums = keptFooters(acct, obj);
+    ASSERT_TRUE(sums) << acct << "," << obj;
+    EXPECT_EQ(sums->In, Currency::fromDouble(in)) << acct << "," << obj;
+    EXPECT_EQ(sums->Out, Currency::fromDouble(out)) << acct << "," << obj;
+}
+
+} // namespace
+
+// The opening reads each register's footer sums beside the balances: a row's amount is its
+// transaction's lines of the account in the object added up (a row of lines of both signs counts
+// by its sum), lines outside every register's dates count nowhere. A save of an account sets its
+// sums aside (its register then sums its own); another program's commit has them read again.
+TEST_F(BalanceTest, TheOpeningReadsTheRegistersFooterSumsASaveOfTheAccountSetsThemAside)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    const int card = addAccount(QStringLiteral("信用卡"), 3);
+    saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
+    saved(TestToday.addDays(5), {line(cash, 1, -30), line(-1, 1, 30)});
+    saved(TestToday, {line(cash, 1, 50), line(cash, 1, -20), line(-1, 1, -30)});
+    saved(TestToday, {line(cash, 1, 10), line(cash, 2, -5), line(-1, 1, -5)});
+    saved(QDate(1899, 12, 31), {line(cash, 1, 1000), line(-1, 1, -1000)});
+    saved(TestToday, {line(card, 1, -12.5), line(-1, 1, 12.5)});
+    const QString file = fixture.book.BookFile;
+    const auto reopen = [&] {
+        fixture.book.CloseBook();
+        QString hash;
+        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+        fixture.book.OpenBook(file, hash);
+    };
+
+    reopen();
+    expectFooters(cash, 1, 100 + 30 + 10, 30);
+    expectFooters(cash, 2, 0, 5);
+    expectFooters(card, 1, 0, 12.5);
+    expectFooters(cash, 9, 0, 0); // an object without lines
+    EXPECT_FALSE(keptFooters(cash, 1, {TestToday, AllEndDate()})) << "only the dates they were read over";
+    EXPECT_FALSE(keptFooters(-1, 1)) << "no account";
+
+    saved(TestToday, {line(card, 1, -1), line(-1, 1, 1)});
+    EXPECT_FALSE(keptFooters(card, 1));
+    expectFooters(cash, 1, 140, 30);
+    saved(TestToday, {line(cash, 2, 1), line(-1, 2, -1)});
+    EXPECT_FALSE(keptFooters(cash, 1)) << "any object of the account";
+
+    writeLinesAsAnotherProgram(file, cash, -70000);
+    EXPECT_TRUE(FollowOtherConnections());
+    expectFooters(cash, 1, 140, 37);
+    expectFooters(card, 1, 0, 13.5);
+}
+
+// A book written ahead of its file (a write-ahead log) has no footers read at its opening (a commit
+// could come between the two reads); its balances are read as ever.
+TEST_F(BalanceTest, ABookWrittenAheadOfItsFileHasItsFootersSummedByItsRegisters)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
+    const QString file = fixture.book.BookFile;
+    fixture.book.CloseBook();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QString hash;
+    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+    fixture.book.OpenBook(file, hash);
+    expectItem(cash, 1, 100, 100);
+    EXPECT_FALSE(keptFooters(cash, 1));
+}
+
+// The footers' read holds the book while it runs: a commit of the book's own connection that finds
+// it there ends it and goes in at once; the accounts not read by then have their registers sum
+// their own.
+TEST_F(BalanceTest, ACommitThatFindsTheFootersReadHoldingTheBookEndsIt)
+{
+    const int cash = addAccount(QStringLiteral("现金"));
+    const int card = addAccount(QStringLiteral("信用卡"), 3);
+    saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
+    const QString file = fixture.book.BookFile;
+    std::vector<std::function<void()>> keptBack;
+    SetFooterReadRunner([&](std::function<void()> begin) { keptBack.push_back(std::move(begin)); });
+    const auto restore = qScopeGuard([] { SetFooterReadRunner({}); });
+    fixture.book.CloseBook();
+    QString hash;
+    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+    fixture.book.OpenBook(file, hash);
+    expectItem(cash, 1, 100, 100);
+    ASSERT_EQ(keptBack.size(), 1u) << "the footers' read holds the book, not begun";
+
+    // Saved (a read left holding the book would have the save wait and then fail).
+    saved(TestToday, {line(card, 1, -2), line(-1, 1, 2)});
+    expectItem(card, 1, -2, -2);
+    for (auto &begin : keptBack)
+        begin(); // too late: nothing begins
+    EXPECT_FALSE(keptFooters(cash, 1));
+    EXPECT_FALSE(keptFooters(card, 1));
+    expectInvariant();
 }
 
 TEST_F(BalanceTest, ThousandsOfSmallMovesComeBackToExactlyNothing)
@@ -417,14 +537,7 @@ TEST_F(BalanceTest, SavesOfAnotherConnectionAreCountedBeforeTheCacheIsReadAgain)
     EXPECT_EQ(AcctObjBalance()->Epoch(), epoch) << "an own save moves the cache, it builds nothing";
     expectItem(cash, 1, 120, 120);
 
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fixture.book.BookFile).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    const QByteArray sql = "insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (0, "
-                         + QByteArray::number(cash) + ", 1, 5000000, '" + TestToday.toString(Qt::ISODate).toLatin1() + "')";
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-    sqlite3_close(other);
+    writeLinesAsAnotherProgram(fixture.book.BookFile, cash, 5000000, 3);
 
     const int seen = ChangeCount();
     AcctObjBalanceReady(); // looks, and starts the build in the background

@@ -445,7 +445,7 @@ void TDealFm::ReadRowsSlice(unsigned generation)
     });
 }
 
-void TDealFm::AtNextTurn(const unsigned &generation, std::function<void()> step)
+void TDealFm::AtNextTurn(const unsigned &generation, std::function<void()> step, int delayMs)
 {
     // A timer of its own: a call queued at once would come before the paint, the input and the
     // timers that wait.
@@ -456,7 +456,7 @@ void TDealFm::AtNextTurn(const unsigned &generation, std::function<void()> step)
         if (generation == at)
             step();
     });
-    next->start(0);
+    next->start(delayMs);
 }
 
 void TDealFm::RunWhatWaitedForAllRows()

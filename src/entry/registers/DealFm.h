@@ -138,6 +138,7 @@ public:
     // How long each turn of that pass reads, the opening's turn and each one after it (a seam for
     // the tests: a turn of none reads the fewest lines a turn reads).
     static std::chrono::microseconds TotalsTurn;
+    static constexpr std::chrono::milliseconds KeptSumsWait{50};
     // Reads every row not read yet in one step, for what cannot wait (a save while a read runs); what
     // waits for the rows runs when the event loop next turns.
     void ReadAllRows();
@@ -302,22 +303,32 @@ protected:
     void ShowAccountName();
     void BuildAccountMenu();
     void LoadRunningBalances();
-    // The running balances and totals of a register opened on its last rows, from the pass over the
-    // account's lines: begun here, ended now or in later turns; false when it cannot be begun.
+    struct TTotalsPass;
+    // The running balances and totals of a register opened on its last rows: from the sums the
+    // balance cache keeps, or else from the pass over the account's lines, begun here, ended now or
+    // in later turns; false when neither can be had.
     bool BeginLastRowBalances();
     // Reads the pass on for about Budget (all of it for the longest budget), and once it has ended
     // puts in the balances and totals and emits ReadyToShow.
     void ReadTotalsOn(std::chrono::microseconds budget);
     void FinishLastRowBalances();
-    struct TTotalsPass;
+    // The kept sums, when they have come since the pass began (nothing saved since): the pass is dropped.
+    bool TakeKeptSums();
+    // Whether the book's opening is reading the account's sums for the balance cache now: a page not
+    // shown yet waits for them (holding the rows' moment) rather than read the same lines itself,
+    // for a while (KeptSumsWait) from the pass's beginning.
+    bool KeptSumsComing(const TTotalsPass &totals) const;
+    // The rows' running balances, back from the last one's (the balance before the register's first
+    // date and the totals), and the footer totals.
+    void PutLastRowBalances(const TInOutSums &sums, Currency before, const std::unordered_map<int, Currency> &lineAmounts);
     // The totals' pass taken off the page (none when none runs), what waits for its next turn dropped.
     std::unique_ptr<TTotalsPass> TakeTotalsPass();
     // The balances from every row, all of them read first: the register that cannot take them from
     // its last rows.
     void LoadEveryRowBalances();
     // Runs Step at a later turn of the event loop, after the paint, the input and the timers that
-    // wait; not when Generation has moved on by then.
-    void AtNextTurn(const unsigned &generation, std::function<void()> step);
+    // wait (and, given a delay, not before it has passed); not when Generation has moved on by then.
+    void AtNextTurn(const unsigned &generation, std::function<void()> step, int delayMs = 0);
     // Whether the grid shows the running balances ("Bala").
     bool BalancesShown() const;
     void AfterGridOpen();

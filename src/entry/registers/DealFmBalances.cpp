@@ -51,6 +51,11 @@ void TDealFm::AfterGridOpen()
 
 std::chrono::microseconds TDealFm::TotalsTurn{30'000};
 
+bool TDealFm::KeptSumsComing(const TTotalsPass &totals) const
+{
+    return !isVisible() && totals.begun.elapsed() < KeptSumsWait.count() && TransList->RowSumsComing();
+}
+
 void TDealFm::LoadRunningBalances()
 {
     RunningBalance.Clear();
@@ -77,9 +82,21 @@ bool TDealFm::BeginLastRowBalances()
     // The lines of a capital account never show among the account's own rows.
     if (m_account->cacct != 0)
         return false;
-    auto totals = std::unique_ptr<TTotalsPass>(new TTotalsPass{TTranslList::TRowSumsPass(*TransList), {}, {}, 0, {}});
+    // The sums the balance cache keeps need no pass over the account's lines.
+    if (const std::optional<TInOutSums> kept = TransList->KeptRowSums()) {
+        std::unordered_map<int, Currency> lineAmounts;
+        if (!TransList->ReadLineAmounts(GridQuery->RowSet(), GridQuery->RecordCount(), lineAmounts))
+            return false;
+        PutLastRowBalances(*kept, m_account->GetCashBalanceBefore(BeginDate()), lineAmounts);
+        return true;
+    }
+    auto totals = std::unique_ptr<TTotalsPass>(new TTotalsPass{TTranslList::TRowSumsPass(*TransList), {}, {}, 0, {}, {}});
+    totals->begun.start();
     // The pass's first lines are read in the rows' moment: the book holds that moment until it ends.
-    const auto state = totals->pass.ReadOn(isVisible() ? std::chrono::microseconds::max() : TotalsTurn);
+    const auto budget = isVisible()                ? std::chrono::microseconds::max()
+                      : KeptSumsComing(*totals) ? std::chrono::microseconds(0)
+                                                : TotalsTurn;
+    const auto state = totals->pass.ReadOn(budget);
     if (state == TRowPass::TState::Failed
         || !TransList->ReadLineAmounts(GridQuery->RowSet(), GridQuery->RecordCount(), totals->lineAmounts))
         return false;
@@ -96,30 +113,47 @@ bool TDealFm::BeginLastRowBalances()
     return true;
 }
 
+bool TDealFm::TakeKeptSums()
+{
+    const std::optional<TInOutSums> kept = m_totals->changes == ChangeCount() ? TransList->KeptRowSums() : std::nullopt;
+    if (!kept)
+        return false;
+    const std::unique_ptr<TTotalsPass> totals = TakeTotalsPass();
+    PutLastRowBalances(*kept, totals->before, totals->lineAmounts);
+    return true;
+}
+
 void TDealFm::ReadTotalsOn(std::chrono::microseconds budget)
 {
     if (!m_totals)
         return;
-    switch (m_totals->pass.ReadOn(budget)) {
-    case TRowPass::TState::Reading:
-        AtNextTurn(m_totalsGeneration, [this] { ReadTotalsOn(TotalsTurn); });
-        return;
-    case TRowPass::TState::Failed: {
-        TakeTotalsPass();
-        const TReadMoment moment;
-        LoadEveryRowBalances();
-        break;
-    }
-    case TRowPass::TState::Ended:
-        // A save since the rows were read makes them another moment: this program's, or another's
-        // that the window noted (while the pass runs, its read holds the book: another program's
-        // save waits for its end).
-        if (m_totals->changes != ChangeCount()) {
-            OpenTransactions();
+    // The sums come from the pass, or from the book's opening when it has read them meanwhile.
+    if (!TakeKeptSums()) {
+        if (budget != std::chrono::microseconds::max() && KeptSumsComing(*m_totals)) {
+            AtNextTurn(m_totalsGeneration, [this] { ReadTotalsOn(TotalsTurn); }, 1);
             return;
         }
-        FinishLastRowBalances();
-        break;
+        switch (m_totals->pass.ReadOn(budget)) {
+        case TRowPass::TState::Reading:
+            AtNextTurn(m_totalsGeneration, [this] { ReadTotalsOn(TotalsTurn); });
+            return;
+        case TRowPass::TState::Failed: {
+            TakeTotalsPass();
+            const TReadMoment moment;
+            LoadEveryRowBalances();
+            break;
+        }
+        case TRowPass::TState::Ended:
+            // A save since the rows were read makes them another moment: this program's, or another's
+            // that the window noted (while the pass runs, its read holds the book: another program's
+            // save waits for its end).
+            if (m_totals->changes != ChangeCount()) {
+                OpenTransactions();
+                return;
+            }
+            FinishLastRowBalances();
+            break;
+        }
     }
     UpdateTotals();
     DBGrid->viewport()->update();
@@ -129,8 +163,12 @@ void TDealFm::ReadTotalsOn(std::chrono::microseconds budget)
 void TDealFm::FinishLastRowBalances()
 {
     const std::unique_ptr<TTotalsPass> totals = TakeTotalsPass();
-    const TTranslList::TRowSums sums = totals->pass.Sums();
-    RunningBalance.LoadLastRows(GridQuery->RowSet(), totals->before + sums.In - sums.Out, lineAmountOf(totals->lineAmounts));
+    PutLastRowBalances(totals->pass.Sums(), totals->before, totals->lineAmounts);
+}
+
+void TDealFm::PutLastRowBalances(const TInOutSums &sums, Currency before, const std::unordered_map<int, Currency> &lineAmounts)
+{
+    RunningBalance.LoadLastRows(GridQuery->RowSet(), before + sums.In - sums.Out, lineAmountOf(lineAmounts));
     RunningBalance.InTotal = sums.In;
     RunningBalance.OutTotal = sums.Out;
     RunningBalance.Balance = BalanceOfMoment();

@@ -3,6 +3,7 @@
 // more than one of them shows.
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLatin1String>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,7 @@ struct TDealFm::TTotalsPass {
     Currency before;
     int changes; // ChangeCount when the rows were read
     std::unique_ptr<TBusyCursor> cursor;
+    QElapsedTimer begun;
 };
 
 namespace deal_page {

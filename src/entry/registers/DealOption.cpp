@@ -18,16 +18,6 @@ QDate readDate(const TLBIniFile &ini, const QString &section, const QString &key
 
 } // namespace
 
-QDate AllBeginDate()
-{
-    return QDate(1900, 1, 1);
-}
-
-QDate AllEndDate()
-{
-    return QDate(2500, 1, 1);
-}
-
 TDateRange FixedDateRange(TDateSect sect, const QDate &today)
 {
     switch (sect) {

@@ -12,17 +12,9 @@
 #include <QDate>
 #include <QString>
 
+#include "model/TranslList.h"
+
 enum class TDateSect { All, Month, Week, Custom };
-
-struct TDateRange {
-    QDate Begin;
-    QDate End;
-    bool operator==(const TDateRange &) const = default;
-};
-
-// "All records": 1900-01-01 to 2500-01-01.
-QDate AllBeginDate();
-QDate AllEndDate();
 
 // The range of a fixed section on a day: all records; the first of the month to today; the Sunday of
 // the week (today on a Sunday) to today. A custom section gives the range of all records.
