@@ -75,6 +75,8 @@ struct TBalanceMove {
 struct TInOutSums {
     Currency In;
     Currency Out;
+    // One row's amount (raw) added where its sign puts it.
+    void Add(qint64 amount) { (amount >= 0 ? In : Out) += Currency::fromRaw(amount >= 0 ? amount : -amount); }
 };
 
 // A range of dates, both included: the dates a register shows, which its footer sums are read over.

@@ -61,7 +61,6 @@ TBalanceBuildRunner &installedFooterRunner()
     return runner;
 }
 
-
 } // namespace
 
 void SetBalanceBuildRunner(TBalanceBuildRunner runner)
@@ -150,12 +149,8 @@ bool TBalanceBuild::OpenFooters(const QString &bookFile, const TDateRange &range
         && sqlite3_prepare_v2(m_footerDb, FooterLinesSQL, -1, &m_footerLines, nullptr) == SQLITE_OK
         && sqlite3_bind_text(m_footerLines, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT) == SQLITE_OK
         && sqlite3_bind_text(m_footerLines, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    if (!begun) {
-        sqlite3_finalize(m_footerLines);
-        m_footerLines = nullptr;
-        sqlite3_close_v2(m_footerDb);
-        m_footerDb = nullptr;
-    }
+    if (!begun)
+        CloseFooters();
     return begun;
 }
 
@@ -186,10 +181,8 @@ void TBalanceBuild::ReadFooters()
     int acctID = 0;
     qint64 runTrans = 0;
     const auto endRun = [&] {
-        for (const auto &[objID, amount] : run) {
-            TInOutSums &object = sums[objID];
-            (amount >= 0 ? object.In : object.Out) += Currency::fromRaw(amount >= 0 ? amount : -amount);
-        }
+        for (const auto &[objID, amount] : run)
+            sums[objID].Add(amount);
         run.clear();
     };
     const auto endAccount = [&] {
@@ -234,11 +227,16 @@ void TBalanceBuild::EndFooters()
         sqlite3_interrupt(m_footerDb);
         m_footerWorker.join();
     }
+    CloseFooters();
+    m_footersEnded = true;
+}
+
+void TBalanceBuild::CloseFooters()
+{
     sqlite3_finalize(m_footerLines);
     m_footerLines = nullptr;
     sqlite3_close_v2(m_footerDb);
     m_footerDb = nullptr;
-    m_footersEnded = true;
 }
 
 void TBalanceBuild::Read()

@@ -66,6 +66,7 @@ private:
     // they cannot be read in the items' moment.
     bool OpenFooters(const QString &bookFile, const TDateRange &range);
     void ReadFooters();
+    void CloseFooters();
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;

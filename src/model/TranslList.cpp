@@ -1,7 +1,6 @@
 #include "model/TranslList.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "store/BaseObject.h"
@@ -224,7 +223,7 @@ TRowPass::TState TTranslList::TRowSumsPass::ReadOn(std::chrono::microseconds bud
     constexpr int LinesBetweenLooks = 512;
     const Clock::time_point end = budget == std::chrono::microseconds::max() ? Clock::time_point::max() : Clock::now() + budget;
     int lines = 0;
-    const auto add = [this](int, qint64 amount) { (amount >= 0 ? m_in : m_out) += std::abs(amount); };
+    const auto add = [this](int, qint64 amount) { m_sums.Add(amount); };
     const TRowPass::TState state = m_pass.ReadOn([&](const TBaseQuery::TRowValues &line) {
         m_run.Line(line.Integer(0), line.Integer(1), add);
         return ++lines % LinesBetweenLooks != 0 || Clock::now() < end;
@@ -236,7 +235,7 @@ TRowPass::TState TTranslList::TRowSumsPass::ReadOn(std::chrono::microseconds bud
 
 TTranslList::TRowSums TTranslList::TRowSumsPass::Sums() const
 {
-    return {Currency::fromRaw(m_in), Currency::fromRaw(m_out)};
+    return m_sums;
 }
 
 bool TTranslList::ReadLineAmounts(const TRowSet &rows, int count, std::unordered_map<int, Currency> &amounts)

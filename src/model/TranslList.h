@@ -101,7 +101,7 @@ public:
         TBaseQuery m_query;
         TRowPass m_pass;
         TTransactionRun m_run;
-        qint64 m_in = 0, m_out = 0;
+        TRowSums m_sums;
     };
     // The same amount of each transaction of the first Count rows of Rows that has a line of the
     // account (in any currency; the amount counts the register's currency only), by its id.

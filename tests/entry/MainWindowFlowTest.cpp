@@ -245,6 +245,18 @@ protected:
         }
         return -1;
     }
+    // The program started again on a book, then a click on the 记账 bar: the register it shows (the one
+    // shown last); none when there is no such bar or no register shows.
+    TCashRegisterFm *registerAfterAStartOn(const QString &file)
+    {
+        TViewBarList *bar = startAgainOn(file);
+        const int tally = bar ? barOf(*bar, QStringLiteral("TCategoryRegisterFm")) : -1;
+        if (tally < 0)
+            return nullptr;
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(tally).center());
+        QApplication::processEvents();
+        return currentRegister();
+    }
     // Presses a key where the focus is, as the user does.
     static void press(Qt::Key key)
     {
@@ -459,7 +471,8 @@ TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuShowsOnceItsTotalsAreIn)
 
 // After the program's next start a large register from the menu shows the book's totals and
 // balance at once, from the sums the opening read beside the balances; a row of lines of both signs
-// (a split) counts by its sum, and a save in the register since keeps them the book's.
+// (a split) counts by its sum, a save in the register since keeps them the book's, and so does the
+// start after that, which shows the register left open.
 TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuAfterTheNextStartShowsTheBooksTotals)
 {
     const QString file = books.createBook(QStringLiteral("新家"));
@@ -505,6 +518,16 @@ TEST_F(MainWindowFlow, ALargeRegisterFromTheMenuAfterTheNextStartShowsTheBooksTo
     page = currentRegister();
     ASSERT_NE(page, nullptr);
     ASSERT_GE(rowOf(*page, trans), 0) << "the register shows the saved row";
+    expectTheBooksTotals(*page);
+
+    // The program started once more, the register left open: 记账 shows it again with the totals
+    // the book holds now, the saved expense among them.
+    ASSERT_TRUE(form->Ctrl().UnloadBook(true));
+    page = registerAfterAStartOn(file);
+    ASSERT_NE(page, nullptr) << "记账 opens the register shown last";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 30000));
+    EXPECT_EQ(page->PageId, large);
+    ASSERT_GE(rowOf(*page, trans), 0);
     expectTheBooksTotals(*page);
 }
 
@@ -1182,13 +1205,7 @@ TEST_F(MainWindowFlow, TheRegisterShownLastWhileTheOpeningsCopyRunsOpensAfterARe
             }
             ASSERT_TRUE(form->Ctrl().UnloadBook(true));
         }
-        TViewBarList *bar = startAgainOn(file);
-        ASSERT_NE(bar, nullptr);
-        const int tally = barOf(*bar, QStringLiteral("TCategoryRegisterFm"));
-        ASSERT_GE(tally, 0);
-        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->ItemRect(tally).center());
-        QApplication::processEvents();
-        ASSERT_NE(currentRegister(), nullptr) << "记账 opens the register shown last";
+        ASSERT_NE(registerAfterAStartOn(file), nullptr) << "记账 opens the register shown last";
         EXPECT_EQ(currentRegister()->PageId, accounts[last]) << last.toStdString();
         ASSERT_TRUE(form->Ctrl().UnloadBook(true));
     }
