@@ -17,6 +17,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <utility>
 
 #include "BenchRoot.h"
 #include "BenchTimes.h"
@@ -154,7 +155,8 @@ struct TCommandFigures {
 };
 
 // Watches the application for the end of the first paint of a widget that Shows the user what a
-// command did (the moment the user sees it), then calls Painted.
+// command did, then calls Painted: the end of the window's paint that held it, the window's pixels
+// handed to the screen (the moment the user sees it), whatever the event loop does after it.
 class TFirstPaintOf : public QObject
 {
 public:
@@ -168,17 +170,39 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_done || event->type() != QEvent::Paint || !watched->isWidgetType() || !m_shows(*static_cast<QWidget *>(watched)))
+        if (m_done || !watched->isWidgetType())
             return false;
-        m_done = true;
-        // After this paint has ended.
-        QTimer::singleShot(0, this, [this] { m_painted(); });
-        return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && m_shows(*widget)) {
+            m_shown = true;
+            // A paint outside a window's paint (none the program makes): once it has ended.
+            if (!m_inWindowPaint)
+                QTimer::singleShot(0, this, [this] { Done(); });
+            return false;
+        }
+        if (event->type() != QEvent::UpdateRequest || !widget->isWindow() || m_inWindowPaint)
+            return false;
+        // The window paints its widgets and flushes them to the screen in this event: it is
+        // delivered from here, so that its end is seen.
+        m_inWindowPaint = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inWindowPaint = false;
+        if (m_shown)
+            Done();
+        return true;
     }
 
 private:
+    void Done()
+    {
+        if (std::exchange(m_done, true))
+            return;
+        m_painted();
+    }
     std::function<bool(QWidget &)> m_shows;
     std::function<void()> m_painted;
+    bool m_shown = false;
+    bool m_inWindowPaint = false;
     bool m_done = false;
 };
 
@@ -192,9 +216,9 @@ inline void TimeRawSide(double &total, Run run)
 }
 
 // Triggers Command and runs the event loop until the first paint of a widget that Shows its work has
-// ended, that stretch (to the paint's end, whatever the window does after it) added to Total; then a
-// second of the window's idle work. The command starts from a heap given back to the system, so that
-// the memory figures are the command's own.
+// ended, that stretch (to the end of the window's paint, whatever the window does after it) added to
+// Total; then a second of the window's idle work. The command starts from a heap given back to the
+// system, so that the memory figures are the command's own.
 inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bool(QWidget &painted)> shows)
 {
     TCommandRun run;

@@ -97,7 +97,10 @@ void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QColor pen = TextColor(opt);
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // Beside its text, the style draws a cell's selection and its own background; a plain cell has
+    // neither (a check or an icon went the style's way above).
+    if ((opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush)
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     painter->save();
     painter->setClipRect(opt.rect);
     painter->setPen(pen);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include "LargeAccount.h"
@@ -1243,6 +1245,48 @@ TEST_F(CashRegisterTest, ALargeRegisterOpensOnItsEndAndKeepsEveryBalanceThroughA
     press(Qt::Key_Tab);
     press(Qt::Key_Down);
     ASSERT_EQ(std::abs(value(QStringLiteral("select Sum1 as v from TBTransaction where ID = ?"), {trans})), Raw(12345.67));
+    expectBalancesOfTheBook(*page, A);
+}
+
+// A large register holds the rows a screen of it shows and half a screen more, however many the
+// account has; scrolled up with the mouse wheel, it reads the earlier rows before the first row read
+// comes into view, the rows on screen staying where they were, each with the book's running balance.
+TEST_F(CashRegisterTest, ALargeRegisterHoldsAScreenOfRowsAndReadsTheEarlierOnesAsTheUserScrollsUp)
+{
+    const int count = fillLargeAccount(A, 20000);
+    auto page = openPage(A);
+    TLBEditGrid &grid = *page->DBGrid;
+    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+    const int screenRows = page->screen()->availableGeometry().height() / rowHeight + 1;
+    const int opened = page->GridQuery->RecordCount();
+    EXPECT_GT(opened, grid.viewport()->height() / rowHeight);
+    EXPECT_LE(opened, 2 * screenRows) << "a screen of rows, not the account's";
+    // The rows of the account before the row at the top of the grid, as the book orders them.
+    const auto rowsBeforeTop = [&] {
+        const int row = grid.rowAt(0);
+        return int(value(QStringLiteral("select count(*) as v from TBTransaction where AcctNo1 = ? and"
+                                        " (TDate < ? or (TDate = ? and ID < ?))"),
+                         {A, cell(*page, row, "TransDate"), cell(*page, row, "TransDate"), savedId(*page, row)}));
+    };
+    const auto wheelUp = [&] {
+        const QPointF at(grid.viewport()->width() / 2.0, grid.viewport()->height() / 2.0);
+        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+        QApplication::processEvents();
+    };
+    int before = rowsBeforeTop();
+    EXPECT_GT(before, count - opened);
+    for (int turns = 0; turns < 4 * screenRows && page->GridQuery->RecordCount() <= opened; ++turns) {
+        wheelUp();
+        const int now = rowsBeforeTop();
+        EXPECT_LT(now, before);
+        EXPECT_GE(now, before - screenRows) << "a turn of the wheel moves by a few rows";
+        EXPECT_GT(grid.rowAt(0), 0) << "rows are read before the first one read comes into view";
+        before = now;
+    }
+    EXPECT_GT(page->GridQuery->RecordCount(), opened) << "the earlier rows came";
+    EXPECT_EQ(rowsBeforeTop(), before) << "the rows on screen stay where they were";
     expectBalancesOfTheBook(*page, A);
 }
 

@@ -329,8 +329,12 @@ TEST_F(MainWindowFlow, AnExpenseTypedIntoTheSampleBooksRegisterIsBookedOnce)
               1);
     EXPECT_EQ(linesOf(trans), 2);
     EXPECT_EQ(balanceOf(cash), before - 125000);
+    // Dated today, before every row of the sample account, the row goes first: Ctrl+Home shows it.
+    page->DBGrid->setFocus();
+    QTest::keyClick(page->DBGrid, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->DBGrid->currentIndex().row() == 0; }));
     const int shown = rowOf(*page, trans);
-    ASSERT_GE(shown, 0) << "the register lists the posted row";
+    ASSERT_EQ(shown, 0) << "the register lists the posted row first";
     EXPECT_EQ(cell(*page, shown, "Exp"), QStringLiteral("12.50"));
     EXPECT_EQ(cell(*page, shown, "TransDate"), QStringLiteral("2024-06-15")) << "a new row is dated today";
 }

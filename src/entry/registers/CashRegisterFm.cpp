@@ -229,7 +229,7 @@ void TCashRegisterFm::RenameFooter()
 bool TCashRegisterFm::OpenGridRows()
 {
     // The page opens on its last rows; the earlier ones are read as the user scrolls up to them.
-    return TransList->OpenLastCashRows(Account()->ID, Account()->CurrType, BeginDate(), EndDate(), TRowSetModel::FetchBlock);
+    return TransList->OpenLastCashRows(Account()->ID, Account()->CurrType, BeginDate(), EndDate(), RowsToOpenOn());
 }
 
 void TCashRegisterFm::InitAmountFields()

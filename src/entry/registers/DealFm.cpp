@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -362,14 +363,25 @@ bool TDealFm::RowsLeftToRead() const
     return TransList->EarlierRowsLeft() && GridQuery->Active();
 }
 
+int TDealFm::ScreenRows() const
+{
+    const QScreen *shown = screen();
+    const int height = shown ? shown->availableGeometry().height() : 0;
+    return height / std::max(1, DBGrid->verticalHeader()->defaultSectionSize()) + 1;
+}
+
+int TDealFm::RowsToOpenOn() const
+{
+    return ScreenRows() + RowsKeptAhead() + 1;
+}
+
 void TDealFm::ReadEarlierNearTop()
 {
-    // A few screens above the first row shown are kept read: fewer than the register opens on
-    // below its first screen, so that the rows it opens on are painted before any more are read.
-    // While every row is being read the slices bring them.
-    constexpr int RowsAhead = TRowSetModel::FetchBlock / 2;
+    // Half a screen above the first row shown is kept read: fewer than the register opens on above
+    // its first screen, so that the rows it opens on are painted before any more are read. While
+    // every row is being read the slices bring them.
     constexpr int RowsAtATime = 8 * TRowSetModel::FetchBlock;
-    if (!RowsLeftToRead() || ReadingAllRows() || m_totals || DBGrid->rowAt(0) > RowsAhead)
+    if (!RowsLeftToRead() || ReadingAllRows() || m_totals || DBGrid->rowAt(0) > RowsKeptAhead())
         return;
     EarlierRowsRead(TransList->ReadEarlierRows(RowsAtATime));
 }

@@ -121,6 +121,10 @@ public:
     // Opens the register's rows through TransList for Account, BeginDate and EndDate; false when
     // nothing was opened. Nothing in the base.
     virtual bool OpenGridRows() { return false; }
+    // The last rows a register that opens on its end reads first: a screen of them (as many as the
+    // tallest grid its screen holds shows), the rows kept read above the first one shown and one
+    // more, so that the rows it opens on are painted before any earlier ones are read.
+    int RowsToOpenOn() const;
     // A register that opens on its last rows (TTranslList::OpenLastCashRows) reads the earlier ones
     // later: as the user scrolls up to them, or all of them for what needs every row (a search,
     // printing, an export, a sort, the first row). ReadAllRowsThen reads them a slice at a time, the
@@ -370,6 +374,10 @@ private:
     // The earlier rows read as the user nears the top of the rows read, and those read afterwards
     // put into the view, the running balances and the deleted rows, the view left where it was.
     void ReadEarlierNearTop();
+    // The rows of the grid as tall as the page's screen, and the rows kept read above the first row
+    // shown (half a screen): nearer the first row read, the earlier rows are read.
+    int ScreenRows() const;
+    int RowsKeptAhead() const { return ScreenRows() / 2; }
     void EarlierRowsRead(int count);
     bool RowsLeftToRead() const;
     // One slice of the read for what waits for every row (of the read begun in Generation), and the
