@@ -13,10 +13,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 #include "BenchRoot.h"
@@ -26,42 +33,105 @@
 #include "shell/centre/HomePageWatch.h"
 #include "store/Book.h"
 
+// What the window's thread is waiting in, read from /proc while it is blocked: its system call (the
+// file its first argument names, when that is a descriptor) and its wait channel in the kernel.
+inline std::string WindowThreadWait()
+{
+    const auto read = [](const std::string &path) {
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    const std::string task = "/proc/self/task/" + std::to_string(::getpid());
+    const std::string call = read(task + "/syscall");
+    std::string wait = "syscall " + call.substr(0, call.find(' ', call.find(' ') + 1));
+    std::istringstream fields(call);
+    long number = -1;
+    std::string first;
+    if (fields >> number >> first && number >= 0 && number <= 75) {
+        char target[512] = {};
+        const std::string fd = "/proc/self/fd/" + std::to_string(std::stol(first, nullptr, 16));
+        if (::readlink(fd.c_str(), target, sizeof target - 1) > 0)
+            wait += std::string(" (") + target + ")";
+    }
+    return wait + ", wchan " + read(task + "/wchan");
+}
+
 // The longest stretch the window's thread goes without turning its event loop, from Start (the
 // caller's own work after it included) to Stop: a timer beats every millisecond, and each gap
-// between two beats is a block.
+// between two beats is a block. A watch of its own notes what the window's thread waits in once a
+// block has lasted WaitNotedAfter (LongestWait: that of the longest block, none when it was shorter).
 class TLongestBlock : public QObject
 {
 public:
+    static constexpr std::chrono::milliseconds WaitNotedAfter{100};
     TLongestBlock()
     {
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(1);
         connect(&m_beat, &QTimer::timeout, this, [this] { Beat(); });
     }
+    ~TLongestBlock() override { StopWatch(); }
     void Start()
     {
         m_longest = 0;
+        m_longestWait.clear();
         m_last = benchtimes::Clock::now();
+        m_lastBeat = m_last.time_since_epoch().count();
         m_beat.start();
+        StopWatch();
+        m_watching = true;
+        m_watch = std::thread([this] { Watch(); });
     }
     // The longest block in seconds.
     double Stop()
     {
         Beat();
         m_beat.stop();
+        StopWatch();
         return m_longest;
     }
+    std::string LongestWait() const { return m_longestWait; }
 
 private:
     void Beat()
     {
         const auto now = benchtimes::Clock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        const double gap = std::chrono::duration<double>(now - m_last).count();
+        const std::lock_guard<std::mutex> hold(m_noted);
+        if (gap > m_longest) {
+            m_longest = gap;
+            m_longestWait = m_blockWait;
+        }
         m_last = now;
+        m_lastBeat = now.time_since_epoch().count();
+        m_blockWait.clear();
+    }
+    void Watch()
+    {
+        const auto limit = std::chrono::duration_cast<benchtimes::Clock::duration>(WaitNotedAfter).count();
+        while (m_watching) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::lock_guard<std::mutex> hold(m_noted);
+            if (m_blockWait.empty() && benchtimes::Clock::now().time_since_epoch().count() - m_lastBeat > limit)
+                m_blockWait = WindowThreadWait();
+        }
+    }
+    void StopWatch()
+    {
+        m_watching = false;
+        if (m_watch.joinable())
+            m_watch.join();
     }
     QTimer m_beat;
     benchtimes::Clock::time_point m_last;
     double m_longest = 0;
+    std::atomic<benchtimes::Clock::rep> m_lastBeat{0};
+    std::atomic<bool> m_watching{false};
+    std::thread m_watch;
+    std::mutex m_noted;
+    std::string m_blockWait, m_longestWait;
 };
 
 // Runs the event loop until Done or 120 s.
@@ -134,23 +204,31 @@ struct TCommandRun {
     double BeforeMb = 0;     // the process's resident memory before the command
     double PeakMb = 0;       // its peak from the command to that paint
     double BlockSeconds = 0; // the longest block from the command to a second after that paint
+    std::string BlockWait;   // what the window's thread waited in during it, when it passed 100 ms
 };
 
 // The largest figures of a command's runs, for the bench's counters: "before_mb", "peak_mb" and
 // "block_ms" (as TCommandRun gives them).
 struct TCommandFigures {
     double BeforeMb = 0, PeakMb = 0, BlockSeconds = 0;
+    std::string BlockWait;
     void Add(const TCommandRun &run)
     {
         BeforeMb = std::max(BeforeMb, run.BeforeMb);
         PeakMb = std::max(PeakMb, run.PeakMb);
-        BlockSeconds = std::max(BlockSeconds, run.BlockSeconds);
+        if (run.BlockSeconds > BlockSeconds) {
+            BlockSeconds = run.BlockSeconds;
+            BlockWait = run.BlockWait;
+        }
     }
+    // The figures as counters; the longest block's wait, where one was noted, as the row's label.
     void Report(benchmark::State &state) const
     {
         state.counters["peak_mb"] = PeakMb;
         state.counters["before_mb"] = BeforeMb;
         state.counters["block_ms"] = BlockSeconds * 1e3;
+        if (!BlockWait.empty())
+            state.SetLabel("longest block in " + BlockWait);
     }
 };
 
@@ -241,6 +319,7 @@ inline TCommandRun TimeCommand(QAction &command, double &total, std::function<bo
     run.PeakMb = double(PeakMemory()) / 1e6;
     runFor(1000);
     run.BlockSeconds = blocks.Stop();
+    run.BlockWait = blocks.LongestWait();
     run.Seen = painted;
     return run;
 }
