@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,10 +47,13 @@ inline std::string WindowThreadWait()
     const std::string task = "/proc/self/task/" + std::to_string(::getpid());
     const std::string call = read(task + "/syscall");
     std::string wait = "syscall " + call.substr(0, call.find(' ', call.find(' ') + 1));
+    // The x86-64 calls of the file system whose first argument is a descriptor: read, write, close,
+    // ioctl, pread64, pwrite64, fcntl, flock, fsync, fdatasync, ftruncate.
+    static const std::set<long> onDescriptor{0, 1, 3, 16, 17, 18, 72, 73, 74, 75, 77};
     std::istringstream fields(call);
     long number = -1;
     std::string first;
-    if (fields >> number >> first && number >= 0 && number <= 75) {
+    if (fields >> number >> first && onDescriptor.count(number)) {
         char target[512] = {};
         const std::string fd = "/proc/self/fd/" + std::to_string(std::stol(first, nullptr, 16));
         if (::readlink(fd.c_str(), target, sizeof target - 1) > 0)

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <sqlite3.h>
 #include <utility>
 #include <vector>
@@ -59,6 +61,18 @@ TBalanceBuildRunner &installedFooterRunner()
 {
     static TBalanceBuildRunner runner;
     return runner;
+}
+
+// A read's end on its thread: the statement finalized and the read lock let go as soon as everything
+// is read, the end marked, then told.
+void endRead(sqlite3 *db, sqlite3_stmt *&statement, std::atomic<bool> &ended, const std::function<void()> &tell)
+{
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    ended = true;
+    if (tell)
+        tell();
 }
 
 } // namespace
@@ -209,13 +223,7 @@ void TBalanceBuild::ReadFooters()
     if (rc == SQLITE_DONE && !m_stopFooters)
         endAccount();
     m_footers->SetReading(0);
-    // The read lock goes as soon as everything is read.
-    sqlite3_finalize(m_footerLines);
-    m_footerLines = nullptr;
-    sqlite3_exec(m_footerDb, "COMMIT", nullptr, nullptr, nullptr);
-    m_footersEnded = true;
-    if (m_whenFootersEnded)
-        m_whenFootersEnded();
+    endRead(m_footerDb, m_footerLines, m_footersEnded, m_whenFootersEnded);
 }
 
 void TBalanceBuild::EndFooters()
@@ -264,13 +272,7 @@ void TBalanceBuild::Read()
     if (!m_ok && rc != SQLITE_INTERRUPT)
         TErrProcess::WriteException(QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("ESqlError"),
                                     QStringLiteral("balance cache"));
-    // The read lock goes as soon as everything is read.
-    sqlite3_finalize(m_statement);
-    m_statement = nullptr;
-    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    m_ended = true;
-    if (m_whenEnded)
-        m_whenEnded();
+    endRead(m_db, m_statement, m_ended, m_whenEnded);
 }
 
 std::optional<TBalanceItems> TBalanceBuild::Finish()

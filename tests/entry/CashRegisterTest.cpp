@@ -154,6 +154,8 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     }
+    // The cell that holds the row's amount: its income when it has one, else its expense.
+    static const char *amountField(TCashRegisterFm &page, int row) { return raw(page, row, "Inc") != 0 ? "Inc" : "Exp"; }
     // Types a description into its cell (Chinese text arrives as an input method commits it, in one
     // piece).
     static void typeNote(TCashRegisterFm &page, int row, const QString &text)
@@ -1235,14 +1237,9 @@ TEST_F(CashRegisterTest, ALargeRegisterOpensOnItsEndAndKeepsEveryBalanceThroughA
     expectBalancesOfTheBook(*page, A);
 
     const int middle = count / 2;
-    const char *field = raw(*page, middle, "Inc") != 0 ? "Inc" : "Exp";
     const int trans = savedId(*page, middle);
-    auto *edit = enter<TLBCalcuEdit>(*page, middle, field);
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, QStringLiteral("12345.67"));
     fixture.ui.boxAnswers = {IDYES};
-    press(Qt::Key_Tab);
+    typeAmount(*page, middle, amountField(*page, middle), QStringLiteral("12345.67"));
     press(Qt::Key_Down);
     ASSERT_EQ(std::abs(value(QStringLiteral("select Sum1 as v from TBTransaction where ID = ?"), {trans})), Raw(12345.67));
     expectBalancesOfTheBook(*page, A);
@@ -1337,13 +1334,9 @@ TEST_F(CashRegisterTest, ALargeRegisterAfterARestartTakesItsTotalsFromTheOpening
         EXPECT_LT(page->GridQuery->RecordCount(), 30000) << "the rows on screen first";
         expectBalancesOfTheBook(*page, A);
         const int last = newRow(*page) - 1;
-        const char *field = raw(*page, last, "Inc") != 0 ? "Inc" : "Exp";
-        auto *edit = enter<TLBCalcuEdit>(*page, last, field);
-        ASSERT_NE(edit, nullptr);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, QStringLiteral("777.77"));
+        const char *field = amountField(*page, last);
         fixture.ui.boxAnswers = {IDYES};
-        press(Qt::Key_Tab);
+        typeAmount(*page, last, field, QStringLiteral("777.77"));
         press(Qt::Key_Up);
         EXPECT_EQ(raw(*page, last, field), Raw(777.77));
         expectBalancesOfTheBook(*page, A);

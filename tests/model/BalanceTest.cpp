@@ -96,6 +96,17 @@ protected:
         EXPECT_EQ(item->TodaySum, Currency::fromDouble(today));
     }
     static void expectNoItem(int acct, int obj) { EXPECT_EQ(AcctObjBalance()->FindItem(acct, obj), nullptr); }
+    // The book closed and opened again, WhileClosed run in between.
+    void reopen(const std::function<void()> &whileClosed = {})
+    {
+        const QString file = fixture.book.BookFile;
+        fixture.book.CloseBook();
+        if (whileClosed)
+            whileClosed();
+        QString hash;
+        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
+        fixture.book.OpenBook(file, hash);
+    }
     // Lines of the account in object 1 dated today, written by another program (which waits for a
     // read that holds the book to let it go).
     static void writeLinesAsAnotherProgram(const QString &file, int acct, qint64 rawAmount, int count = 1)
@@ -155,12 +166,7 @@ TEST_F(BalanceTest, SavesAndDeletesMoveThePairsAsTheLinesSay)
     expectInvariant();
 
     // The book's next opening builds the same cache.
-    const QString file = fixture.book.BookFile;
-    fixture.book.CloseBook();
-    EXPECT_EQ(AcctObjBalance(), nullptr);
-    QString hash;
-    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
-    fixture.book.OpenBook(file, hash);
+    reopen([] { EXPECT_EQ(AcctObjBalance(), nullptr); });
     ASSERT_NE(AcctObjBalance(), nullptr);
     expectItem(cash, 1, 100, 100);
     expectInvariant();
@@ -203,13 +209,6 @@ TEST_F(BalanceTest, TheOpeningsBuildInTheBackgroundCountsEverySaveMadeWhileItRun
     const int card = addAccount(QStringLiteral("信用卡"), 3);
     for (int day = 0; day < 40; ++day)
         saved(TestToday.addDays(day - 30), {line(cash, 1, 10), line(card, 1, -2.5), line(-1, 1, -7.5)});
-    const QString file = fixture.book.BookFile;
-    const auto reopen = [&] {
-        fixture.book.CloseBook();
-        QString hash;
-        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
-        fixture.book.OpenBook(file, hash);
-    };
 
     // Saves right after the opening, before the event loop ran once: each is counted once, on top
     // of the book as it was opened (31 days up to today, 9 after it).
@@ -278,22 +277,21 @@ TEST_F(BalanceTest, ABuildBegunAheadIsTheOpeningsOnlyForTheBookAsItBegan)
         for (auto &begin : std::exchange(keptBack, {}))
             begin();
     };
-    const auto reopen = [&](const std::function<void()> &meanwhile) {
-        fixture.book.CloseBook();
-        PrepareAcctObjBalance(file);
-        meanwhile();
-        builds = 0;
-        QString hash;
-        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
-        fixture.book.OpenBook(file, hash);
+    // The book opened again with a build begun ahead of it, Meanwhile run before the opening.
+    const auto reopenAhead = [&](const std::function<void()> &meanwhile) {
+        reopen([&] {
+            PrepareAcctObjBalance(file);
+            meanwhile();
+            builds = 0;
+        });
         beginAll();
     };
 
-    reopen([] {});
+    reopenAhead([] {});
     EXPECT_EQ(builds, 0) << "the opening takes the early build over";
     expectItem(cash, 1, 100, 100);
 
-    reopen([&] {
+    reopenAhead([&] {
         beginAll();
         writeLinesAsAnotherProgram(file, cash, 70000); // waits for the early read to let go
     });
@@ -349,12 +347,6 @@ TEST_F(BalanceTest, TheOpeningReadsTheRegistersFooterSumsASaveOfTheAccountSetsTh
     saved(QDate(1899, 12, 31), {line(cash, 1, 1000), line(-1, 1, -1000)});
     saved(TestToday, {line(card, 1, -12.5), line(-1, 1, 12.5)});
     const QString file = fixture.book.BookFile;
-    const auto reopen = [&] {
-        fixture.book.CloseBook();
-        QString hash;
-        ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
-        fixture.book.OpenBook(file, hash);
-    };
 
     reopen();
     expectFooters(cash, 1, 100 + 30 + 10, 30);
@@ -383,14 +375,12 @@ TEST_F(BalanceTest, ABookWrittenAheadOfItsFileHasItsFootersSummedByItsRegisters)
     const int cash = addAccount(QStringLiteral("现金"));
     saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
     const QString file = fixture.book.BookFile;
-    fixture.book.CloseBook();
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    QString hash;
-    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
-    fixture.book.OpenBook(file, hash);
+    reopen([&] {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    });
     expectItem(cash, 1, 100, 100);
     EXPECT_FALSE(keptFooters(cash, 1));
 }
@@ -403,14 +393,10 @@ TEST_F(BalanceTest, ACommitThatFindsTheFootersReadHoldingTheBookEndsIt)
     const int cash = addAccount(QStringLiteral("现金"));
     const int card = addAccount(QStringLiteral("信用卡"), 3);
     saved(TestToday, {line(cash, 1, 100), line(-1, 1, -100)});
-    const QString file = fixture.book.BookFile;
     std::vector<std::function<void()>> keptBack;
     SetFooterReadRunner([&](std::function<void()> begin) { keptBack.push_back(std::move(begin)); });
     const auto restore = qScopeGuard([] { SetFooterReadRunner({}); });
-    fixture.book.CloseBook();
-    QString hash;
-    ASSERT_EQ(fixture.book.CanOpenBook(file, hash), 0);
-    fixture.book.OpenBook(file, hash);
+    reopen();
     expectItem(cash, 1, 100, 100);
     ASSERT_EQ(keptBack.size(), 1u) << "the footers' read holds the book, not begun";
 
