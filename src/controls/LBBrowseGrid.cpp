@@ -146,6 +146,7 @@ TLBBrowseGrid::TLBBrowseGrid(QWidget *parent)
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setWordWrap(false);
+    setGridStyle(Qt::NoPen); // the cells keep their room for the lines, PaintGridLines draws them
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -193,6 +194,70 @@ bool TLBBrowseGrid::viewportEvent(QEvent *event)
     if (event->type() == QEvent::Paint)
         m_wholePaintDue = false;
     return handled;
+}
+
+void TLBBrowseGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (showGrid())
+        PaintGridLines(event->region());
+}
+
+void TLBBrowseGrid::PaintGridLines(const QRegion &region)
+{
+    const int rows = model()->rowCount(rootIndex()), columns = model()->columnCount(rootIndex());
+    if (rows == 0 || columns == 0)
+        return;
+    QHeaderView *across = horizontalHeader(), *down = verticalHeader();
+    const bool rightToLeft = isRightToLeft();
+    // The cells' area: the view paints no grid below the last row nor beside the last column.
+    const int cellsBottom = down->length() - down->offset() - 1;
+    const int cellsEdge = across->length() - across->offset() - (rightToLeft ? 0 : 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(unsigned(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool outerLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    QPainter painter(viewport());
+    for (QRect area : region) {
+        area.setBottom(std::min(area.bottom(), cellsBottom));
+        if (rightToLeft)
+            area.setLeft(std::max(area.left(), viewport()->width() - cellsEdge));
+        else
+            area.setRight(std::min(area.right(), cellsEdge));
+        if (!area.isValid())
+            continue;
+        const int top = std::max(0, down->visualIndexAt(area.top()));
+        int bottom = down->visualIndexAt(area.bottom());
+        if (bottom < 0)
+            bottom = down->count() - 1;
+        int left = across->visualIndexAt(rightToLeft ? area.right() : area.left());
+        int right = across->visualIndexAt(rightToLeft ? area.left() : area.right());
+        if (left < 0)
+            left = 0;
+        if (right < 0)
+            right = across->count() - 1;
+        const auto lineAcross = [&](int y) { painter.fillRect(QRect(area.left(), y, area.width(), 1), color); };
+        const auto lineDown = [&](int x) { painter.fillRect(QRect(x, area.top(), 1, area.height()), color); };
+        for (int v = top; v <= bottom; ++v) {
+            const int row = down->logicalIndex(v);
+            if (!down->isSectionHidden(row))
+                lineAcross(rowViewportPosition(row) + rowHeight(row) - 1);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int column = across->logicalIndex(h);
+            if (!across->isSectionHidden(column))
+                lineDown(columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1));
+        }
+        // Where the style asks for them, the top line of the first row and the outer line of the
+        // first column in the area, when no header is beside them and they begin at its edge.
+        const int firstRow = down->logicalIndex(top), firstColumn = across->logicalIndex(left);
+        const int rowEdge = rowViewportPosition(firstRow);
+        const int columnEdge = columnViewportPosition(firstColumn) + (rightToLeft ? columnWidth(firstColumn) - 1 : 0);
+        if (outerLines && across->isHidden() && rowEdge == area.top())
+            lineAcross(rowEdge);
+        if (outerLines && down->isHidden() && columnEdge == (rightToLeft ? area.right() : area.left()))
+            lineDown(columnEdge);
+    }
 }
 
 void TLBBrowseGrid::ChangeColumns(const std::function<void()> &change)

@@ -172,8 +172,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *object, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The grid's lines where the view would draw them, as one-pixel rectangles: the view strokes
+    // them with its pen, which fills a tall line span by span and hands the spans to the paint
+    // engine's worker threads, at a cost out of all measure for a line.
+    void PaintGridLines(const QRegion &region);
     void FitFillColumn();
     // Changes the columns' widths or visibility; before the paint that shows the grid whole, without
     // a repaint of their own.

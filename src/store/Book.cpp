@@ -475,30 +475,8 @@ QString TBook::GetLastRegisterAcct()
 void TBook::SetLastRegisterAcct(const QString &text)
 {
     CheckOpen();
-    if (!m_snapshot.Running()) {
-        m_lastRegisterPending = false;
-        WriteLastRegisterAcct(text);
-        return;
-    }
     m_lastRegister = CopyDBCS(text, 1, 50); // as the column holds it, so that a read gives the same
     m_lastRegisterPending = true;
-    WriteLastRegisterAcctLater();
-}
-
-void TBook::WriteLastRegisterAcctLater()
-{
-    if (m_lastRegisterQueued)
-        return;
-    m_lastRegisterQueued = true;
-    QTimer::singleShot(QuietRetryMs, &m_quietMoment, [this] {
-        m_lastRegisterQueued = false;
-        if (!m_lastRegisterPending || !IsOpen())
-            return;
-        if (m_snapshot.Running() || (m_quiet && !m_quiet()))
-            WriteLastRegisterAcctLater();
-        else
-            WritePendingLastRegisterAcct();
-    });
 }
 
 void TBook::WritePendingLastRegisterAcct()

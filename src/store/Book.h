@@ -147,10 +147,10 @@ public:
 
     int LoadHistory(THistoryList &list);
     void SaveHistory(const THistoryList &list);
-    // The register visited last. Remembering it never stops the window: while the opening's
-    // background copy holds the book (a commit would wait for it to end), the text waits in memory
-    // and is written at the first quiet moment after the copy, or when the book closes; Get reads
-    // a text still waiting.
+    // The register visited last. Remembering it never stops the window: the text waits in memory
+    // and is written when the book closes, or into the book before a backup of it, since a commit
+    // on the window's thread waits for the disk (for as long as a second while the system writes
+    // out a large copy); Get reads a text still waiting.
     QString GetLastRegisterAcct();
     void SetLastRegisterAcct(const QString &text);
     // Whether a last register is waiting to be written.
@@ -185,7 +185,6 @@ private:
     void ReopenReplacedBook();
     void WriteLastRegisterAcct(const QString &text);
     void WritePendingLastRegisterAcct();
-    void WriteLastRegisterAcctLater();
     bool KeepDeletedBook();
     void RemoveLeftovers();
     void RemoveSuperJournals();
@@ -218,7 +217,6 @@ private:
     QString m_deletedCopy; // the new file that holds the open book whose file was deleted
     QString m_lastRegister; // the last register while it waits to be written
     bool m_lastRegisterPending = false;
-    bool m_lastRegisterQueued = false; // a look at the quiet moment is queued
     std::thread m_checker;
     std::atomic<bool> m_stopCheck{false};
     std::atomic<bool> m_checkRunning{false};

@@ -3,6 +3,10 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -114,6 +118,90 @@ TEST(BrowseGridTest, AnAmountBelowZeroPaintsRedFromTheOneTextMadeForItsCell)
     EXPECT_TRUE(hasRed(0));
     EXPECT_FALSE(hasRed(1));
     EXPECT_TRUE(hasRed(2));
+}
+
+// A delegate that paints nothing: what is left of a painted grid is its background and its lines.
+struct NoCells : QStyledItemDelegate {
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+};
+
+// A style that asks for a table's top and left lines where no header is beside them.
+struct OuterGridLines : QProxyStyle {
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *back) const override
+    {
+        return hint == SH_Table_AlwaysDrawLeftTopGridLines ? 1 : QProxyStyle::styleHint(hint, option, widget, back);
+    }
+};
+
+// The grid draws its lines itself; they lie where the table view would draw them, pixel for pixel:
+// scrolled down and across, beside a hidden column, with no header, and with the outer lines a style
+// asks for.
+TEST(BrowseGridTest, TheGridLinesLieWhereTheTableViewDrawsThem)
+{
+    TRowSet rows;
+    FillRows(rows, 60);
+    TGridColumn id{.FieldName = "ID", .Caption = "编号", .Width = 60};
+    TGridColumn name{.FieldName = "Name", .Caption = "名称", .Width = 130};
+    const struct Case {
+        const char *what;
+        int firstRow, scrollAcross;
+        bool hideFirstColumn, hideHeader, outerLines;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+    } cases[] = {
+        {"at the top", 0, 0, false, false, false},
+        {"scrolled down and across", 25, 37, false, false, false},
+        {"beside a hidden column", 0, 0, true, false, false},
+        {"with no header", 0, 0, false, true, false},
+        {"scrolled, with no header", 10, 0, false, true, false},
+        {"with the outer lines", 0, 0, false, true, true},
+        {"with the outer lines, scrolled", 10, 37, false, true, true},
+        {"right to left", 10, 37, false, false, false, Qt::RightToLeft},
+        {"right to left, with the outer lines", 10, 37, false, true, true, Qt::RightToLeft},
+        {"right to left, at the top, with the outer lines", 0, 0, false, true, true, Qt::RightToLeft},
+    };
+    OuterGridLines outer;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLBBrowseGrid grid;
+        grid.SetColumns({id, name, name, name, name, name});
+        grid.SetRowSet(&rows);
+        QTableView plain;
+        plain.setModel(grid.model());
+        plain.setPalette(grid.palette());
+        plain.verticalHeader()->hide();
+        plain.verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            plain.setColumnWidth(column, grid.columnWidth(column));
+        for (QTableView *view : {static_cast<QTableView *>(&grid), &plain}) {
+            view->setItemDelegate(new NoCells(view));
+            view->setLayoutDirection(c.direction);
+            if (c.outerLines)
+                view->setStyle(&outer);
+            view->setFrameShape(QFrame::NoFrame);
+            view->setColumnHidden(0, c.hideFirstColumn);
+            view->horizontalHeader()->setVisible(!c.hideHeader);
+            view->resize(500, 300);
+            view->show();
+        }
+        for (QTableView *view : {static_cast<QTableView *>(&grid), &plain}) {
+            QApplication::processEvents();
+            view->scrollTo(view->model()->index(c.firstRow, 1), QAbstractItemView::PositionAtTop);
+            view->horizontalScrollBar()->setValue(c.scrollAcross);
+        }
+        grid.selectionModel()->clear();
+        QApplication::processEvents();
+        ASSERT_EQ(grid.viewport()->size(), plain.viewport()->size());
+        EXPECT_EQ(grid.rowAt(0), plain.rowAt(0));
+        const QImage ours = grid.viewport()->grab().toImage(), theirs = plain.viewport()->grab().toImage();
+        int differ = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                differ += ours.pixel(x, y) != theirs.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        const QRect cell = grid.visualRect(grid.model()->index(c.firstRow + 1, 2));
+        EXPECT_NE(ours.pixel(cell.center().x(), cell.bottom() + 1), ours.pixel(cell.center())) << "a line is drawn";
+    }
 }
 
 TEST(BrowseGridSortTest, HeaderClicksCycleAndRequeryTheBase)

@@ -1174,11 +1174,11 @@ TEST_F(MainWindowFlow, TheRegisterHighlightedAfterARestartOpensWhenClicked)
     EXPECT_EQ(currentRegister()->PageId, cash);
 }
 
-// Remembering the register shown last never waits for the copy the opening makes of the book in the
-// background: registers opened from the menu while the copy still runs show at once, and the one
-// shown last is what the bar's 记账 opens after a restart, whether the copy ended before the book
-// was closed or the book was closed first.
-TEST_F(MainWindowFlow, TheRegisterShownLastWhileTheOpeningsCopyRunsOpensAfterARestart)
+// Remembering the register shown last writes nothing into the book while it is open (a commit on
+// the window's thread would wait for the disk): registers opened from the menu, while the copy the
+// opening makes in the background still runs or after it ended, leave the text waiting in memory,
+// and the one shown last is what the bar's 记账 opens after a restart.
+TEST_F(MainWindowFlow, TheRegisterShownLastIsWrittenAtTheCloseAndOpensAfterARestart)
 {
     const QString file = books.createBook(QStringLiteral("新家"));
     ASSERT_TRUE(form->Ctrl().LoadBook(file));
@@ -1191,22 +1191,24 @@ TEST_F(MainWindowFlow, TheRegisterShownLastWhileTheOpeningsCopyRunsOpensAfterARe
         accounts[name] = account.ID;
     }
     ASSERT_TRUE(form->Ctrl().UnloadBook(true));
-    for (const bool copyEndsFirst : {true, false}) {
-        const QString first = copyEndsFirst ? QStringLiteral("钱包") : QStringLiteral("零钱罐");
-        const QString last = copyEndsFirst ? QStringLiteral("零钱罐") : QStringLiteral("钱包");
+    for (const bool copyRuns : {true, false}) {
+        SCOPED_TRACE(copyRuns ? "while the copy runs" : "after the copy");
+        const QString first = copyRuns ? QStringLiteral("钱包") : QStringLiteral("零钱罐");
+        const QString last = copyRuns ? QStringLiteral("零钱罐") : QStringLiteral("钱包");
         {
             TSnapshotCopyHold hold;
             ASSERT_TRUE(form->Ctrl().LoadBook(file));
+            if (!copyRuns) {
+                hold.Release();
+                ASSERT_TRUE(books.book.TempBookReady(true));
+            }
             for (const QString &name : {first, last}) {
                 ASSERT_TRUE(triggerCashMenuItem(name)) << name.toStdString();
                 ASSERT_NE(currentRegister(), nullptr);
                 EXPECT_EQ(currentRegister()->PageId, accounts[name]);
             }
-            EXPECT_TRUE(books.book.LastRegisterAcctPending()) << "the registers showed while the copy ran";
+            EXPECT_TRUE(books.book.LastRegisterAcctPending()) << "nothing written while the book is open";
             hold.Release();
-            if (copyEndsFirst) {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !books.book.LastRegisterAcctPending(); }, 20000));
-            }
             ASSERT_TRUE(form->Ctrl().UnloadBook(true));
         }
         ASSERT_NE(registerAfterAStartOn(file), nullptr) << "记账 opens the register shown last";

@@ -169,7 +169,7 @@ TEST_F(BookFilesTest, ABackupOfADeletedBookSaysTheBookIsMissing)
     EXPECT_FALSE(book.BackupBook(QString(), QString(), true));
     EXPECT_EQ(book.LastFailure(), QStringLiteral("账簿 %1 不存在！").arg(QDir::toNativeSeparators(file)));
     // A save names it too.
-    book.SetLastRegisterAcct(QStringLiteral("删除后"));
+    book.SaveHistory({{QStringLiteral("TCashRegisterFm"), 1}});
     EXPECT_EQ(SaveFailedText(&settings.DBConnect()),
               QStringLiteral("账簿文件 %1 已被删除，修改没有保存。").arg(QDir::toNativeSeparators(file)));
 }

@@ -249,61 +249,43 @@ QString storedLastRegister(const QString &file)
     return text;
 }
 
-// Whether a condition came to hold while the event loop ran, within a generous limit.
-bool eventuallyTrue(const std::function<bool()> &condition)
-{
-    QDeadlineTimer limit(20000);
-    while (!condition() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
-
 } // namespace
 
-// Remembering the last register never waits for the copy the opening makes in the background: the
-// text waits in memory while the copy runs and is in the file once the copy has ended, or once the
-// book is closed before that; the next opening reads it.
-TEST_F(BookTest, TheLastRegisterSetWhileTheOpeningsCopyRunsIsWrittenAfterIt)
+// Remembering the last register writes nothing while the book is open, whether the copy the
+// opening makes in the background still runs or has ended: the text waits in memory, is in the file
+// once the book is closed, and the next opening reads it.
+TEST_F(BookTest, TheLastRegisterWaitsInMemoryAndIsWrittenWhenTheBookCloses)
 {
     const QString file = createBook();
     QString hash;
-    {
+    for (const bool copyRuns : {true, false}) {
+        SCOPED_TRACE(copyRuns ? "while the copy runs" : "after the copy");
+        const QString text = copyRuns ? QStringLiteral("TCashRegisterFm|7") : QStringLiteral("TCashRegisterFm|8");
         TSnapshotCopyHold hold;
         ASSERT_EQ(book.OpenBook(file, hash), 0);
-        book.SetLastRegisterAcct(QStringLiteral("TCashRegisterFm|7"));
-        EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|7"));
+        if (!copyRuns) {
+            hold.Release();
+            ASSERT_TRUE(book.TempBookReady(true));
+        }
+        book.SetLastRegisterAcct(text);
+        EXPECT_EQ(book.GetLastRegisterAcct(), text);
         EXPECT_TRUE(book.LastRegisterAcctPending());
-        EXPECT_EQ(storedLastRegister(file), QString()) << "nothing is written while the copy holds the book";
-    }
-    EXPECT_TRUE(eventuallyTrue([&] { return !book.LastRegisterAcctPending(); }));
-    EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|7"));
-
-    book.CloseBook();
-    {
-        TSnapshotCopyHold hold;
-        ASSERT_EQ(book.OpenBook(file, hash), 0);
-        EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|7"));
-        book.SetLastRegisterAcct(QStringLiteral("TCashRegisterFm|8"));
-        EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|7"));
+        EXPECT_NE(storedLastRegister(file), text) << "nothing is written while the book is open";
         hold.Release();
         book.CloseBook();
+        EXPECT_EQ(storedLastRegister(file), text);
+        ASSERT_EQ(book.OpenBook(file, hash), 0);
+        EXPECT_EQ(book.GetLastRegisterAcct(), text);
+        book.CloseBook();
     }
-    EXPECT_EQ(storedLastRegister(file), QStringLiteral("TCashRegisterFm|8"));
-    ASSERT_EQ(book.OpenBook(file, hash), 0);
-    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("TCashRegisterFm|8"));
-    book.CloseBook();
 
     // A text longer than the column's 50 bytes reads the same while it waits as once written.
     const QString longText = QStringLiteral("TCashRegisterFm|") + QString(20, QChar(0x5DE5)); // 16 + 40 bytes
     const QString held = QStringLiteral("TCashRegisterFm|") + QString(17, QChar(0x5DE5));  // 16 + 34 bytes
-    {
-        TSnapshotCopyHold hold;
-        ASSERT_EQ(book.OpenBook(file, hash), 0);
-        book.SetLastRegisterAcct(longText);
-        EXPECT_EQ(book.GetLastRegisterAcct(), held);
-        hold.Release();
-        book.CloseBook();
-    }
+    ASSERT_EQ(book.OpenBook(file, hash), 0);
+    book.SetLastRegisterAcct(longText);
+    EXPECT_EQ(book.GetLastRegisterAcct(), held);
+    book.CloseBook();
     EXPECT_EQ(storedLastRegister(file), held);
 }
 
@@ -691,17 +673,22 @@ TEST_F(BookTest, ABackupIsACompactedCopyAndOnlyTheCompactionCompactsTheBook)
 TEST_F(BookTest, ASaveIntoABookMadeReadOnlyWhileOpenIsRefusedWithTheCause)
 {
     const QString file = openNewBook();
-    ASSERT_TRUE(book.TempBookReady(true)); // the last register is written at once from then on
-    book.SetLastRegisterAcct(QStringLiteral("可写"));
+    ASSERT_TRUE(book.TempBookReady(true));
+    const THistoryList writable = {{QStringLiteral("TCashRegisterFm"), 1}};
+    book.SaveHistory(writable);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
-    book.SetLastRegisterAcct(QStringLiteral("只读时"));
+    book.SaveHistory({{QStringLiteral("TCashRegisterFm"), 2}});
     const QString said = SaveFailedText(&settings.DBConnect());
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("可写"));
+    THistoryList stored;
+    book.LoadHistory(stored);
+    EXPECT_EQ(stored, writable);
     EXPECT_TRUE(said.contains(QStringLiteral("具有只读属性")) && said.contains(QDir::toNativeSeparators(file)))
         << said.toStdString();
-    book.SetLastRegisterAcct(QStringLiteral("又可写"));
-    EXPECT_EQ(book.GetLastRegisterAcct(), QStringLiteral("又可写"));
+    const THistoryList again = {{QStringLiteral("TCashRegisterFm"), 3}};
+    book.SaveHistory(again);
+    book.LoadHistory(stored);
+    EXPECT_EQ(stored, again);
     EXPECT_EQ(SaveFailedText(&settings.DBConnect()), QStringLiteral("保存失败"));
 }
 
