@@ -29,8 +29,9 @@
 //     the rows the page holds then, "account_rows" the account's; one row for each size of the
 //     book (1,000,000, 2,000,000 and 3,000,000 lines).
 // The raw side holds its rows plainly: numbers, and the texts' bytes as the engine gives them.
-// The page is shown (TBenchMain) and rendered into an image, so that its grid paints
-// the rows in view as on a screen; "grid_paints" counts the paint events the grid's rows received.
+// A page is opened as a window of its own on the screen of TBenchMain and counts as open at the end
+// of the window's paint that first shows its grid; "grid_paints" counts the paint events the grid's
+// rows received.
 // "bytes_per_row" is the peak memory the open page takes, per row.
 
 #include <benchmark/benchmark.h>
@@ -230,16 +231,18 @@ void paint(QWidget *widget)
     widget->render(&image);
 }
 
+// The page made, filled and shown, once the window's paint that first showed its grid has ended.
 std::unique_ptr<TBenchRegisterFm> openPage()
 {
     auto page = std::make_unique<TBenchRegisterFm>();
     page->PageId = scale.BusyAccount().ID;
     page->resize(1000, 700);
     page->DBGrid->viewport()->installEventFilter(&gridPaints);
+    bool painted = false;
+    TFirstPaintOf watch([&](QWidget &widget) { return &widget == page->DBGrid->viewport(); }, [&] { painted = true; });
     page->RefreshData();
     page->show();
-    QApplication::processEvents();
-    paint(page.get());
+    runUntil([&] { return painted; });
     return page;
 }
 
