@@ -205,10 +205,9 @@ void TLBBrowseGrid::paintEvent(QPaintEvent *event)
 
 void TLBBrowseGrid::PaintGridLines(const QRegion &region)
 {
-    const int rows = model()->rowCount(rootIndex()), columns = model()->columnCount(rootIndex());
-    if (rows == 0 || columns == 0)
-        return;
     QHeaderView *across = horizontalHeader(), *down = verticalHeader();
+    if (across->count() == 0 || down->count() == 0)
+        return;
     const bool rightToLeft = isRightToLeft();
     // The cells' area: the view paints no grid below the last row nor beside the last column.
     const int cellsBottom = down->length() - down->offset() - 1;

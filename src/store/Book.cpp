@@ -483,18 +483,13 @@ void TBook::WritePendingLastRegisterAcct()
 {
     if (!std::exchange(m_lastRegisterPending, false) || !IsOpen())
         return;
-    WriteLastRegisterAcct(m_lastRegister);
-}
-
-void TBook::WriteLastRegisterAcct(const QString &text)
-{
     TBaseQuery q(&m_connection);
     WriteScope scope(&m_connection);
     if (!m_connection.TableExists(QStringLiteral("TbLastRegisterAcct"))
         && (!q.ExecSQL(QStringLiteral("create table TbLastRegisterAcct (Acct Text(50))"))
             || !q.ExecSQL(QStringLiteral("insert into TbLastRegisterAcct (Acct) values (?)"), {QStringLiteral(" ")})))
         return;
-    if (q.ExecSQL(QStringLiteral("update TbLastRegisterAcct set Acct=?"), {CopyDBCS(text, 1, 50)}))
+    if (q.ExecSQL(QStringLiteral("update TbLastRegisterAcct set Acct=?"), {m_lastRegister}))
         scope.commit();
 }
 

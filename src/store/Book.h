@@ -183,7 +183,6 @@ private:
     static void NoteBackup(const QString &book);
     void ReleaseBookLock();
     void ReopenReplacedBook();
-    void WriteLastRegisterAcct(const QString &text);
     void WritePendingLastRegisterAcct();
     bool KeepDeletedBook();
     void RemoveLeftovers();

@@ -135,8 +135,8 @@ struct OuterGridLines : QProxyStyle {
 };
 
 // The grid draws its lines itself; they lie where the table view would draw them, pixel for pixel:
-// scrolled down and across, beside a hidden column, with no header, and with the outer lines a style
-// asks for.
+// scrolled down and across, beside a hidden column, with a column moved, with no header, and with the
+// outer lines a style asks for.
 TEST(BrowseGridTest, TheGridLinesLieWhereTheTableViewDrawsThem)
 {
     TRowSet rows;
@@ -148,6 +148,7 @@ TEST(BrowseGridTest, TheGridLinesLieWhereTheTableViewDrawsThem)
         int firstRow, scrollAcross;
         bool hideFirstColumn, hideHeader, outerLines;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool moveColumn = false;
     } cases[] = {
         {"at the top", 0, 0, false, false, false},
         {"scrolled down and across", 25, 37, false, false, false},
@@ -159,6 +160,7 @@ TEST(BrowseGridTest, TheGridLinesLieWhereTheTableViewDrawsThem)
         {"right to left", 10, 37, false, false, false, Qt::RightToLeft},
         {"right to left, with the outer lines", 10, 37, false, true, true, Qt::RightToLeft},
         {"right to left, at the top, with the outer lines", 0, 0, false, true, true, Qt::RightToLeft},
+        {"with a column moved by the user", 5, 0, true, false, false, Qt::LeftToRight, true},
     };
     OuterGridLines outer;
     for (const Case &c : cases) {
@@ -181,6 +183,8 @@ TEST(BrowseGridTest, TheGridLinesLieWhereTheTableViewDrawsThem)
             view->setFrameShape(QFrame::NoFrame);
             view->setColumnHidden(0, c.hideFirstColumn);
             view->horizontalHeader()->setVisible(!c.hideHeader);
+            if (c.moveColumn)
+                view->horizontalHeader()->moveSection(1, 3);
             view->resize(500, 300);
             view->show();
         }
